@@ -1,0 +1,94 @@
+#pragma once
+// The operating-system layer: everything the programs need from the OS beyond Qt's widgets
+// lives behind this header. No other folder includes OS headers.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLocalServer;
+
+namespace platform {
+
+// ---- Single instance -------------------------------------------------------------------------
+// A per-user lock named after `name` (for listavo: "InstanciaIniciada" + default title).
+// tryAcquire() returns true when this process now holds it; a lock whose owner died is taken
+// over. The lock is held until the object is destroyed or the process ends.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& name);
+    ~InstanceLock();
+    bool tryAcquire();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// ---- Windows found by class and title, and the result-report channel -------------------------
+// A program that others look up "by window class and title" publishes a WindowEndpoint: a
+// per-user local socket named from the class and title. "The window exists" means the endpoint
+// answers. Messages: bring-forward, and copy-data (a UTF-16LE text with its null terminator).
+// Framing is documented in docs/ipc.md.
+class WindowEndpoint : public QObject {
+    Q_OBJECT
+public:
+    WindowEndpoint(const QString& windowClass, const QString& title, QObject* parent = nullptr);
+    ~WindowEndpoint() override;
+    // Starts listening; false when another live process already owns the endpoint.
+    bool listen();
+    QString socketName() const;
+
+signals:
+    void bringForwardRequested();
+    // The text without its null terminator. Emitted before the sender is answered, so the
+    // handler runs while the sender waits (synchronous, like SendMessage).
+    void copyDataReceived(const QString& text);
+
+private:
+    void onNewConnection();
+    QString m_class, m_title;
+    QLocalServer* m_server = nullptr;
+};
+
+// True when a live endpoint of that class and title answers.
+bool windowExists(const QString& windowClass, const QString& title);
+// Asks the window to show itself in its normal state and come forward. False when none answered.
+bool bringWindowForward(const QString& windowClass, const QString& title);
+// Sends the text (as UTF-16LE plus null terminator) and waits for the receiver's answer, at most
+// timeoutMs. Returns false when no receiver exists or it did not answer; the text is then lost.
+bool sendCopyData(const QString& windowClass, const QString& title, const QString& text,
+                  int timeoutMs = 30000);
+
+// ---- Processes -------------------------------------------------------------------------------
+// Ends every process of the current user whose program file matches `programFile`: by full path
+// when it contains a folder, by file name otherwise; case ignored. The calling process, when it
+// matches, is ended last (inside this call). Returns true when at least one process was ended.
+bool terminateProcesses(const QString& programFile);
+
+// The path of this process's program file.
+QString ownProgramFile();
+
+// ---- Miscellany ------------------------------------------------------------------------------
+// The computer's name as the OS reports it (not lower-cased).
+QString computerName();
+
+// Shell "open" result codes, as the Windows shell reports them.
+enum ShellResult { ShellOk = 33, ShellFileNotFound = 2, ShellPathNotFound = 3, ShellAccessDenied = 5,
+                   ShellOutOfMemory = 8, ShellSharingViolation = 26, ShellNoAssociation = 31 };
+// Opens a program (started detached, with arguments), a folder, an http:// or mailto: link.
+// Returns a ShellResult; for a folder: missing -> 3, no permission -> 5, success -> 33.
+int shellOpen(const QString& target, const QStringList& arguments = {}, const QString& workingDir = {});
+// Checks a folder as the shell would before opening it, without opening anything.
+int probeFolder(const QString& folder);
+
+// Moves a folder (and everything below it) to the user's trash, or deletes it outright where
+// there is no trash. True on success.
+bool moveFolderToTrash(const QString& folder);
+
+// Writes the resource `resourcePath` (a Qt resource path such as ":/exe/email") to `target`
+// byte for byte, making it executable when `executable` is set. True on success.
+bool writeResourceToFile(const QString& resourcePath, const QString& target, bool executable);
+
+} // namespace platform

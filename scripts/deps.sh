@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Listavo need.
+# Usage: deps.sh [run|test]   (test adds the servers the test suite talks to)
+set -euo pipefail
+what=${1:-run}
+pkgs=(
+  cmake g++ make ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  libcurl4-openssl-dev libssl-dev openssl libfreexl-dev
+)
+if [ "$what" = test ]; then
+  pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl libbenchmark-dev)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
