@@ -1,0 +1,67 @@
+#pragma once
+// Test support for everything that talks SMTP: a real server (tests/mail/smtp_server.py on
+// aiosmtpd) run as a child process, and a private certificate authority made with openssl.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace mailtest {
+
+struct Certificates {
+    QString caFile;   // the test CA; hand it to the client through SSL_CERT_FILE
+    QString certFile; // the server's certificate, signed by the CA
+    QString keyFile;  // the server's private key
+};
+
+// Makes a CA and a server certificate signed by it in `folder`. `names` are the subject
+// alternative names (e.g. "DNS:localhost", "IP:127.0.0.1"). False with `error` set on failure.
+bool makeCertificates(const QString& folder, Certificates* out, QString* error,
+                      const QStringList& names = {QStringLiteral("DNS:localhost"),
+                                                  QStringLiteral("IP:127.0.0.1")});
+
+struct ServerOptions {
+    int port = 0; // 0: a free port
+    QString tlsCert, tlsKey;
+    bool requireStartTls = false;
+    QString auth; // "USER:PASS"
+    QStringList refuse;
+    bool stall = false;
+    bool noEhloStartTls = false;
+    bool refuseStartTls = false;
+};
+
+class SmtpServer {
+public:
+    using Options = ServerOptions;
+
+    SmtpServer() = default;
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
+    ~SmtpServer() { stop(); }
+
+    // Starts the server storing into `spoolDir` and waits for its READY line.
+    bool start(const QString& spoolDir, const Options& options = {}, int timeoutMs = 30000);
+    void stop();
+    int port() const { return m_port; }
+    QString spool() const { return m_spool; }
+    QString errorText() const { return m_error; }
+
+    // Messages are numbered from 1 in arrival order; a message counts once its envelope exists.
+    int messageCount() const;
+    QByteArray message(int n) const;
+    QJsonObject envelope(int n) const;
+    // Every line the clients sent, each prefixed "CLEAR " or "TLS ".
+    QByteArray wireLog() const;
+
+    // The script's path: $LISTAVO_SOURCE/tests/mail/smtp_server.py, else the one built in.
+    static QString scriptPath();
+
+private:
+    QProcess m_process;
+    QString m_spool, m_error;
+    int m_port = 0;
+};
+
+} // namespace mailtest

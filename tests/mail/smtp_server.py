@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""A real SMTP server for the mail tests and benchmarks (aiosmtpd on 127.0.0.1).
+
+Usage:
+  smtp_server.py --port P --spool DIR [--tls-cert CERT --tls-key KEY] [--require-starttls]
+                 [--auth USER:PASS] [--refuse ADDR]... [--stall] [--no-ehlo-starttls]
+                 [--refuse-starttls]
+
+Prints "READY <port>" once listening (port 0 picks a free one) and runs until killed.
+Every accepted message is stored as DIR/<n>.eml (the DATA bytes as received) with its envelope
+in DIR/<n>.json: {"mail_from": ..., "rcpt_tos": [...], "auth_user": ... or null}.
+The .json file appears last, so a reader that sees it can read the .eml.
+
+Everything a client sends is also appended to DIR/wire.log, one line per received chunk, each
+prefixed with "CLEAR " or "TLS " by the state of the connection at that moment; tests use it to
+prove that nothing (a password least of all) travelled in clear text.
+
+--stall           accept connections and never answer (a hung server).
+--no-ehlo-starttls  keep STARTTLS out of the EHLO answer (a server that does not offer it).
+--refuse-starttls   offer STARTTLS but answer the command with 454.
+--refuse ADDR     answer RCPT TO:<ADDR> with 550.
+"""
+import argparse
+import asyncio
+import json
+import os
+import ssl
+import sys
+import warnings
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+def parse_args():
+    p = argparse.ArgumentParser()
+    p.add_argument("--port", type=int, required=True)
+    p.add_argument("--spool", required=True)
+    p.add_argument("--tls-cert")
+    p.add_argument("--tls-key")
+    p.add_argument("--require-starttls", action="store_true")
+    p.add_argument("--auth")
+    p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--stall", action="store_true")
+    p.add_argument("--no-ehlo-starttls", action="store_true")
+    p.add_argument("--refuse-starttls", action="store_true")
+    return p.parse_args()
+
+
+class Store:
+    def __init__(self, folder):
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        self.count = 0
+
+    def wire(self, tls, data):
+        with open(os.path.join(self.folder, "wire.log"), "ab") as f:
+            for line in data.splitlines():
+                f.write((b"TLS " if tls else b"CLEAR ") + line + b"\n")
+
+    def save(self, envelope, auth_user):
+        self.count += 1
+        base = os.path.join(self.folder, str(self.count))
+        content = envelope.original_content or envelope.content
+        if isinstance(content, str):
+            content = content.encode("utf-8", "surrogateescape")
+        with open(base + ".eml", "wb") as f:
+            f.write(content)
+        meta = {"mail_from": envelope.mail_from, "rcpt_tos": list(envelope.rcpt_tos),
+                "auth_user": auth_user}
+        with open(base + ".json.tmp", "w", encoding="utf-8") as f:
+            json.dump(meta, f, ensure_ascii=False)
+        os.replace(base + ".json.tmp", base + ".json")
+
+
+class Handler:
+    def __init__(self, store, refused, hide_starttls):
+        self.store = store
+        self.refused = {a.lower() for a in refused}
+        self.hide_starttls = hide_starttls
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if self.hide_starttls:
+            responses = [r for r in responses if "STARTTLS" not in r]
+        return responses
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in self.refused:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        user = None
+        if session.authenticated and session.auth_data is not None:
+            user = session.auth_data
+            if isinstance(user, bytes):
+                user = user.decode("utf-8", "replace")
+        self.store.save(envelope, user)
+        return "250 Message accepted for delivery"
+
+
+def make_smtp_class(store, refuse_starttls):
+    class Server(SMTP):
+        def data_received(self, data):
+            store.wire(self._tls_protocol is not None, data)
+            super().data_received(data)
+
+        async def smtp_STARTTLS(self, arg):
+            if refuse_starttls:
+                await self.push("454 4.7.0 TLS not available due to temporary reason")
+                return
+            await super().smtp_STARTTLS(arg)
+
+    return Server
+
+
+def make_authenticator(credentials):
+    user, _, password = credentials.partition(":")
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        if not isinstance(auth_data, LoginPassword):
+            return AuthResult(success=False, handled=False)
+        login = auth_data.login.decode("utf-8", "replace")
+        ok = login == user and auth_data.password.decode("utf-8", "replace") == password
+        return AuthResult(success=ok, handled=False, auth_data=login if ok else None)
+
+    return authenticator
+
+
+async def main():
+    warnings.filterwarnings("ignore")
+    args = parse_args()
+    store = Store(args.spool)
+    loop = asyncio.get_running_loop()
+
+    if args.stall:
+        writers = []
+
+        async def hang(reader, writer):
+            writers.append(writer)  # keep it open; say nothing
+            await asyncio.Event().wait()
+
+        server = await asyncio.start_server(hang, "127.0.0.1", args.port)
+    else:
+        tls = None
+        if args.tls_cert:
+            tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            tls.load_cert_chain(args.tls_cert, args.tls_key)
+        kwargs = dict(hostname="localhost", tls_context=tls, require_starttls=args.require_starttls,
+                      auth_require_tls=tls is not None, loop=loop)
+        if args.auth:
+            kwargs["authenticator"] = make_authenticator(args.auth)
+        handler = Handler(store, args.refuse, args.no_ehlo_starttls)
+        cls = make_smtp_class(store, args.refuse_starttls)
+        server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port)
+
+    port = server.sockets[0].getsockname()[1]
+    sys.stdout.write("READY %d\n" % port)
+    sys.stdout.flush()
+    async with server:
+        await server.serve_forever()
+
+
+if __name__ == "__main__":
+    try:
+        asyncio.run(main())
+    except KeyboardInterrupt:
+        pass
