@@ -14,12 +14,18 @@ namespace platform {
 // ---- Single instance -------------------------------------------------------------------------
 // A per-user lock named after `name` (for listavo: "InstanciaIniciada" + default title).
 // tryAcquire() returns true when this process now holds it; a lock whose owner died is taken
-// over. The lock is held until the object is destroyed or the process ends.
+// over. The lock is held until the object is destroyed or the process ends. It returns false
+// only when another live process holds the lock: should the lock itself fail (no private
+// runtime folder, say), it returns true so that start-up goes on, and isHeld() stays false.
+// Programs started by the holder do not inherit the lock.
 class InstanceLock {
 public:
     explicit InstanceLock(const QString& name);
     ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
     bool tryAcquire();
+    bool isHeld() const;
 
 private:
     struct Impl;
@@ -31,14 +37,22 @@ private:
 // per-user local socket named from the class and title. "The window exists" means the endpoint
 // answers. Messages: bring-forward, and copy-data (a UTF-16LE text with its null terminator).
 // Framing is documented in docs/ipc.md.
+// Frames are handled one at a time on the thread that owns the endpoint, in the order the
+// senders connected; a signal handler that re-enters the event loop does not get the next frame
+// nested inside it. Only processes of the same user can connect.
 class WindowEndpoint : public QObject {
     Q_OBJECT
 public:
     WindowEndpoint(const QString& windowClass, const QString& title, QObject* parent = nullptr);
     ~WindowEndpoint() override;
-    // Starts listening; false when another live process already owns the endpoint.
+    // Starts listening; false when another live process already owns the endpoint. A socket
+    // left behind by an owner that died is replaced.
     bool listen();
+    bool isListening() const;
+    // The full path of the socket (same in every process of the user).
     QString socketName() const;
+    // The socket path for a class and title, as senders compute it.
+    static QString socketNameFor(const QString& windowClass, const QString& title);
 
 signals:
     void bringForwardRequested();
@@ -48,8 +62,13 @@ signals:
 
 private:
     void onNewConnection();
+    void scheduleDrain();
+    void drain();
+    void dropIdleClients();
     QString m_class, m_title;
     QLocalServer* m_server = nullptr;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 // True when a live endpoint of that class and title answers.
@@ -74,21 +93,34 @@ QString ownProgramFile();
 // The computer's name as the OS reports it (not lower-cased).
 QString computerName();
 
-// Shell "open" result codes, as the Windows shell reports them.
-enum ShellResult { ShellOk = 33, ShellFileNotFound = 2, ShellPathNotFound = 3, ShellAccessDenied = 5,
-                   ShellOutOfMemory = 8, ShellSharingViolation = 26, ShellNoAssociation = 31 };
-// Opens a program (started detached, with arguments), a folder, an http:// or mailto: link.
-// Returns a ShellResult; for a folder: missing -> 3, no permission -> 5, success -> 33.
+// Shell "open" result codes, as the Windows shell reports them (values above 32 mean success).
+enum ShellResult {
+    ShellOk = 33,
+    ShellFileNotFound = 2,
+    ShellPathNotFound = 3,
+    ShellAccessDenied = 5,
+    ShellOutOfMemory = 8,
+    ShellSharingViolation = 26,
+    ShellNoAssociation = 31
+};
+// Opens a program (started detached, with arguments, in workingDir when given), a folder, a
+// document, or an http://, https:// or mailto: link with the desktop's handler.
+// Returns a ShellResult: missing file -> 2, missing folder or path -> 3, no permission -> 5,
+// a document or link nothing could open -> 31, success -> 33.
 int shellOpen(const QString& target, const QStringList& arguments = {}, const QString& workingDir = {});
-// Checks a folder as the shell would before opening it, without opening anything.
+// Checks a folder as the shell would before opening it, without opening anything:
+// missing -> 3, exists but is not a folder -> 2, not readable or not enterable -> 5, fine -> 33.
 int probeFolder(const QString& folder);
 
 // Moves a folder (and everything below it) to the user's trash, or deletes it outright where
-// there is no trash. True on success.
+// there is no trash. True on success; false for a missing folder. A symbolic link is removed
+// itself, never what it points to.
 bool moveFolderToTrash(const QString& folder);
 
 // Writes the resource `resourcePath` (a Qt resource path such as ":/exe/email") to `target`
-// byte for byte, making it executable when `executable` is set. True on success.
+// byte for byte, making it executable (0755) when `executable` is set. True on success. The
+// bytes go to a temporary file in the target's folder that then replaces the target, so a copy
+// of the program that is running from `target` keeps running and readers never see half a file.
 bool writeResourceToFile(const QString& resourcePath, const QString& target, bool executable);
 
 } // namespace platform

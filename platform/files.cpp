@@ -1,0 +1,55 @@
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform {
+
+bool moveFolderToTrash(const QString& folder) {
+    if (folder.trimmed().isEmpty()) return false;
+    const QString path = QDir::cleanPath(folder); // also drops a trailing separator
+    const QFileInfo info(path);
+    if (info.isSymLink()) return QFile::remove(path);
+    if (!info.isDir() || info.isRoot()) return false;
+    if (QFile::moveToTrash(path)) return true;
+    // No trash on this volume (or none at all): the folder goes outright, as the caller wants
+    // it gone either way.
+    return QDir(path).removeRecursively();
+}
+
+bool writeResourceToFile(const QString& resourcePath, const QString& target, bool executable) {
+    QFile source(resourcePath);
+    if (target.isEmpty() || !source.open(QIODevice::ReadOnly)) return false;
+    const QFileInfo targetInfo(target);
+
+    QTemporaryFile temp(targetInfo.absolutePath() + QLatin1Char('/') + QLatin1Char('.') +
+                        targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    if (!temp.open()) return false;
+    while (!source.atEnd()) {
+        const QByteArray chunk = source.read(1 << 20);
+        if (chunk.isEmpty() && !source.atEnd()) return false;
+        if (temp.write(chunk) != chunk.size()) return false;
+    }
+    if (!temp.flush() || ::fsync(temp.handle()) != 0) return false;
+    const QFileDevice::Permissions perms = executable ? QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                            QFileDevice::ExeOther
+                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (!temp.setPermissions(perms)) return false;
+    temp.close();
+    // rename() puts the new file in place in one step; a program still running from the old
+    // file keeps its own copy.
+    if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    temp.setAutoRemove(false);
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+#include "platform/platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const QString kDeletedSuffix = QStringLiteral(" (deleted)");
+
+// The program file of a process as /proc shows it; a program file that was deleted (or replaced
+// by a new file, as an update does) still names the process, with the kernel's " (deleted)"
+// mark taken off.
+QString exePath(const QByteArray& procExeLink) {
+    QByteArray buf(4096, '\0');
+    const ssize_t n = ::readlink(procExeLink.constData(), buf.data(), buf.size() - 1);
+    if (n <= 0) return {};
+    QString path = QFile::decodeName(buf.left(n));
+    if (path.endsWith(kDeletedSuffix)) path.chop(kDeletedSuffix.size());
+    return path;
+}
+
+// An open handle on a process, so that a recycled process id cannot be hit by mistake between
+// the look-up and the signal.
+int openProcess(pid_t pid) {
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+bool killProcess(int pidfd) {
+    return ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
+}
+
+} // namespace
+
+QString ownProgramFile() {
+    return exePath("/proc/self/exe");
+}
+
+bool terminateProcesses(const QString& programFile) {
+    if (programFile.isEmpty()) return false;
+    const QString fileName = QFileInfo(programFile).fileName();
+    const bool byPath = fileName != programFile;
+    QStringList wanted;
+    if (byPath) {
+        wanted << QDir::cleanPath(programFile);
+        const QString canonical = QFileInfo(programFile).canonicalFilePath();
+        if (!canonical.isEmpty()) wanted << canonical;
+    }
+    auto matches = [&](const QString& exe) {
+        if (exe.isEmpty()) return false;
+        if (!byPath) return QFileInfo(exe).fileName().compare(fileName, Qt::CaseInsensitive) == 0;
+        for (const QString& w : wanted)
+            if (exe.compare(w, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+
+    const pid_t self = ::getpid();
+    const uid_t uid = ::getuid();
+    bool selfMatches = false;
+    bool ended = false;
+
+    DIR* proc = ::opendir("/proc");
+    if (proc) {
+        while (dirent* entry = ::readdir(proc)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end != '\0') continue;
+            const QByteArray dir = QByteArray("/proc/") + entry->d_name;
+            struct stat st {};
+            if (::stat(dir.constData(), &st) != 0 || st.st_uid != uid) continue; // only our own
+            if (!matches(exePath(dir + "/exe"))) continue;
+            if (pid == self) {
+                selfMatches = true;
+                continue;
+            }
+            const int pidfd = openProcess(pid_t(pid));
+            if (pidfd < 0) continue;
+            // Look again through the handle's process: the id might have been reused meanwhile.
+            if (matches(exePath(dir + "/exe")) && killProcess(pidfd)) ended = true;
+            ::close(pidfd);
+        }
+        ::closedir(proc);
+    }
+
+    if (selfMatches) {
+        // The caller ends inside this call, with exit code 0 and without any further cleanup.
+        ::fflush(nullptr);
+        ::_exit(0);
+    }
+    return ended;
+}
+
+} // namespace platform
