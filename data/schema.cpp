@@ -1,0 +1,227 @@
+#include "data/schema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+static void initSchemaResource() {
+    Q_INIT_RESOURCE(data);
+}
+
+namespace db {
+
+QString schemaScript() {
+    initSchemaResource();
+    QFile f(QStringLiteral(":/data/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("O script do esquema não foi encontrado."));
+    return QString::fromUtf8(f.readAll());
+}
+
+static bool isRemote(const QString& name) {
+    // "host:/path" or "host:C:\path"; a lone drive letter or a plain path is local.
+    const int colon = name.indexOf(':');
+    return colon > 1 && !name.startsWith('/');
+}
+
+void createDatabase(Database& database, const QString& name, const Login& login) {
+    if (!isRemote(name) && QFileInfo::exists(name))
+        throw Error(QStringLiteral("O arquivo %1 já existe; nada foi alterado.").arg(name));
+    database.databaseName = name;
+    database.login = login;
+    database.create();
+    database.executeScript(schemaScript());
+}
+
+namespace {
+
+const char* const Nomes[] = {"Ana",      "Bruno",   "Carla",   "Daniel",  "Eduarda", "Felipe",  "Gabriela",
+                             "Henrique", "Isabela", "João",    "Larissa", "Marcos",  "Natália", "Otávio",
+                             "Paula",    "Rafael",  "Sabrina", "Tiago",   "Vanessa", "Wagner",  "Yasmin",
+                             "Lucas",    "Mariana", "Pedro",   "Beatriz", "Caio",    "Débora",  "Renato",
+                             "Cecília",  "Gustavo", "Helena",  "Igor"};
+const char* const Sobrenomes[] = {"Silva",   "Santos",     "Oliveira", "Souza",   "Rodrigues", "Ferreira",
+                                  "Alves",   "Pereira",    "Lima",     "Gomes",   "Costa",     "Ribeiro",
+                                  "Martins", "Carvalho",   "Araújo",   "Melo",    "Barbosa",   "Rocha",
+                                  "Dias",    "Nascimento", "Moreira",  "Cardoso", "Teixeira",  "Mendes",
+                                  "D'Ávila", "Freitas",    "Castro",   "Pinto"};
+const char* const Ruas[] = {"Rua das Flores",         "Avenida Paulista",     "Rua XV de Novembro",
+                            "Avenida Brasil",         "Rua Sete de Setembro", "Rua Barão do Rio Branco",
+                            "Avenida Getúlio Vargas", "Rua Marechal Deodoro", "Rua Dom Pedro II",
+                            "Avenida Afonso Pena",    "Rua da Consolação",    "Rua Augusta",
+                            "Travessa do Comércio",   "Alameda Santos"};
+struct Lugar {
+    const char *bairro, *cidade, *uf, *cep, *ddd;
+};
+const Lugar Lugares[] = {{"Centro", "São Paulo", "SP", "01001-000", "11"},
+                         {"Copacabana", "Rio de Janeiro", "RJ", "22020-001", "21"},
+                         {"Savassi", "Belo Horizonte", "MG", "30140-071", "31"},
+                         {"Batel", "Curitiba", "PR", "80420-090", "41"},
+                         {"Moinhos de Vento", "Porto Alegre", "RS", "90570-020", "51"},
+                         {"Boa Viagem", "Recife", "PE", "51020-000", "81"},
+                         {"Meireles", "Fortaleza", "CE", "60165-080", "85"},
+                         {"Asa Sul", "Brasília", "DF", "70390-025", "61"},
+                         {"Pituba", "Salvador", "BA", "41810-011", "71"},
+                         {"Trindade", "Florianópolis", "SC", "88036-000", "48"},
+                         {"Setor Bueno", "Goiânia", "GO", "74210-010", "62"},
+                         {"Ponta Negra", "Manaus", "AM", "69037-000", "92"}};
+const char* const Empresas[] = {"Comercial Aurora Ltda.",
+                                "Papelaria Central",
+                                "Construtora Horizonte",
+                                "Farmácia Bem-Estar",
+                                "Padaria Pão Dourado",
+                                "Escritório Contábil Exato",
+                                "Transportes Rápido Sul",
+                                "Clínica Vida Plena",
+                                "Mercado São Jorge",
+                                "Advocacia Lima & Costa",
+                                "Ótica Visão Clara",
+                                "Auto Peças Estrada",
+                                ""};
+const char* const Cargos[] = {"Gerente",
+                              "Diretora",
+                              "Assistente Administrativo",
+                              "Comprador",
+                              "Sócio",
+                              "Coordenadora de Vendas",
+                              "Analista Financeiro",
+                              ""};
+const char* const Categorias[] = {"Clientes", "Fornecedores",           "Amigos",     "Família", "Parceiros",
+                                  "Imprensa", "Prestadores de Serviço", "Ex-clientes"};
+
+template <typename T, size_t N> const T& pick(QRandomGenerator& r, const T (&a)[N]) {
+    return a[r.bounded(int(N))];
+}
+
+QString ascii(QString s) {
+    s = s.normalized(QString::NormalizationForm_D);
+    QString out;
+    for (QChar c : s)
+        if (c.unicode() < 128 && (c.isLetterOrNumber())) out += c.toLower();
+    return out;
+}
+
+// Valid CPF check digits, so demo data passes the editor's check.
+QString cpf(QRandomGenerator& r) {
+    int d[11];
+    for (int i = 0; i < 9; ++i)
+        d[i] = r.bounded(10);
+    for (int k = 9; k < 11; ++k) {
+        int s = 0;
+        for (int i = 0; i < k; ++i)
+            s += d[i] * (k + 1 - i);
+        d[k] = (s * 10) % 11 % 10;
+    }
+    return QStringLiteral("%1%2%3.%4%5%6.%7%8%9-%10%11")
+        .arg(d[0])
+        .arg(d[1])
+        .arg(d[2])
+        .arg(d[3])
+        .arg(d[4])
+        .arg(d[5])
+        .arg(d[6])
+        .arg(d[7])
+        .arg(d[8])
+        .arg(d[9])
+        .arg(d[10]);
+}
+
+} // namespace
+
+void fillDemo(Database& database, int count, quint32 seed) {
+    QRandomGenerator r(seed);
+    Transaction t(database);
+    QVector<int> categorias;
+    {
+        Query ins(t, QStringLiteral("insert into categorias (nome) values (:nome)"));
+        Query find(t, QStringLiteral("select cod_categoria from categorias where nome = :nome"));
+        for (const char* c : Categorias) {
+            find.bind(QStringLiteral("nome"), QString::fromUtf8(c));
+            find.exec();
+            if (find.eof()) {
+                ins.bind(QStringLiteral("nome"), QString::fromUtf8(c));
+                ins.exec();
+                find.exec();
+            }
+            categorias << find.value(0).toInt();
+        }
+        t.commit();
+    }
+    QVector<int> tipos;
+    {
+        Query q(t,
+                QStringLiteral("select cod_tipo from tipos_telefones where cod_tipo > 0 order by cod_tipo"));
+        q.open();
+        while (q.next())
+            tipos << q.value(0).toInt();
+        if (tipos.isEmpty()) throw Error(QStringLiteral("Não há tipos de telefone na base de dados."));
+    }
+    // Keys are read back with "returning" here: the demo filler does not share the writers' path.
+    Query contato(
+        t, QStringLiteral(
+               "insert into contatos (nome, forma_tratamento, email, cnpj_cpf, endereco, cep, bairro, "
+               "cidade, estado, pais, cargo, empresa, site, data_aniversario, obs) values (:nome, :trat, "
+               ":email, :cpf, :endereco, :cep, :bairro, :cidade, :estado, 'Brasil', :cargo, :empresa, "
+               ":site, :aniversario, '') returning cod_contato"));
+    Query tel(t, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, "
+                                "principal) values (:c, :tel, :ddd, :tipo, :p)"));
+    Query cat(
+        t, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:c, :cat)"));
+    for (int i = 0; i < count; ++i) {
+        const QString nome = QString::fromUtf8(pick(r, Nomes)) + ' ' +
+                             QString::fromUtf8(pick(r, Sobrenomes)) + ' ' +
+                             QString::fromUtf8(pick(r, Sobrenomes));
+        const Lugar& l = pick(r, Lugares);
+        const QString empresa = QString::fromUtf8(pick(r, Empresas));
+        const QStringList partes = nome.split(' ');
+        const QString email = QStringLiteral("%1.%2%3@%4")
+                                  .arg(ascii(partes[0]), ascii(partes[2]))
+                                  .arg(r.bounded(1000))
+                                  .arg(empresa.isEmpty() ? QStringLiteral("exemplo.com.br")
+                                                         : ascii(empresa.section(' ', 0, 0)) + ".com.br");
+        contato.bind(QStringLiteral("nome"), nome);
+        contato.bind(QStringLiteral("trat"), QString::fromUtf8(r.bounded(2) ? "Sr." : "Sra."));
+        contato.bind(QStringLiteral("email"), email);
+        contato.bind(QStringLiteral("cpf"), cpf(r));
+        contato.bind(
+            QStringLiteral("endereco"),
+            QStringLiteral("%1, %2").arg(QString::fromUtf8(pick(r, Ruas))).arg(10 + r.bounded(2500)));
+        contato.bind(QStringLiteral("cep"), QString::fromUtf8(l.cep));
+        contato.bind(QStringLiteral("bairro"), QString::fromUtf8(l.bairro));
+        contato.bind(QStringLiteral("cidade"), QString::fromUtf8(l.cidade));
+        contato.bind(QStringLiteral("estado"), QString::fromUtf8(l.uf));
+        contato.bind(QStringLiteral("cargo"), QString::fromUtf8(pick(r, Cargos)));
+        contato.bind(QStringLiteral("empresa"), empresa);
+        contato.bind(QStringLiteral("site"),
+                     empresa.isEmpty() ? QString() : "www." + ascii(empresa.section(' ', 0, 0)) + ".com.br");
+        contato.bind(QStringLiteral("aniversario"),
+                     r.bounded(3)
+                         ? QVariant(QDate(1950 + r.bounded(55), 1 + r.bounded(12), 1 + r.bounded(28)))
+                         : QVariant());
+        if (empresa.isEmpty()) contato.bind(QStringLiteral("site"), QString());
+        contato.exec();
+        const int cod = contato.value(0).toInt();
+        const int telefones = 1 + r.bounded(3);
+        for (int k = 0; k < telefones; ++k) {
+            tel.bind(QStringLiteral("c"), cod);
+            tel.bind(QStringLiteral("tel"), QStringLiteral("%1%2-%3")
+                                                .arg(k == 0 ? QStringLiteral("9") : QString())
+                                                .arg(1000 + r.bounded(9000))
+                                                .arg(1000 + r.bounded(9000)));
+            tel.bind(QStringLiteral("ddd"), QString::fromUtf8(l.ddd));
+            tel.bind(QStringLiteral("tipo"), tipos[k % tipos.size()]);
+            tel.bind(QStringLiteral("p"), k == 0 ? QStringLiteral("P") : QString());
+            tel.exec();
+        }
+        const int ncat = r.bounded(3);
+        const int first = r.bounded(int(categorias.size()));
+        for (int k = 0; k < ncat; ++k) {
+            cat.bind(QStringLiteral("c"), cod);
+            cat.bind(QStringLiteral("cat"), categorias[(first + k) % categorias.size()]);
+            cat.exec();
+        }
+        if (i % 5000 == 4999) t.commit();
+    }
+    t.commit();
+}
+
+} // namespace db
