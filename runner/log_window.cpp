@@ -1,0 +1,325 @@
+#include "runner/log_window.h"
+#include "compose/spool.h"
+#include "platform/platform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace runner {
+
+namespace {
+
+const QColor Navy(0x00, 0x00, 0x80);
+const QColor Verde(0x00, 0x80, 0x00);
+const QColor Vermelho(0xFF, 0x00, 0x00);
+const QColor Marrom(0x80, 0x00, 0x00);
+constexpr int SplitterFloor = 100;
+
+void setTextColor(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::Text, c);
+    w->setPalette(p);
+}
+
+QLabel* label(const QString& name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QFrame* blackLine(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setFixedHeight(1);
+    f->setAutoFillBackground(true);
+    QPalette p = f->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    f->setPalette(p);
+    return f;
+}
+
+QPlainTextEdit* memo(const QString& name, QWidget* parent) {
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(true);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    p.setColor(QPalette::Text, Marrom);
+    e->setPalette(p);
+    return e;
+}
+
+} // namespace
+
+QColor corDe(Cor cor) {
+    switch (cor) {
+    case Cor::Verde:
+        return Verde;
+    case Cor::Vermelho:
+        return Vermelho;
+    case Cor::Navy:
+        break;
+    }
+    return Navy;
+}
+
+TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, QWidget* parent)
+    : QMainWindow(parent), m_folder(folder) {
+    setObjectName(QStringLiteral("FLog_Email"));
+    setWindowTitle(QStringLiteral("Log"));
+    m_run = new QueueRun(std::move(startSender), this);
+    m_run->setTimeoutMs(timeoutFromEnvironment());
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Summary panel.
+    Panel1 = new QFrame(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAutoFillBackground(true);
+    {
+        QPalette p = Panel1->palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Base));
+        Panel1->setPalette(p);
+    }
+    Panel1->setFixedHeight(94);
+    auto* panel = new QVBoxLayout(Panel1);
+    panel->setContentsMargins(8, 6, 8, 2);
+    panel->setSpacing(2);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    lb1 = label(QStringLiteral("lb1"), QStringLiteral("Número total de e-mails à serem enviados:"), Panel1);
+    LbTotal = label(QStringLiteral("LbTotal"), QStringLiteral("0"), Panel1);
+    lb3 = label(QStringLiteral("lb3"), QStringLiteral("Enviados corretamente:"), Panel1);
+    LbCerto = label(QStringLiteral("LbCerto"), QStringLiteral("0"), Panel1);
+    lb4 = label(QStringLiteral("lb4"), QStringLiteral("Erro ao enviar:"), Panel1);
+    LbErrado = label(QStringLiteral("LbErrado"), QStringLiteral("0"), Panel1);
+    setTextColor(LbTotal, Navy);
+    setTextColor(LbCerto, Verde);
+    setTextColor(LbErrado, Vermelho);
+    grid->addWidget(lb1, 0, 0, Qt::AlignRight);
+    grid->addWidget(LbTotal, 0, 1);
+    grid->addWidget(lb3, 1, 0, Qt::AlignRight);
+    grid->addWidget(LbCerto, 1, 1);
+    grid->addWidget(lb4, 2, 0, Qt::AlignRight);
+    grid->addWidget(LbErrado, 2, 1);
+    grid->setColumnStretch(2, 1);
+    BtCancelar = new QPushButton(QStringLiteral("Cancelar Envio"), Panel1);
+    BtCancelar->setObjectName(QStringLiteral("BtCancelar"));
+    BtCancelar->setEnabled(false);
+    grid->addWidget(BtCancelar, 0, 3, 3, 1, Qt::AlignVCenter);
+    BtEnviar = new QPushButton(QStringLiteral("Enviar e-mail"), Panel1);
+    BtEnviar->setObjectName(QStringLiteral("BtEnviar"));
+    BtEnviar->setVisible(false);
+    LsLista = new QListWidget(Panel1);
+    LsLista->setObjectName(QStringLiteral("LsLista"));
+    LsLista->setVisible(false);
+    panel->addLayout(grid);
+    panel->addStretch(1);
+    panel->addWidget(blackLine(Panel1));
+    auto* statusRow = new QHBoxLayout;
+    lb2 = label(QStringLiteral("lb2"), QStringLiteral("Status:"), Panel1);
+    LbParcial = label(QStringLiteral("LbParcial"), m_run->status(), Panel1);
+    setTextColor(LbParcial, Navy);
+    statusRow->addWidget(lb2);
+    statusRow->addWidget(LbParcial, 1);
+    panel->addLayout(statusRow);
+    panel->addWidget(blackLine(Panel1));
+    column->addWidget(Panel1);
+
+    // The two lists, a splitter between them.
+    Splitter1 = new QSplitter(Qt::Vertical, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->setHandleWidth(4);
+    auto* top = new QWidget(Splitter1);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    topLayout->addWidget(
+        label(QStringLiteral("LbSucesso"), QStringLiteral("  E-mails enviados com sucesso:"), top));
+    EdSucesso = memo(QStringLiteral("EdSucesso"), top);
+    topLayout->addWidget(EdSucesso, 1);
+    // The floor at 100 pixels is enforced after a drag, not by the layout.
+    top->setMinimumHeight(1);
+    EdSucesso->setMinimumHeight(0);
+    auto* bottom = new QWidget(Splitter1);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(0);
+    bottomLayout->addWidget(
+        label(QStringLiteral("LbErro"), QStringLiteral("  E-mails não enviados:"), bottom));
+    EdErro = memo(QStringLiteral("EdErro"), bottom);
+    bottomLayout->addWidget(EdErro, 1);
+    Splitter1->addWidget(top);
+    Splitter1->addWidget(bottom);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({150, 160});
+    column->addWidget(Splitter1, 1);
+    setCentralWidget(central);
+
+    // Status bar: an empty panel and the version.
+    auto* empty = new QLabel(statusBar());
+    empty->setObjectName(QStringLiteral("StatusPanel0"));
+    empty->setFixedWidth(500);
+    auto* version = new QLabel(QStringLiteral("Versão 1.01"), statusBar());
+    version->setObjectName(QStringLiteral("StatusPanel1"));
+    version->setAlignment(Qt::AlignCenter);
+    version->setFixedWidth(50);
+    statusBar()->addWidget(empty);
+    statusBar()->addWidget(version);
+    statusBar()->setSizeGripEnabled(false);
+
+    // "Selecionar tudo" (Ctrl+A): a menu item that is never shown but works.
+    Selecionartudo1 = new QAction(QStringLiteral("Selecionar tudo"), this);
+    Selecionartudo1->setObjectName(QStringLiteral("Selecionartudo1"));
+    Selecionartudo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    Selecionartudo1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Selecionartudo1);
+
+    connect(BtEnviar, &QPushButton::clicked, this, &TFLog_Email::BtEnviarClick);
+    connect(BtCancelar, &QPushButton::clicked, this, &TFLog_Email::BtCancelarClick);
+    connect(Selecionartudo1, &QAction::triggered, this, &TFLog_Email::Selecionartudo1Click);
+    connect(Splitter1, &QSplitter::splitterMoved, this, &TFLog_Email::Splitter1Moved);
+
+    connect(m_run, &QueueRun::lineAdded, this, &TFLog_Email::addLine);
+    connect(m_run, &QueueRun::statusChanged, this, &TFLog_Email::showStatus);
+    connect(m_run, &QueueRun::countersChanged, this, [this](int certo, int erro) {
+        LbCerto->setText(QString::number(certo));
+        LbErrado->setText(QString::number(erro));
+    });
+    connect(m_run, &QueueRun::cancelAvailableChanged, this, [this](bool available) {
+        BtCancelar->setEnabled(available);
+        BtCancelar->setVisible(available);
+    });
+    connect(m_run, &QueueRun::listChanged, this, [this](const QStringList& lista) {
+        LsLista->clear();
+        LsLista->addItems(lista);
+    });
+
+    resize(603, 411);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TFLog_Email::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFLog_Email::FormShow() {
+    BtEnviar->click();
+}
+
+void TFLog_Email::BtEnviarClick() {
+    const QStringList lines =
+        spool::readLines(QDir(m_folder).filePath(spool::ListaDeEnvio)).value_or(QStringList{});
+    EdSucesso->clear();
+    EdErro->clear();
+    LbTotal->setText(QString::number(lines.size()));
+    m_run->start(lines);
+}
+
+void TFLog_Email::BtCancelarClick() {
+    m_run->cancel();
+}
+
+void TFLog_Email::WMCopyData(const QString& text) {
+    m_run->WMCopyData(text);
+}
+
+void TFLog_Email::addLine(Log log, const QString& line) {
+    (log == Log::Sucesso ? EdSucesso : EdErro)->appendPlainText(line);
+}
+
+void TFLog_Email::showStatus(const QString& text, Cor cor) {
+    LbParcial->setText(text);
+    setTextColor(LbParcial, corDe(cor));
+}
+
+void TFLog_Email::Selecionartudo1Click() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == EdSucesso || focused == EdErro) static_cast<QPlainTextEdit*>(focused)->selectAll();
+}
+
+void TFLog_Email::Splitter1Moved() {
+    QWidget* handle = Splitter1->handle(1);
+    const int top = handle->mapTo(centralWidget(), QPoint(0, 0)).y();
+    if (top >= SplitterFloor) return;
+    QList<int> sizes = Splitter1->sizes();
+    const int delta = SplitterFloor - top;
+    sizes[0] += delta;
+    sizes[1] -= delta;
+    Splitter1->setSizes(sizes);
+}
+
+void TFLog_Email::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    FormClose();
+}
+
+void TFLog_Email::FormClose() {
+    // Ends this program at once, even during a run; a sender in progress is left alone.
+    if (!m_programFile.isEmpty()) Encerrar_Processo(m_programFile);
+}
+
+bool TFLog_Email::Encerrar_Processo(const QString& sFile) {
+    return platform::terminateProcesses(sFile);
+}
+
+QueueRun::Starter emailStarter(const QString& folder) {
+    const QString sender = QDir(folder).filePath(spool::ProgramaEmail);
+    // A sender that cannot be started is closed by the time limit, as one that never answers.
+    return [sender](const QStringList& args) { QProcess::startDetached(sender, args); };
+}
+
+void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window) {
+    QObject::connect(&endpoint, &platform::WindowEndpoint::copyDataReceived, &window,
+                     &TFLog_Email::WMCopyData);
+    QObject::connect(&endpoint, &platform::WindowEndpoint::bringForwardRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+}
+
+int runLogProgram(int argc, char** argv) {
+    if (argc < 2 || QString::fromLocal8Bit(argv[1]) != QStringLiteral("open")) return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Log"));
+    const QString folder = QCoreApplication::applicationDirPath();
+
+    platform::WindowEndpoint endpoint(QStringLiteral("TFLog_Email"), QStringLiteral("Log"));
+    TFLog_Email window(folder, emailStarter(folder));
+    window.setOwnProgramFile(platform::ownProgramFile());
+    attachEndpoint(endpoint, window);
+    // Without the channel the run still goes on; its recipients then end by their time limit.
+    endpoint.listen();
+    window.show();
+    return app.exec();
+}
+
+} // namespace runner

@@ -1,0 +1,88 @@
+#pragma once
+// The runner window "Log": summary, status line and the lists of e-mails sent and not sent.
+#include "runner/queue_run.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+
+namespace platform {
+class WindowEndpoint;
+}
+
+namespace runner {
+
+class TFLog_Email : public QMainWindow {
+    Q_OBJECT
+public:
+    // `folder` holds the recipient list; `startSender` starts one `email` run.
+    TFLog_Email(const QString& folder, QueueRun::Starter startSender, QWidget* parent = nullptr);
+
+    // The program file whose processes end when the window closes; empty: none.
+    void setOwnProgramFile(const QString& file) { m_programFile = file; }
+    QueueRun& run() { return *m_run; }
+
+    // Ends every running process whose program file matches sFile.
+    static bool Encerrar_Processo(const QString& sFile);
+
+public slots:
+    void WMCopyData(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormShow();
+    void FormClose();
+    void BtEnviarClick();
+    void BtCancelarClick();
+    void Selecionartudo1Click();
+    void Splitter1Moved();
+
+    void addLine(Log log, const QString& line);
+    void showStatus(const QString& text, Cor cor);
+
+    QString m_folder;
+    QString m_programFile;
+    QueueRun* m_run = nullptr;
+    bool m_shown = false;
+
+    QFrame* Panel1 = nullptr;
+    QLabel* lb1 = nullptr;
+    QLabel* LbTotal = nullptr;
+    QLabel* lb3 = nullptr;
+    QLabel* LbCerto = nullptr;
+    QLabel* lb4 = nullptr;
+    QLabel* LbErrado = nullptr;
+    QPushButton* BtCancelar = nullptr;
+    QPushButton* BtEnviar = nullptr;
+    QListWidget* LsLista = nullptr;
+    QLabel* lb2 = nullptr;
+    QLabel* LbParcial = nullptr;
+    QPlainTextEdit* EdSucesso = nullptr;
+    QPlainTextEdit* EdErro = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QAction* Selecionartudo1 = nullptr;
+};
+
+// The colours of the window, as the counters and the status line use them.
+QColor corDe(Cor cor);
+
+// Starts `email` from `folder` with the given arguments, detached, as the runner does.
+QueueRun::Starter emailStarter(const QString& folder);
+
+// Lets the window receive the reports and the bring-forward requests that reach `endpoint`.
+void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window);
+
+// The program `log`: "open" as the first argument opens the window and starts the run from the
+// program's own folder; anything else ends at once. Returns the exit code.
+int runLogProgram(int argc, char** argv);
+
+} // namespace runner

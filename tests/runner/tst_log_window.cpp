@@ -1,0 +1,219 @@
+// The log window through its real widgets: layout, what a run shows, cancel, Ctrl+A, the
+// splitter floor and the closing that ends the program's processes.
+#include "compose/spool.h"
+#include "runner/log_window.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using runner::TFLog_Email;
+
+namespace {
+
+const QString Sec = QString(QChar(0x00A7));
+const QString Lib = QString(QChar(0x00A3));
+
+struct Window {
+    QTemporaryDir dir;
+    QList<QStringList> started;
+    std::unique_ptr<TFLog_Email> w;
+    explicit Window(const std::optional<QStringList>& lines) {
+        if (lines) spool::writeLines(dir.filePath(spool::ListaDeEnvio), *lines);
+        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a) { started << a; });
+    }
+    template <class T> T* get(const char* name) const {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        if (!c) qFatal("no control %s", name);
+        return c;
+    }
+    QString text(const char* name) const { return get<QLabel>(name)->text(); }
+    QColor color(const char* name) const { return get<QLabel>(name)->palette().color(QPalette::WindowText); }
+    QString memo(const char* name) const { return get<QPlainTextEdit>(name)->toPlainText(); }
+    void show() {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+};
+
+const QColor Navy(0, 0, 0x80), Green(0, 0x80, 0), Red(0xFF, 0, 0);
+
+} // namespace
+
+class TestLogWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void layoutBeforeTheRun() {
+        Window f(QStringList{});
+        QCOMPARE(f.w->windowTitle(), QString("Log"));
+        QCOMPARE(f.w->size(), QSize(603, 411));
+        QCOMPARE(f.text("lb1"), QString("Número total de e-mails à serem enviados:"));
+        QCOMPARE(f.text("lb3"), QString("Enviados corretamente:"));
+        QCOMPARE(f.text("lb4"), QString("Erro ao enviar:"));
+        QCOMPARE(f.text("lb2"), QString("Status:"));
+        QCOMPARE(f.text("LbSucesso"), QString("  E-mails enviados com sucesso:"));
+        QCOMPARE(f.text("LbErro"), QString("  E-mails não enviados:"));
+        for (const char* c : {"LbTotal", "LbCerto", "LbErrado"})
+            QCOMPARE(f.text(c), QString("0"));
+        QCOMPARE(f.color("LbTotal"), Navy);
+        QCOMPARE(f.color("LbCerto"), Green);
+        QCOMPARE(f.color("LbErrado"), Red);
+        QCOMPARE(f.text("LbParcial"), QString("Não há e-mails na lista de envio"));
+        QCOMPARE(f.color("LbParcial"), Navy);
+        auto* cancel = f.get<QPushButton>("BtCancelar");
+        QCOMPARE(cancel->text(), QString("Cancelar Envio"));
+        QVERIFY(!cancel->isEnabled());
+        QVERIFY(f.get<QPushButton>("BtEnviar")->isHidden());
+        for (const char* m : {"EdSucesso", "EdErro"}) {
+            auto* e = f.get<QPlainTextEdit>(m);
+            QVERIFY(e->isReadOnly());
+            QCOMPARE(e->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(e->palette().color(QPalette::Text), QColor(0x80, 0, 0));
+        }
+        QCOMPARE(f.text("StatusPanel1"), QString("Versão 1.01"));
+        QCOMPARE(f.get<QLabel>("StatusPanel1")->width(), 50);
+        QCOMPARE(f.get<QLabel>("StatusPanel0")->width(), 500);
+        QCOMPARE(f.text("StatusPanel0"), QString());
+    }
+
+    void runShownInTheWindow() {
+        Window f(QStringList{"a@x", "b@x", "c@x"});
+        f.show();
+        QCOMPARE(f.started, (QList<QStringList>{{"a@x"}}));
+        QCOMPARE(f.text("LbTotal"), QString("3"));
+        QCOMPARE(f.text("LbParcial"), QString("Enviando e-mail de número 1"));
+        QCOMPARE(f.color("LbParcial"), Navy);
+        auto* cancel = f.get<QPushButton>("BtCancelar");
+        QVERIFY(cancel->isVisible() && cancel->isEnabled());
+
+        f.w->WMCopyData(Sec + "a@x");
+        f.w->WMCopyData("b@x" + Lib + "ERRO: 550 recusado");
+        QCOMPARE(f.text("LbParcial"), QString("Enviando e-mail de número 3"));
+        f.w->WMCopyData(Sec + "c@x");
+        QCOMPARE(f.memo("EdSucesso"), QString("a@x\nc@x"));
+        QCOMPARE(f.memo("EdErro"), QString("b@x\nERRO: 550 recusado"));
+        QCOMPARE(f.text("LbCerto"), QString("2"));
+        QCOMPARE(f.text("LbErrado"), QString("1"));
+        QCOMPARE(f.text("LbTotal"), QString("3"));
+        QCOMPARE(f.text("LbParcial"), QString("Fim do envio de e-mails"));
+        QCOMPARE(f.color("LbParcial"), Green);
+        QVERIFY(!cancel->isVisible());
+    }
+
+    void nothingToSend_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("missing list") << false;
+        QTest::newRow("empty list") << true;
+    }
+    void nothingToSend() {
+        QFETCH(bool, fileExists);
+        Window f(fileExists ? std::optional<QStringList>(QStringList{}) : std::nullopt);
+        QCOMPARE(QFile::exists(f.dir.filePath(spool::ListaDeEnvio)), fileExists);
+        f.show();
+        QVERIFY(f.started.isEmpty());
+        QCOMPARE(f.text("LbTotal"), QString("0"));
+        QCOMPARE(f.text("LbParcial"), QString("Não há e-mails na lista de envio"));
+        QVERIFY(!f.get<QPushButton>("BtCancelar")->isVisible());
+        QVERIFY(!f.w->run().mudarStatus());
+    }
+
+    void cancelByTheButton() {
+        Window f(QStringList{"1@x", "2@x", "3@x", "4@x", "5@x"});
+        f.show();
+        f.w->WMCopyData(Sec + "1@x");
+        QCOMPARE(f.started.size(), 2);
+        auto* cancel = f.get<QPushButton>("BtCancelar");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QCOMPARE(f.text("LbParcial"), QString("Envio de e-mails cancelado."));
+        QCOMPARE(f.color("LbParcial"), Red);
+        QVERIFY(!cancel->isVisible());
+        f.w->WMCopyData("2@x" + Lib + "ERRO: x");
+        QCOMPARE(f.memo("EdErro"), QString("2@x\nERRO: x"));
+        QCOMPARE(f.text("LbErrado"), QString("1"));
+        QCOMPARE(f.text("LbParcial"), QString("Envio de e-mails cancelado."));
+        QCOMPARE(f.started.size(), 2);
+    }
+
+    void ctrlASelectsTheFocusedList() {
+        Window f(QStringList{"a@x", "b@x"});
+        f.show();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        f.w->WMCopyData("a@x" + Lib + "ERRO: um");
+        f.w->WMCopyData(Sec + "b@x");
+        auto* erro = f.get<QPlainTextEdit>("EdErro");
+        auto* sucesso = f.get<QPlainTextEdit>("EdSucesso");
+
+        erro->setFocus();
+        QTRY_VERIFY(erro->hasFocus());
+        QTest::keyClick(erro, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(erro->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
+                 erro->toPlainText());
+        QVERIFY(!sucesso->textCursor().hasSelection());
+
+        // Through the hidden menu item: nothing happens unless a list has the focus.
+        erro->moveCursor(QTextCursor::End);
+        auto* action = f.w->findChild<QAction*>("Selecionartudo1");
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        f.w->setFocus();
+        QTRY_VERIFY(f.w->hasFocus());
+        action->trigger();
+        QVERIFY(!erro->textCursor().hasSelection());
+        QVERIFY(!sucesso->textCursor().hasSelection());
+        sucesso->setFocus();
+        QTRY_VERIFY(sucesso->hasFocus());
+        action->trigger();
+        QCOMPARE(sucesso->textCursor().selectedText(), QString("b@x"));
+    }
+
+    void splitterFloor() {
+        Window f(QStringList{});
+        f.show();
+        auto* splitter = f.get<QSplitter>("Splitter1");
+        QSplitterHandle* handle = splitter->handle(1);
+        auto top = [&] { return handle->mapTo(f.w->centralWidget(), QPoint(0, 0)).y(); };
+        QVERIFY(top() > 100);
+        // Drag the handle up to the very top of the window.
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, QPoint(grip.x(), grip.y() - top() - 50));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(grip.x(), grip.y() - top() - 50));
+        QTRY_COMPARE(top(), 100);
+        // Dragging to a place below the floor is left alone.
+        const int target = 160;
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, QPoint(grip.x(), grip.y() + target - top()));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(grip.x(), grip.y() + target - 100));
+        QTRY_VERIFY(top() > 100);
+    }
+
+    void closingEndsTheProgramProcesses() {
+        // A copy of a harmless program stands for the runner's own program file.
+        QTemporaryDir bin;
+        const QString program = bin.filePath("log");
+        QVERIFY(QFile::copy("/bin/sleep", program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess other;
+        other.start(program, {"600"});
+        QVERIFY(other.waitForStarted());
+
+        Window f(QStringList{});
+        f.w->setOwnProgramFile(program);
+        f.show();
+        QCOMPARE(other.state(), QProcess::Running);
+        f.w->close();
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitStatus(), QProcess::CrashExit); // ended from outside, not by itself
+    }
+};
+
+QTEST_MAIN(TestLogWindow)
+#include "tst_log_window.moc"
