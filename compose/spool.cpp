@@ -1,0 +1,223 @@
+#include "compose/spool.h"
+
+#include "platform/platform.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace spool {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; the five bytes Windows leaves unassigned map to the
+// C1 control of the same number, as Windows itself does, so every byte survives a round trip.
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString withSeparator(QString path) {
+    if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
+    return path;
+}
+
+} // namespace
+
+QString spoolFolder(const QString& programFolder) {
+    return withSeparator(programFolder) + PastaEnvio + '/';
+}
+QString messageFolder(const QString& spoolFolderPath) {
+    return withSeparator(spoolFolderPath) + PastaEmail + '/';
+}
+
+bool toWindows1252(const QString& text, QByteArray* out) {
+    out->clear();
+    out->reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out->append(char(u));
+            continue;
+        }
+        const auto* it = std::find(std::begin(kHigh), std::end(kHigh), u);
+        if (it == std::end(kHigh)) return false;
+        out->append(char(0x80 + (it - std::begin(kHigh))));
+    }
+    return true;
+}
+
+QString fromWindows1252(const QByteArray& bytes) {
+    QString s;
+    s.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        s.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
+    }
+    return s;
+}
+
+QByteArray encodeLines(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+    QByteArray bytes;
+    if (toWindows1252(text, &bytes)) return bytes;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QStringList decodeLines(const QByteArray& bytes) {
+    QString text;
+    if (bytes.startsWith("\xFF\xFE"))
+        text = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
+    else if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else
+        text = fromWindows1252(bytes);
+
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < n) lines << text.mid(start);
+    return lines;
+}
+
+bool writeLines(const QString& path, const QStringList& lines, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(encodeLines(lines)) < 0 || !f.commit()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> readLines(const QString& path, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return std::nullopt;
+    }
+    return decodeLines(bytes);
+}
+
+void CreatePath(const QString& path) {
+    // Each level on its own, so one that cannot be made does not stop the attempt.
+    const QString clean = QDir::cleanPath(path);
+    const QStringList parts = clean.split(QLatin1Char('/'));
+    QString current = clean.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        if (part.isEmpty()) continue;
+        current += part;
+        if (!QFileInfo(current).isDir()) QDir().mkdir(current);
+        current += QLatin1Char('/');
+    }
+}
+
+bool Apaga_Diretorio(const QString& path) {
+    QString folder = path;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) folder.chop(1);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    return platform::moveFolderToTrash(folder);
+}
+
+QStringList jpegPictures(const QString& folder) {
+    QDir dir(folder);
+    QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::NoSort);
+    // Letter case ignored, as the platform the format was made for compares names.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+QString rewritePictureReferences(const QString& html, const QStringList& names) {
+    QStringList byLength = names;
+    byLength.removeAll(QString());
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    if (byLength.isEmpty()) return html;
+    QString out;
+    out.reserve(html.size() + 64);
+    qsizetype i = 0;
+    while (i < html.size()) {
+        bool matched = false;
+        for (const QString& name : byLength) {
+            if (QStringView(html).mid(i, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                out += QStringLiteral("cid:") + name;
+                i += name.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) out += html.at(i++);
+    }
+    return out;
+}
+
+bool Extrai_Executavel_envio_email(const QString& programFolder, QString* error) {
+    const QString folder = spoolFolder(programFolder);
+    CreatePath(folder);
+    const struct {
+        const char* resource;
+        QString file;
+    } programs[] = {{":/exe/email", ProgramaEmail}, {":/exe/log", ProgramaLog}};
+    for (const auto& p : programs) {
+        const QString target = folder + p.file;
+        if (!platform::writeResourceToFile(QString::fromLatin1(p.resource), target, true)) {
+            if (error)
+                *error = QStringLiteral("Não foi possível gravar o arquivo %1.")
+                             .arg(QDir::toNativeSeparators(target));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExporter& exporter,
+                  QString* error) {
+    const QString spoolDir = withSeparator(spoolFolderPath);
+    const QString msgDir = messageFolder(spoolDir);
+    if (!writeLines(spoolDir + ListaDeEnvio, m.destinatarios, error)) return false;
+    Apaga_Diretorio(msgDir); // the result does not matter: the files below are written anyway
+    CreatePath(msgDir);
+    QString exportError;
+    if (!exporter.exportHtml(msgDir + EmailHtm, TituloDocumento, PrefixoFiguras, &exportError)) {
+        if (error) *error = exportError;
+        return false;
+    }
+    if (!exporter.exportText(msgDir + EmailTxt, LarguraTexto, &exportError)) {
+        if (error) *error = exportError;
+        return false;
+    }
+    if (!writeLines(msgDir + Assunto, {m.assunto}, error)) return false;
+    if (!writeLines(msgDir + Anexos, m.anexos, error)) return false;
+
+    const std::optional<QStringList> html = readLines(msgDir + EmailHtm, error);
+    if (!html) return false;
+    const QStringList pictures = jpegPictures(msgDir);
+    QStringList rewritten; // names hold no line breaks, so line by line is the same as the whole text
+    for (const QString& line : *html)
+        rewritten << rewritePictureReferences(line, pictures);
+    return writeLines(msgDir + EmailHtm, rewritten, error);
+}
+
+} // namespace spool

@@ -1,0 +1,93 @@
+#pragma once
+// The mail spool: the folder "envio" beside listavo, through which a composed e-mail and its
+// recipients reach `log` and `email`. One definition of its files and text format, shared by
+// compose/, runner/ and sender/.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace spool {
+
+inline const QString PastaEnvio = QStringLiteral("envio");
+// The message folder. Not "email": on this platform the sender program itself is the file
+// "email" in the same spool folder, and a folder cannot share its name.
+inline const QString PastaEmail = QStringLiteral("email.d");
+inline const QString ListaDeEnvio = QStringLiteral("lista_de_envio.ini");
+inline const QString ConfigMail = QStringLiteral("config_mail.ini");
+inline const QString EmailHtm = QStringLiteral("email.htm");
+inline const QString EmailTxt = QStringLiteral("email.txt");
+inline const QString Assunto = QStringLiteral("assunto.ini");
+inline const QString Anexos = QStringLiteral("anexos.ini");
+inline const QString ProgramaEmail = QStringLiteral("email");
+inline const QString ProgramaLog = QStringLiteral("log");
+inline const QString PrefixoFiguras = QStringLiteral("email");
+inline const QString TituloDocumento = QStringLiteral("Email");
+inline constexpr int LarguraTexto = 500;
+
+// Folder names end with a separator, as CreatePath expects.
+// The spool folder inside the folder of the running program (listavo's).
+QString spoolFolder(const QString& programFolder);
+// The message folder inside a spool folder.
+QString messageFolder(const QString& spoolFolder);
+
+// ---- Text files ----------------------------------------------------------------------------
+// Windows-1252 bytes of `text`; false when a character has no Windows-1252 byte.
+bool toWindows1252(const QString& text, QByteArray* out);
+QString fromWindows1252(const QByteArray& bytes);
+
+// The bytes of a spool text file: every line followed by CR LF, no byte-order mark, in
+// Windows-1252. A line with a character Windows-1252 cannot hold makes the whole file UTF-8
+// with its byte-order mark instead, which every reader honours, so no character is lost.
+QByteArray encodeLines(const QStringList& lines);
+// Reads bytes with the byte-order-mark rule (FF FE, FE FF, EF BB BF; else Windows-1252) and
+// splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line.
+QStringList decodeLines(const QByteArray& bytes);
+
+// Writes the file, replacing it. False with `error` set on failure.
+bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
+// Reads the file; nothing when it cannot be opened or read.
+std::optional<QStringList> readLines(const QString& path, QString* error = nullptr);
+
+// ---- Folders -------------------------------------------------------------------------------
+// Creates every missing folder along `path`; folders that exist or cannot be made are passed over.
+void CreatePath(const QString& path);
+// Moves the folder with all its contents to the trash (deleting it where there is no trash);
+// one trailing separator is stripped first. False on any failure, without a message.
+bool Apaga_Diretorio(const QString& path);
+
+// The "*.jpg" files of a folder (letter case ignored), in ascending name order.
+QStringList jpegPictures(const QString& folder);
+// Replaces every occurrence of each name (letter case ignored) by "cid:" + the name as given.
+// A single left-to-right pass that prefers the longest name, so one name inside another or
+// inside an earlier replacement is never rewritten twice.
+QString rewritePictureReferences(const QString& html, const QStringList& names);
+
+// ---- Writing the spool ----------------------------------------------------------------------
+// Writes the built `email` and `log` (resources ":/exe/email" and ":/exe/log") into the spool
+// folder beside the program, replacing what is there. False with `error` on failure.
+bool Extrai_Executavel_envio_email(const QString& programFolder, QString* error = nullptr);
+
+// The editor's document as the spool needs it. Exports write their text files through
+// writeLines (so readers find the encoding), pictures as JPEG files named with the prefix
+// beside the HTML, referred to by bare file name.
+class DocumentExporter {
+public:
+    virtual ~DocumentExporter() = default;
+    virtual bool exportHtml(const QString& path, const QString& title, const QString& picturePrefix,
+                            QString* error) = 0;
+    virtual bool exportText(const QString& path, int lineWidth, QString* error) = 0;
+};
+
+struct Mensagem {
+    QStringList destinatarios; // LsLista, one line per entry
+    QString assunto;           // EdAssunto as typed
+    QStringList anexos;        // LsAnexos, full paths
+};
+
+// Writes the recipient list and the message folder in the fixed order. The first failure
+// stops it with `error` set (files written before stay).
+bool Salvar_Email(const QString& spoolFolder, const Mensagem& mensagem, DocumentExporter& exporter,
+                  QString* error = nullptr);
+
+} // namespace spool

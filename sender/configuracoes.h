@@ -1,0 +1,46 @@
+#pragma once
+// The SMTP settings dialog of `email`.
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QLineEdit;
+class QSpinBox;
+class QPushButton;
+class QTimer;
+
+class TFConfiguracoes : public QDialog {
+    Q_OBJECT
+public:
+    // `lsConfig`: the settings-line list of the sending run, refilled by every load and save.
+    TFConfiguracoes(const QString& path, QStringList* lsConfig, QWidget* parent = nullptr);
+
+    bool confirmou = false;
+
+    // False when loading stopped early or saving failed (the reason in errorText()).
+    bool Salvar_Carregar(bool carregar, const QString& path);
+    QString errorText() const { return m_erro; }
+    void habilita_autenticacao();
+
+    QLineEdit *EdSMTP, *EdMail, *EdNome, *EdUsuario, *EdSenha;
+    QSpinBox* EdPorta;
+    QCheckBox *CkAutenticacao, *CkSsl;
+    QPushButton *Btconfirma, *BtVoltar;
+    QTimer* Timer;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void FormShow();
+    void TimerTimer();
+    void BtconfirmaClick();
+    void BtVoltarClick();
+    void CkAutenticacaoClick();
+    void informar(const QString& texto);
+
+    QString m_path, m_erro;
+    QStringList* m_lsConfig;
+    QStringList m_own;
+};

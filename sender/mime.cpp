@@ -1,0 +1,250 @@
+#include "sender/mime.h"
+
+#include "compose/spool.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+namespace sender {
+
+namespace {
+
+const QByteArray CRLF = "\r\n";
+
+bool isAscii(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != QLatin1Char('\t'))) return false;
+    return true;
+}
+
+bool fitsLatin1(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() > 0xFF) return false;
+    return true;
+}
+
+// The text parts go out as ISO-8859-1 when every character fits, as UTF-8 otherwise, and say so.
+struct Charset {
+    QByteArray name;
+    QByteArray bytes;
+};
+Charset encodeBody(const QString& text) {
+    if (fitsLatin1(text)) return {"ISO-8859-1", text.toLatin1()};
+    return {"UTF-8", text.toUtf8()};
+}
+
+QByteArray boundary() {
+    QByteArray b = "=_Part_";
+    for (int i = 0; i < 3; ++i)
+        b += QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+    return b;
+}
+
+QByteArray base64Lines(const QByteArray& data) {
+    const QByteArray b64 = data.toBase64();
+    QByteArray out;
+    out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < b64.size(); i += 76)
+        out += b64.mid(i, 76) + CRLF;
+    return out;
+}
+
+// A file name as a quoted MIME parameter: plain when it is printable ASCII, else an encoded word
+// (which mail readers widely accept for names) together with the standard extended form.
+QByteArray nameParameter(const QByteArray& key, const QString& name) {
+    if (isAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
+        return key + "=\"" + name.toLatin1() + "\"";
+    QByteArray pct = name.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
+    return key + "*=UTF-8''" + pct;
+}
+
+QByteArray messageId(const QString& from) {
+    QString domain = from.section(QLatin1Char('@'), -1);
+    bool ok = from.contains(QLatin1Char('@')) && !domain.isEmpty();
+    for (QChar c : domain)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+            ok = false;
+    if (!ok) domain = QStringLiteral("localhost");
+    QByteArray id;
+    for (int i = 0; i < 2; ++i)
+        id += QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return "<" + id + "." + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "@" +
+           domain.toLatin1() + ">";
+}
+
+} // namespace
+
+bool isUsableAddress(const QString& address) {
+    if (address.isEmpty()) return false;
+    for (QChar c : address) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == '<' || u == '>') return false;
+    }
+    return true;
+}
+
+QByteArray encodeHeaderText(const QString& text, int firstLineUsed) {
+    if (isAscii(text)) return text.toLatin1();
+    // Encoded words of at most 75 characters, split between characters, folded onto new lines.
+    QByteArray spool1252;
+    const bool cp1252 = spool::toWindows1252(text, &spool1252);
+    const QByteArray prefix = cp1252 ? "=?windows-1252?B?" : "=?UTF-8?B?";
+    const int maxBytes = (75 - int(prefix.size()) - 2) / 4 * 3;
+    QByteArray out;
+    QByteArray chunk;
+    auto flush = [&] {
+        if (chunk.isEmpty()) return;
+        if (!out.isEmpty()) out += "\r\n ";
+        out += prefix + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString ch = text.mid(i, 1);
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) ch = text.mid(i++, 2);
+        QByteArray bytes;
+        if (cp1252)
+            spool::toWindows1252(ch, &bytes);
+        else
+            bytes = ch.toUtf8();
+        if (chunk.size() + bytes.size() > maxBytes) flush();
+        chunk += bytes;
+    }
+    flush();
+    Q_UNUSED(firstLineUsed);
+    return out;
+}
+
+QByteArray quotedPrintable(const QByteArray& bytes) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype li = 0; li < lines.size(); ++li) {
+        QByteArray line = lines[li];
+        if (li == lines.size() - 1 && line.isEmpty()) break; // after the last line break
+        if (line.endsWith('\r')) line.chop(1);
+        QByteArray encoded;
+        int col = 0;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            const bool last = i == line.size() - 1;
+            QByteArray piece;
+            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
+                piece = QByteArray(1, char(c));
+            else
+                piece = QByteArray("=") + hex[c >> 4] + hex[c & 15];
+            if (col + piece.size() > 75) {
+                encoded += "=\r\n";
+                col = 0;
+            }
+            encoded += piece;
+            col += int(piece.size());
+        }
+        out += encoded + CRLF;
+    }
+    return out;
+}
+
+bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
+    QByteArray msg;
+    // Headers. No header names the sending software.
+    QByteArray from;
+    if (m.nomeRemetente.isEmpty())
+        from = "<" + m.remetente.toUtf8() + ">";
+    else if (isAscii(m.nomeRemetente))
+        from = "\"" + m.nomeRemetente.toLatin1().replace('\\', "\\\\").replace('"', "\\\"") + "\" <" +
+               m.remetente.toUtf8() + ">";
+    else
+        from = encodeHeaderText(m.nomeRemetente, 6) + " <" + m.remetente.toUtf8() + ">";
+    msg += "From: " + from + CRLF;
+    msg += "To: <" + m.destinatario.toUtf8() + ">" + CRLF;
+    msg += "Subject: " + encodeHeaderText(m.assunto, 9) + CRLF;
+    msg += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + CRLF;
+    msg += "Message-ID: " + messageId(m.remetente) + CRLF;
+    msg += "MIME-Version: 1.0" + CRLF;
+
+    const QByteArray alt = boundary(), rel = boundary();
+    QByteArray body;
+    // 1: plain text.
+    QString text;
+    for (const QString& l : m.texto)
+        text += l + QStringLiteral("\r\n");
+    const Charset plain = encodeBody(text);
+    bool longLine = false;
+    for (const QByteArray& l : plain.bytes.split('\n'))
+        if (l.size() > 998) longLine = true;
+    body += "--" + alt + CRLF;
+    body += "Content-Type: text/plain; charset=" + plain.name + CRLF;
+    if (longLine) {
+        body += "Content-Transfer-Encoding: quoted-printable" + CRLF;
+        body += "Content-Disposition: inline" + CRLF + CRLF + quotedPrintable(plain.bytes) + CRLF;
+    } else {
+        body +=
+            "Content-Transfer-Encoding: " +
+            QByteArray(isAscii(text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))) ? "7bit" : "8bit") +
+            CRLF;
+        body += "Content-Disposition: inline" + CRLF + CRLF + plain.bytes + CRLF;
+    }
+    // 2: the related container with the HTML and its pictures.
+    body += "--" + alt + CRLF;
+    body += "Content-Type: multipart/related; boundary=\"" + rel + "\"" + CRLF + CRLF;
+    QString htmlText;
+    for (const QString& l : m.html)
+        htmlText += l + QStringLiteral("\r\n");
+    const Charset html = encodeBody(htmlText);
+    body += "--" + rel + CRLF;
+    body += "Content-Type: text/html; charset=" + html.name + CRLF;
+    body += "Content-Transfer-Encoding: quoted-printable" + CRLF;
+    body += "Content-Disposition: inline" + CRLF + CRLF + quotedPrintable(html.bytes) + CRLF;
+    for (const QString& path : m.figuras) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+            return false;
+        }
+        const QString name = QFileInfo(path).fileName();
+        body += "--" + rel + CRLF;
+        body += "Content-Type: image/jpeg; " + nameParameter("name", name) + CRLF;
+        body += "Content-Transfer-Encoding: base64" + CRLF;
+        body += "Content-Disposition: inline; " + nameParameter("filename", name) + CRLF;
+        body += "Content-ID: <" + name.toUtf8() + ">" + CRLF + CRLF;
+        body += base64Lines(f.readAll()) + CRLF;
+    }
+    body += "--" + rel + "--" + CRLF;
+    body += CRLF + "--" + alt + "--" + CRLF;
+
+    if (m.anexos.isEmpty()) {
+        msg += "Content-Type: multipart/alternative; boundary=\"" + alt + "\"" + CRLF + CRLF + body;
+    } else {
+        // The attachments sit beside the alternatives, not among them, so readers list them.
+        const QByteArray mixed = boundary();
+        msg += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"" + CRLF + CRLF;
+        msg += "--" + mixed + CRLF;
+        msg += "Content-Type: multipart/alternative; boundary=\"" + alt + "\"" + CRLF + CRLF + body;
+        for (const QString& path : m.anexos) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly)) {
+                *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+                return false;
+            }
+            const QByteArray data = f.readAll();
+            if (f.error() != QFileDevice::NoError) {
+                *error = QStringLiteral("%1: %2").arg(path, f.errorString());
+                return false;
+            }
+            const QString name = QFileInfo(path).fileName();
+            msg += "--" + mixed + CRLF;
+            msg += "Content-Type: application/octet-stream; " + nameParameter("name", name) + CRLF;
+            msg += "Content-Transfer-Encoding: base64" + CRLF;
+            msg += "Content-Disposition: attachment; " + nameParameter("filename", name) + CRLF + CRLF;
+            msg += base64Lines(data) + CRLF;
+        }
+        msg += "--" + mixed + "--" + CRLF;
+    }
+    *out = msg;
+    return true;
+}
+
+} // namespace sender

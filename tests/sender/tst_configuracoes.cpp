@@ -1,0 +1,203 @@
+// The SMTP settings dialog through its real widgets, and the file it writes.
+#include "sender/configuracoes.h"
+#include "sender/envio.h"
+#include "sender/settings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TstConfiguracoes : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path() const { return m_dir.path() + "/config_mail.ini"; }
+
+    QByteArray read() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QByteArray& b) {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+    // Clicks OK on the next message box and returns its text.
+    void answerNextBox(QString* text) {
+        QTimer::singleShot(0, this, [this, text] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                answerNextBox(text);
+                return;
+            }
+            *text = box->text();
+            box->buttons().first()->click();
+        });
+    }
+
+private slots:
+    void init() {
+        QFile::remove(path());
+        qputenv("LISTAVO_KEY_DIR", (m_dir.path() + "/key").toLocal8Bit());
+    }
+
+    void firstShowing() {
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Configurações do E-mail"));
+        QCOMPARE(d.size(), QSize(339, 262));
+        QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(d.EdSMTP->text(), QString());
+        QVERIFY(!d.CkAutenticacao->isChecked() && !d.CkSsl->isChecked());
+        QCOMPARE(d.EdPorta->value(), 25);
+        QVERIFY(!d.EdUsuario->isEnabled() && !d.EdSenha->isEnabled());
+        QCOMPARE(d.EdSenha->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(d.CkAutenticacao, Qt::LeftButton);
+        QVERIFY(d.EdUsuario->isEnabled() && d.EdSenha->isEnabled());
+        QTRY_VERIFY(!d.Timer->isActive()); // the bring-forward ran once and stopped
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(!d.isVisible());
+        QVERIFY(!d.confirmou);
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void checks_data() {
+        QTest::addColumn<QString>("smtp");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server") << "  "
+                                   << "a@b.com"
+                                   << "Você deve informar o endereço de SMTP do seu provedor de e-mail.";
+        QTest::newRow("no address") << "smtp.x.com"
+                                    << " "
+                                    << "Você deve informar o seu endereço de e-mail.";
+    }
+    void checks() {
+        QFETCH(QString, smtp);
+        QFETCH(QString, mail);
+        QFETCH(QString, message);
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.EdSMTP->setText(smtp);
+        d.EdMail->setText(mail);
+        QString shown;
+        answerNextBox(&shown);
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QCOMPARE(shown, message);
+        QVERIFY(d.isVisible());
+        QVERIFY(!d.confirmou);
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void minimalFile() {
+        QStringList list;
+        TFConfiguracoes d(path(), &list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.EdSMTP, " smtp.exemplo.com ");
+        d.EdMail->setText(QStringLiteral("joão@exemplo.com"));
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QVERIFY(d.confirmou);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(read(),
+                 QByteArray(" smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n"));
+        QCOMPARE(list.size(), 8);
+        TFConfiguracoes again(path(), nullptr);
+        again.show();
+        QCOMPARE(again.EdSMTP->text(), "smtp.exemplo.com"); // read back trimmed
+    }
+
+    void passwordProtected() {
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        d.EdSMTP->setText("smtp.x.com");
+        d.EdMail->setText("a@x.com");
+        QTest::mouseClick(d.CkAutenticacao, Qt::LeftButton);
+        d.EdUsuario->setText("usuario");
+        d.EdSenha->setText(QStringLiteral("minha senha ç"));
+        d.EdPorta->setValue(587);
+        QTest::mouseClick(d.CkSsl, Qt::LeftButton);
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QVERIFY(d.confirmou);
+        const QList<QByteArray> lines = read().split('\n');
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines[3], "S\r");
+        QCOMPARE(lines[6], "587\r");
+        QCOMPARE(lines[7], "S\r");
+        const QByteArray six = lines[5].chopped(1);
+        QVERIFY2(six.startsWith("LSVAES1:") && !six.contains("senha"), six.constData());
+        QCOMPARE(sender::unprotectPassword(QString::fromLatin1(six)), QStringLiteral("minha senha ç"));
+        QCOMPARE(QFile::permissions(sender::keyFilePath()) & 0x0077, QFile::Permissions());
+        // Turning authentication off keeps user and password in the file.
+        TFConfiguracoes again(path(), nullptr);
+        again.show();
+        QCOMPARE(again.EdSenha->text(), QStringLiteral("minha senha ç"));
+        QTest::mouseClick(again.CkAutenticacao, Qt::LeftButton);
+        QVERIFY(!again.EdSenha->isEnabled());
+        QTest::mouseClick(again.Btconfirma, Qt::LeftButton);
+        const QList<QByteArray> after = read().split('\n');
+        QCOMPARE(after[3], "N\r");
+        QCOMPARE(after[4], "usuario\r");
+        QCOMPARE(sender::unprotectPassword(QString::fromLatin1(after[5].chopped(1))),
+                 QStringLiteral("minha senha ç"));
+    }
+
+    void loading_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("senha");
+        QTest::addColumn<int>("porta");
+        QTest::addColumn<bool>("ssl");
+        // Plain password from an older file; seven lines leave the SSL box as it was (ticked here).
+        QTest::newRow("plain password, seven lines")
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\n segredo \r\n465\r\n") << "segredo" << 465 << true;
+        QTest::newRow("port not a number stops there")
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nx\r\nabc\r\nN\r\n") << "x" << 25 << true;
+        QTest::newRow("forged marker taken as plain")
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nLSVAES1:QUJD\r\n1\r\nN\r\n") << "LSVAES1:QUJD" << 1
+            << false;
+    }
+    void loading() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, senha);
+        QFETCH(int, porta);
+        QFETCH(bool, ssl);
+        write(file);
+        TFConfiguracoes d(path(), nullptr);
+        d.CkSsl->setChecked(true);
+        d.show();
+        QCOMPARE(d.EdSMTP->text(), "h");
+        QCOMPARE(d.EdSenha->text(), senha);
+        QCOMPARE(d.EdPorta->value(), porta);
+        QCOMPARE(d.CkSsl->isChecked(), ssl);
+    }
+
+    // A sending run without settings whose dialog is not confirmed reports it, naming no recipient.
+    void runWithoutSettings() {
+        QTemporaryDir spool;
+        QDir().mkpath(spool.path() + "/email.d");
+        sender::Envio envio(spool.path(), {"x@y.com"});
+        bool asked = false;
+        envio.pedirConfiguracoes = [&](QStringList*) { return asked = true, false; };
+        QStringList shown;
+        envio.mostrarMensagem = [&](const QString& m) { shown << m; };
+        envio.executar();
+        QVERIFY(asked);
+        QVERIFY(shown.isEmpty()); // no "show" argument
+        sender::Envio withShow(spool.path(), {"x@y.com", "show"});
+        withShow.pedirConfiguracoes = [](QStringList*) { return false; };
+        withShow.mostrarMensagem = [&](const QString& m) { shown << m; };
+        withShow.executar();
+        QCOMPARE(shown, QStringList{QStringLiteral("ERRO: Configurações do servidor SMTP não encontradas.")});
+    }
+};
+
+QTEST_MAIN(TstConfiguracoes)
+#include "tst_configuracoes.moc"

@@ -1,0 +1,458 @@
+// The `email` program against a real SMTP server: message structure, STARTTLS, login, failures
+// and the result report that reaches a receiver standing for the runner's window.
+#include "mail/mail_test_server.h"
+#include "platform/platform.h"
+#include "runner/report.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using mailtest::SmtpServer;
+
+namespace {
+
+const QString kPassword = QStringLiteral("s3nh@Secreta");
+
+QByteArray cp1252(const QString& s) {
+    QByteArray b;
+    for (QChar c : s)
+        b += char(c.unicode() == 0x20AC ? 0x80 : c.unicode()); // test texts are Latin-1 plus "€"
+    return b;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray lines(const QStringList& l) {
+    QByteArray out;
+    for (const QString& s : l)
+        out += cp1252(s) + "\r\n";
+    return out;
+}
+
+QByteArray fakeJpeg(char seed) {
+    return QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(3000, seed) + "\xFF\xD9";
+}
+
+} // namespace
+
+class TstSender : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* m_dir = nullptr;
+    QString m_envio, m_runtime;
+    mailtest::Certificates m_certs, m_wrongCerts;
+    platform::WindowEndpoint* m_log = nullptr;
+    QStringList m_reports;
+
+    QString msgDir() const { return m_envio + "/email.d"; }
+
+    void writeConfig(const QString& host, int port, bool auth, const QString& user, bool ssl,
+                     const QString& name = QStringLiteral("José da Silva")) {
+        writeFile(m_envio + "/config_mail.ini",
+                  lines({host, "remetente@exemplo.com.br", name, auth ? "S" : "N", user, kPassword,
+                         QString::number(port), ssl ? "S" : "N"}));
+    }
+
+    void writeMessage() {
+        QDir(msgDir()).removeRecursively();
+        QDir().mkpath(msgDir());
+        writeFile(msgDir() + "/email.htm",
+                  lines({"<html><body><p>Olá, ação e informação!</p>", "<img src=\"cid:email1.jpg\">",
+                         "<img src=\"cid:email10.jpg\"><img src=\"email2.png\">", "</body></html>"}));
+        writeFile(msgDir() + "/email.txt", lines({"Olá, ação e informação!", "Segunda linha."}));
+        writeFile(msgDir() + "/assunto.ini", lines({"Promoção de março"}));
+        writeFile(msgDir() + "/email1.jpg", fakeJpeg('a'));
+        writeFile(msgDir() + "/email10.jpg", fakeJpeg('b'));
+        writeFile(msgDir() + "/email2.png", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(100, 'p'));
+        writeFile(m_dir->path() + "/relatório.pdf", QByteArray("%PDF-1.4 ") + QByteArray(5000, 'r'));
+        writeFile(m_dir->path() + "/planilha.xls", QByteArray(7000, '\x01'));
+        writeFile(msgDir() + "/anexos.ini",
+                  lines({m_dir->path() + "/relatório.pdf", m_dir->path() + "/planilha.xls"}));
+    }
+
+    QProcessEnvironment env() const {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("SSL_CERT_FILE", m_certs.caFile);
+        e.insert("XDG_RUNTIME_DIR", m_runtime);
+        e.insert("LISTAVO_KEY_DIR", m_dir->path() + "/key");
+        e.insert("QT_QPA_PLATFORM", "offscreen");
+        return e;
+    }
+
+    // Runs `email` from the spool folder and returns the reports received while it ran.
+    QStringList runEmail(const QStringList& args, const QProcessEnvironment& e = {}) {
+        m_reports.clear();
+        QProcess p;
+        p.setProcessEnvironment(e.isEmpty() ? env() : e);
+        QSignalSpy finished(&p, &QProcess::finished);
+        p.start(m_envio + "/email", args);
+        if (!p.waitForStarted(60000)) return {QStringLiteral("<did not start>")};
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 180000); }();
+        QTest::qWait(50); // a report always arrives before the process ends; nothing may follow it
+        return m_reports;
+    }
+
+    QJsonObject parse(const QByteArray& eml) {
+        const QString file = m_dir->path() + "/received.eml";
+        writeFile(file, eml);
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {qEnvironmentVariable("LISTAVO_SOURCE") + "/tests/sender/parse_mail.py", file});
+        p.waitForFinished(60000);
+        const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput());
+        if (!doc.isObject()) qWarning() << p.readAllStandardError();
+        return doc.object();
+    }
+
+    void startServer(SmtpServer& s, SmtpServer::Options o, const QString& name = "smtp") {
+        if (o.tlsCert.isEmpty() && !o.noEhloStartTls && o.port != 25) {
+            o.tlsCert = m_certs.certFile;
+            o.tlsKey = m_certs.keyFile;
+        }
+        QVERIFY2(s.start(m_dir->path() + "/" + name + QString::number(++m_servers), o),
+                 qPrintable(s.errorText()));
+    }
+    int m_servers = 0;
+
+private slots:
+    void initTestCase() {
+        m_dir = new QTemporaryDir(QDir::tempPath() + "/tsnd-XXXXXX");
+        QVERIFY(m_dir->isValid());
+        m_runtime = m_dir->path() + "/run";
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", m_runtime.toLocal8Bit());
+        QString err;
+        QVERIFY2(mailtest::makeCertificates(m_dir->path() + "/certs", &m_certs, &err), qPrintable(err));
+        QVERIFY2(
+            mailtest::makeCertificates(m_dir->path() + "/wrong", &m_wrongCerts, &err, {"DNS:wrong.example"}),
+            qPrintable(err));
+        m_envio = m_dir->path() + "/envio";
+        QDir().mkpath(m_envio);
+        const QString built = qEnvironmentVariable("LISTAVO_BIN") + "/email";
+        QVERIFY2(QFile::copy(built, m_envio + "/email"), qPrintable(built));
+        QFile::setPermissions(m_envio + "/email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_log = new platform::WindowEndpoint("TFLog_Email", "Log", this);
+        QVERIFY(m_log->listen());
+        connect(m_log, &platform::WindowEndpoint::copyDataReceived, this,
+                [this](const QString& t) { m_reports << t; });
+    }
+    void cleanupTestCase() { delete m_dir; }
+    void init() {
+        writeMessage();
+        QFile::remove(m_envio + "/config_mail.ini");
+    }
+
+    // The whole message as a reader's parser sees it.
+    void fullMessage() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.auth = "usuario:" + kPassword;
+        startServer(s, o);
+        writeConfig("localhost", s.port(), true, "usuario", true);
+        QCOMPARE(runEmail({"cliente@destino.com.br"}),
+                 QStringList{report::success("cliente@destino.com.br")});
+        QCOMPARE(s.messageCount(), 1);
+        const QJsonObject envl = s.envelope(1);
+        QCOMPARE(envl["mail_from"].toString(), "remetente@exemplo.com.br");
+        QCOMPARE(envl["rcpt_tos"].toArray().toVariantList(), QVariantList{"cliente@destino.com.br"});
+        QCOMPARE(envl["auth_user"].toString(), "usuario");
+
+        const QByteArray raw = s.message(1);
+        QVERIFY(!raw.toLower().contains("x-mailer"));
+        QVERIFY(!raw.toLower().contains("x-library"));
+        const QJsonObject m = parse(raw);
+        const QJsonObject h = m["headers"].toObject();
+        QCOMPARE(h["subject"].toString(), QStringLiteral("Promoção de março"));
+        QCOMPARE(h["from_name"].toString(), QStringLiteral("José da Silva"));
+        QCOMPARE(h["from_addr"].toString(), "remetente@exemplo.com.br");
+        QVERIFY(h["date_ok"].toBool());
+        QVERIFY(h["message_id"].toString().startsWith('<'));
+        for (const QJsonValue& n : h["names"].toArray())
+            QVERIFY2(!n.toString().contains("Mailer", Qt::CaseInsensitive) &&
+                         !n.toString().contains("User-Agent", Qt::CaseInsensitive),
+                     qPrintable(n.toString()));
+
+        // multipart/mixed { alternative { text/plain, related { html, jpg, jpg } }, two attachments }
+        QCOMPARE(m["type"].toString(), "multipart/mixed");
+        QCOMPARE(m["defects"].toArray().size(), 0);
+        const QJsonArray top = m["parts"].toArray();
+        QCOMPARE(top.size(), 3);
+        const QJsonObject alt = top[0].toObject();
+        QCOMPARE(alt["type"].toString(), "multipart/alternative");
+        const QJsonArray altParts = alt["parts"].toArray();
+        QCOMPARE(altParts.size(), 2);
+        const QJsonObject plain = altParts[0].toObject();
+        QCOMPARE(plain["type"].toString(), "text/plain");
+        QCOMPARE(plain["charset"].toString().toUpper(), "ISO-8859-1");
+        QCOMPARE(plain["disposition"].toString(), "inline");
+        QCOMPARE(plain["text"].toString(),
+                 QStringLiteral("Olá, ação e informação!\r\nSegunda linha.\r\n").remove('\r'));
+        const QJsonObject rel = altParts[1].toObject();
+        QCOMPARE(rel["type"].toString(), "multipart/related");
+        const QJsonArray relParts = rel["parts"].toArray();
+        QCOMPARE(relParts.size(), 3); // the PNG is not carried
+        const QJsonObject html = relParts[0].toObject();
+        QCOMPARE(html["type"].toString(), "text/html");
+        QCOMPARE(html["cte"].toString(), "quoted-printable");
+        QCOMPARE(html["charset"].toString().toUpper(), "ISO-8859-1");
+        QVERIFY(html["text"].toString().contains(QStringLiteral("<p>Olá, ação e informação!</p>")));
+        const QString names[] = {"email1.jpg", "email10.jpg"}; // the tenth before the second
+        const char seeds[] = {'a', 'b'};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject pic = relParts[i + 1].toObject();
+            QCOMPARE(pic["type"].toString(), "image/jpeg");
+            QCOMPARE(pic["cte"].toString(), "base64");
+            QCOMPARE(pic["disposition"].toString(), "inline");
+            QCOMPARE(pic["filename"].toString(), names[i]);
+            QCOMPARE(pic["content_id"].toString(), "<" + names[i] + ">");
+            QCOMPARE(pic["sha1"].toString(),
+                     QCryptographicHash::hash(fakeJpeg(seeds[i]), QCryptographicHash::Sha1).toHex());
+        }
+        const QString files[] = {QStringLiteral("relatório.pdf"), "planilha.xls"};
+        for (int i = 0; i < 2; ++i) {
+            const QJsonObject a = top[i + 1].toObject();
+            QCOMPARE(a["type"].toString(), "application/octet-stream");
+            QCOMPARE(a["cte"].toString(), "base64");
+            QCOMPARE(a["disposition"].toString(), "attachment");
+            QCOMPARE(a["filename"].toString(), files[i]);
+            QFile f(m_dir->path() + "/" + files[i]);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(a["sha1"].toString(),
+                     QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+        }
+    }
+
+    // Without attachments the message is the alternative itself; text beyond Latin-1 says UTF-8.
+    void alternativeAndUtf8() {
+        SmtpServer s;
+        startServer(s, {});
+        writeFile(
+            m_envio + "/config_mail.ini",
+            "\xEF\xBB\xBF" +
+                QStringLiteral("localhost\r\nremetente@exemplo.com.br\r\nZoë Ω\r\nN\r\n\r\n\r\n%1\r\nS\r\n")
+                    .arg(s.port())
+                    .toUtf8());
+        QFile::remove(msgDir() + "/anexos.ini");
+        writeFile(msgDir() + "/email.txt",
+                  QByteArray("\xEF\xBB\xBF") + QStringLiteral("Preço: 10 € — ok ✓\r\n").toUtf8());
+        writeFile(msgDir() + "/assunto.ini",
+                  QByteArray("\xEF\xBB\xBF") + QStringLiteral("Olá ✓ ").toUtf8() + "\r\n");
+        QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
+        const QJsonObject m = parse(s.message(1));
+        QCOMPARE(m["type"].toString(), "multipart/alternative");
+        QCOMPARE(m["headers"].toObject()["subject"].toString(), QStringLiteral("Olá ✓ "));
+        QCOMPARE(m["headers"].toObject()["from_name"].toString(), QStringLiteral("Zoë Ω"));
+        const QJsonObject plain = m["parts"].toArray()[0].toObject();
+        QCOMPARE(plain["charset"].toString().toUpper(), "UTF-8");
+        QCOMPARE(plain["text"].toString(), QStringLiteral("Preço: 10 € — ok ✓\n"));
+    }
+
+    void authentication_data() {
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("flag and user") << true << "usuario"
+                                       << "usuario";
+        QTest::newRow("flag, empty user") << true << ""
+                                          << "";
+        QTest::newRow("no flag") << false << "usuario"
+                                 << "";
+    }
+    void authentication() {
+        QFETCH(bool, flag);
+        QFETCH(QString, user);
+        QFETCH(QString, expected);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.auth = "usuario:" + kPassword;
+        startServer(s, o);
+        writeConfig("localhost", s.port(), flag, user, true);
+        QCOMPARE(runEmail({"x@y.com"}), QStringList{report::success("x@y.com")});
+        QCOMPARE(s.envelope(1)["auth_user"].toString(), expected);
+        QCOMPARE(s.wireLog().contains("AUTH"), !expected.isEmpty());
+    }
+
+    void wrongPasswordIsServersReply() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.auth = "usuario:outra";
+        startServer(s, o);
+        writeConfig("localhost", s.port(), true, "usuario", true);
+        const QStringList r = runEmail({"x@y.com"});
+        QCOMPARE(r.size(), 1);
+        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: 535"), qPrintable(r[0]));
+        QCOMPARE(s.messageCount(), 0);
+    }
+
+    // SSL off: port 25 whatever line 7 says, no TLS.
+    void withoutSslGoesToPort25() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.port = 25;
+        o.noEhloStartTls = true;
+        bool started = false;
+        for (int i = 0; i < 60 && !started; ++i) { // another test may hold port 25 for a moment
+            started = s.start(m_dir->path() + "/p25-" + QString::number(i), o);
+            if (!started) QTest::qWait(1000);
+        }
+        QVERIFY2(started, qPrintable(s.errorText()));
+        writeConfig("localhost", 587, false, "", false);
+        QCOMPARE(runEmail({"x@y.com"}), QStringList{report::success("x@y.com")});
+        QCOMPARE(s.messageCount(), 1);
+        QVERIFY(!s.wireLog().contains("TLS "));
+    }
+
+    // With SSL on, nothing goes in clear when TLS cannot be had.
+    void tlsFailureSendsNothing_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("STARTTLS refused") << 0;
+        QTest::newRow("STARTTLS not offered") << 1;
+        QTest::newRow("certificate for another host") << 2;
+    }
+    void tlsFailureSendsNothing() {
+        QFETCH(int, mode);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.auth = "usuario:" + kPassword;
+        o.refuseStartTls = mode == 0;
+        o.noEhloStartTls = mode == 1;
+        if (mode == 2) {
+            o.tlsCert = m_wrongCerts.certFile;
+            o.tlsKey = m_wrongCerts.keyFile;
+        }
+        startServer(s, o);
+        writeConfig("localhost", s.port(), true, "usuario", true);
+        QProcessEnvironment e = env();
+        if (mode == 2) e.insert("SSL_CERT_FILE", m_wrongCerts.caFile);
+        const QStringList r = runEmail({"x@y.com"}, e);
+        QCOMPARE(r.size(), 1);
+        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: "), qPrintable(r[0]));
+        QVERIFY(r[0].size() > QString("x@y.com£ERRO: ").size());
+        QCOMPARE(s.messageCount(), 0);
+        const QByteArray wire = s.wireLog();
+        QVERIFY2(!wire.contains("AUTH") && !wire.contains("MAIL") && !wire.contains("mail FROM"),
+                 wire.constData());
+        QVERIFY(!wire.contains(kPassword.toUtf8().toBase64()) && !wire.contains(kPassword.toUtf8()));
+        QVERIFY(!wire.contains("TLS ")); // nothing went through an encrypted session either
+    }
+
+    void refusedRecipient() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.refuse = {"nao@existe.com"};
+        startServer(s, o);
+        writeConfig("localhost", s.port(), false, "", true);
+        QCOMPARE(runEmail({"nao@existe.com"}),
+                 QStringList{report::failure("nao@existe.com",
+                                             "550 5.1.1 <nao@existe.com>: Recipient address rejected")});
+        QCOMPARE(s.messageCount(), 0);
+    }
+
+    void failures_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected"); // exact report, or a prefix when it ends with "…"
+        const QString sep = QString(report::Separador);
+        QTest::newRow("no message folder")
+            << 0 << "ERRO: Não foi possível localizar a pasta que contem os arquivos do e-mail redigido.";
+        QTest::newRow("no email.htm") << 1 << "x@y.com" + sep + "ERRO: …";
+        QTest::newRow("missing attachment") << 2 << "x@y.com" + sep + "ERRO: …";
+        QTest::newRow("nobody listening")
+            << 3 << "x@y.com" + sep + "ERRO: Não foi possível conectar-se ao servidor SMTP.";
+        QTest::newRow("settings with seven lines") << 4 << "x@y.com" + sep + "ERRO: …";
+        QTest::newRow("port not a number") << 5 << "x@y.com" + sep + "ERRO: …";
+    }
+    void failures() {
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        if (kind == 0) QDir(msgDir()).removeRecursively();
+        if (kind == 1) QFile::remove(msgDir() + "/email.htm");
+        if (kind == 2) QFile::remove(m_dir->path() + "/planilha.xls");
+        if (kind == 3) s.stop();
+        if (kind == 4)
+            writeFile(m_envio + "/config_mail.ini",
+                      lines({"localhost", "a@b.com", "", "N", "", "", QString::number(s.port())}));
+        if (kind == 5)
+            writeFile(m_envio + "/config_mail.ini",
+                      lines({"localhost", "a@b.com", "", "N", "", "", "25x", "S"}));
+        const QStringList r = runEmail({"x@y.com"});
+        QCOMPARE(r.size(), 1);
+        if (expected.endsWith(QChar(0x2026))) {
+            QVERIFY2(r[0].startsWith(expected.chopped(1)) && r[0].size() > expected.size() + 3,
+                     qPrintable(r[0]));
+            if (kind == 2) QVERIFY2(r[0].contains("planilha.xls"), qPrintable(r[0]));
+        } else {
+            QCOMPARE(r[0], expected);
+        }
+        if (kind != 3) QCOMPARE(s.messageCount(), 0);
+    }
+
+    // A recipient that cannot stand between angle brackets changes no SMTP command.
+    void unusableRecipient_data() {
+        QTest::addColumn<QString>("recipient");
+        QTest::newRow("angle brackets") << "a@b.com>x";
+        QTest::newRow("opening bracket") << "<a@b.com";
+        QTest::newRow("control character") << "a@b.com\x01";
+    }
+    void unusableRecipient() {
+        QFETCH(QString, recipient);
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        const QStringList r = runEmail({recipient});
+        QCOMPARE(r.size(), 1);
+        QVERIFY2(r[0].startsWith(recipient + report::Separador + "ERRO: "), qPrintable(r[0]));
+        QVERIFY(!s.wireLog().contains("RCPT") && !s.wireLog().contains("rcpt"));
+        QCOMPARE(s.messageCount(), 0);
+    }
+
+    void commandLine() {
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        // No argument: ends at once, reports nothing.
+        QCOMPARE(runEmail({}), QStringList{});
+        // "Config" is an address like any other.
+        QCOMPARE(runEmail({"Config"}), QStringList{report::success("Config")});
+        QCOMPARE(s.envelope(1)["rcpt_tos"].toArray().toVariantList(), QVariantList{"Config"});
+    }
+
+    // The deadline ends a run stuck on a server that never answers, without a report.
+    void deadline() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.stall = true;
+        startServer(s, o);
+        writeConfig("localhost", s.port(), false, "", true);
+        QProcessEnvironment e = env();
+        e.insert("LISTAVO_EMAIL_DEADLINE_MS", "3000");
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(runEmail({"x@y.com"}, e), QStringList{});
+        QVERIFY(t.elapsed() >= 2500);
+        // The settings dialog left open ends the same way, saving nothing.
+        QFile::remove(m_envio + "/config_mail.ini");
+        QCOMPARE(runEmail({"config"}, e), QStringList{});
+        QVERIFY(!QFile::exists(m_envio + "/config_mail.ini"));
+        // So does a sending run whose settings are missing, with its dialog open: no report.
+        QCOMPARE(runEmail({"x@y.com"}, e), QStringList{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSender)
+#include "tst_sender.moc"
