@@ -567,7 +567,6 @@ void Query::exec() {
     std::vector<unsigned char> in;
     IMessageMetadata* inMeta = nullptr;
     buildInput(in, &inMeta);
-    emit m_tra->database().monitor()->statementExecuted(m_sql);
     try {
         call([&](ThrowStatusWrapper* st) {
             const bool singleton = m_isSelect || m_outMeta->getCount(st) > 0;
@@ -586,6 +585,7 @@ void Query::exec() {
         throw;
     }
     if (inMeta) inMeta->release();
+    emit m_tra->database().monitor()->statementExecuted(m_sql);
     if (m_isSelect) {
         m_tra->m_open.insert(this);
         m_eof = false;
@@ -603,7 +603,6 @@ void Query::open() {
     std::vector<unsigned char> in;
     IMessageMetadata* inMeta = nullptr;
     buildInput(in, &inMeta);
-    emit m_tra->database().monitor()->statementExecuted(m_sql);
     try {
         m_rs = call([&](ThrowStatusWrapper* st) {
             return m_stmt->openCursor(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(), m_outMeta,
@@ -614,6 +613,7 @@ void Query::open() {
         throw;
     }
     if (inMeta) inMeta->release();
+    emit m_tra->database().monitor()->statementExecuted(m_sql);
     m_tra->m_open.insert(this);
     m_eof = false;
     m_row.clear();

@@ -54,7 +54,7 @@ void useEmbeddedConfig(const QString& programDir);
 class Transaction;
 class Query;
 
-// Tells listeners the text of every statement executed or opened on a database.
+// Tells listeners the text of every statement executed or opened on a database, after it ran.
 class StatementMonitor : public QObject {
     Q_OBJECT
 signals:
