@@ -1,0 +1,362 @@
+#include "data/grid/db_grid.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QWheelEvent>
+
+// ---- ListModel ----
+
+ListModel::ListModel(DbGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+void ListModel::setQuery(ListQuery* q) {
+    if (q == m_q) return;
+    for (auto& c : m_c)
+        disconnect(c);
+    beginResetModel();
+    m_q = q;
+    m_rows = 0;
+    if (m_q) {
+        m_c[0] = connect(m_q, &ListQuery::opened, this, &ListModel::reset);
+        m_c[1] = connect(m_q, &ListQuery::closed, this, &ListModel::reset);
+        m_c[2] = connect(m_q, &ListQuery::rowsFetched, this, &ListModel::onRowsFetched);
+        m_c[3] = connect(m_q, &QObject::destroyed, this, [this] {
+            beginResetModel();
+            m_q = nullptr;
+            m_rows = 0;
+            endResetModel();
+        });
+    }
+    endResetModel();
+    reset();
+}
+
+void ListModel::setActive(bool on) {
+    if (on == m_active) return;
+    m_active = on;
+    reset();
+}
+
+void ListModel::columnsChanged() {
+    reset();
+}
+
+void ListModel::reset() {
+    beginResetModel();
+    m_rows = (m_active && m_q && m_q->isOpen()) ? m_q->fetchedCount() : 0;
+    m_fieldOf.clear();
+    for (int c = 0; c < m_grid->columnCountBound(); ++c)
+        m_fieldOf << (m_q && m_q->isOpen() ? m_q->fieldIndex(m_grid->columns()[c].field) : -1);
+    endResetModel();
+}
+
+void ListModel::onRowsFetched(int, int) {
+    if (!m_active || !m_q) return;
+    const int n = m_q->fetchedCount();
+    if (n <= m_rows) return;
+    beginInsertRows({}, m_rows, n - 1);
+    m_rows = n;
+    endInsertRows();
+}
+
+int ListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_grid->columnCountBound();
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || !m_q || index.row() >= m_rows) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
+    const int f = m_fieldOf.value(index.column(), -1);
+    if (f < 0) return {};
+    const QVariant v = m_q->value(index.row(), f);
+    if (role == Qt::EditRole) return v;
+    if (v.isNull()) return QString();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    default:
+        return v.toString();
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < m_grid->columnCountBound())
+        return m_grid->columns()[section].title;
+    if (o == Qt::Vertical && role == Qt::DisplayRole) return QString();
+    return QAbstractTableModel::headerData(section, o, role);
+}
+
+bool ListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_active && m_q && m_q->isOpen() &&
+           (!m_q->allFetched() || m_q->fetchedCount() > m_rows);
+}
+
+void ListModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int want = m_grid->fetchHint();
+    if (m_q->fetchedCount() > m_rows) onRowsFetched(0, 0); // rows read by others come first
+    if (want > 0) m_q->fetch(want);
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---- DbGridHeader ----
+
+DbGridHeader::DbGridHeader(DbGrid* grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSectionsMovable(true);
+}
+
+void DbGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const {
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    if (m_grid->drawTitleHandler) {
+        painter->save();
+        m_grid->drawTitleHandler(m_grid, painter, rect, logicalIndex);
+        painter->restore();
+    }
+}
+
+// ---- DbGrid ----
+
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
+    auto* header = new DbGridHeader(this);
+    setHorizontalHeader(header);
+    // Zooming changes the rows' font only: the titles keep theirs.
+    header->setFont(header->font());
+    setModel(m_model);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(18);
+    verticalHeader()->setFixedWidth(12);
+    updateRowHeight();
+    connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (titleClickHandler && section >= 0 && section < m_cols.size()) titleClickHandler(this, section);
+    });
+}
+
+void DbGrid::setQuery(ListQuery* q) {
+    for (auto& c : m_qc)
+        disconnect(c);
+    m_model->setQuery(q);
+    if (q) {
+        m_qc[0] = connect(q, &ListQuery::currentRowChanged, this, &DbGrid::syncFromQuery);
+        m_qc[1] = connect(q, &ListQuery::opened, this, [this] {
+            if (m_cols.isEmpty()) bindDefaultColumns();
+            syncFromQuery(query()->currentRow());
+        });
+        if (q->isOpen() && m_cols.isEmpty()) bindDefaultColumns();
+    }
+}
+
+void DbGrid::bindDefaultColumns() {
+    ListQuery* q = query();
+    if (!q) return;
+    QVector<DbGridColumn> cols;
+    for (int i = 0; i < q->fieldCount(); ++i) {
+        const ListField* def = q->fieldDef(q->fieldName(i));
+        if (def && !def->visible) continue;
+        cols.push_back({q->fieldName(i), {}, 0, {}, 0});
+    }
+    setColumns(cols);
+}
+
+void DbGrid::setColumns(const QVector<DbGridColumn>& cols) {
+    m_cols = cols;
+    ListQuery* q = query();
+    for (DbGridColumn& c : m_cols) {
+        const ListField* def = q ? q->fieldDef(c.field) : nullptr;
+        if (c.title.isEmpty() && def) c.title = def->displayLabel();
+        if (c.title.isEmpty()) c.title = c.field;
+        if (c.width == 0 && def) c.width = def->width;
+    }
+    m_model->columnsChanged();
+    // Fresh columns start in their own order, whatever was dragged before.
+    for (int i = 0; i < m_cols.size(); ++i) {
+        const int v = horizontalHeader()->visualIndex(i);
+        if (v != i && v >= 0) horizontalHeader()->moveSection(v, i);
+    }
+    applyWidths();
+}
+
+int DbGrid::fieldIndexOfColumn(int col) const {
+    ListQuery* q = query();
+    return (q && col >= 0 && col < m_cols.size()) ? q->fieldIndex(m_cols[col].field) : -1;
+}
+
+int DbGrid::charsToPixels(int chars) const {
+    return chars * fontMetrics().averageCharWidth() + 8;
+}
+
+void DbGrid::applyWidths() {
+    for (int c = 0; c < m_cols.size(); ++c) {
+        const DbGridColumn& col = m_cols[c];
+        int px = col.pixelWidth;
+        if (px <= 0) px = charsToPixels(col.width > 0 ? col.width : 20);
+        setColumnWidth(c, px);
+    }
+}
+
+void DbGrid::setLinkActive(bool on) {
+    if (!on) clearSelection();
+    m_model->setActive(on);
+    if (on && query()) syncFromQuery(query()->currentRow());
+}
+
+void DbGrid::setMultiSelect(bool on) {
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+QList<int> DbGrid::markedRows() const {
+    QList<int> rows;
+    if (!selectionModel()) return rows;
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DbGrid::markAll() {
+    if (!query()) return;
+    const int keep = currentRowNumber();
+    // Every row of the list, not only those read so far.
+    query()->fetchAll();
+    selectAll();
+    if (keep >= 0) selectionModel()->setCurrentIndex(m_model->index(keep, 0), QItemSelectionModel::NoUpdate);
+}
+
+int DbGrid::currentRowNumber() const {
+    return query() ? query()->currentRow() : -1;
+}
+
+void DbGrid::goToRow(int row) {
+    if (query()) query()->setCurrentRow(row);
+}
+
+bool DbGrid::goToKey(const QString& field, const QVariant& key) {
+    return query() ? query()->locate(field, key) : false;
+}
+
+void DbGrid::syncFromQuery(int row) {
+    if (m_syncing || !linkActive() || !selectionModel()) return;
+    m_syncing = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex idx = m_model->index(row, qMax(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(idx,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    if (m_syncing || !current.isValid() || !query()) return;
+    m_syncing = true;
+    query()->setCurrentRow(current.row());
+    m_syncing = false;
+}
+
+int DbGrid::visibleRowCapacity() const {
+    const int h = qMax(1, verticalHeader()->defaultSectionSize());
+    return qMax(1, viewport()->height() / h + 1);
+}
+
+int DbGrid::fetchHint() const {
+    // Fill what the viewport shows from the top row; nothing more.
+    const int h = qMax(1, verticalHeader()->defaultSectionSize());
+    const int top = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+    const int shown = top + (viewport()->height() + h - 1) / h;
+    return qMax(0, shown - m_model->rowCount());
+}
+
+void DbGrid::updateRowHeight() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
+
+void DbGrid::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::FontChange) updateRowHeight();
+    QTableView::changeEvent(e);
+}
+
+void DbGrid::wheelEvent(QWheelEvent* e) {
+    const int dy = e->angleDelta().y();
+    auto& handler = dy < 0 ? wheelDownHandler : wheelUpHandler;
+    if (dy != 0 && handler) {
+        bool handled = false;
+        handler(this, e->modifiers(), e->position().toPoint(), handled);
+        if (handled) {
+            e->accept();
+            return;
+        }
+    }
+    QTableView::wheelEvent(e);
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* e) {
+    if (keyPressHandler && !e->text().isEmpty()) {
+        QChar ch = e->text().at(0);
+        keyPressHandler(this, ch);
+    }
+    QTableView::keyPressEvent(e);
+}
+
+// The grid's own search by typing is the utility object's, installed as keyPressHandler.
+void DbGrid::keyboardSearch(const QString&) {}
+
+bool DbGrid::loadLayout(const QString& file) {
+    if (!QFile::exists(file)) return false;
+    QSettings s(file, QSettings::IniFormat);
+    const int n = s.beginReadArray(QStringLiteral("Columns"));
+    QVector<DbGridColumn> cols;
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        DbGridColumn c;
+        c.field = s.value(QStringLiteral("field")).toString();
+        c.title = s.value(QStringLiteral("title")).toString();
+        c.pixelWidth = s.value(QStringLiteral("width")).toInt();
+        if (!c.field.isEmpty()) cols.push_back(c);
+    }
+    s.endArray();
+    if (cols.isEmpty()) return false;
+    setColumns(cols);
+    return true;
+}
+
+bool DbGrid::saveLayout(const QString& file) {
+    // A grid that was never bound shows one untitled column: nothing worth keeping.
+    if (m_cols.size() == 1 && m_cols[0].title.isEmpty()) return false;
+    if (m_cols.isEmpty()) return false;
+    QSettings s(file, QSettings::IniFormat);
+    s.clear();
+    s.beginWriteArray(QStringLiteral("Columns"), int(m_cols.size()));
+    // Written in the order the user sees them (columns may have been dragged).
+    for (int v = 0; v < m_cols.size(); ++v) {
+        const int c = horizontalHeader()->logicalIndex(v);
+        s.setArrayIndex(v);
+        s.setValue(QStringLiteral("field"), m_cols[c].field);
+        s.setValue(QStringLiteral("order"), v);
+        s.setValue(QStringLiteral("width"), columnWidth(c));
+        s.setValue(QStringLiteral("title"), m_cols[c].title);
+    }
+    s.endArray();
+    s.sync();
+    return s.status() == QSettings::NoError;
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The data grid of every list: a read-only table over a list query that reads rows only as the
+// view needs them, with columns bound to fields, whole-row selection and an "unbound" state.
+
+#include "data/grid/list_query.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QTableView>
+#include <functional>
+
+class DbGrid;
+
+struct DbGridColumn {
+    QString field;      // field name of the list query
+    QString title;      // title shown; the field's label when empty at binding time
+    int width = 0;      // characters; 0 means the field's own width
+    QString sortMark;   // "", "asc" or "desc"
+    int pixelWidth = 0; // from a saved layout: exact pixels (wins over `width`)
+};
+
+// The rows a grid shows: the rows its list query has read, and more on demand.
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ListModel(DbGrid* grid);
+    void setQuery(ListQuery* q);
+    ListQuery* query() const { return m_q; }
+    void setActive(bool on);
+    bool active() const { return m_active; }
+    void columnsChanged();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    void reset();
+    void onRowsFetched(int first, int last);
+    DbGrid* m_grid;
+    ListQuery* m_q = nullptr;
+    bool m_active = true;
+    int m_rows = 0;
+    QVector<int> m_fieldOf; // field index per column (-1 unknown)
+    QMetaObject::Connection m_c[4];
+};
+
+class DbGridHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit DbGridHeader(DbGrid* grid);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    DbGrid* m_grid;
+};
+
+class DbGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DbGrid(QWidget* parent = nullptr);
+
+    void setQuery(ListQuery* q);
+    ListQuery* query() const { return m_model->query(); }
+    ListModel* listModel() const { return m_model; }
+
+    // Columns bound to fields. With none set, the first open shows every visible field.
+    void setColumns(const QVector<DbGridColumn>& cols);
+    const QVector<DbGridColumn>& columns() const { return m_cols; }
+    DbGridColumn& column(int i) { return m_cols[i]; }
+    int columnCountBound() const { return int(m_cols.size()); }
+    // The column's field index in the query, -1 when the query lacks it.
+    int fieldIndexOfColumn(int col) const;
+
+    // The data link: off shows nothing, ignores the query and forgets the marked rows.
+    void setLinkActive(bool on);
+    bool linkActive() const { return m_model->active(); }
+
+    void setMultiSelect(bool on);
+    bool multiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+    // Marked rows in list order.
+    QList<int> markedRows() const;
+    void markAll();
+
+    int currentRowNumber() const;
+    // Moves the current row (reading rows as needed; clamped).
+    void goToRow(int row);
+    bool goToKey(const QString& field, const QVariant& key);
+
+    // Width of `chars` characters in the grid's font, in pixels.
+    int charsToPixels(int chars) const;
+    // Rows that the viewport shows, the partly shown last one included.
+    int visibleRowCapacity() const;
+
+    Q_INVOKABLE bool loadLayout(const QString& file);
+    Q_INVOKABLE bool saveLayout(const QString& file);
+
+    // Handlers the utility object installs (empty until installed).
+    std::function<void(DbGrid*, int column)> titleClickHandler;
+    std::function<void(DbGrid*, QPainter*, const QRect&, int column)> drawTitleHandler;
+    std::function<void(QObject*, Qt::KeyboardModifiers, QPoint, bool&)> wheelDownHandler;
+    std::function<void(QObject*, Qt::KeyboardModifiers, QPoint, bool&)> wheelUpHandler;
+    std::function<void(QObject*, QChar&)> keyPressHandler;
+
+    // Rows to read when the view reaches the end of what it has.
+    int fetchHint() const;
+
+protected:
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyboardSearch(const QString& search) override;
+    void changeEvent(QEvent* e) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void bindDefaultColumns();
+    void applyWidths();
+    void syncFromQuery(int row);
+    void updateRowHeight();
+    ListModel* m_model;
+    QVector<DbGridColumn> m_cols;
+    bool m_syncing = false;
+    QMetaObject::Connection m_qc[2];
+};

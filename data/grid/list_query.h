@@ -1,0 +1,122 @@
+#pragma once
+// A list query: a select whose text is held as numbered lines (some reserved for the search
+// conditions and the ordering), bound to a transaction, with the rows read so far kept in
+// memory and more read only when someone asks for them.
+
+#include "data/db.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class ListQuery;
+
+// How a field of a list shows in grids, prints and exports.
+struct ListField {
+    QString name;          // the column name the select returns (or the computed field's own name)
+    QString label;         // display label; the name when empty
+    int width = 0;         // width in characters; 0 means the field's own width
+    int tag = 0;           // free mark for the screens (column choice, prints)
+    bool computed = false; // computed by the program, not read from the select
+    bool visible = true;
+    // Value of a computed field for a row (rows of the query are at hand through the query).
+    std::function<QVariant(const ListQuery&, int row)> compute;
+    QString displayLabel() const { return label.isEmpty() ? name : label; }
+};
+
+class ListQuery : public QObject {
+    Q_OBJECT
+public:
+    explicit ListQuery(db::Transaction& t, QObject* parent = nullptr);
+    ~ListQuery() override;
+
+    db::Transaction& transaction() const { return *m_tra; }
+    void setTransaction(db::Transaction& t);
+
+    // The statement, line by line. Changing a line closes the query and unprepares it.
+    QStringList lines() const { return m_lines; }
+    void setLines(const QStringList& lines);
+    int lineCount() const { return int(m_lines.size()); }
+    QString line(int i) const { return m_lines.value(i); }
+    void setLine(int i, const QString& text); // grows the text with empty lines when needed
+    QString text() const { return m_lines.join(QLatin1Char('\n')); }
+
+    // Free text that stores the state of a title-click ordering ("NOME desc"); never applied.
+    QString filter;
+
+    // Values for :name parameters, bound on every open (and on the count over this list).
+    void bind(const QString& name, const QVariant& value);
+    const QHash<QString, QVariant>& bindings() const { return m_bindings; }
+
+    // Field definitions; a select column without a definition shows under its own name.
+    void setFields(const QVector<ListField>& fields) { m_defs = fields; }
+    void addField(const ListField& f) { m_defs.push_back(f); }
+    const QVector<ListField>& fieldDefs() const { return m_defs; }
+    // The definition of a field by name (case ignored), or null.
+    const ListField* fieldDef(const QString& name) const;
+
+    void prepare();
+    bool prepared() const;
+    // Opens and reads the first row (so that emptiness is known at once).
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // Fields of the open result: the select's columns then the computed fields.
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QString fieldName(int i) const { return m_fieldNames.value(i); }
+    int fieldIndex(const QString& name) const; // -1 when absent (case ignored)
+    bool isComputed(int field) const { return field >= m_selectCount; }
+
+    // Rows read so far; more are read by fetch().
+    int fetchedCount() const { return int(m_rows.size()); }
+    bool allFetched() const { return !m_open || m_cursorDone; }
+    // Reads up to n more rows; returns how many came.
+    int fetch(int n);
+    void fetchAll();
+    // Total of rows read from the database since this object was made (for measurements).
+    qint64 rowsReadTotal() const { return m_readTotal; }
+
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString& field) const;
+
+    // The current row (-1 when closed or empty).
+    int currentRow() const { return m_current; }
+    // Moves to row `row`, reading rows as needed, clamped to the first and last rows.
+    void setCurrentRow(int row);
+    QVariant currentValue(const QString& field) const { return value(m_current, field); }
+    void first() { setCurrentRow(0); }
+    void last();
+    // Moves to the first row whose field equals the value (as text); false when none.
+    bool locate(const QString& field, const QVariant& v);
+    // The first row at or after `from` (up to `to`, exclusive, or the end when -1) whose field
+    // starts with `prefix`, case ignored; -1 when none.
+    int findPrefix(int field, const QString& prefix, int from, int to = -1);
+
+signals:
+    void opened();
+    void closed();
+    void rowsFetched(int firstRow, int lastRow);
+    void currentRowChanged(int row);
+
+private:
+    void resetStatement();
+    db::Transaction* m_tra;
+    std::unique_ptr<db::Query> m_q;
+    QStringList m_lines;
+    QHash<QString, QVariant> m_bindings;
+    QVector<ListField> m_defs;
+    QStringList m_fieldNames;
+    int m_selectCount = 0;
+    QVector<int> m_computedDefs; // index into m_defs per computed field
+    QVector<QVector<QVariant>> m_rows;
+    bool m_open = false;
+    bool m_cursorDone = true;
+    int m_current = -1;
+    qint64 m_readTotal = 0;
+};

@@ -1,0 +1,311 @@
+#include "data/grid/lista_util.h"
+
+#include "data/grid/search_animation.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+bool exactly(const QObject* o, const char* cls) {
+    return o && qstrcmp(o->metaObject()->className(), cls) == 0;
+}
+
+// Opens, and once more when the first open fails.
+void abreComRetentativa(ListQuery& qy) {
+    try {
+        qy.prepare();
+    } catch (const db::Error&) {
+        // The open below reports the problem.
+    }
+    try {
+        qy.open();
+    } catch (const db::Error&) {
+        qy.open();
+    }
+}
+
+int helpContext(const QObject* o) {
+    return o->property("HelpContext").toInt();
+}
+
+} // namespace
+
+ListaUtil::ListaUtil() = default;
+
+ListaUtil::~ListaUtil() {
+    for (const QPointer<QFrame>& p : m_paineis)
+        delete p.data();
+}
+
+QString ListaUtil::Texto_Sem_Resultados() {
+    return QStringLiteral(" A pesquisa foi concluída; não há resultados a serem exibidos.");
+}
+
+QGroupBox* ListaUtil::grupoDoGrid(DbGrid* grid) {
+    if (!grid || !exactly(grid->parentWidget(), "QGroupBox")) return nullptr;
+    return static_cast<QGroupBox*>(grid->parentWidget());
+}
+
+int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condicoes, const QString& ordem,
+                                 ListQuery& qy, const QList<int>& linhasCondicao, int linhaOrdem,
+                                 DbGrid* grid, QLabel* total, QPlainTextEdit* texto) {
+    // 1. The caller's ordering applies again; a title-click ordering is forgotten.
+    qy.filter.clear();
+    if (grid)
+        for (int c = 0; c < grid->columnCountBound(); ++c)
+            grid->column(c).sortMark.clear();
+    // 2-4. Feedback while the search runs; the grid stays still meanwhile.
+    if (total) total->setText(QStringLiteral("..."));
+    QGroupBox* gb = grupoDoGrid(grid);
+    if (gb) Mostra_Animacao_Pesquisa(true, gb);
+    Abre_Fecha_Grid(false, grid);
+
+    // 5. "c.cod_contato" names the field "cod_contato".
+    const int dot = chave.indexOf(QLatin1Char('.'));
+    const QString campo = dot >= 0 ? chave.mid(dot + 1) : chave;
+
+    // 6. The row the user stands on.
+    qint64 chaveLembrada = -1;
+    int linhaLembrada = 0;
+    try {
+        if (qy.isOpen() && !qy.isEmpty()) {
+            bool ok = false;
+            const QVariant v = qy.currentValue(campo);
+            chaveLembrada = v.isNull() ? -1 : v.toLongLong(&ok);
+            if (!ok) chaveLembrada = -1;
+            linhaLembrada = qMax(0, qy.currentRow());
+        }
+    } catch (...) {
+        chaveLembrada = -1;
+        linhaLembrada = 0;
+    }
+
+    const int n = int(qMin(condicoes.size(), linhasCondicao.size()));
+    // 7. Is that row still in the new result?
+    bool achou = false;
+    if (chaveLembrada != -1) {
+        try {
+            qy.close();
+            for (int i = 0; i < n; ++i)
+                qy.setLine(linhasCondicao[i], condicoes[i] + QStringLiteral(" and ") + chave +
+                                                  QLatin1Char('=') + QString::number(chaveLembrada));
+            if (linhaOrdem >= 0) qy.setLine(linhaOrdem, QString());
+            abreComRetentativa(qy);
+            achou = !qy.isEmpty();
+        } catch (...) {
+            achou = false;
+        }
+    }
+
+    // 8. The list itself; a second failure goes to the caller.
+    qy.close();
+    for (int i = 0; i < n; ++i)
+        qy.setLine(linhasCondicao[i], condicoes[i]);
+    if (linhaOrdem >= 0) qy.setLine(linhaOrdem, ordem);
+    abreComRetentativa(qy);
+
+    // 9. Back to the user's row, or to the same row number.
+    if (!qy.isEmpty()) {
+        if (!(chaveLembrada != -1 && achou && qy.locate(campo, chaveLembrada)))
+            qy.setCurrentRow(linhaLembrada);
+    }
+
+    // 10. The exact number of rows without reading them.
+    int contagem = 0;
+    if (!qy.isEmpty()) {
+        const int posicao = qy.currentRow();
+        try {
+            QStringList corpo;
+            const QStringList linhas = qy.lines();
+            for (int i = 0; i < linhas.size(); ++i)
+                if (i != linhaOrdem) corpo << linhas[i]; // a count needs no ordering
+            while (!corpo.isEmpty() && corpo.first().trimmed().isEmpty())
+                corpo.removeFirst();
+            while (!corpo.isEmpty() && corpo.last().trimmed().isEmpty())
+                corpo.removeLast();
+            QStringList sql{QStringLiteral("select count(1) from"), QStringLiteral("(")};
+            sql << corpo << QStringLiteral(")");
+            db::Query q(qy.transaction(), sql.join(QLatin1Char('\n')));
+            q.prepare();
+            for (auto it = qy.bindings().cbegin(); it != qy.bindings().cend(); ++it)
+                if (q.hasParam(it.key())) q.bind(it.key(), it.value());
+            q.open();
+            if (!q.next()) throw db::Error(QStringLiteral("count returned no row"));
+            contagem = int(q.value(0).toLongLong());
+            q.close();
+        } catch (...) {
+            // Counting by walking to the end; the user's row stays where it was put.
+            qy.fetchAll();
+            contagem = qy.fetchedCount();
+            qy.setCurrentRow(posicao);
+        }
+    }
+
+    // 11-15.
+    if (total) total->setText(QString::number(contagem));
+    if (contagem > 0) Abre_Fecha_Grid(true, grid);
+    if (gb) Mostra_Animacao_Pesquisa(false, gb);
+    if (texto) {
+        if (contagem == 0)
+            Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
+        else
+            Abre_Fecha_Texto(false, texto);
+    }
+    return contagem;
+}
+
+void ListaUtil::Abre_Fecha_Grid(bool on, DbGrid* grid) {
+    if (!grid) return;
+    Grid_Upgrade(grid);
+    grid->setLinkActive(on);
+    if (on) {
+        grid->raise();
+        grid->viewport()->update();
+    }
+    QCoreApplication::processEvents();
+}
+
+void ListaUtil::Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto) {
+    if (!memo) return;
+    memo->setVisible(on);
+    memo->raise();
+    if (!texto.isNull()) memo->setPlainText(texto);
+    QCoreApplication::processEvents();
+}
+
+SearchAnimation* ListaUtil::Animacao_Pesquisa(QGroupBox* gb) const {
+    const int i = gb ? helpContext(gb) : 0;
+    if (i <= 0 || i > m_paineis.size() || !m_paineis[i - 1]) return nullptr;
+    return m_paineis[i - 1]->findChild<SearchAnimation*>();
+}
+
+void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
+    if (!gb) return;
+    const int i = helpContext(gb);
+    if (i <= 0 || i > m_paineis.size()) {
+        // First search of this group box: its panel, white with a thin grey border.
+        auto* painel = new QFrame(gb);
+        painel->setObjectName(QStringLiteral("PnAnimacao"));
+        painel->setStyleSheet(
+            QStringLiteral("QFrame#PnAnimacao { background: white; border: 1px solid grey; }"));
+        painel->setGeometry(gb->contentsRect());
+        auto* lay = new QVBoxLayout(painel);
+        lay->setContentsMargins(1, 1, 1, 1);
+        auto* anim = new SearchAnimation(painel);
+        lay->addWidget(anim);
+        m_paineis.append(painel);
+        gb->setProperty("HelpContext", int(m_paineis.size()));
+        painel->show();
+        painel->raise();
+        anim->start();
+        return;
+    }
+    QFrame* painel = m_paineis[i - 1];
+    if (!painel) return;
+    painel->setGeometry(gb->contentsRect());
+    painel->setVisible(on);
+    painel->raise();
+    if (auto* anim = painel->findChild<SearchAnimation*>()) on ? anim->start() : anim->stop();
+    QCoreApplication::processEvents();
+}
+
+void ListaUtil::Grid_Upgrade(DbGrid* grid) {
+    if (!grid) return;
+    if (grid->property("Tag").toInt() == 100 && !grid->titleClickHandler && !grid->drawTitleHandler) {
+        grid->titleClickHandler = [this](DbGrid* g, int c) { Ordena_Coluna(g, c); };
+        grid->drawTitleHandler = [this](DbGrid* g, QPainter* p, const QRect& r, int c) {
+            Desenha_Seta_Ordem(g, p, r, c);
+        };
+    }
+    if (!grid->wheelDownHandler && !grid->wheelUpHandler) {
+        grid->wheelDownHandler = [this](QObject* s, Qt::KeyboardModifiers m, QPoint p, bool& h) {
+            OnMouseWheelDown_Grid(s, m, p, h);
+        };
+        grid->wheelUpHandler = [this](QObject* s, Qt::KeyboardModifiers m, QPoint p, bool& h) {
+            OnMouseWheelUp_Grid(s, m, p, h);
+        };
+    }
+    const QVariant hint = grid->property("Hint");
+    const QString h = hint.isValid() ? hint.toString() : grid->toolTip();
+    if (!grid->keyPressHandler && h.toLower() == QStringLiteral("keypress"))
+        grid->keyPressHandler = [this](QObject* s, QChar& k) { OnKeyPress_Pesquisa_Grid(s, k); };
+}
+
+void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
+    ListQuery* qy = grid ? grid->query() : nullptr;
+    if (!qy || coluna < 0 || coluna >= grid->columnCountBound()) return;
+    // Only fields read from the statement can order it.
+    const QString campo = grid->column(coluna).field;
+    const ListField* def = qy->fieldDef(campo);
+    const int f = qy->fieldIndex(campo);
+    if ((def && def->computed) || f < 0 || qy->isComputed(f)) return;
+
+    for (int c = 0; c < grid->columnCountBound(); ++c)
+        grid->column(c).sortMark.clear();
+    Abre_Fecha_Grid(false, grid);
+    const QStringList linhas = qy->lines();
+    for (int i = 0; i < linhas.size(); ++i) {
+        if (!(QLatin1Char(' ') + linhas[i]).contains(QStringLiteral("order by"), Qt::CaseInsensitive))
+            continue;
+        const bool eraDesc =
+            linhas[i].toLower() == (QStringLiteral("order by ") + campo + QStringLiteral(" desc")).toLower();
+        const QString marca = eraDesc ? QStringLiteral("asc") : QStringLiteral("desc");
+        grid->column(coluna).sortMark = marca;
+        qy->filter = campo + QLatin1Char(' ') + marca;
+        qy->setLine(i, QStringLiteral("order by ") + campo + QLatin1Char(' ') + marca);
+    }
+    abreComRetentativa(*qy);
+    Abre_Fecha_Grid(true, grid);
+    grid->horizontalHeader()->viewport()->update();
+}
+
+QPixmap ListaUtil::Glifo_Ordem(int i) {
+    i = i == 0 ? 0 : 1;
+    if (m_glifos[i].isNull()) {
+        QPixmap pm(10, 8);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 60, 60));
+        QPainterPath tri;
+        if (i == 0) { // descending: pointing down
+            tri.moveTo(0, 1);
+            tri.lineTo(10, 1);
+            tri.lineTo(5, 7);
+        } else {
+            tri.moveTo(0, 7);
+            tri.lineTo(10, 7);
+            tri.lineTo(5, 1);
+        }
+        tri.closeSubpath();
+        p.drawPath(tri);
+        p.end();
+        m_glifos[i] = pm;
+    }
+    return m_glifos[i];
+}
+
+void ListaUtil::Desenha_Seta_Ordem(DbGrid* grid, QPainter* painter, const QRect& rect, int coluna) {
+    ListQuery* qy = grid ? grid->query() : nullptr;
+    if (!qy || qy->filter.isEmpty() || coluna < 0 || coluna >= grid->columnCountBound()) return;
+    const DbGridColumn& col = grid->column(coluna);
+    if (col.sortMark.isEmpty()) return;
+    const QPixmap glifo = Glifo_Ordem(qy->filter.contains(QStringLiteral("desc")) ? 0 : 1);
+    const int texto = grid->horizontalHeader()->fontMetrics().horizontalAdvance(col.title);
+    if (grid->columnWidth(coluna) < texto + glifo.width() + 16) {
+        // Widened after this paint: changing sizes while painting would recurse.
+        const int largura = texto + glifo.width() + 26;
+        QMetaObject::invokeMethod(
+            grid, [grid, coluna, largura] { grid->setColumnWidth(coluna, largura); }, Qt::QueuedConnection);
+    }
+    painter->drawPixmap(rect.right() - glifo.width() - 6, rect.top() + (rect.height() - glifo.height()) / 2,
+                        glifo);
+}
