@@ -1,0 +1,171 @@
+// The mail spool: text format, folders, the cid: rewrite, Salvar_Email and the embedded programs.
+#include "compose/spool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Stands for the editor's exporters: an HTML file with two JPEG pictures and a PNG beside it.
+class FixtureExporter : public spool::DocumentExporter {
+public:
+    QStringList html{"<html><body>", "<p>Veja email1.jpg e EMAIL10.JPG</p>",
+                     "<img src=\"email1.jpg\"><img src=\"email10.jpg\"><img src=\"email2.png\">",
+                     "</body></html>"};
+    bool failHtml = false;
+    QStringList calls;
+    bool exportHtml(const QString& path, const QString& title, const QString& prefix,
+                    QString* error) override {
+        calls << "html:" + title + ":" + prefix;
+        if (failHtml) return *error = "export failed", false;
+        const QString dir = QFileInfo(path).absolutePath() + "/";
+        for (const char* n : {"email1.jpg", "email10.jpg", "email2.png"}) {
+            QFile f(dir + n);
+            f.open(QIODevice::WriteOnly);
+            f.write(n);
+        }
+        return spool::writeLines(path, html, error);
+    }
+    bool exportText(const QString& path, int width, QString* error) override {
+        calls << "text:" + QString::number(width);
+        return spool::writeLines(path, {"Olá"}, error);
+    }
+};
+
+} // namespace
+
+class TstSpool : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The trash of this test stays in its own folder.
+        static QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    }
+
+    void decode_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << QByteArray() << QStringList();
+        QTest::newRow("crlf, final break") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("cr and lf mixed")
+            << QByteArray("a\rb\nc\r\n\r\nd") << QStringList{"a", "b", "c", "", "d"};
+        QTest::newRow("windows-1252")
+            << QByteArray("\x80 a\xE7\xE3o \x93x\x94") << QStringList{QStringLiteral("€ ação “x”")};
+        QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF\xC3\xA7\r\n")
+                                   << QStringList{QStringLiteral("ç")};
+        QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE\x61\x00\x0D\x00\x0A\x00\x3A\x04", 10)
+                                      << QStringList{"a", QStringLiteral("\u043A")};
+        QTest::newRow("utf-16be bom") << QByteArray("\xFE\xFF\x00\x61\x00\x0A", 6) << QStringList{"a"};
+    }
+    void decode() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QCOMPARE(spool::decodeLines(bytes), lines);
+    }
+
+    void encode() {
+        QCOMPARE(spool::encodeLines({QStringLiteral("ação €"), ""}), QByteArray("a\xE7\xE3o \x80\r\n\r\n"));
+        // A character Windows-1252 cannot hold: the file turns UTF-8 with its mark, and reads back whole.
+        const QStringList greek{QStringLiteral("Ω ação")};
+        const QByteArray b = spool::encodeLines(greek);
+        QVERIFY(b.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(spool::decodeLines(b), greek);
+    }
+
+    void folders() {
+        QTemporaryDir dir;
+        const QString deep = dir.path() + "/a/b/c/";
+        spool::CreatePath(deep);
+        QVERIFY(QFileInfo(deep).isDir());
+        spool::CreatePath(deep); // exists: passed over
+        QVERIFY(!spool::Apaga_Diretorio(dir.path() + "/missing/"));
+        QFile(deep + "x.txt").open(QIODevice::WriteOnly);
+        QVERIFY(spool::Apaga_Diretorio(dir.path() + "/a/"));
+        QVERIFY(!QFileInfo::exists(dir.path() + "/a"));
+        QCOMPARE(spool::spoolFolder("/p/bin"), "/p/bin/envio/");
+    }
+
+    void rewrite_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        const QStringList names{"email1.jpg", "email10.jpg"};
+        QTest::newRow("first and tenth") << "<img src=\"email1.jpg\"><img src=\"email10.jpg\">"
+                                         << "<img src=\"cid:email1.jpg\"><img src=\"cid:email10.jpg\">";
+        QTest::newRow("case ignored, name as listed") << "EMAIL1.JPG"
+                                                      << "cid:email1.jpg";
+        QTest::newRow("in the text too") << "veja email10.jpg."
+                                         << "veja cid:email10.jpg.";
+        QTest::newRow("png untouched") << "<img src=\"email2.png\">"
+                                       << "<img src=\"email2.png\">";
+    }
+    void rewrite() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(spool::rewritePictureReferences(html, {"email1.jpg", "email10.jpg"}), expected);
+        // One name inside another is never rewritten twice.
+        QCOMPARE(spool::rewritePictureReferences("a.jpg xa.jpg", {"a.jpg", "xa.jpg"}),
+                 "cid:a.jpg cid:xa.jpg");
+    }
+
+    void salvarEmail() {
+        QTemporaryDir dir;
+        const QString envio = spool::spoolFolder(dir.path());
+        spool::CreatePath(envio);
+        const QString msg = spool::messageFolder(envio);
+        spool::CreatePath(msg);
+        QFile(msg + "email3.jpg").open(QIODevice::WriteOnly); // a picture from the previous e-mail
+        FixtureExporter ex;
+        spool::Mensagem m{
+            {"a@b.com", "", "c d@e.com"}, QStringLiteral("  Promoção  "), {"/tmp/x y/relatório.pdf"}};
+        QString err;
+        QVERIFY2(spool::Salvar_Email(envio, m, ex, &err), qPrintable(err));
+        QCOMPARE(ex.calls, (QStringList{"html:Email:email", "text:500"}));
+        QCOMPARE(readAll(envio + "lista_de_envio.ini"), QByteArray("a@b.com\r\n\r\nc d@e.com\r\n"));
+        QCOMPARE(readAll(msg + "assunto.ini"), QByteArray("  Promo\xE7\xE3o  \r\n"));
+        QCOMPARE(readAll(msg + "anexos.ini"), QByteArray("/tmp/x y/relat\xF3rio.pdf\r\n"));
+        QCOMPARE(readAll(msg + "email.txt"), QByteArray("Ol\xE1\r\n"));
+        QCOMPARE(
+            readAll(msg + "email.htm"),
+            QByteArray("<html><body>\r\n<p>Veja cid:email1.jpg e cid:email10.jpg</p>\r\n"
+                       "<img src=\"cid:email1.jpg\"><img src=\"cid:email10.jpg\"><img src=\"email2.png\">\r\n"
+                       "</body></html>\r\n"));
+        QVERIFY(!QFile::exists(msg + "email3.jpg")); // the old folder went away first
+        QCOMPARE(spool::jpegPictures(msg), (QStringList{"email1.jpg", "email10.jpg"}));
+
+        // A failed export stops the procedure with its error; the recipient list is already written.
+        FixtureExporter failing;
+        failing.failHtml = true;
+        m.destinatarios = QStringList{"z@z.com"};
+        QVERIFY(!spool::Salvar_Email(envio, m, failing, &err));
+        QCOMPARE(err, "export failed");
+        QCOMPARE(readAll(envio + "lista_de_envio.ini"), QByteArray("z@z.com\r\n"));
+        QVERIFY(!QFile::exists(msg + "assunto.ini"));
+    }
+
+    // The programs carried inside the executable come out byte for byte.
+    void embeddedPrograms() {
+        if (!QFile::exists(":/exe/email")) QSKIP("this build embeds no programs");
+        QTemporaryDir dir;
+        QString err;
+        const bool hasLog = QFile::exists(":/exe/log");
+        if (!hasLog) QSKIP("the log program is not built yet");
+        QVERIFY2(spool::Extrai_Executavel_envio_email(dir.path(), &err), qPrintable(err));
+        const QString bin = qEnvironmentVariable("LISTAVO_BIN");
+        for (const char* p : {"email", "log"}) {
+            const QString out = dir.path() + "/envio/" + p;
+            QCOMPARE(readAll(out), readAll(bin + "/" + p));
+            QVERIFY(QFileInfo(out).isExecutable());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSpool)
+#include "tst_spool.moc"
