@@ -1,0 +1,158 @@
+// The runner under load: N recipients through `log` + `email` to a local SMTP server, against
+// the same N messages sent by the curl command-line tool, one process per message, as the
+// baseline of what one process per recipient can do at best on this machine.
+//
+// bench_runner [N]   (default 500; LISTAVO_BIN names the folder with the built programs)
+#include "compose/spool.h"
+#include "mail/mail_test_server.h"
+#include "platform/platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+class Document : public spool::DocumentExporter {
+public:
+    bool exportHtml(const QString& path, const QString& title, const QString&, QString* error) override {
+        return spool::writeLines(path,
+                                 {"<html><head><title>" + title + "</title></head>",
+                                  "<body><p>Boletim mensal: novidades do escritório.</p></body></html>"},
+                                 error);
+    }
+    bool exportText(const QString& path, int, QString* error) override {
+        return spool::writeLines(path, {"Boletim mensal: novidades do escritório."}, error);
+    }
+};
+
+[[noreturn]] void die(const QString& text) {
+    std::fprintf(stderr, "bench_runner: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+// Resident memory of a process in KiB, from the kernel's status file: (current, peak).
+QPair<long, long> memoryKiB(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    long rss = -1, hwm = -1;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toLong();
+            else if (line.startsWith("VmHWM:"))
+                hwm = line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    return {rss, hwm};
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    if (n <= 0) die("the number of recipients must be positive");
+    const QString bin =
+        qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
+
+    QTemporaryDir root;
+    QTemporaryDir runtime(QStringLiteral("/tmp/lsv-XXXXXX"));
+    if (!root.isValid() || !runtime.isValid()) die("no temporary folder");
+    // A private channel, so a runner window of the desktop session is not disturbed.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const QString spoolDir = spool::spoolFolder(root.path());
+    spool::CreatePath(spoolDir);
+    for (const QString& p : {spool::ProgramaEmail, spool::ProgramaLog})
+        if (!QFile::copy(QDir(bin).filePath(p), spoolDir + p))
+            die("cannot copy " + p + " from " + bin + " (set LISTAVO_BIN)");
+
+    mailtest::Certificates certs;
+    QString error;
+    if (!mailtest::makeCertificates(root.filePath("certs"), &certs, &error)) die(error);
+    qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
+    mailtest::ServerOptions options;
+    options.tlsCert = certs.certFile;
+    options.tlsKey = certs.keyFile;
+
+    QStringList to;
+    for (int i = 1; i <= n; ++i)
+        to << QStringLiteral("contato%1@listavo.test").arg(i);
+
+    // ---- The runner ------------------------------------------------------------------------
+    mailtest::SmtpServer server;
+    if (!server.start(root.filePath("received-runner"), options)) die(server.errorText());
+    if (!spool::writeLines(spoolDir + spool::ConfigMail,
+                           {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                            QString::number(server.port()), "S"},
+                           &error))
+        die(error);
+    Document document;
+    spool::Mensagem m;
+    m.destinatarios = to;
+    m.assunto = QStringLiteral("Boletim mensal");
+    if (!spool::Salvar_Email(spoolDir, m, document, &error)) die(error);
+
+    QProcess log;
+    QElapsedTimer clock;
+    clock.start();
+    log.start(spoolDir + spool::ProgramaLog, {"open"});
+    if (!log.waitForStarted()) die("log did not start");
+    if (!waitFor([&] { return server.messageCount() >= n; }, 60 * 60 * 1000))
+        die(QStringLiteral("the runner delivered %1 of %2").arg(server.messageCount()).arg(n));
+    const double runnerSeconds = clock.nsecsElapsed() / 1e9;
+    QThread::msleep(500); // let the last report reach the window
+    const auto [rss, hwm] = memoryKiB(log.processId());
+    log.kill();
+    log.waitForFinished();
+    const QByteArray sample = server.message(1);
+    server.stop();
+
+    // ---- The baseline: curl, one process per message, the same message ------------------------
+    const QString eml = root.filePath("message.eml");
+    {
+        QFile f(eml);
+        if (!f.open(QIODevice::WriteOnly) || f.write(sample) != sample.size())
+            die("cannot write the sample message");
+    }
+    mailtest::SmtpServer baseline;
+    if (!baseline.start(root.filePath("received-curl"), options)) die(baseline.errorText());
+    const QString url = QStringLiteral("smtp://127.0.0.1:%1").arg(baseline.port());
+    clock.restart();
+    for (const QString& r : to) {
+        QProcess curl;
+        curl.start("curl", {"--silent", "--show-error", "--ssl-reqd", "--cacert", certs.caFile, "--url", url,
+                            "--mail-from", "remetente@listavo.test", "--mail-rcpt", r, "--upload-file", eml});
+        if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+            die("curl failed: " + QString::fromLocal8Bit(curl.readAllStandardError()));
+    }
+    if (!waitFor([&] { return baseline.messageCount() >= n; }, 120000)) die("the baseline lost messages");
+    const double curlSeconds = clock.nsecsElapsed() / 1e9;
+    baseline.stop();
+
+    const double runnerRate = n / runnerSeconds;
+    const double curlRate = n / curlSeconds;
+    std::printf("recipients                 %d (STARTTLS to aiosmtpd on 127.0.0.1, %lld-byte message)\n", n,
+                static_cast<long long>(sample.size()));
+    std::printf("log + email                %.2f s  %.1f messages/s\n", runnerSeconds, runnerRate);
+    std::printf("curl baseline              %.2f s  %.1f messages/s\n", curlSeconds, curlRate);
+    std::printf("ratio runner/baseline      %.2f  (goal >= 0.70)\n", runnerRate / curlRate);
+    std::printf("log memory at the end      %ld KiB resident, %ld KiB peak\n", rss, hwm);
+    return 0;
+}

@@ -1,0 +1,251 @@
+// The mail pipeline end to end: the spool written by the spool writer, the runner window with its
+// real report channel, the built `email` started once per recipient, and a real SMTP server.
+#include "compose/spool.h"
+#include "mail/mail_test_server.h"
+#include "platform/platform.h"
+#include "runner/log_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using runner::TFLog_Email;
+
+namespace {
+
+constexpr int LongWait = 180000;
+const QString Classe = QStringLiteral("TFLog_Email");
+const QString Titulo = QStringLiteral("Log");
+
+// The editor's document, as the e-mail window would export it.
+class Document : public spool::DocumentExporter {
+public:
+    bool exportHtml(const QString& path, const QString& title, const QString&, QString* error) override {
+        return spool::writeLines(
+            path,
+            {"<html><head><title>" + title + "</title></head>", "<body><p>Olá, tudo bem?</p></body></html>"},
+            error);
+    }
+    bool exportText(const QString& path, int, QString* error) override {
+        return spool::writeLines(path, {"Olá, tudo bem?"}, error);
+    }
+};
+
+// One spool folder with `email` and `log` in it, a private channel for the runner's window, a
+// TLS-capable SMTP server on a free port and the account file that points `email` at it.
+class Pipeline {
+public:
+    QTemporaryDir root;
+    QTemporaryDir runtime{QStringLiteral("/tmp/lsv-XXXXXX")}; // short: socket paths are limited
+    QString spoolDir;
+    mailtest::SmtpServer server;
+    std::unique_ptr<platform::WindowEndpoint> endpoint;
+    std::unique_ptr<TFLog_Email> window;
+
+    bool prepare(const QStringList& recipients, mailtest::ServerOptions options = {}) {
+        if (!root.isValid() || !runtime.isValid()) return fail("no temporary folder");
+        // The window's channel and every sender started from here meet in this folder only.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        spoolDir = spool::spoolFolder(root.path());
+        spool::CreatePath(spoolDir);
+        const QString bin = qEnvironmentVariable("LISTAVO_BIN");
+        for (const QString& p : {spool::ProgramaEmail, spool::ProgramaLog})
+            if (!QFile::copy(QDir(bin).filePath(p), spoolDir + p))
+                return fail("cannot copy " + p + " from " + bin);
+
+        mailtest::Certificates certs;
+        QString error;
+        if (!mailtest::makeCertificates(root.filePath("certs"), &certs, &error)) return fail(error);
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
+        options.tlsCert = certs.certFile;
+        options.tlsKey = certs.keyFile;
+        if (!server.start(root.filePath("received"), options)) return fail(server.errorText());
+
+        // Server, sender, name, login (no), user, password, port, STARTTLS (yes).
+        if (!spool::writeLines(spoolDir + spool::ConfigMail,
+                               {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                QString::number(server.port()), "S"},
+                               &error))
+            return fail(error);
+        Document document;
+        spool::Mensagem m;
+        m.destinatarios = recipients;
+        m.assunto = QStringLiteral("Teste de envio");
+        if (!spool::Salvar_Email(spoolDir, m, document, &error)) return fail(error);
+        return true;
+    }
+
+    // The runner window of this process, listening on the real channel.
+    bool openWindow() {
+        endpoint = std::make_unique<platform::WindowEndpoint>(Classe, Titulo);
+        if (!endpoint->listen()) return fail("the window channel is taken");
+        window = std::make_unique<TFLog_Email>(spoolDir, runner::emailStarter(spoolDir));
+        runner::attachEndpoint(*endpoint, *window);
+        window->show();
+        return true;
+    }
+
+    QString text(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
+    QColor color(const char* name) const {
+        return window->findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+    }
+    QStringList memo(const char* name) const {
+        return window->findChild<QPlainTextEdit*>(name)->toPlainText().split('\n', Qt::SkipEmptyParts);
+    }
+    QStringList delivered() const {
+        QStringList to;
+        for (int n = 1; n <= server.messageCount(); ++n)
+            for (const auto& r : server.envelope(n).value("rcpt_tos").toArray())
+                to << r.toString();
+        return to;
+    }
+    QString why;
+
+private:
+    bool fail(const QString& text) {
+        why = text;
+        return false;
+    }
+};
+
+} // namespace
+
+class TestRunnerEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        qunsetenv("LISTAVO_LOG_TIMEOUT_MS");
+        qunsetenv("LISTAVO_EMAIL_DEADLINE_MS");
+    }
+
+    void threeRecipientsDelivered() {
+        Pipeline p;
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test", "carla@listavo.test"};
+        QVERIFY2(p.prepare(to), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        QCOMPARE(p.color("LbParcial"), QColor(0, 0x80, 0));
+        QCOMPARE(p.text("LbTotal"), QString("3"));
+        QCOMPARE(p.text("LbCerto"), QString("3"));
+        QCOMPARE(p.text("LbErrado"), QString("0"));
+        QCOMPARE(p.memo("EdSucesso"), to);
+        QVERIFY(p.memo("EdErro").isEmpty());
+        QCOMPARE(p.delivered(), to);
+    }
+
+    void emptyLineRefusedAndBlank() {
+        Pipeline p;
+        mailtest::ServerOptions options;
+        options.refuse << "recusado@listavo.test";
+        // The last line reaches `email` cut at its blank: only the first word is the address.
+        QVERIFY2(p.prepare({"", "recusado@listavo.test", "dora@listavo.test segunda"}, options),
+                 qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        const QStringList erro = p.memo("EdErro");
+        QCOMPARE(erro.size(), 3);
+        QCOMPARE(erro.at(0), QString("E-mail não informado."));
+        QCOMPARE(erro.at(1), QString("recusado@listavo.test"));
+        QVERIFY2(erro.at(2).startsWith("ERRO: "), qPrintable(erro.at(2)));
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+        QCOMPARE(p.text("LbCerto"), QString("1"));
+        QCOMPARE(p.memo("EdSucesso"), QStringList{"dora@listavo.test"});
+        QCOMPARE(p.delivered(), QStringList{"dora@listavo.test"});
+    }
+
+    void hungServerTimesOutAndLateReportIsMatched() {
+        qputenv("LISTAVO_LOG_TIMEOUT_MS", "10000");
+        qputenv("LISTAVO_EMAIL_DEADLINE_MS", "300000");
+        Pipeline p;
+        mailtest::ServerOptions options;
+        options.stall = true;
+        QVERIFY2(p.prepare({"ana@listavo.test", "bruno@listavo.test"}, options), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        const QString timeoutLine("Timeout - Sem resposta do envio de e-mail para ana@listavo.test");
+        QTRY_VERIFY_WITH_TIMEOUT(p.memo("EdErro").contains(timeoutLine), LongWait);
+        QCOMPARE(p.text("LbParcial"), QString("Enviando e-mail de número 2"));
+        QCOMPARE(p.window->run().inFlight(), QString("bruno@listavo.test"));
+        // The hung server goes away: both senders now fail, the first one after its time-out.
+        p.server.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        const QStringList erro = p.memo("EdErro");
+        QVERIFY2(erro.contains("ana@listavo.test" + runner::lateMark()), qPrintable(erro.join(" | ")));
+        QVERIFY2(erro.contains("bruno@listavo.test"), qPrintable(erro.join(" | ")));
+        // Each recipient is one failure: the late report closed nothing and added no count.
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+        QCOMPARE(p.text("LbCerto"), QString("0"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.memo("EdErro").filter(QRegularExpression("^ERRO: ")).size(), 2, LongWait);
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+    }
+
+    void cancelDuringSecondOfFive() {
+        Pipeline p;
+        QStringList to;
+        for (int i = 1; i <= 5; ++i)
+            to << QString("n%1@listavo.test").arg(i);
+        QVERIFY2(p.prepare(to), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        // The moment the first success is logged the second sender has just been started.
+        auto* cancel = p.window->findChild<QPushButton*>("BtCancelar");
+        QObject::connect(&p.window->run(), &runner::QueueRun::lineAdded, cancel,
+                         [&](runner::Log, const QString& l) {
+                             if (l == to.first()) cancel->click();
+                         });
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbCerto"), QString("2"), LongWait);
+        QCOMPARE(p.text("LbParcial"), QString("Envio de e-mails cancelado."));
+        QCOMPARE(p.color("LbParcial"), QColor(0xFF, 0, 0));
+        QVERIFY(!cancel->isVisible());
+        QCOMPARE(p.memo("EdSucesso"), to.mid(0, 2));
+        // Give a third sender, were one started, ample time to deliver.
+        QTest::qWait(3000);
+        QCOMPARE(p.delivered(), to.mid(0, 2));
+        QCOMPARE(p.text("LbCerto"), QString("2"));
+    }
+
+    void logProgramOpensOnlyWithOpen_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("none") << QStringList{};
+        QTest::newRow("Open") << QStringList{"Open"};
+        QTest::newRow("OPEN") << QStringList{"OPEN"};
+        QTest::newRow("openx") << QStringList{"openx"};
+        QTest::newRow("empty") << QStringList{""};
+    }
+    void logProgramOpensOnlyWithOpen() {
+        QFETCH(QStringList, args);
+        Pipeline p;
+        QVERIFY2(p.prepare({"ana@listavo.test"}), qPrintable(p.why));
+        QProcess log;
+        log.start(p.spoolDir + spool::ProgramaLog, args);
+        QVERIFY(log.waitForFinished(60000));
+        QCOMPARE(log.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(log.exitCode(), 0);
+        QVERIFY(!platform::windowExists(Classe, Titulo));
+        QCOMPARE(p.server.messageCount(), 0);
+    }
+
+    void logProgramRunsTheList() {
+        Pipeline p;
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test", "carla@listavo.test"};
+        QVERIFY2(p.prepare(to), qPrintable(p.why));
+        QProcess log;
+        log.start(p.spoolDir + spool::ProgramaLog, {"open"});
+        QVERIFY(log.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(platform::windowExists(Classe, Titulo), LongWait);
+        QTRY_COMPARE_WITH_TIMEOUT(p.server.messageCount(), 3, LongWait);
+        QCOMPARE(p.delivered(), to);
+        // The run is over; the window stays until it is closed.
+        QCOMPARE(log.state(), QProcess::Running);
+        QVERIFY(platform::windowExists(Classe, Titulo));
+        log.kill();
+        QVERIFY(log.waitForFinished(30000));
+    }
+};
+
+QTEST_MAIN(TestRunnerEndToEnd)
+#include "tst_runner_e2e.moc"
