@@ -1,0 +1,288 @@
+#include "data/modules/modules.h"
+
+#include "data/modules/combos.h"
+#include "data/sql_util.h"
+
+#include <QAction>
+
+void ModulosContexto::atualizaPagina() const {
+    if (atualizarListas && atualizarListas->isEnabled()) atualizarListas->trigger();
+}
+
+namespace {
+
+const QDate Limite_Aniversario(1900, 1, 1);
+
+ListField campo(const char* name, const char* label, int width, int tag = 0) {
+    ListField f;
+    f.name = QString::fromLatin1(name).toUpper();
+    f.label = QString::fromUtf8(label);
+    f.width = width;
+    f.tag = tag;
+    f.visible = tag != -1;
+    return f;
+}
+
+// Moves a list query to the rows of one contact and reads them all, as the copy needs them.
+void abreLista(ListQuery& q, int linhaCondicao, const QString& condicao, int linhaOrdem) {
+    q.close();
+    q.filter.clear();
+    q.setLine(linhaCondicao, condicao);
+    q.setLine(linhaOrdem, QString());
+    Registro_Combos::Reabre_Query(&q);
+    q.fetchAll();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, ModulosContexto& ctx,
+                         QObject* parent)
+    : QObject(parent), Qy_Lista(trans), Qy_Ins(transUp), Qy_Up(transUp), m_ctx(ctx) {
+    Qy_Lista.setLines(
+        {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
+                        "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
+                        "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
+                        "c.estado, c.cidade, c.pais, c.forma_tratamento"),
+         QStringLiteral("from contatos c"),
+         QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
+                        "ct.principal='P'"),
+         QStringLiteral("where c.cod_contato>0"), QString(), QStringLiteral("order by c.nome")});
+    Qy_Lista.setFields({campo("cod_contato", "Cod_Contato", 0, -1), campo("forma_tratamento", "F. Trat.", 15),
+                        campo("nome", "Nome", 40, 1), campo("email", "E-mail", 50, 1),
+                        campo("cnpj_cpf", "Cpf/Cnpj", 15), campo("endereco", "Endereço", 50),
+                        campo("cep", "CEP", 0), campo("bairro", "Bairro", 0), campo("cidade", "Cidade", 30),
+                        campo("estado", "Estado", 5), campo("pais", "País", 20), campo("cargo", "Cargo", 50),
+                        campo("empresa", "Empresa", 30), campo("site", "Site", 50),
+                        campo("telefone", "Telefone", 20), campo("data_aniversario", "Aniversário", 12)});
+    static const char* const Colunas =
+        "nome, endereco, cep, bairro, cidade, estado, cnpj_cpf, inscricao_estadual, "
+        "email, obs, cargo, empresa, site, forma_tratamento, data_aniversario, pais, "
+        "dados_bancarios, contato";
+    QStringList nomes = QString::fromLatin1(Colunas).split(QStringLiteral(", "));
+    QStringList params, sets;
+    for (const QString& n : nomes) {
+        params << QLatin1Char(':') + n;
+        sets << n + QStringLiteral(" = :") + n;
+    }
+    Qy_Ins.setSql(QStringLiteral("insert into contatos (") + nomes.join(QStringLiteral(", ")) +
+                  QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    Qy_Up.setSql(QStringLiteral("update contatos\nset ") + sets.join(QStringLiteral(",\n    ")) +
+                 QStringLiteral("\nwhere (cod_contato = :cod_contato)"));
+}
+
+int TDmContatos::Insere_Altera(bool atualiza, bool commit, bool alterar, int codigo,
+                               const QDateTime& aniversario, const QString& BAIRRO, const QString& CARGO,
+                               const QString& CEP, const QString& CIDADE, const QString& CNPJ_CPF,
+                               const QString& CONTATO, const QString& DADOS_BANCARIOS, const QString& EMAIL,
+                               const QString& EMPRESA, const QString& ENDERECO, const QString& ESTADO,
+                               const QString& FORMA_TRATAMENTO, const QString& INSCRICAO_ESTADUAL,
+                               const QString& NOME, const QString& OBS, const QString& PAIS,
+                               const QString& SITE) {
+    if (alterar && codigo < 1) return -2;
+    db::Query& q = alterar ? Qy_Up : Qy_Ins;
+    if (alterar) q.bind(QStringLiteral("cod_contato"), codigo);
+    q.bind(QStringLiteral("data_aniversario"),
+           !aniversario.isValid() || aniversario.date() <= Limite_Aniversario ? QVariant()
+                                                                              : QVariant(aniversario.date()));
+    const std::pair<const char*, const QString*> textos[] = {{"bairro", &BAIRRO},
+                                                             {"cargo", &CARGO},
+                                                             {"cep", &CEP},
+                                                             {"cidade", &CIDADE},
+                                                             {"cnpj_cpf", &CNPJ_CPF},
+                                                             {"contato", &CONTATO},
+                                                             {"dados_bancarios", &DADOS_BANCARIOS},
+                                                             {"email", &EMAIL},
+                                                             {"empresa", &EMPRESA},
+                                                             {"endereco", &ENDERECO},
+                                                             {"estado", &ESTADO},
+                                                             {"forma_tratamento", &FORMA_TRATAMENTO},
+                                                             {"inscricao_estadual", &INSCRICAO_ESTADUAL},
+                                                             {"nome", &NOME},
+                                                             {"obs", &OBS},
+                                                             {"pais", &PAIS},
+                                                             {"site", &SITE}};
+    // Texts are stored exactly as given; absent text is the empty string, never null.
+    for (const auto& [nome, valor] : textos)
+        q.bind(QString::fromLatin1(nome), valor->isNull() ? QString("") : *valor);
+    q.exec();
+    const int chave = alterar ? codigo
+                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS"),
+                                                        QStringLiteral("COD_CONTATO"), q.transaction());
+    if (commit) q.transaction().commit();
+    if (atualiza) m_ctx.atualizaPagina();
+    return chave;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDmCategorias::TDmCategorias(db::Transaction& trans, db::Transaction& transUp, ModulosContexto& ctx,
+                             QObject* parent)
+    : QObject(parent), Qy_Lista(trans), Qy_Combos(trans), Qy_Ins(transUp), Qy_Up(transUp), m_ctx(ctx) {
+    const QStringList linhas{QStringLiteral("select cod_categoria,nome"), QStringLiteral("from categorias"),
+                             QStringLiteral("where cod_categoria>0"), QString(),
+                             QStringLiteral("order by nome")};
+    Qy_Lista.setLines(linhas);
+    Qy_Combos.setLines(linhas);
+    const QVector<ListField> campos{campo("cod_categoria", "Código", 0, -1), campo("nome", "Nome", 70)};
+    Qy_Lista.setFields(campos);
+    Qy_Combos.setFields(campos);
+    Qy_Ins.setSql(QStringLiteral("insert into categorias (nome)\nvalues (:nome)"));
+    Qy_Up.setSql(
+        QStringLiteral("update categorias\nset nome = :nome\nwhere (cod_categoria = :cod_categoria)"));
+    if (ctx.registro) ctx.registro->SQL_Add_Combo(QStringLiteral("Categorias"), &Qy_Combos);
+}
+
+int TDmCategorias::Insere_Altera(bool atualiza, bool commit, bool alterar, int codigo, const QString& nome) {
+    if (alterar && codigo < 1) return -2;
+    db::Query& q = alterar ? Qy_Up : Qy_Ins;
+    if (alterar) q.bind(QStringLiteral("cod_categoria"), codigo);
+    q.bind(QStringLiteral("nome"), nome.isNull() ? QString("") : nome);
+    q.exec();
+    const int chave = alterar ? codigo
+                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CATEGORIAS"),
+                                                        QStringLiteral("COD_CATEGORIA"), q.transaction());
+    if (commit) q.transaction().commit();
+    if (atualiza) m_ctx.atualizaPagina();
+    if (m_ctx.registro) m_ctx.registro->SQL_Open_Combos(QStringLiteral("CATEGORIAS"));
+    return chave;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDmTipos_Telefones::TDmTipos_Telefones(db::Transaction& trans, ModulosContexto& ctx, QObject* parent)
+    : QObject(parent), Qy_Combos(trans) {
+    Qy_Combos.setLines({QStringLiteral("select cod_tipo,nome"), QStringLiteral("from tipos_telefones"),
+                        QStringLiteral("where cod_tipo>0"), QString(), QString()});
+    Qy_Combos.setFields({campo("cod_tipo", "Código", 0, -1), campo("nome", "Tipo", 70)});
+    if (ctx.registro) ctx.registro->SQL_Add_Combo(QStringLiteral("TIPOS_TELEFONES"), &Qy_Combos);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDmContatos_Categorias::TDmContatos_Categorias(db::Database& database, ModulosContexto& ctx, QObject* parent)
+    : QObject(parent), Trans_Categorias(database), Qy_Lista(Trans_Categorias), Qy_Ins(Trans_Categorias),
+      Qy_Up(Trans_Categorias), m_ctx(ctx) {
+    Qy_Lista.setLines({QStringLiteral("select cc.cod, cc.cod_categoria, c.nome"),
+                       QStringLiteral("from contatos_categorias cc"),
+                       QStringLiteral("join categorias c on (cc.cod_categoria = c.cod_categoria)"), QString(),
+                       QStringLiteral("order by c.nome")});
+    Qy_Lista.setFields({campo("cod", "Cod", 0, -1), campo("cod_categoria", "Cod_Categoria", 0, -1),
+                        campo("nome", "Categoria", 40)});
+    Qy_Ins.setSql(
+        QStringLiteral("insert into contatos_categorias (cod, cod_contato, cod_categoria)\nvalues (:cod, "
+                       ":cod_contato, :cod_categoria)"));
+    Qy_Up.setSql(
+        QStringLiteral("update contatos_categorias\nset cod_contato = :cod_contato,\ncod_categoria = "
+                       ":cod_categoria\nwhere (cod = :cod)"));
+}
+
+int TDmContatos_Categorias::Insere_Altera(bool commit, bool alterar, int codigo, int codCategoria,
+                                          int codContato) {
+    if (alterar && codigo < 1) return -2;
+    db::Query& q = alterar ? Qy_Up : Qy_Ins;
+    q.bind(QStringLiteral("cod"), alterar ? QVariant(codigo) : QVariant());
+    q.bind(QStringLiteral("cod_contato"), codContato);
+    q.bind(QStringLiteral("cod_categoria"), codCategoria);
+    q.exec();
+    const int chave = alterar ? codigo
+                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS_CATEGORIAS"),
+                                                        QStringLiteral("COD"), Trans_Categorias);
+    if (commit) Trans_Categorias.commit();
+    return chave;
+}
+
+void TDmContatos_Categorias::Copia(int origem, int destino) {
+    abreLista(Qy_Lista, 3, QStringLiteral(" and cod_contato=") + QString::number(origem), 4);
+    // Read every row first: the inserts below run on the list's own transaction.
+    QList<int> categorias;
+    for (int r = 0; r < Qy_Lista.fetchedCount(); ++r)
+        categorias << Qy_Lista.value(r, QStringLiteral("cod_categoria")).toInt();
+    for (int c : categorias)
+        Insere_Altera(false, false, -1, c, destino);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDmContatos_Telefones::TDmContatos_Telefones(db::Database& database, ModulosContexto& ctx, QObject* parent)
+    : QObject(parent), Trans_Telefones(database), Qy_Lista(Trans_Telefones), Qy_Ins(Trans_Telefones),
+      Qy_Up(Trans_Telefones), Qy_Zera_Principal(Trans_Telefones), m_ctx(ctx) {
+    Qy_Lista.setLines(
+        {QStringLiteral("select ct.cod_telefone, ct.telefone, ct.ddd_ddi, ct.principal, tt.nome, "
+                        "ct.cod_tipo"),
+         QStringLiteral("from contatos_telefones ct"),
+         QStringLiteral("join tipos_telefones tt on (ct.cod_tipo = tt.cod_tipo)"), QString(),
+         QStringLiteral("order by ct.cod_telefone")});
+    Qy_Lista.setFields({campo("cod_telefone", "Cod", 0, -1), campo("telefone", "Telefone", 20),
+                        campo("ddd_ddi", "DDD/DDI", 8), campo("principal", "P", 2), campo("nome", "Tipo", 20),
+                        campo("cod_tipo", "Cod_Tipo", 0, -1)});
+    Qy_Ins.setSql(
+        QStringLiteral("insert into contatos_telefones (cod_telefone, cod_contato, telefone, ddd_ddi, "
+                       "cod_tipo, principal)\nvalues (:cod_telefone, :cod_contato, :telefone, :ddd_ddi, "
+                       ":cod_tipo, :principal)"));
+    Qy_Up.setSql(
+        QStringLiteral("update contatos_telefones\nset cod_contato = :cod_contato,\ntelefone = :telefone,\n"
+                       "ddd_ddi = :ddd_ddi,\ncod_tipo = :cod_tipo,\nprincipal = :principal\nwhere "
+                       "(cod_telefone = :cod_telefone)"));
+    Qy_Zera_Principal.setSql(
+        QStringLiteral("update contatos_telefones\nset principal= ''\nwhere (cod_contato = :cod_contato)"));
+}
+
+int TDmContatos_Telefones::Insere_Altera(bool commit, bool alterar, int codigo, int codContato, int codTipo,
+                                         const QString& DDD_DDI, const QString& PRINCIPAL,
+                                         const QString& TELEFONE) {
+    if (alterar && codigo < 1) return -2;
+    db::Query& q = alterar ? Qy_Up : Qy_Ins;
+    q.bind(QStringLiteral("cod_telefone"), alterar ? QVariant(codigo) : QVariant());
+    q.bind(QStringLiteral("cod_contato"), codContato);
+    q.bind(QStringLiteral("cod_tipo"), codTipo);
+    q.bind(QStringLiteral("ddd_ddi"), DDD_DDI.isNull() ? QString("") : DDD_DDI);
+    q.bind(QStringLiteral("principal"), PRINCIPAL.isNull() ? QString("") : PRINCIPAL);
+    q.bind(QStringLiteral("telefone"), TELEFONE.isNull() ? QString("") : TELEFONE);
+    q.exec();
+    const int chave = alterar ? codigo
+                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS_TELEFONES"),
+                                                        QStringLiteral("COD_TELEFONE"), Trans_Telefones);
+    if (commit) Trans_Telefones.commit();
+    return chave;
+}
+
+void TDmContatos_Telefones::Copia(int origem, int destino) {
+    abreLista(Qy_Lista, 3, QStringLiteral(" and cod_contato=") + QString::number(origem), 4);
+    struct Tel {
+        int tipo;
+        QString ddd, principal, telefone;
+    };
+    QList<Tel> tels;
+    for (int r = 0; r < Qy_Lista.fetchedCount(); ++r)
+        tels << Tel{Qy_Lista.value(r, QStringLiteral("cod_tipo")).toInt(),
+                    Qy_Lista.value(r, QStringLiteral("ddd_ddi")).toString(),
+                    Qy_Lista.value(r, QStringLiteral("principal")).toString(),
+                    Qy_Lista.value(r, QStringLiteral("telefone")).toString()};
+    for (const Tel& t : tels)
+        Insere_Altera(false, false, -1, destino, t.tipo, t.ddd, t.principal, t.telefone);
+}
+
+void TDmContatos_Telefones::Zera_Principal(bool commit, int codContato) {
+    Qy_Zera_Principal.bind(QStringLiteral("cod_contato"), codContato);
+    Qy_Zera_Principal.exec();
+    if (commit) Trans_Telefones.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TDmEtiquetas::TDmEtiquetas(db::Transaction& trans, QObject* parent) : QObject(parent), Qy_Lista(trans) {
+    Qy_Lista.setLines({QStringLiteral("select nome, endereco, cidade, estado, cep, empresa, pais, bairro, "
+                                      "forma_tratamento"),
+                       QStringLiteral("from etiquetas"), QStringLiteral("where cod>50"),
+                       QStringLiteral("order by nome")});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Modulos::Modulos(db::Database& database, db::Transaction& trans, db::Transaction& transUp,
+                 ModulosContexto ctx)
+    : contexto(ctx), DmCategorias(trans, transUp, contexto), DmContatos(trans, transUp, contexto),
+      DmContatos_Categorias(database, contexto), DmContatos_Telefones(database, contexto), DmEtiquetas(trans),
+      DmTipos_Telefones(trans, contexto) {}

@@ -1,0 +1,280 @@
+// The record writers and the lookup lists, against real databases; the cross-station refresh
+// with two processes on the test server.
+#include "data/modules/combos.h"
+#include "data/modules/modules.h"
+#include "data/sql_util.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+int scalar(db::Transaction& t, const QString& sql) {
+    db::Query q(t, sql);
+    q.open();
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QStringList names(ListQuery& q, const QString& field = QStringLiteral("nome")) {
+    q.fetchAll();
+    QStringList out;
+    for (int r = 0; r < q.fetchedCount(); ++r)
+        out << q.value(r, field).toString();
+    return out;
+}
+
+QDateTime stamp(db::Database& d, const QString& tabela) {
+    db::Transaction t(d);
+    db::Query q(t, "select data from atualizacoes_combos where tabela = :t");
+    q.bind("t", tabela);
+    q.open();
+    return q.next() ? q.value(0).toDateTime() : QDateTime();
+}
+
+// One station: connection, reading and writing transactions, the modules and the registry.
+struct Station {
+    explicit Station(db::Database& d) : trans(d), transUp(d) {
+        registro.setDatabase(&d);
+        ModulosContexto ctx;
+        ctx.util = &util;
+        ctx.registro = &registro;
+        ctx.atualizarListas = &atualizar;
+        QObject::connect(&atualizar, &QAction::triggered, [this] { ++refreshes; });
+        modulos = std::make_unique<Modulos>(d, trans, transUp, ctx);
+        registro.SQL_Open_Combos(QString());
+    }
+    db::Transaction trans, transUp;
+    SqlUtil util;
+    Registro_Combos registro;
+    QAction atualizar{nullptr};
+    int refreshes = 0;
+    std::unique_ptr<Modulos> modulos;
+};
+
+QStringList contato(const QString& nome) {
+    // BAIRRO .. SITE in the writer's alphabetical order.
+    return {"Centro", "Gerente", "01001-000",  "São Paulo", "",
+            "",       "",        "a@b.com.br", "ACME",      "Rua A, 1",
+            "SP",     "Sr.",     "",           nome,        "linha 1\r\nlinha 2",
+            "Brasil", ""};
+}
+
+int insereContato(Station& s, bool alterar, int codigo, const QDateTime& aniversario, const QString& nome) {
+    const QStringList v = contato(nome);
+    return s.modulos->DmContatos.Insere_Altera(true, true, alterar, codigo, aniversario, v[0], v[1], v[2],
+                                               v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
+                                               v[13], v[14], v[15], v[16]);
+}
+
+} // namespace
+
+class ModulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { testdb::useBuildEngine(); }
+    void contactWriter();
+    void updateWithoutKeyWritesNothing();
+    void copyStaysUncommittedUnderKeyZero();
+    void mainTelephone();
+    void categoryInsertReopensOwnListsAndRenameStampsNothing();
+    void monitorStampsByTableName();
+    void olderDatabaseGainsRegistryRows();
+    void twoStationsOnServer();
+};
+
+void ModulesTest::contactWriter() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    const int k = insereContato(s, false, -1, QDateTime(QDate(1900, 1, 1), QTime(0, 0)), "Ana D'Ávila");
+    QCOMPARE(k, s.util.SQL_Get_Max("contatos", "cod_contato", s.trans));
+    QCOMPARE(s.refreshes, 1);
+    db::Query& row = s.util.SQL_Abre_Por_PK("contatos", k, s.trans);
+    QCOMPARE(row.asString("nome"), QStringLiteral("Ana D'Ávila"));
+    QCOMPARE(row.asString("obs"), QStringLiteral("linha 1\r\nlinha 2"));
+    QCOMPARE(row.asString("inscricao_estadual"), QString(""));
+    QVERIFY(!row.value("inscricao_estadual").isNull());
+    QVERIFY(row.isNull("data_aniversario")); // exactly 01/01/1900 is no birthday
+    QCOMPARE(insereContato(s, true, k, QDateTime(QDate(1900, 1, 2), QTime(0, 0)), "Ana"), k);
+    QCOMPARE(s.util.SQL_Abre_Por_PK("contatos", k, s.trans).value("data_aniversario").toDate(),
+             QDate(1900, 1, 2));
+    QCOMPARE(insereContato(s, true, k, QDateTime(), "Ana"), k);
+    QVERIFY(s.util.SQL_Abre_Por_PK("contatos", k, s.trans).isNull("data_aniversario"));
+    // Lists never show keys of 0 and below.
+    Registro_Combos::Reabre_Query(&s.modulos->DmContatos.Qy_Lista);
+    QCOMPARE(names(s.modulos->DmContatos.Qy_Lista, "cod_contato"), QStringList{QString::number(k)});
+}
+
+void ModulesTest::updateWithoutKeyWritesNothing() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    QSignalSpy monitor(tdb.database().monitor(), &db::StatementMonitor::statementExecuted);
+    QCOMPARE(insereContato(s, true, 0, QDateTime(), "X"), -2);
+    QCOMPARE(s.modulos->DmCategorias.Insere_Altera(true, true, true, -1, "X"), -2);
+    QCOMPARE(s.modulos->DmContatos_Categorias.Insere_Altera(true, true, 0, 1, 1), -2);
+    QCOMPARE(s.modulos->DmContatos_Telefones.Insere_Altera(true, true, 0, 1, 1, "", "", "1"), -2);
+    QCOMPARE(monitor.count(), 0);
+    QCOMPARE(s.refreshes, 0);
+}
+
+void ModulesTest::copyStaysUncommittedUnderKeyZero() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    const int k = insereContato(s, false, -1, QDateTime(), "Origem");
+    auto& cats = s.modulos->DmContatos_Categorias;
+    auto& tels = s.modulos->DmContatos_Telefones;
+    QStringList nomes{"A", "B", "C"};
+    for (const QString& n : nomes)
+        cats.Insere_Altera(true, false, -1, s.modulos->DmCategorias.Insere_Altera(false, true, false, -1, n),
+                           k);
+    tels.Insere_Altera(false, false, -1, k, 1, "11", "P", "9999-0000");
+    tels.Insere_Altera(true, false, -1, k, 2, "", "", "3333-4444");
+
+    cats.Copia(k, 0);
+    tels.Copia(k, 0);
+    QCOMPARE(scalar(cats.Trans_Categorias, "select count(*) from contatos_categorias where cod_contato = 0"),
+             3);
+    QCOMPARE(scalar(tels.Trans_Telefones, "select count(*) from contatos_telefones where cod_contato = 0 and "
+                                          "(principal = 'P' or ddd_ddi = '')"),
+             2);
+    db::Transaction other(tdb.database());
+    QCOMPARE(scalar(other, "select count(*) from contatos_categorias where cod_contato = 0"), 0);
+    QCOMPARE(scalar(other, "select count(*) from contatos_telefones where cod_contato = 0"), 0);
+    cats.Trans_Categorias.rollback();
+    tels.Trans_Telefones.rollback();
+    QCOMPARE(
+        scalar(other, "select count(*) from contatos_telefones where cod_contato = " + QString::number(k)),
+        2);
+}
+
+void ModulesTest::mainTelephone() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    const int k = insereContato(s, false, -1, QDateTime(), "Tel");
+    auto& tels = s.modulos->DmContatos_Telefones;
+    const int t1 = tels.Insere_Altera(false, false, -1, k, 1, "", "P", "1");
+    const int t2 = tels.Insere_Altera(false, false, -1, k, 1, "", "", "2");
+    QVERIFY(t2 > t1);
+    tels.Zera_Principal(false, k);
+    s.util.SQL_Up_Campo_Especifico(false, "contatos_telefones", "principal", "P", t2, tels.Trans_Telefones);
+    tels.Trans_Telefones.commit();
+    QCOMPARE(scalar(s.trans, "select cod_telefone from contatos_telefones where principal = 'P'"), t2);
+    QCOMPARE(scalar(s.trans, "select count(*) from contatos_telefones where principal = ' '"),
+             1); // blank, not null
+}
+
+void ModulesTest::categoryInsertReopensOwnListsAndRenameStampsNothing() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    ListQuery& combos = s.modulos->DmCategorias.Qy_Combos;
+    QVERIFY(combos.isOpen());
+    QCOMPARE(names(combos), QStringList());
+    const QDateTime created = stamp(tdb.database(), "CATEGORIAS");
+    QTest::qWait(20);
+    const int k =
+        s.modulos->DmCategorias.Insere_Altera(true, true, false, -1, QStringLiteral("Fornecedores"));
+    QCOMPARE(names(combos), QStringList{"Fornecedores"}); // at once, without a poll
+    QTRY_VERIFY(stamp(tdb.database(), "CATEGORIAS") > created);
+    QCoreApplication::processEvents();
+    const QDateTime before = stamp(tdb.database(), "CATEGORIAS");
+    s.modulos->DmCategorias.Insere_Altera(true, true, true, k, QStringLiteral("Fornecedores Locais"));
+    QCOMPARE(names(combos), QStringList{"Fornecedores Locais"});
+    QTest::qWait(50);
+    QCOMPARE(stamp(tdb.database(), "CATEGORIAS"), before);
+}
+
+void ModulesTest::monitorStampsByTableName() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    QCoreApplication::processEvents();
+    const QDateTime cat = stamp(tdb.database(), "CATEGORIAS"),
+                    tipos = stamp(tdb.database(), "TIPOS_TELEFONES");
+    QTest::qWait(20);
+    s.registro.Monitora_SQL("delete from contatos_categorias where cod_contato = 5");
+    s.registro.Monitora_SQL("update tipos_telefones set nome = 'x'");
+    QVERIFY(stamp(tdb.database(), "CATEGORIAS") > cat);
+    QCOMPARE(stamp(tdb.database(), "TIPOS_TELEFONES"), tipos);
+}
+
+void ModulesTest::olderDatabaseGainsRegistryRows() {
+    testdb::TempDatabase tdb;
+    {
+        db::Transaction t(tdb.database());
+        db::Query(t, "drop table atualizacoes_combos").exec();
+        t.commit();
+    }
+    Station s(tdb.database());
+    // Registration ran while connected here, so it already made the table; make the station as
+    // the program does, connection opened after registration, and check the repeat.
+    {
+        db::Transaction t(tdb.database());
+        db::Query(t, "delete from atualizacoes_combos").exec();
+        t.commit();
+    }
+    s.registro.Registra_Tabelas();
+    db::Transaction t(tdb.database());
+    QCOMPARE(
+        scalar(t,
+               "select count(*) from atualizacoes_combos where tabela in ('CATEGORIAS', 'TIPOS_TELEFONES')"),
+        2);
+}
+
+void ModulesTest::twoStationsOnServer() {
+    if (testdb::server().isEmpty()) QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+    testdb::TempDatabase tdb(true);
+    Station b(tdb.database());
+    ListQuery& combos = b.modulos->DmCategorias.Qy_Combos;
+    auto runA = [&](const QString& action) {
+        QProcess a;
+        a.start(QCoreApplication::applicationFilePath(), {"--station-a", tdb.name(), action});
+        QVERIFY(a.waitForFinished(60000));
+        QCOMPARE(a.exitCode(), 0);
+    };
+    // Another process (station A) inserts a category; B sees it after its poll, not before.
+    runA("insert");
+    QCOMPARE(names(combos), QStringList());
+    b.registro.Verifica_Atualizacoes();
+    QCOMPARE(names(combos), QStringList{"Da Estação A"});
+    // A rename does not travel.
+    runA("rename");
+    b.registro.Verifica_Atualizacoes();
+    QCOMPARE(names(combos), QStringList{"Da Estação A"});
+    // The poll also runs by itself on its timer.
+    runA("insert");
+    b.registro.timer().setInterval(100);
+    QTRY_COMPARE_WITH_TIMEOUT(names(combos).size(), 2, 10000);
+}
+
+// Station A of the two-station test: one write through the modules, then the stamp.
+static int stationA(const QString& name, const QString& action) {
+    testdb::useBuildEngine();
+    try {
+        db::Database d;
+        d.databaseName = name;
+        d.login = testdb::login();
+        d.connect();
+        Station a(d);
+        if (action == "insert") {
+            a.modulos->DmCategorias.Insere_Altera(false, true, false, -1, QStringLiteral("Da Estação A"));
+        } else {
+            const int k = a.util.SQL_Get_Max("categorias", "cod_categoria", a.trans);
+            a.modulos->DmCategorias.Insere_Altera(false, true, true, k, QStringLiteral("Renomeada"));
+        }
+        QCoreApplication::processEvents(); // the stamp is written between user actions
+        return 0;
+    } catch (const db::Error& e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--station-a")
+        return stationA(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    ModulesTest t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_modules.moc"
