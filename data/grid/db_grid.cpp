@@ -280,11 +280,13 @@ int DbGrid::visibleRowCapacity() const {
 }
 
 int DbGrid::fetchHint() const {
-    // Fill what the viewport shows from the top row; nothing more.
+    // Unscrolled, fill what the viewport shows and nothing more; once the user scrolls to the end
+    // of what was read, one more screenful.
     const int h = qMax(1, verticalHeader()->defaultSectionSize());
     const int top = verticalScrollBar() ? verticalScrollBar()->value() : 0;
-    const int shown = top + (viewport()->height() + h - 1) / h;
-    return qMax(0, shown - m_model->rowCount());
+    const int screen = (viewport()->height() + h - 1) / h;
+    const int needed = top + screen - m_model->rowCount();
+    return top > 0 ? qMax(needed, screen) : qMax(0, needed);
 }
 
 void DbGrid::updateRowHeight() {

@@ -56,6 +56,8 @@ QGroupBox* ListaUtil::grupoDoGrid(DbGrid* grid) {
 int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condicoes, const QString& ordem,
                                  ListQuery& qy, const QList<int>& linhasCondicao, int linhaOrdem,
                                  DbGrid* grid, QLabel* total, QPlainTextEdit* texto) {
+    // A grid not yet bound shows this list.
+    if (grid && !grid->query()) grid->setQuery(&qy);
     // 1. The caller's ordering applies again; a title-click ordering is forgotten.
     qy.filter.clear();
     if (grid)

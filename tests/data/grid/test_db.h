@@ -1,0 +1,65 @@
+#pragma once
+// A fresh database from the project's schema in a temporary folder, for grid and form tests.
+
+#include "data/db.h"
+#include "data/schema.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+struct TestDb {
+    QTemporaryDir dir;
+    db::Database database;
+    std::unique_ptr<db::Transaction> trans;
+
+    // Creates the database; `demo` realistic contacts when asked.
+    bool create(int demo = 0) {
+        const QString bin = qEnvironmentVariable("LISTAVO_BIN");
+        db::useEmbeddedConfig(bin);
+        try {
+            db::createDatabase(database, dir.filePath(QStringLiteral("teste.fdb")), db::loadLogin(bin));
+            if (demo > 0) db::fillDemo(database, demo);
+        } catch (const db::Error& e) {
+            qWarning("database: %s", qPrintable(e.text()));
+            return false;
+        }
+        trans = std::make_unique<db::Transaction>(database);
+        return true;
+    }
+    void exec(const QString& sql) {
+        db::Transaction t(database);
+        db::Query q(t, sql);
+        q.exec();
+        t.commit();
+    }
+    void addCategories(const QStringList& names) {
+        db::Transaction t(database);
+        db::Query q(t, QStringLiteral("insert into categorias (nome) values (:nome)"));
+        for (const QString& n : names) {
+            q.bind(QStringLiteral("nome"), n);
+            q.exec();
+        }
+        t.commit();
+    }
+};
+
+// The categories list (key COD_CATEGORIA, conditions on line 3, ordering on line 4).
+inline QStringList categoriesLines() {
+    return {QStringLiteral("select cod_categoria,nome"), QStringLiteral("from categorias"),
+            QStringLiteral("where cod_categoria>0"), QString(), QStringLiteral("order by nome")};
+}
+
+// The contacts list (conditions on line 4, ordering on line 5).
+inline QStringList contactsLines() {
+    return {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
+                           "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' then "
+                           "('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, c.estado, "
+                           "c.cidade, c.pais, c.forma_tratamento"),
+            QStringLiteral("from contatos c"),
+            QStringLiteral(
+                "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'"),
+            QStringLiteral("where c.cod_contato>0"),
+            QString(),
+            QStringLiteral("order by c.nome")};
+}
