@@ -1,6 +1,7 @@
 // The runner under load: N recipients through `log` + `email` to a local SMTP server, against
 // the same N messages sent by the curl command-line tool, one process per message, as the
-// baseline of what one process per recipient can do at best on this machine.
+// baseline of what one process per recipient can do at best on this machine; and `email` run
+// alone one after the other, which separates the sender's cost from the runner's.
 //
 // bench_runner [N]   (default 500; LISTAVO_BIN names the folder with the built programs)
 #include "compose/spool.h"
@@ -146,13 +147,36 @@ int main(int argc, char** argv) {
     const double curlSeconds = clock.nsecsElapsed() / 1e9;
     baseline.stop();
 
+    // ---- `email` alone, one process after the other, no runner window to report to ------------
+    mailtest::SmtpServer direct;
+    if (!direct.start(root.filePath("received-email"), options)) die(direct.errorText());
+    if (!spool::writeLines(spoolDir + spool::ConfigMail,
+                           {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                            QString::number(direct.port()), "S"},
+                           &error))
+        die(error);
+    clock.restart();
+    for (const QString& r : to) {
+        QProcess email;
+        email.start(spoolDir + spool::ProgramaEmail, {r});
+        if (!email.waitForFinished(120000)) die("email did not end");
+    }
+    if (!waitFor([&] { return direct.messageCount() >= n; }, 120000))
+        die(QStringLiteral("email alone delivered %1 of %2").arg(direct.messageCount()).arg(n));
+    const double emailSeconds = clock.nsecsElapsed() / 1e9;
+    direct.stop();
+
     const double runnerRate = n / runnerSeconds;
+    const double emailRate = n / emailSeconds;
     const double curlRate = n / curlSeconds;
     std::printf("recipients                 %d (STARTTLS to aiosmtpd on 127.0.0.1, %lld-byte message)\n", n,
                 static_cast<long long>(sample.size()));
     std::printf("log + email                %.2f s  %.1f messages/s\n", runnerSeconds, runnerRate);
     std::printf("curl baseline              %.2f s  %.1f messages/s\n", curlSeconds, curlRate);
+    std::printf("email alone (no runner)    %.2f s  %.1f messages/s\n", emailSeconds, emailRate);
     std::printf("ratio runner/baseline      %.2f  (goal >= 0.70)\n", runnerRate / curlRate);
+    std::printf("ratio email alone/baseline %.2f  (the sender's share)\n", emailRate / curlRate);
+    std::printf("ratio runner/email alone   %.2f  (the runner's own share)\n", runnerRate / emailRate);
     std::printf("log memory at the end      %ld KiB resident, %ld KiB peak\n", rss, hwm);
     return 0;
 }
