@@ -1,10 +1,7 @@
 // `email`: "config" shows the SMTP settings; any other first argument is a recipient to send to.
 #include "sender/programa.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '\0') return 0; // nothing to do, and no window
-    QApplication app(argc, argv);
-    return sender::programa(app);
+    return sender::programa(argc, argv);
 }

@@ -1,7 +1,7 @@
 // bench_sender [count]: sends `count` (200) messages of the spool's typical size (a page of HTML,
 // two pictures) to a local server, one `email` process per message as the runner does, then the
 // same message with the curl command-line tool once per process; with and without STARTTLS.
-// Run from the build folder: bin/ must hold the built `email`.
+// Built into bin/ beside `email`. The plain run needs port 25 (SSL off always uses it).
 #include "mail/mail_test_server.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir(QDir::tempPath() + "/bsnd-XXXXXX");
     const QString envio = dir.path() + "/envio", msg = envio + "/email.d";
     QDir().mkpath(msg);
-    const QString bin = QCoreApplication::applicationDirPath() + "/../../bin/email";
+    const QString bin = QCoreApplication::applicationDirPath() + "/email";
     if (!QFile::copy(bin, envio + "/email")) {
         std::fprintf(stderr, "no built email at %s\n", qPrintable(bin));
         return 1;
@@ -91,26 +91,16 @@ int main(int argc, char** argv) {
         if (tls) {
             o.tlsCert = certs.certFile;
             o.tlsKey = certs.keyFile;
+        } else {
+            o.port = 25; // SSL off always sends to port 25
         }
         if (!server.start(dir.path() + (tls ? "/tls" : "/plain"), o)) {
             std::fprintf(stderr, "server: %s\n", qPrintable(server.errorText()));
             return 1;
         }
-        // SSL off means port 25, so the plain run uses STARTTLS's code path with the flag off only
-        // when the server listens on 25; both runs therefore keep the configured port and differ
-        // in the SSL flag only for the TLS case.
         write(envio + "/config_mail.ini", "127.0.0.1\r\nremetente@exemplo.com\r\nBench\r\nN\r\n\r\n\r\n" +
-                                              QByteArray::number(server.port()) + "\r\nS\r\n");
-        if (!tls) {
-            server.stop();
-            o.port = 25;
-            if (!server.start(dir.path() + "/plain25", o)) {
-                std::fprintf(stderr, "port 25: %s\n", qPrintable(server.errorText()));
-                return 1;
-            }
-            write(envio + "/config_mail.ini",
-                  "127.0.0.1\r\nremetente@exemplo.com\r\nBench\r\nN\r\n\r\n\r\n25\r\nN\r\n");
-        }
+                                              QByteArray::number(server.port()) +
+                                              (tls ? "\r\nS\r\n" : "\r\nN\r\n"));
         const double ours = runMany(count, envio + "/email", {"dest@exemplo.com"}, env);
         const QByteArray eml = server.message(1);
         write(dir.path() + "/msg.eml", eml);
