@@ -1,0 +1,158 @@
+#include "shell/config_file.h"
+
+#include "data/cp1252.h"
+#include "shell/settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace shell {
+
+QString msgConfigMissing() {
+    return QStringLiteral("Não foi encontrado o arquivo de configuração.");
+}
+
+QString msgConfigTooShort() {
+    return QStringLiteral("O arquivo de configuração está incompleto.\r\r"
+                          "Ele deve ter duas linhas: a 1ª com a base de dados e a 2ª com a pasta "
+                          "onde ela está, terminada por uma barra.");
+}
+
+QString msgConnection() {
+    return QStringLiteral(
+               "Não foi possível estabelecer conexão com a base de dados.\r\rPossíveis causas:\r"
+               "                  » O sistema gerenciador de banco de dados, Firebird, não está ativo.\r"
+               "                  » O servidor de banco de dados do sistema não está acessível.\r"
+               "                  » Firewall do servidor está bloqueando a comunicação. Você deve "
+               "liberar a porta TCP nº 3050.\r"
+               "                  » Você está utilizando uma versão antiga do Firebird.\r"
+               "                  » Há mais de uma versão do Firebird instalada ou sua dll (gds32.dll) "
+               "está na pasta do sistema.\r"
+               "                  » 1ª linha do arquivo de configuração do sistema é inválida.\r\r\r\r"
+               "*Para fazer o download do Firebird acesse ") +
+           QString::fromUtf8(settings::kFirebirdDownload);
+}
+
+QString msgVersion() {
+    return QStringLiteral("A versão do sistema não é igual a versão da base de dados.\r\r"
+                          "*Entre em contato com o suporte do sistema.");
+}
+
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    QString current;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines << current;
+            current.clear();
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) lines << current;
+    return lines;
+}
+
+bool readLines(const QString& path, QStringList& lines) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFile::NoError) return false;
+    lines = splitLines(cp1252::decode(bytes));
+    return true;
+}
+
+bool writeLines(const QString& path, const QString& text) {
+    QByteArray out;
+    for (const QString& line : splitLines(text)) {
+        QString safe = line;
+        for (QChar& c : safe)
+            if (!cp1252::canEncode(QString(c))) c = QLatin1Char('?');
+        QByteArray bytes;
+        cp1252::encode(safe, bytes);
+        out += bytes + "\r\n";
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(out);
+    return f.commit();
+}
+
+QString folderReason(int shellCode) {
+    switch (shellCode) {
+    case 2:
+        return QStringLiteral("\r(Arquivo não encontrado)");
+    case 3:
+        return QStringLiteral("\r(Pasta não encontrada)");
+    case 5:
+        return QStringLiteral("\r(Acesso negado)");
+    case 8:
+        return QStringLiteral("\r(Sem memória)");
+    case 12:
+        return QStringLiteral("\r(Acesso inválido)");
+    case 14:
+        return QStringLiteral("\r(Sem memória)");
+    case 15:
+        return QStringLiteral("\r(Partição não encontrada)");
+    case 26:
+        return QStringLiteral("\r(Erro no compartilhamento)");
+    case 1156:
+        return QStringLiteral("\r(Falha ao estabelecer conexão)");
+    default:
+        return {};
+    }
+}
+
+QString msgDatabaseNotFound(const QString& line, int index, const QString& reason) {
+    const QString n = QString::number(index + 1);
+    const QString cr = QStringLiteral("\r");
+    return QStringLiteral("Erro ao estabelecer a conexão com o servidor de arquivos.") + reason + cr + cr +
+           QStringLiteral("Não foi encontrado a base de dados no caminho indicado pela ") + n +
+           QStringLiteral("ª linha do arquivo de configuração.") + cr + QStringLiteral("(\"") + line +
+           QStringLiteral("base.gdb\")") + cr + cr + QStringLiteral("Possíveis causas:") + cr +
+           QStringLiteral("                  1- O servidor de arquivos do sistema não está acessível.") + cr +
+           QStringLiteral("                  2- O usuário não tem permissão de acesso ao servidor.") + cr +
+           QStringLiteral("                  3- A pasta de armazenamento não está compartilhada.") + cr +
+           QStringLiteral("                  4- ") + n +
+           QStringLiteral("ª linha do arquivo de configuração do sistema é inválida.");
+}
+
+bool databaseFilePresent(const QString& line) {
+    // An empty line would make these names relative to wherever the program was started from.
+    if (line.isEmpty()) return false;
+    return QFileInfo(line + QStringLiteral("base.gdb")).isFile() ||
+           QFileInfo(line + QStringLiteral("base.fdb")).isFile();
+}
+
+QString composeSavePath(const QString& dataFolder, const QString& title, const QString& computer) {
+    QString t = title;
+    t.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return dataFolder + QLatin1Char('/') + t + QLatin1Char('_') + computer.toLower() + QLatin1Char('_');
+}
+
+QString defaultTitle(const QString& programFile) {
+    QString name = QFileInfo(programFile).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    if (name.isEmpty()) return name;
+    return name.left(1) + name.mid(1).toLower();
+}
+
+bool isStatisticsDay(const QDate& day) {
+    const QString dd = day.toString(QStringLiteral("dd"));
+    return dd == QLatin1String("01") || dd.toInt() % 10 == 0;
+}
+
+QPoint keepOnScreen(QPoint pos, QSize windowSize, QSize screen) {
+    if (pos.x() > screen.width() - 150) pos.setX(screen.width() - 150);
+    if (pos.y() > screen.height() - 150) pos.setY(screen.height() - 150);
+    if (pos.x() < 150 - windowSize.width()) pos.setX(150 - windowSize.width());
+    if (pos.y() < 0) pos.setY(0);
+    return pos;
+}
+
+} // namespace shell

@@ -1,0 +1,59 @@
+#pragma once
+// The configuration file, the start-up messages and the small rules of the frame that need no
+// window: kept apart so they can be checked directly.
+
+#include <QByteArray>
+#include <QDate>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace shell {
+
+inline constexpr const char* kConfigFile = "config.ini";
+inline constexpr const char* kLogFile = "logDB.ini";
+inline constexpr const char* kDatabaseVersion = "2.00";
+inline constexpr const char* kMainWindowClass = "TFPrincipal";
+inline constexpr const char* kMainCaption = "Listavo 2011";
+inline constexpr const char* kApplicationTitle = "Listavo";
+
+QString msgConfigMissing();
+QString msgConfigTooShort();
+QString msgConnection();
+QString msgVersion();
+
+// Splits text the way the stations' files were always read: a line ends at CR LF, a lone CR or
+// a lone LF; a final line break adds no empty line; lines keep their blanks.
+QStringList splitLines(const QString& text);
+// Reads a Windows-1252 file into lines. False when it cannot be read.
+bool readLines(const QString& path, QStringList& lines);
+// Replaces the file's content by `text` in Windows-1252, every line ended by CR LF. Characters
+// the code page cannot hold become "?" (this is a support log, not data).
+bool writeLines(const QString& path, const QString& text);
+
+// The reason shown for a shell result code ("\r(Pasta não encontrada)", ...); empty for others.
+QString folderReason(int shellCode);
+// The message shown when line `index` does not name a folder holding the database.
+QString msgDatabaseNotFound(const QString& line, int index, const QString& reason);
+// The files looked for, in order: line + "base.gdb", then line + "base.fdb" (concatenated as
+// written, so the line must end with a separator).
+bool databaseFilePresent(const QString& line);
+
+// Data folder + "/" + title with blanks as "_" + "_" + computer name in lower case + "_".
+QString composeSavePath(const QString& dataFolder, const QString& title, const QString& computer);
+// The title a program has before it sets its own: its file name up to the first ".", the first
+// character as it is and the rest in lower case ("LISTAVO.EXE" -> "Listavo").
+QString defaultTitle(const QString& programFile);
+inline QString instanceLockName(const QString& title) {
+    return QStringLiteral("InstanciaIniciada") + title;
+}
+
+// Index statistics are refreshed on the 1st, 10th, 20th and 30th only.
+bool isStatisticsDay(const QDate& day);
+
+// Where a moved window must go so that 150 pixels of it stay on a screen of `screen` size and
+// its top never leaves the screen.
+QPoint keepOnScreen(QPoint pos, QSize windowSize, QSize screen);
+
+} // namespace shell

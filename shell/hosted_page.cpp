@@ -1,0 +1,42 @@
+#include "shell/hosted_page.h"
+
+#include <QHash>
+#include <QVariant>
+
+namespace shell {
+
+HostedPage::HostedPage(const QString& name, const QString& hint, QWidget* parent) : QFrame(parent) {
+    setObjectName(name);
+    setProperty("Tag", 1);
+    setProperty("HelpContext", 0);
+    setToolTip(hint);
+    setAccessibleName(hint);
+    setVisible(false);
+}
+
+void HostedPage::Inicializa() {
+    ++m_inits;
+}
+
+static QHash<QString, PageFactory>& factories() {
+    static QHash<QString, PageFactory> f;
+    return f;
+}
+
+void registerPage(const QString& name, PageFactory factory) {
+    factories().insert(name, std::move(factory));
+}
+
+HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent) {
+    HostedPage* page = nullptr;
+    if (const auto it = factories().constFind(name); it != factories().constEnd() && *it)
+        page = (*it)(parent);
+    if (!page) page = new HostedPage(name, hint, parent);
+    page->setObjectName(name);
+    page->setProperty("Tag", 1);
+    if (page->toolTip().isEmpty()) page->setToolTip(hint);
+    page->setVisible(false);
+    return page;
+}
+
+} // namespace shell

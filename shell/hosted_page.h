@@ -1,0 +1,30 @@
+#pragma once
+// A work page hosted in the main window. The window recognises its pages by the dynamic
+// property "Tag" = 1; the page's tool tip (its hint) becomes the window's title while shown.
+
+#include <QFrame>
+#include <functional>
+
+namespace shell {
+
+class HostedPage : public QFrame {
+    Q_OBJECT
+public:
+    HostedPage(const QString& name, const QString& hint, QWidget* parent = nullptr);
+    // Runs every time the main window shows the page.
+    virtual void Inicializa();
+    int timesInitialized() const { return m_inits; }
+
+private:
+    int m_inits = 0;
+};
+
+using PageFactory = std::function<HostedPage*(QWidget* parent)>;
+
+// The main window's pages by name: "FrContatos", "FrCategorias", "FrImportar". A later module
+// registers its real page here before the main window is created; a name without a
+// registration gets an empty page with the right name and hint.
+void registerPage(const QString& name, PageFactory factory);
+HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent);
+
+} // namespace shell

@@ -1,0 +1,93 @@
+#include "shell/messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace shell {
+
+namespace {
+std::function<bool(const ShownMessage&)>& responder() {
+    static std::function<bool(const ShownMessage&)> r;
+    return r;
+}
+
+QString displayText(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QStringList buttonsFor(bool question) {
+    if (question) return {QStringLiteral("&Sim"), QStringLiteral("&Não")};
+    return {QStringLiteral("OK")};
+}
+} // namespace
+
+QString messageTitle(int kind) {
+    switch (kind) {
+    case Aviso:
+        return QStringLiteral("Atenção");
+    case Erro:
+        return QStringLiteral("Erro");
+    case Confirmacao:
+        return QStringLiteral("Confirme");
+    default:
+        return QStringLiteral("Informação");
+    }
+}
+
+QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent) {
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Aviso) icon = QMessageBox::Warning;
+    if (kind == Erro) icon = QMessageBox::Critical;
+    if (kind == Confirmacao) icon = QMessageBox::Question;
+    auto* box = new QMessageBox(icon, messageTitle(kind), displayText(text), QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setObjectName(QStringLiteral("MessageBox"));
+    // Screen readers announce the box by its title and read its text.
+    box->setAccessibleName(messageTitle(kind));
+    box->setAccessibleDescription(displayText(text));
+    if (question) {
+        QPushButton* sim = box->addButton(QStringLiteral("&Sim"), QMessageBox::YesRole);
+        QPushButton* nao = box->addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
+        sim->setObjectName(QStringLiteral("BtSim"));
+        nao->setObjectName(QStringLiteral("BtNao"));
+        box->setDefaultButton(sim);
+        box->setEscapeButton(nao);
+    } else {
+        QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("BtOK"));
+        box->setDefaultButton(ok);
+        box->setEscapeButton(ok);
+    }
+    return box;
+}
+
+static bool run(int kind, const QString& text, bool question) {
+    if (responder()) {
+        ShownMessage m{kind, messageTitle(kind), text, buttonsFor(question)};
+        return responder()(m) && question;
+    }
+    QMessageBox* box = buildMessageBox(kind, text, question, QApplication::activeWindow());
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    const bool sim =
+        question && box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::YesRole;
+    delete box;
+    return sim;
+}
+
+void showMessage(int kind, const QString& text) {
+    run(kind, text, false);
+}
+
+bool askQuestion(const QString& text) {
+    return run(Confirmacao, text, true);
+}
+
+void testing::setMessageResponder(std::function<bool(const ShownMessage&)> r) {
+    responder() = std::move(r);
+}
+
+} // namespace shell

@@ -1,0 +1,43 @@
+#pragma once
+// The message and question boxes of the main program. Screens reach them only through
+// TFUtil::Avisa_Se and TFUtil::Confirmar; this layer builds and shows the boxes.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace shell {
+
+enum MessageKind { Aviso = 0, Erro = 1, Informacao = 2, Confirmacao = 3 };
+
+// "Atenção", "Erro", "Informação", "Confirme".
+QString messageTitle(int kind);
+
+// A box of the given kind with `text` (a CR is a line break) and the button "OK", or for a
+// question "&Sim" and "&Não", where "&Não" also answers the close button and Escape. Not shown.
+QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent = nullptr);
+
+// Shows a notice and waits until it is closed.
+void showMessage(int kind, const QString& text);
+// Asks a question; true only when "&Sim" was chosen.
+bool askQuestion(const QString& text);
+
+// What a box would have shown, as handed to a test responder.
+struct ShownMessage {
+    int kind = 0;
+    QString title;
+    QString text; // as the caller passed it
+    QStringList buttons;
+};
+
+namespace testing {
+// For automated tests only (a program that links this library and installs it): while a
+// responder is installed no box is shown; each message goes to it instead and, for a question,
+// its result is the answer (true = "Sim"). Pass an empty function to show boxes again.
+void setMessageResponder(std::function<bool(const ShownMessage&)> responder);
+} // namespace testing
+
+} // namespace shell

@@ -1,0 +1,367 @@
+#include "shell/principal.h"
+
+#include "platform/platform.h"
+#include "shell/config_file.h"
+#include "shell/dm_db.h"
+#include "shell/hosted_page.h"
+#include "shell/messages.h"
+#include "shell/settings.h"
+#include "shell/sobre.h"
+#include "shell/util.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static TFPrincipal* g_principal = nullptr;
+TFPrincipal* FPrincipal() {
+    return g_principal;
+}
+
+static std::function<bool(TFPrincipal*)>& accessCheck() {
+    static std::function<bool(TFPrincipal*)> check;
+    return check;
+}
+
+void TFPrincipal::setAccessCheck(std::function<bool(TFPrincipal*)> check) {
+    accessCheck() = std::move(check);
+}
+
+TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
+    if (!g_principal) g_principal = this;
+    setObjectName(QStringLiteral("FPrincipal"));
+    setWindowTitle(QString::fromUtf8(shell::kMainCaption));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setMinimumSize(808, 560);
+    buildToolbar();
+    buildMenus();
+    buildCentral();
+    buildStatusBar();
+    resize(808, 560);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - rect().center());
+    }
+}
+
+TFPrincipal::~TFPrincipal() {
+    if (g_principal == this) g_principal = nullptr;
+}
+
+// ---- Construction ------------------------------------------------------------------------------
+
+void TFPrincipal::buildToolbar() {
+    auto* bar = new QToolBar(QStringLiteral("Barra de ferramentas"), this);
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    auto make = [&](const char* name, const QString& text, int width, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setAccessibleName(text);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setAutoRaise(true);
+        b->setFixedWidth(width);
+        b->setMinimumHeight(35);
+        b->setFocusPolicy(Qt::TabFocus);
+        bar->addWidget(b);
+        return b;
+    };
+    BtContatos = make("BtContatos", QStringLiteral("Contatos"), 73, QStyle::SP_FileDialogContentsView);
+    BtCategorias = make("BtCategorias", QStringLiteral("Categorias"), 73, QStyle::SP_DirIcon);
+    BtImportar = make("BtImportar", QStringLiteral("Importar Contatos"), 91, QStyle::SP_ArrowDown);
+    bar->addSeparator();
+    BtExportar = make("BtExportar", QStringLiteral("Exportar Contatos"), 91, QStyle::SP_ArrowUp);
+    BtSair = make("BtSair", QStringLiteral("Sair"), 65, QStyle::SP_DialogCloseButton);
+
+    // First group: the page buttons, at most one shown pressed (none before the first page).
+    m_pageButtons = new QButtonGroup(this);
+    m_pageButtons->setExclusive(true);
+    for (QToolButton* b : {BtContatos, BtCategorias, BtImportar}) {
+        b->setCheckable(true);
+        m_pageButtons->addButton(b);
+    }
+    // Second group: export stays pressed only while it works.
+    BtExportar->setCheckable(true);
+
+    connect(BtContatos, &QToolButton::clicked, this, [this] { showPage(FrContatos, BtContatos); });
+    connect(BtCategorias, &QToolButton::clicked, this, [this] { showPage(FrCategorias, BtCategorias); });
+    connect(BtImportar, &QToolButton::clicked, this, [this] { showPage(FrImportar, BtImportar); });
+    connect(BtExportar, &QToolButton::clicked, this, &TFPrincipal::BtExportarClick);
+    connect(BtSair, &QToolButton::clicked, this, [this] { close(); });
+}
+
+void TFPrincipal::buildMenus() {
+    auto action = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    QMenu* abrir = menuBar()->addMenu(QStringLiteral("&Abrir"));
+    abrir->setObjectName(QStringLiteral("MiAbrir"));
+    MiCategorias = action("MiCategorias", QStringLiteral("Categorias"));
+    MiContatos = action("MiContatos", QStringLiteral("Contatos"));
+    abrir->addAction(MiCategorias);
+    abrir->addAction(MiContatos);
+
+    QMenu* utilitarios = menuBar()->addMenu(QStringLiteral("&Utilitários"));
+    utilitarios->setObjectName(QStringLiteral("MiUtilitarios"));
+    MiImportar_Contatos = action("MiImportar_Contatos", QStringLiteral("Importar Contatos"));
+    MiExportar_Contatos = action("MiExportar_Contatos", QStringLiteral("Exportar Contatos"));
+    MiConfigurar_Etiquetas = action("MiConfigurar_Etiquetas", QStringLiteral("Configurar Etiquetas"));
+    MiCriar_Alterar_Senha =
+        action("MiCriar_Alterar_Senha", QStringLiteral("Criar\\Alterar Senha de Acessos"));
+    MiConfigurar_Colunas =
+        action("MiConfigurar_Colunas", QStringLiteral("Configurar Colunas da Listagem de Contatos"));
+    utilitarios->addAction(MiImportar_Contatos);
+    utilitarios->addAction(MiExportar_Contatos);
+    utilitarios->addSeparator()->setObjectName(QStringLiteral("MiLinha1"));
+    utilitarios->addAction(MiConfigurar_Etiquetas);
+    utilitarios->addAction(MiCriar_Alterar_Senha);
+    utilitarios->addAction(MiConfigurar_Colunas);
+
+    QMenu* ajuda = menuBar()->addMenu(QStringLiteral("A&juda"));
+    ajuda->setObjectName(QStringLiteral("MiAjuda"));
+    Sobre1 = action("Sobre1", QStringLiteral("Sobre"));
+    ajuda->addAction(Sobre1);
+
+    MiSair = action("MiSair", QStringLiteral("&Sair"));
+    menuBar()->addAction(MiSair);
+
+    // Not in any menu: they work through their keys only.
+    Atualizar_Listas = action("Atualizar_Listas", QStringLiteral("Atualizar Listas"));
+    Atualizar_Listas->setShortcut(QKeySequence(Qt::Key_F5));
+    MiLimpar_Pesquisas = action("MiLimpar_Pesquisas", QStringLiteral("Limpar_Pesquisas"));
+    MiLimpar_Pesquisas->setShortcut(QKeySequence(Qt::Key_F2));
+    addAction(Atualizar_Listas);
+    addAction(MiLimpar_Pesquisas);
+
+    connect(MiCategorias, &QAction::triggered, BtCategorias, &QToolButton::click);
+    connect(MiContatos, &QAction::triggered, BtContatos, &QToolButton::click);
+    connect(MiImportar_Contatos, &QAction::triggered, BtImportar, &QToolButton::click);
+    connect(MiExportar_Contatos, &QAction::triggered, BtExportar, &QToolButton::click);
+    connect(Sobre1, &QAction::triggered, this, &TFPrincipal::Sobre1Click);
+    connect(MiSair, &QAction::triggered, this, [this] { close(); });
+    connect(Atualizar_Listas, &QAction::triggered, this,
+            [this] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), this); });
+    connect(MiLimpar_Pesquisas, &QAction::triggered, this,
+            [this] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), this); });
+}
+
+void TFPrincipal::buildCentral() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PnCentral"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto edge = [&](const char* name) {
+        auto* f = new QFrame(central);
+        f->setObjectName(QString::fromLatin1(name));
+        f->setFixedHeight(2);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Sunken);
+        layout->addWidget(f);
+    };
+    edge("PnTopo");
+    auto* band = new QFrame(central);
+    band->setObjectName(QStringLiteral("PnTitulo"));
+    band->setFixedHeight(14);
+    band->setAutoFillBackground(true);
+    QPalette pal = band->palette();
+    pal.setColor(QPalette::Window, QColor(0xD4, 0xD4, 0xD4)); // 13948116 as red, green, blue
+    band->setPalette(pal);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(4, 0, 4, 0);
+    LbTitulo = new QLabel(QStringLiteral("Listavo"), band);
+    LbTitulo->setObjectName(QStringLiteral("LbTitulo"));
+    QFont bold = LbTitulo->font();
+    bold.setBold(true);
+    LbTitulo->setFont(bold);
+    QPalette lp = LbTitulo->palette();
+    lp.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
+    LbTitulo->setPalette(lp);
+    bandLayout->addWidget(LbTitulo);
+    layout->addWidget(band);
+    edge("PnBase");
+
+    // Invisible parts of the window.
+    auto* lbVersao = new QLabel(QStringLiteral("Versão BD:"), central);
+    lbVersao->setObjectName(QStringLiteral("LbVersao_BD"));
+    EdVersao_BD = new QLineEdit(QString::fromLatin1(shell::kDatabaseVersion), central);
+    EdVersao_BD->setObjectName(QStringLiteral("EdVersao_BD"));
+    lbVersao->setBuddy(EdVersao_BD);
+    lbVersao->hide();
+    EdVersao_BD->hide();
+
+    FrContatos = shell::createPage(QStringLiteral("FrContatos"), QStringLiteral("Contatos"), central);
+    FrCategorias = shell::createPage(QStringLiteral("FrCategorias"), QStringLiteral("Categorias"), central);
+    FrImportar =
+        shell::createPage(QStringLiteral("FrImportar"), QStringLiteral("Importar Contatos"), central);
+    // Hidden pages take no room, so the one shown fills the area below the title band.
+    for (QWidget* page : {static_cast<QWidget*>(FrContatos), static_cast<QWidget*>(FrCategorias),
+                          static_cast<QWidget*>(FrImportar)})
+        layout->addWidget(page, 1);
+    layout->addStretch(0);
+    setCentralWidget(central);
+}
+
+void TFPrincipal::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    auto panel = [&](const char* name, const QString& text, int width, Qt::Alignment align, bool fixed) {
+        auto* l = new QLabel(text, bar);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setAlignment(align | Qt::AlignVCenter);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        if (fixed)
+            l->setFixedWidth(width);
+        else
+            l->setMinimumWidth(width);
+        bar->addPermanentWidget(l);
+        return l;
+    };
+    StatusEditora =
+        panel("StatusEditora", QString::fromUtf8(shell::settings::kPublisherLine), 350, Qt::AlignLeft, true);
+    StatusMeio = panel("StatusMeio", QString(), 300, Qt::AlignHCenter, true);
+    StatusVersao = panel("StatusVersao", QStringLiteral("Versão 2.00.00"), 50, Qt::AlignHCenter, false);
+}
+
+// ---- Start-up ------------------------------------------------------------------------------------
+
+QString TFPrincipal::savePath() const {
+    return FUtil()->Get_Save_Path(LsConfig, 1);
+}
+
+bool TFPrincipal::Inicia() {
+    TFUtil* util = FUtil();
+    QCoreApplication::processEvents();
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (!util->Carrega_Arquivo_Config(LsConfig, dir + QLatin1Char('/') + QLatin1String(shell::kConfigFile),
+                                      true))
+        return false;
+    if (!util->Verifica_Config(LsConfig, 1, true)) return false;
+
+    TDmDB* dm = DmDB();
+    if (!dm) return false;
+    dm->setConfigLines(LsConfig);
+    if (!util->Verifica_Conexao_DB(*dm, dir + QLatin1Char('/') + QLatin1String(shell::kLogFile), true))
+        return false;
+
+    try {
+        db::Query& q = util->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
+        const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
+        // Compared exactly: "2.0" or "2.00 " are other versions.
+        if (util->Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr, shell::Erro)) {
+            util->Encerrar_Programa();
+            return false;
+        }
+    } catch (const db::Error& e) {
+        util->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        util->Encerrar_Programa();
+        return false;
+    }
+
+    // The access password, when one is set, is asked here.
+    if (accessCheck() && !accessCheck()(this)) {
+        util->Encerrar_Programa();
+        return false;
+    }
+
+    const QString file = savePath() + QStringLiteral("form_principal.ini");
+    m_placement.setIniFileName(file);
+    m_placementFlag = !QFileInfo::exists(file);
+
+    m_endpoint = new platform::WindowEndpoint(QString::fromLatin1(shell::kMainWindowClass),
+                                              QString::fromUtf8(shell::kMainCaption), this);
+    connect(m_endpoint, &platform::WindowEndpoint::bringForwardRequested, this, &TFPrincipal::bringForward);
+    m_endpoint->listen();
+    return true;
+}
+
+void TFPrincipal::Mostra() {
+    if (m_placement.restore(this) == shell::FormPlacement::ShowMaximized)
+        showMaximized();
+    else
+        show();
+}
+
+void TFPrincipal::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    FUtil()->Carrega_Query(this);
+}
+
+void TFPrincipal::bringForward() {
+    if (isMinimized() || isHidden()) showNormal();
+    raise();
+    activateWindow();
+    emit broughtForward();
+}
+
+// ---- Geometry ------------------------------------------------------------------------------------
+
+void TFPrincipal::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (width() < 808 || height() < 560) resize(qMax(width(), 808), qMax(height(), 560));
+    // Without a placement file at start the window keeps to the top-left corner all run long.
+    if (m_placementFlag && !isMaximized() && pos() != QPoint(0, 0)) move(0, 0);
+}
+
+void TFPrincipal::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    FUtil()->OnMove(this);
+}
+
+// ---- Pages and commands ----------------------------------------------------------------------------
+
+void TFPrincipal::showPage(shell::HostedPage* page, QToolButton* button) {
+    FUtil()->Carrega_Frame(this, savePath(), page, LbTitulo, button);
+}
+
+void TFPrincipal::BtExportarClick() {
+    BtContatos->click();
+    BtExportar->setChecked(false);
+    emit exportarContatos();
+}
+
+void TFPrincipal::Sobre1Click() {
+    TFSobre* sobre = TFSobre::instance();
+    sobre->exec();
+}
+
+// ---- Shutdown ------------------------------------------------------------------------------------
+
+void TFPrincipal::Encerra() {
+    if (m_closing) return;
+    m_closing = true;
+    const QString path = savePath();
+    FUtil()->Esconde_Frame_Aberto(this, path);
+    m_placement.save(this);
+    FUtil()->Encerrar_Programa();
+}
+
+void TFPrincipal::closeEvent(QCloseEvent* e) {
+    Encerra();
+    e->accept();
+    QMainWindow::closeEvent(e);
+}

@@ -1,0 +1,57 @@
+#include "shell/startup.h"
+
+#include "data/db.h"
+#include "shell/config_file.h"
+#include "shell/dm_db.h"
+#include "shell/principal.h"
+#include "shell/util.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QTranslator>
+
+namespace shell {
+
+static std::vector<std::function<void(QObject*)>>& dataModules() {
+    static std::vector<std::function<void(QObject*)>> modules;
+    return modules;
+}
+
+void registerDataModule(std::function<void(QObject* owner)> create) {
+    dataModules().push_back(std::move(create));
+}
+
+static void loadTranslations(QApplication& app) {
+    // The standard dialogs (file, colour, print) in Brazilian Portuguese.
+    auto* qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    else
+        delete qt;
+}
+
+int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterShow) {
+    // 1. The utility object comes first.
+    TFUtil* util = FUtil();
+    // 2. A second start only brings the first one forward.
+    if (util->Nao_Abrir_2_Vezes()) return 0;
+    // 3. The application's own title (the single-instance test used the default one).
+    QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
+    loadTranslations(app);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    db::useEmbeddedConfig(programDir);
+    // 4. Data modules: the connection first (still closed), then the registered ones.
+    new TDmDB(programDir, &app);
+    for (const auto& create : dataModules())
+        create(&app);
+    // 5. The main window; every failing check has ended the process already.
+    auto* principal = new TFPrincipal;
+    principal->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (!principal->Inicia()) return 0;
+    principal->Mostra();
+    if (afterShow) QTimer::singleShot(0, principal, [principal, afterShow] { afterShow(*principal); });
+    return app.exec();
+}
+
+} // namespace shell

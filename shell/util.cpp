@@ -1,0 +1,262 @@
+#include "shell/util.h"
+
+#include "platform/platform.h"
+#include "shell/config_file.h"
+#include "shell/dm_db.h"
+#include "shell/hosted_page.h"
+#include "shell/messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+static TFUtil* g_util = nullptr;
+
+TFUtil* FUtil() {
+    if (!g_util) {
+        auto* util = new TFUtil;
+        // Owned by the application object: gone when the program leaves its event loop.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, util, [util] { delete util; });
+    }
+    return g_util;
+}
+
+TFUtil::TFUtil() : QWidget(nullptr) {
+    setObjectName(QStringLiteral("FUtil"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    if (!g_util) g_util = this;
+}
+
+TFUtil::~TFUtil() {
+    if (g_util == this) g_util = nullptr;
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+bool TFUtil::Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo) {
+    if (!condicao) return false;
+    if (!texto.trimmed().isEmpty()) shell::showMessage(tipo, texto);
+    if (controle) Focus_Component(controle);
+    return true;
+}
+
+bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
+    const bool sim = shell::askQuestion(texto);
+    if (!sim && controle) Focus_Component(controle);
+    return sim;
+}
+
+void TFUtil::Focus_Component(QWidget* controle) {
+    if (!controle) return;
+    // A field on a tab that is not shown brings its tab forward first.
+    QWidget* child = controle;
+    for (int level = 0; level < 8 && child; ++level) {
+        QWidget* parent = child->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
+                tabs->setCurrentWidget(child);
+                break;
+            }
+        }
+        child = parent;
+    }
+    controle->setFocus(Qt::OtherFocusReason);
+}
+
+void TFUtil::SQL_Mensagem(const QString& texto) {
+    Avisa_Se(true, texto, nullptr, shell::Informacao);
+}
+
+// ---- Single instance, names, paths -------------------------------------------------------------
+
+bool TFUtil::Nao_Abrir_2_Vezes() {
+    try {
+        // The title at this moment is still the default one, made from the program file's name.
+        const QString name = shell::instanceLockName(shell::defaultTitle(platform::ownProgramFile()));
+        m_lock = std::make_unique<platform::InstanceLock>(name);
+        if (m_lock->tryAcquire()) return false;
+        platform::bringWindowForward(QString::fromLatin1(shell::kMainWindowClass),
+                                     QString::fromUtf8(shell::kMainCaption));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString TFUtil::Get_Nome_Computador() const {
+    return platform::computerName().toLower();
+}
+
+QString TFUtil::Get_Save_Path(const QStringList& config, int linha) const {
+    return shell::composeSavePath(config.value(linha), QCoreApplication::applicationName(),
+                                  Get_Nome_Computador());
+}
+
+// ---- Pages of the main window -------------------------------------------------------------------
+
+// The main window's pages: its descendants marked Tag 1, not counting marks inside a page.
+static QList<QWidget*> pagesOf(QWidget* principal) {
+    QList<QWidget*> pages;
+    const auto all = principal->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (w->property("Tag").toInt() != 1) continue;
+        bool nested = false;
+        for (QWidget* p = w->parentWidget(); p && p != principal; p = p->parentWidget())
+            if (p->property("Tag").toInt() == 1) nested = true;
+        if (!nested) pages << w;
+    }
+    return pages;
+}
+
+static QWidget* visiblePage(QWidget* principal) {
+    for (QWidget* page : pagesOf(principal))
+        if (!page->isHidden()) return page;
+    return nullptr;
+}
+
+void TFUtil::Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
+                           QAbstractButton* botao) {
+    if (!frame) return;
+    Esconde_Frame_Aberto(principal, savePath);
+    Carrega_Layout_Grids(true, frame, savePath);
+    frame->setVisible(true);
+    if (titulo) titulo->setText(frame->toolTip());
+    if (botao) botao->setChecked(true);
+    if (auto* page = qobject_cast<shell::HostedPage*>(frame)) page->Inicializa();
+}
+
+void TFUtil::Esconde_Frame_Aberto(QWidget* principal, const QString& savePath) {
+    if (QWidget* page = visiblePage(principal)) {
+        page->setVisible(false);
+        Carrega_Layout_Grids(false, page, savePath);
+    }
+}
+
+void TFUtil::Carrega_Layout_Grids(bool carregar, QWidget* frame, const QString& savePath) {
+    if (!frame || savePath.trimmed().isEmpty()) return;
+    const auto children = frame->findChildren<QWidget*>();
+    for (QWidget* grid : children) {
+        // The data grid lives in another library; it is called by name so this one need not link it.
+        if (qstrcmp(grid->metaObject()->className(), "DbGrid") != 0) continue;
+        const QString file =
+            savePath + frame->objectName() + QLatin1Char('_') + grid->objectName() + QStringLiteral(".ini");
+        bool ok = false;
+        QMetaObject::invokeMethod(grid, carregar ? "loadLayout" : "saveLayout", Qt::DirectConnection,
+                                  Q_RETURN_ARG(bool, ok), Q_ARG(QString, file));
+    }
+}
+
+void TFUtil::Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal) {
+    QWidget* page = visiblePage(principal);
+    if (!page) return;
+    const auto buttons = page->findChildren<QPushButton*>();
+    for (QPushButton* b : buttons) {
+        if (qstrcmp(b->metaObject()->className(), "QPushButton") != 0) continue;
+        if (!b->isEnabled() || b->objectName().compare(nome, Qt::CaseInsensitive) != 0) continue;
+        b->click();
+        return;
+    }
+}
+
+void TFUtil::OnMove(QWidget* janela) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!janela || !screen) return;
+    const QPoint now = janela->pos();
+    const QPoint kept = shell::keepOnScreen(now, janela->frameGeometry().size(), screen->size());
+    if (kept != now) janela->move(kept);
+}
+
+bool TFUtil::Encerrar_Processo(const QString& programa) {
+    try {
+        return platform::terminateProcesses(programa);
+    } catch (...) {
+        return false;
+    }
+}
+
+void TFUtil::Encerrar_Programa() {
+    Encerrar_Processo(platform::ownProgramFile());
+}
+
+void TFUtil::Carrega_Query(QWidget* principal) {
+    // An empty table name reopens every registered lookup list.
+    SQL_Open_Combos(QString());
+    if (auto* bt = principal->findChild<QAbstractButton*>(QStringLiteral("BtContatos"))) bt->click();
+}
+
+// ---- Configuration and connection ------------------------------------------------------------------
+
+bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem) {
+    QStringList lines;
+    if (!shell::readLines(arquivo, lines)) {
+        if (mostraMensagem) Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::Erro);
+        Encerrar_Programa();
+        return false;
+    }
+    config = lines;
+    // Both lines are needed: the database and the data folder.
+    if (config.size() < 2) {
+        if (mostraMensagem) Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::Erro);
+        Encerrar_Programa();
+        return false;
+    }
+    return true;
+}
+
+bool TFUtil::Verifica_Config(const QStringList& config, int linha, bool mostraMensagem) {
+    const QString line = config.value(linha);
+    if (shell::databaseFilePresent(line)) return true;
+    if (!mostraMensagem) return false;
+    const QString reason = shell::folderReason(platform::probeFolder(line));
+    Avisa_Se(true, shell::msgDatabaseNotFound(line, linha, reason), nullptr, shell::Erro);
+    Encerrar_Programa();
+    return false;
+}
+
+bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inicio) {
+    QString error;
+    try {
+        dm.connect();
+        if (inicio) m_conexao = &dm.Db;
+        Atualiza_Estatisticas_Indices(dm.Db, true);
+        return true;
+    } catch (const db::Error& e) {
+        error = e.text();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    shell::writeLines(arquivoLog, error);
+    Avisa_Se(true, shell::msgConnection(), nullptr, shell::Erro);
+    if (inicio) Encerrar_Programa();
+    return false;
+}
+
+void TFUtil::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia, const QDate& hoje) {
+    if (checaDia && !shell::isStatisticsDay(hoje)) return;
+    try {
+        db::Transaction t(conexao);
+        try {
+            db::Query indices(t, QStringLiteral("select RDB$INDEX_name as indice from RDB$INDEX_SEGMENTS S"));
+            Abre_Com_Retentativa(indices);
+            db::Query set(t);
+            while (indices.next()) {
+                // Index names come from the database's own catalogue, never from a user.
+                set.setSql(QStringLiteral("set statistics index ") +
+                           indices.asString(QStringLiteral("indice")));
+                set.exec();
+            }
+            indices.close();
+            t.commit();
+        } catch (...) {
+            try {
+                t.rollback();
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}
