@@ -135,7 +135,12 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this
     auto* header = new DbGridHeader(this);
     setHorizontalHeader(header);
     // Zooming changes the rows' font only: the titles keep theirs.
-    header->setFont(header->font());
+    QFont titulo = header->font();
+    if (titulo.pointSizeF() > 0)
+        titulo.setPointSizeF(titulo.pointSizeF()); // marks the size as the header's own
+    else
+        titulo.setPixelSize(titulo.pixelSize());
+    header->setFont(titulo);
     setModel(m_model);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
