@@ -181,6 +181,18 @@ private slots:
         QCOMPARE(f.run.erro(), 1);
     }
 
+    void lateReportWithoutRecipientAfterTheEnd() {
+        Fixture f(50);
+        f.run.start({"a@x"});
+        QTRY_COMPARE_WITH_TIMEOUT(f.run.status(), QString("Fim do envio de e-mails"), 20000);
+        QCOMPARE(f.run.erro(), 1);
+        f.run.WMCopyData("ERRO: sem pasta");
+        QCOMPARE(f.failed.last(), "ERRO: sem pasta" + runner::lateMark());
+        QCOMPARE(f.run.erro(), 1);
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+        QCOMPARE(f.run.statusCor(), Cor::Verde);
+    }
+
     void cancelDuringSecondOfFive() {
         Fixture f(100);
         f.run.start({"1@x", "2@x", "3@x", "4@x", "5@x"});
