@@ -56,8 +56,22 @@ struct Global {
 
 } // namespace
 
+Resultado enviarUmaVez(const Entrega& e, bool* semLogin);
+
 Resultado enviar(const Entrega& e) {
+    bool semLogin = false;
+    Resultado r = enviarUmaVez(e, &semLogin);
+    if (!semLogin) return r;
+    // The server offers logins, but not LOGIN: go on without one, as a server that asks for
+    // none. Nothing was sent yet (the login comes before the envelope).
+    Entrega semAutenticar = e;
+    semAutenticar.autenticar = false;
+    return enviarUmaVez(semAutenticar, &semLogin);
+}
+
+Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     static Global global;
+    *semLogin = false;
     Resultado r;
     QUrl url;
     url.setScheme(QStringLiteral("smtp"));
@@ -118,6 +132,10 @@ Resultado enviar(const Entrega& e) {
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 
+    if (rc == CURLE_LOGIN_DENIED && reply.refusal.isEmpty() && e.autenticar) {
+        *semLogin = true;
+        return r;
+    }
     if (rc == CURLE_OK) {
         r.tipo = Resultado::Enviado;
         return r;

@@ -75,6 +75,7 @@ bool SmtpServer::start(const QString& spoolDir, const Options& o, int timeoutMs)
     if (o.stall) args << QStringLiteral("--stall");
     if (o.noEhloStartTls) args << QStringLiteral("--no-ehlo-starttls");
     if (o.refuseStartTls) args << QStringLiteral("--refuse-starttls");
+    if (o.noAuthLogin) args << QStringLiteral("--no-auth-login");
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(timeoutMs)) {

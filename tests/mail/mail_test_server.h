@@ -30,6 +30,7 @@ struct ServerOptions {
     bool stall = false;
     bool noEhloStartTls = false;
     bool refuseStartTls = false;
+    bool noAuthLogin = false;
 };
 
 class SmtpServer {

@@ -4,7 +4,7 @@
 Usage:
   smtp_server.py --port P --spool DIR [--tls-cert CERT --tls-key KEY] [--require-starttls]
                  [--auth USER:PASS] [--refuse ADDR]... [--stall] [--no-ehlo-starttls]
-                 [--refuse-starttls]
+                 [--refuse-starttls] [--no-auth-login]
 
 Prints "READY <port>" once listening (port 0 picks a free one) and runs until killed.
 Every accepted message is stored as DIR/<n>.eml (the DATA bytes as received) with its envelope
@@ -19,6 +19,7 @@ prove that nothing (a password least of all) travelled in clear text.
 --no-ehlo-starttls  keep STARTTLS out of the EHLO answer (a server that does not offer it).
 --refuse-starttls   offer STARTTLS but answer the command with 454.
 --refuse ADDR     answer RCPT TO:<ADDR> with 550.
+--no-auth-login   offer AUTH without the LOGIN method.
 """
 import argparse
 import asyncio
@@ -43,6 +44,7 @@ def parse_args():
     p.add_argument("--stall", action="store_true")
     p.add_argument("--no-ehlo-starttls", action="store_true")
     p.add_argument("--refuse-starttls", action="store_true")
+    p.add_argument("--no-auth-login", action="store_true")
     return p.parse_args()
 
 
@@ -151,6 +153,8 @@ async def main():
                       auth_require_tls=tls is not None, loop=loop)
         if args.auth:
             kwargs["authenticator"] = make_authenticator(args.auth)
+        if args.no_auth_login:
+            kwargs["auth_exclude_mechanism"] = ["LOGIN"]
         handler = Handler(store, args.refuse, args.no_ehlo_starttls)
         cls = make_smtp_class(store, args.refuse_starttls)
         server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port)

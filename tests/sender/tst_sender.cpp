@@ -264,20 +264,21 @@ private slots:
         QTest::addColumn<bool>("flag");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("flag and user") << true << "usuario"
-                                       << "usuario";
-        QTest::newRow("flag, empty user") << true << ""
-                                          << "";
-        QTest::newRow("no flag") << false << "usuario"
-                                 << "";
+        QTest::addColumn<bool>("loginOffered");
+        QTest::newRow("flag and user") << true << QString("usuario") << QString("usuario") << true;
+        QTest::newRow("flag, empty user") << true << QString() << QString() << true;
+        QTest::newRow("no flag") << false << QString("usuario") << QString() << true;
+        QTest::newRow("server without LOGIN") << true << QString("usuario") << QString() << false;
     }
     void authentication() {
         QFETCH(bool, flag);
         QFETCH(QString, user);
         QFETCH(QString, expected);
+        QFETCH(bool, loginOffered);
         SmtpServer s;
         SmtpServer::Options o;
         o.auth = "usuario:" + kPassword;
+        o.noAuthLogin = !loginOffered;
         startServer(s, o);
         writeConfig("localhost", s.port(), flag, user, true);
         QCOMPARE(runEmail({"x@y.com"}), QStringList{report::success("x@y.com")});
