@@ -1,0 +1,120 @@
+#pragma once
+// The contact editor: the modal window in which a contact is created, changed or duplicated,
+// together with its telephones and category links. Telephones and links are written at once,
+// each on its own open transaction, and committed only when the contact is confirmed.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QGroupBox;
+class CheckDocEdit;
+class DateEdit;
+class DbGrid;
+class DbLookupCombo;
+struct Modulos;
+
+class TFCad_Contatos : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFCad_Contatos(Modulos& modulos, QWidget* parent = nullptr);
+    ~TFCad_Contatos() override;
+
+    // Prepares the window before it is shown modally. New: (false, true, true, -1, "Inserir");
+    // change: (false, false, false, key, "Alterar"); duplicate: (false, false, true, key,
+    // "Duplicar"), after which the caller copies the source's telephones and links to key 0.
+    void Carrega_Campos(bool chamadaExterna, bool modoInserir, bool registroNovo, int codigo,
+                        const QString& texto);
+    void Limpa_Campos();
+    void Atualiza_Telefones();
+    void Atualiza_Categorias();
+
+    bool Chamada_Externa = false;
+    bool Modo_Inserir = false;
+    bool Registro_Novo = false;
+    // The working contact key: 0 for a contact not inserted yet.
+    int Codigo = 0;
+
+    // ---- controls ----
+    QTabWidget* PageControl = nullptr;
+    QWidget* TsDados = nullptr;
+    QWidget* TsCategorias = nullptr;
+    QGroupBox* GbDados = nullptr;
+    QLineEdit* EdForma_Tratamento = nullptr;
+    QLineEdit* EdNome = nullptr;
+    QLineEdit* EdEmail = nullptr;
+    DateEdit* EdData_Aniversario = nullptr;
+    QLineEdit* EdEmpresa = nullptr;
+    QLineEdit* EdContato = nullptr;
+    QLineEdit* EdCargo = nullptr;
+    QLineEdit* EdSite = nullptr;
+    QLineEdit* EdEndereco = nullptr;
+    QLineEdit* EdCep = nullptr;
+    QLineEdit* EdBairro = nullptr;
+    QLineEdit* EdCidade = nullptr;
+    QLineEdit* EdEstado = nullptr;
+    QLineEdit* EdPais = nullptr;
+    CheckDocEdit* EdCNPJ_CPF = nullptr;
+    QLineEdit* EdInscricao_Estadual = nullptr;
+    QLineEdit* EdDados_Bancarios = nullptr;
+    QPlainTextEdit* EdObs = nullptr;
+
+    QGroupBox* GbTelefones = nullptr;
+    QLineEdit* EdDDD_DDI = nullptr;
+    QLineEdit* EdTelefone = nullptr;
+    DbLookupCombo* EdTipo = nullptr;
+    QPushButton* BtAdicionar_Telefone = nullptr;
+    QPushButton* BtExcluir_Telefone = nullptr;
+    DbGrid* Grid_Telefones = nullptr;
+    QLabel* lbtotal2 = nullptr;
+
+    QGroupBox* GbCategorias = nullptr;
+    DbLookupCombo* EdCategoria = nullptr;
+    QPushButton* BtNova_Categoria = nullptr;
+    QPushButton* BtAlterar_Categoria = nullptr;
+    QPushButton* BtAdicionar = nullptr;
+    QPushButton* BtExcluir = nullptr;
+    DbGrid* Grid_Categoria = nullptr;
+    QLabel* LbTotal = nullptr;
+
+    QPushButton* BtConfirmar = nullptr;
+    QPushButton* BtVoltar = nullptr;
+
+    // ---- handlers ----
+    void FormShow();
+    void BtConfirmarClick();
+    void BtVoltarClick();
+    void FormClose();
+    void BtAdicionar_TelefoneClick();
+    void BtExcluir_TelefoneClick();
+    void Grid_TelefonesKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void EdTipoKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void BtAdicionarClick();
+    void BtExcluirClick();
+    void Grid_CategoriaKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void EdCategoriaKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void BtNova_CategoriaClick();
+    void BtAlterar_CategoriaClick();
+
+    // Every way of closing goes through here (Voltar, Escape, the close box, confirming).
+    void done(int r) override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void montaTela();
+    void marcaPrincipal();
+    void abreCategoria(bool nova);
+    Modulos& m_modulos;
+    bool m_fechando = false;
+};
+
+// The contact editor of this run: created on first use, kept until the program ends.
+TFCad_Contatos* Cad_Contatos();
