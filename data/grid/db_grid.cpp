@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 // ---- ListModel ----
@@ -131,6 +132,23 @@ void DbGridHeader::paintSection(QPainter* painter, const QRect& rect, int logica
 
 // ---- DbGrid ----
 
+namespace {
+// The current row always looks highlighted, marked or not.
+class CurrentRowDelegate : public QStyledItemDelegate {
+public:
+    explicit CurrentRowDelegate(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.row() == m_view->currentIndex().row()) option->state |= QStyle::State_Selected;
+    }
+
+private:
+    QTableView* m_view;
+};
+} // namespace
+
 DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this)) {
     auto* header = new DbGridHeader(this);
     setHorizontalHeader(header);
@@ -145,6 +163,7 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new CurrentRowDelegate(this));
     setSortingEnabled(false);
     setWordWrap(false);
     setTabKeyNavigation(false);
@@ -223,6 +242,7 @@ void DbGrid::setLinkActive(bool on) {
     if (!on) clearSelection();
     m_model->setActive(on);
     if (on && query()) syncFromQuery(query()->currentRow());
+    if (multiSelect()) clearSelection(); // a reopened list starts with no marks
 }
 
 void DbGrid::setMultiSelect(bool on) {
@@ -273,10 +293,26 @@ void DbGrid::syncFromQuery(int row) {
 
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    viewport()->update();
     if (m_syncing || !current.isValid() || !query()) return;
     m_syncing = true;
     query()->setCurrentRow(current.row());
     m_syncing = false;
+}
+
+QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& index,
+                                                             const QEvent* event) const {
+    // Marks are made with Ctrl or Shift (or by marking all); a plain click or key only moves the
+    // current row and forgets the marks.
+    if (multiSelect()) {
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+        if (event && (event->type() == QEvent::MouseButtonPress ||
+                      event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseMove ||
+                      event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::KeyPress))
+            mods = static_cast<const QInputEvent*>(event)->modifiers();
+        if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier))) return QItemSelectionModel::Clear;
+    }
+    return QTableView::selectionCommand(index, event);
 }
 
 int DbGrid::visibleRowCapacity() const {

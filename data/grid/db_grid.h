@@ -117,6 +117,8 @@ protected:
     void keyboardSearch(const QString& search) override;
     void changeEvent(QEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     void bindDefaultColumns();

@@ -249,10 +249,14 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
     const int f = qy->fieldIndex(campo);
     if ((def && def->computed) || f < 0 || qy->isComputed(f)) return;
 
-    for (int c = 0; c < grid->columnCountBound(); ++c)
-        grid->column(c).sortMark.clear();
-    Abre_Fecha_Grid(false, grid);
     const QStringList linhas = qy->lines();
+    const QString estado = qy->filter;
+    QVector<QString> marcas;
+    for (int c = 0; c < grid->columnCountBound(); ++c) {
+        marcas << grid->column(c).sortMark;
+        grid->column(c).sortMark.clear();
+    }
+    Abre_Fecha_Grid(false, grid);
     for (int i = 0; i < linhas.size(); ++i) {
         if (!(QLatin1Char(' ') + linhas[i]).contains(QStringLiteral("order by"), Qt::CaseInsensitive))
             continue;
@@ -263,7 +267,21 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
         qy->filter = campo + QLatin1Char(' ') + marca;
         qy->setLine(i, QStringLiteral("order by ") + campo + QLatin1Char(' ') + marca);
     }
-    abreComRetentativa(*qy);
+    try {
+        abreComRetentativa(*qy);
+    } catch (...) {
+        // The list goes back to the ordering it had, and the error goes on to the caller.
+        qy->setLines(linhas);
+        qy->filter = estado;
+        for (int c = 0; c < grid->columnCountBound() && c < marcas.size(); ++c)
+            grid->column(c).sortMark = marcas[c];
+        try {
+            abreComRetentativa(*qy);
+            Abre_Fecha_Grid(true, grid);
+        } catch (...) {
+        }
+        throw;
+    }
     Abre_Fecha_Grid(true, grid);
     grid->horizontalHeader()->viewport()->update();
 }

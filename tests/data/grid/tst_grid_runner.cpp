@@ -292,7 +292,21 @@ private slots:
         QCOMPARE(page.grid->model()->rowCount(), 0);
         m_util.Abre_Fecha_Grid(true, page.grid);
         QCOMPARE(page.grid->model()->rowCount(), 10);
-        QVERIFY(page.grid->markedRows().size() <= 1);
+        QVERIFY(page.grid->markedRows().isEmpty());
+        // A plain click moves the current row and marks nothing; Ctrl+click marks.
+        auto clickRow = [&](int row, Qt::KeyboardModifiers mods) {
+            const QRect r = page.grid->visualRect(page.grid->model()->index(row, 0));
+            QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, mods, r.center());
+        };
+        clickRow(4, {});
+        QCOMPARE(qy.currentRow(), 4);
+        QVERIFY(page.grid->markedRows().isEmpty());
+        clickRow(6, Qt::ControlModifier);
+        clickRow(1, Qt::ControlModifier);
+        QCOMPARE(page.grid->markedRows(), (QList<int>{1, 6}));
+        QCOMPARE(qy.currentRow(), 1);
+        clickRow(3, {});
+        QVERIFY(page.grid->markedRows().isEmpty());
         // Marked rows come back in list order, whatever order they were marked in.
         auto* sm = page.grid->selectionModel();
         sm->select(page.grid->model()->index(7, 0),

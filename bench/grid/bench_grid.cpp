@@ -1,0 +1,256 @@
+// Runner search against the bare list statement, and the memory of a fully scrolled list.
+#include "data/grid/lista_util.h"
+#include "data/schema.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+class Runner : public ListaUtil {
+public:
+    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
+};
+
+QStringList contactsLines() {
+    return {
+        "select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, c.CNPJ_CPF, "
+        "c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' then "
+        "('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, c.estado, c.cidade, c.pais, "
+        "c.forma_tratamento",
+        "from contatos c",
+        "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'",
+        "where c.cod_contato>0",
+        "",
+        "order by c.nome"};
+}
+
+qint64 peakKb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double median(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+struct Page {
+    QWidget window;
+    QGroupBox* box;
+    DbGrid* grid;
+    QLabel* total;
+    QPlainTextEdit* memo;
+    Page() {
+        window.resize(1000, 700);
+        auto* lay = new QVBoxLayout(&window);
+        box = new QGroupBox(" Listagem ", &window);
+        lay->addWidget(box);
+        auto* in = new QVBoxLayout(box);
+        grid = new DbGrid(box);
+        grid->setProperty("Tag", 100);
+        grid->setMultiSelect(true);
+        in->addWidget(grid);
+        memo = new QPlainTextEdit(box);
+        memo->hide();
+        total = new QLabel("0", &window);
+        lay->addWidget(total);
+    }
+};
+
+void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+int scrollOnly(const QString& path, QTextStream& out) {
+    db::Database database;
+    database.databaseName = path;
+    database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
+    database.connect();
+    db::Transaction t(database);
+    Runner util;
+    Page page;
+    page.window.show();
+    settle();
+    const qint64 before = peakKb();
+    ListQuery qy(t);
+    qy.setLines(contactsLines());
+    page.grid->setQuery(&qy);
+    const int n = util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
+                                         page.total, page.memo);
+    settle();
+    page.grid->setFocus();
+    QElapsedTimer timer;
+    timer.start();
+    // Scroll as a user would with Ctrl+End, a screenful at a time, until the last row is current.
+    while (qy.fetchedCount() < n) {
+        page.grid->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    page.grid->goToRow(n - 1);
+    settle();
+    out << "scroll to the end: " << n << " rows in " << timer.elapsed() << " ms; current row "
+        << qy.currentRow() << "\n";
+    out << "peak memory (VmHWM): before opening " << before / 1024.0 << " MiB, after scrolling to the end "
+        << peakKb() / 1024.0 << " MiB\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
+    if (args.isEmpty() || bin.isEmpty()) {
+        out << "uso: LISTAVO_BIN=<build>/bin bench_grid <base com contatos> [--scroll-only]\n";
+        return 2;
+    }
+    db::useEmbeddedConfig(bin);
+    const QString path = args[0];
+    try {
+        if (args.contains("--scroll-only")) return scrollOnly(path, out);
+
+        db::Database database;
+        database.databaseName = path;
+        database.login = db::loadLogin(bin);
+        database.connect();
+        db::Transaction t(database);
+
+        auto countWhere = [&](const QString& cond) {
+            db::Query q(t, "select count(1) from contatos c where c.cod_contato>0" + cond);
+            q.open();
+            q.next();
+            return q.value(0).toLongLong();
+        };
+        const qint64 all = countWhere("");
+        // A name fragment that about 1% of the contacts contain.
+        QString onePercent;
+        {
+            db::Query q(t, "select first 300 nome from contatos order by cod_contato");
+            q.open();
+            QStringList names;
+            while (q.next())
+                names << q.value(0).toString();
+            qint64 best = -1;
+            for (int i = 0; i < names.size() && i < 60; i += 3) {
+                const QString frag = names[i].mid(1, 4);
+                if (frag.trimmed().size() < 4) continue;
+                const qint64 n = countWhere(" and c.nome like '%" + frag + "%'");
+                if (best < 0 || qAbs(n - all / 100) < qAbs(best - all / 100)) {
+                    best = n;
+                    onePercent = frag;
+                }
+                if (qAbs(n - all / 100) <= all / 400) break;
+            }
+        }
+        struct Case {
+            QString name, cond;
+        };
+        const QVector<Case> cases{
+            {"no filter", ""},
+            {"name ~1% ('" + onePercent + "')", " and c.nome like '%" + onePercent + "%'"},
+            {"no match", " and c.nome like '%qqzzyyxx%'"}};
+        out << "contacts: " << all << "\n";
+
+        Runner util;
+        Page page;
+        page.window.show();
+        settle();
+        ListQuery qy(t);
+        qy.setLines(contactsLines());
+        page.grid->setQuery(&qy);
+        const int reps = 7;
+
+        for (const Case& c : cases) {
+            QStringList bareLines = contactsLines();
+            bareLines[4] = c.cond;
+            const QString bareSql = bareLines.join('\n');
+            QVector<double> bare, first, repeat, counting;
+            // The counting statement the runner builds, timed alone.
+            QStringList countLines{"select count(1) from", "("};
+            countLines << bareLines.mid(0, 5) << ")";
+            int count = 0, read = 0;
+            for (int r = 0; r < reps + 1; ++r) { // the first round warms the cache and is dropped
+                QElapsedTimer timer;
+                timer.start();
+                {
+                    db::Query q(t, bareSql);
+                    q.open();
+                    for (int i = 0; i < 100 && q.next(); ++i) {
+                    }
+                    q.close();
+                }
+                const double b = timer.nsecsElapsed() / 1e6;
+                timer.restart();
+                {
+                    db::Query q(t, countLines.join('\n'));
+                    q.open();
+                    q.next();
+                }
+                const double k = timer.nsecsElapsed() / 1e6;
+
+                // A fresh list: nothing to keep, so no probe.
+                qy.close();
+                timer.restart();
+                count = util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, "order by c.nome", qy, {4}, 5,
+                                               page.grid, page.total, page.memo);
+                settle();
+                const double f = timer.nsecsElapsed() / 1e6;
+                read = qy.fetchedCount();
+
+                // The same search again: the current row is remembered and probed for.
+                timer.restart();
+                util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, "order by c.nome", qy, {4}, 5, page.grid,
+                                       page.total, page.memo);
+                settle();
+                const double s = timer.nsecsElapsed() / 1e6;
+                if (r > 0) {
+                    bare << b;
+                    first << f;
+                    repeat << s;
+                    counting << k;
+                }
+            }
+            out << QString("%1: rows %2 | bare %3 ms | runner %4 ms (x%5) | runner again %6 ms (x%7) | "
+                           "count statement alone %10 ms | rows read %8, grid shows %9\n")
+                       .arg(c.name)
+                       .arg(count)
+                       .arg(median(bare), 0, 'f', 1)
+                       .arg(median(first), 0, 'f', 1)
+                       .arg(median(first) / median(bare), 0, 'f', 2)
+                       .arg(median(repeat), 0, 'f', 1)
+                       .arg(median(repeat) / median(bare), 0, 'f', 2)
+                       .arg(read)
+                       .arg(page.grid->visibleRowCapacity())
+                       .arg(median(counting), 0, 'f', 1);
+            out.flush();
+        }
+        database.disconnect();
+    } catch (const db::Error& e) {
+        out << "erro: " << e.text() << "\n";
+        return 1;
+    }
+    // The memory figure comes from a process of its own.
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {path, "--scroll-only"});
+    p.waitForFinished(-1);
+    return p.exitCode();
+}
