@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include "shell/modulos.h"
+
 #include "data/db.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
@@ -42,12 +44,15 @@ int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterSho
     const QString programDir = QCoreApplication::applicationDirPath();
     db::useEmbeddedConfig(programDir);
     // 4. Data modules: the connection first (still closed), then the registered ones.
-    new TDmDB(programDir, &app);
+    auto* dm = new TDmDB(programDir, &app);
+    criaModulos(*dm, &app);
     for (const auto& create : dataModules())
         create(&app);
     // 5. The main window; every failing check has ended the process already.
     auto* principal = new TFPrincipal;
     principal->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The writers search the visible page again through the window's hidden command.
+    Dm()->contexto.atualizarListas = principal->Atualizar_Listas;
     if (!principal->Inicia()) return 0;
     principal->Mostra();
     if (afterShow) QTimer::singleShot(0, principal, [principal, afterShow] { afterShow(*principal); });

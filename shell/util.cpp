@@ -11,8 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStackedWidget>
-#include <QTabWidget>
 
 static TFUtil* g_util = nullptr;
 
@@ -50,22 +48,22 @@ bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
     return sim;
 }
 
-void TFUtil::Focus_Component(QWidget* controle) {
-    if (!controle) return;
-    // A field on a tab that is not shown brings its tab forward first.
-    QWidget* child = controle;
-    for (int level = 0; level < 8 && child; ++level) {
-        QWidget* parent = child->parentWidget();
-        if (auto* stack = qobject_cast<QStackedWidget*>(parent)) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) {
-                tabs->setCurrentWidget(child);
-                break;
-            }
-        }
-        child = parent;
-    }
-    controle->setFocus(Qt::OtherFocusReason);
+void TFUtil::Focus_Component(QWidget* controle) { FormUtil::Focus_Component(controle); }
+
+// The list runner and the form helpers each declare the grid handlers; one object serves both.
+void TFUtil::Grid_Upgrade(DbGrid* grid) { ListaUtil::Grid_Upgrade(grid); }
+
+void TFUtil::OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
+    FormUtil::OnMouseWheelDown_Grid(sender, shift, pos, handled);
 }
+
+void TFUtil::OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
+    FormUtil::OnMouseWheelUp_Grid(sender, shift, pos, handled);
+}
+
+void TFUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) { FormUtil::OnKeyPress_Pesquisa_Grid(sender, key); }
+
+void TFUtil::SQL_Open_Combos(const QString& tabela) { Registro.SQL_Open_Combos(tabela); }
 
 void TFUtil::SQL_Mensagem(const QString& texto) {
     Avisa_Se(true, texto, nullptr, shell::Informacao);
@@ -221,7 +219,12 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
     QString error;
     try {
         dm.connect();
-        if (inicio) m_conexao = &dm.Db;
+        if (inicio) {
+            m_conexao = &dm.Db;
+            // The lookup lists registered before the connection opened get their table and rows.
+            Registro.setDatabase(m_conexao);
+            Registro.Registra_Tabelas();
+        }
         Atualiza_Estatisticas_Indices(dm.Db, true);
         return true;
     } catch (const db::Error& e) {

@@ -2,6 +2,9 @@
 // The utility object: one hidden, never shown window per process, created before anything else.
 // It carries the operations shared by every screen of the main program.
 
+#include "contacts/forms/form_util.h"
+#include "data/grid/lista_util.h"
+#include "data/modules/combos.h"
 #include "data/sql_util.h"
 
 #include <QDate>
@@ -17,7 +20,7 @@ namespace platform {
 class InstanceLock;
 }
 
-class TFUtil : public QWidget, public SqlUtil {
+class TFUtil : public QWidget, public SqlUtil, public ListaUtil, public FormUtil {
     Q_OBJECT
 public:
     // The first one made becomes the process's utility object.
@@ -31,7 +34,15 @@ public:
     // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim".
     bool Confirmar(const QString& texto, QWidget* controle);
     // Gives `controle` the focus, bringing forward the tab page that holds it.
-    virtual void Focus_Component(QWidget* controle);
+    void Focus_Component(QWidget* controle) override;
+
+    // ---- Lookup lists and the grids' shared handlers ------------------------------------------
+    Registro_Combos Registro;
+    void SQL_Open_Combos(const QString& tabela) override;
+    void Grid_Upgrade(DbGrid* grid) override;
+    void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) override;
+    void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) override;
+    void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) override;
 
     // ---- Single instance, names, paths ----------------------------------------------------------
     // True when another instance runs; its main window is then asked to come forward.
