@@ -14,6 +14,7 @@ namespace shell {
 Modulos& criaModulos(TDmDB& dm, QObject* owner) {
     ModulosContexto ctx;
     ctx.util = FUtil();
+    ctx.lista = FUtil();
     ctx.registro = &FUtil()->Registro;
     g_modulos = new Modulos(dm.Db, dm.Trans, dm.Trans_Up, ctx);
     // Lives as long as its owner (the application object).

@@ -1,5 +1,6 @@
 #include "data/modules/modules.h"
 
+#include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/sql_util.h"
 
@@ -23,13 +24,10 @@ ListField campo(const char* name, const char* label, int width, int tag = 0) {
     return f;
 }
 
-// Moves a list query to the rows of one contact and reads them all, as the copy needs them.
-void abreLista(ListQuery& q, int linhaCondicao, const QString& condicao, int linhaOrdem) {
-    q.close();
-    q.filter.clear();
-    q.setLine(linhaCondicao, condicao);
-    q.setLine(linhaOrdem, QString());
-    Registro_Combos::Reabre_Query(&q);
+// The rows of one contact, all read, through the list runner (no grid, label or note).
+void abreLista(ListaUtil& lista, ListQuery& q, const QString& chave, int origem) {
+    lista.SQL_Open_Qy_Lista(chave, {QStringLiteral(" and cod_contato=") + QString::number(origem)}, QString(),
+                            q, {3}, 4);
     q.fetchAll();
 }
 
@@ -194,7 +192,7 @@ int TDmContatos_Categorias::Insere_Altera(bool commit, bool alterar, int codigo,
 }
 
 void TDmContatos_Categorias::Copia(int origem, int destino) {
-    abreLista(Qy_Lista, 3, QStringLiteral(" and cod_contato=") + QString::number(origem), 4);
+    abreLista(*m_ctx.lista, Qy_Lista, QStringLiteral("cod"), origem);
     // Read every row first: the inserts below run on the list's own transaction.
     QList<int> categorias;
     for (int r = 0; r < Qy_Lista.fetchedCount(); ++r)
@@ -249,7 +247,7 @@ int TDmContatos_Telefones::Insere_Altera(bool commit, bool alterar, int codigo, 
 }
 
 void TDmContatos_Telefones::Copia(int origem, int destino) {
-    abreLista(Qy_Lista, 3, QStringLiteral(" and cod_contato=") + QString::number(origem), 4);
+    abreLista(*m_ctx.lista, Qy_Lista, QStringLiteral("cod_telefone"), origem);
     struct Tel {
         int tipo;
         QString ddd, principal, telefone;

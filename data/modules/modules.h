@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QObject>
 
+class ListaUtil;
 class QAction;
 class SqlUtil;
 class Registro_Combos;
@@ -16,6 +17,7 @@ class Registro_Combos;
 // hidden "Atualizar Listas" command that searches the visible page again.
 struct ModulosContexto {
     SqlUtil* util = nullptr;
+    ListaUtil* lista = nullptr; // the list runner, through which the copies read their rows
     Registro_Combos* registro = nullptr;
     QAction* atualizarListas = nullptr;
     void atualizaPagina() const;

@@ -1,5 +1,6 @@
 // The record writers and the lookup lists, against real databases; the cross-station refresh
 // with two processes on the test server.
+#include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
@@ -33,12 +34,20 @@ QDateTime stamp(db::Database& d, const QString& tabela) {
     return q.next() ? q.value(0).toDateTime() : QDateTime();
 }
 
+// The list runner without windows: the copies need only its query handling.
+struct Lista : ListaUtil {
+    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
+};
+
 // One station: connection, reading and writing transactions, the modules and the registry.
 struct Station {
     explicit Station(db::Database& d) : trans(d), transUp(d) {
         registro.setDatabase(&d);
         ModulosContexto ctx;
         ctx.util = &util;
+        ctx.lista = &lista;
         ctx.registro = &registro;
         ctx.atualizarListas = &atualizar;
         QObject::connect(&atualizar, &QAction::triggered, [this] { ++refreshes; });
@@ -47,6 +56,7 @@ struct Station {
     }
     db::Transaction trans, transUp;
     SqlUtil util;
+    Lista lista;
     Registro_Combos registro;
     QAction atualizar{nullptr};
     int refreshes = 0;
