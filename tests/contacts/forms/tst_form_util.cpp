@@ -7,6 +7,7 @@
 #include "data/grid/test_db.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,6 +120,36 @@ private slots:
         QTest::keyClicks(memo, "dois");
         QCOMPARE(memo->toPlainText(), QStringLiteral("um\ndois"));
         QVERIFY(memo->hasFocus());
+    }
+
+    void enterInAnOpenCalendarPicksTheDateAndStays() {
+        QDialog dlg;
+        new QVBoxLayout(&dlg);
+        auto* date = new DateEdit(&dlg);
+        date->setAccessibleName("Aniversário");
+        dlg.layout()->addWidget(date);
+        QLineEdit* after = edit(&dlg, "after");
+        m_util.Prepara_Teclado_Form(&dlg);
+        QVERIFY(showActive(&dlg));
+        date->setFocus();
+        date->setDate(QDate(2021, 3, 10));
+        date->showCalendar();
+        QTRY_VERIFY(date->popupOpen());
+        date->calendar()->setSelectedDate(QDate(2021, 3, 12));
+        int key = Qt::Key_Return;
+        m_util.OnKeyDown_Padrao(date, key, {}); // the field leaves the key to its calendar
+        QCOMPARE(key, int(Qt::Key_Return));
+        QVERIFY(!after->hasFocus());
+        QTest::keyClick(date->calendar()->focusWidget() ? date->calendar()->focusWidget() : date->calendar(),
+                        Qt::Key_Return);
+        QTRY_VERIFY(!date->popupOpen());
+        QCOMPARE(date->date(), QDate(2021, 3, 12));
+        QCOMPARE(date->text(), QStringLiteral("12/03/2021"));
+        QVERIFY(dlg.isVisible());
+        QTRY_VERIFY(date->hasFocus());
+        // With the calendar closed, Enter moves on.
+        QTest::keyClick(date, Qt::Key_Return);
+        QTRY_VERIFY(after->hasFocus());
     }
 
     void escape() {

@@ -1,5 +1,6 @@
 // The list query runner, the grid and its layouts, against a real database and real widgets.
 #include "data/grid/lista_util.h"
+#include "data/grid/lookup_combo.h"
 #include "data/grid/search_animation.h"
 #include "data/grid/test_db.h"
 
@@ -317,6 +318,31 @@ private slots:
         QCOMPARE(page.grid->currentIndex().row(), 5);
         QVERIFY(page.grid->goToKey("nome", "Hotel"));
         QCOMPARE(page.grid->currentIndex().row(), 7);
+    }
+
+    void lookupComboFollowsItsList() {
+        ListQuery qy(*m_db.trans);
+        qy.setLines(categoriesLines());
+        DbLookupCombo combo;
+        combo.setLookup(&qy, "COD_CATEGORIA", "NOME");
+        QCOMPARE(combo.count(), 0);
+        QCOMPARE(combo.keyValue(), -1);
+        search(qy, QString());
+        QCOMPARE(combo.count(), 10);
+        QCOMPARE(combo.currentText(), QString()); // nothing chosen yet
+        QVERIFY(qy.locate("nome", "Eco"));
+        const int eco = qy.currentValue("cod_categoria").toInt();
+        QSignalSpy changed(&combo, &DbLookupCombo::keyValueChanged);
+        combo.setKeyValue(eco);
+        QCOMPARE(combo.currentText(), QStringLiteral("Eco"));
+        QCOMPARE(changed.size(), 1);
+        // Reopening the list (another station added a category) keeps the choice.
+        search(qy, " and nome <> 'Alfa'");
+        QCOMPARE(combo.count(), 9);
+        QCOMPARE(combo.keyValue(), eco);
+        combo.setKeyValue(-1);
+        QCOMPARE(combo.currentText(), QString());
+        QCOMPARE(combo.keyValue(), -1);
     }
 
     void layoutsSaveAndLoad() {
