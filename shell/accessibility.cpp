@@ -15,7 +15,9 @@ namespace shell {
 static bool isInnerPart(QWidget* w) {
     if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return true;
+        if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p))
+            return true;
     return false;
 }
 

@@ -286,15 +286,18 @@ bool TFPrincipal::Inicia() {
         return false;
     }
 
-    const QString file = savePath() + QStringLiteral("form_principal.ini");
-    m_placement.setIniFileName(file);
-    m_placementFlag = !QFileInfo::exists(file);
+    usePlacementFile(savePath() + QStringLiteral("form_principal.ini"));
 
     m_endpoint = new platform::WindowEndpoint(QString::fromLatin1(shell::kMainWindowClass),
                                               QString::fromUtf8(shell::kMainCaption), this);
     connect(m_endpoint, &platform::WindowEndpoint::bringForwardRequested, this, &TFPrincipal::bringForward);
     m_endpoint->listen();
     return true;
+}
+
+void TFPrincipal::usePlacementFile(const QString& file) {
+    m_placement.setIniFileName(file);
+    m_placementFlag = !QFileInfo::exists(file);
 }
 
 void TFPrincipal::Mostra() {

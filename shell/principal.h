@@ -36,6 +36,8 @@ public:
     void Encerra();
 
     QString savePath() const;
+    // Points the placement storage at `file`; the placement flag is set when it does not exist.
+    void usePlacementFile(const QString& file);
     bool placementFlag() const { return m_placementFlag; }
     shell::FormPlacement& placement() { return m_placement; }
 
