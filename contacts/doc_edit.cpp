@@ -1,0 +1,109 @@
+#include "contacts/doc_edit.h"
+
+#include "shell/util.h"
+
+#include <QFocusEvent>
+
+namespace doc {
+
+QString Sem_Mascara(const QString& texto) {
+    QString s;
+    s.reserve(texto.size());
+    for (const QChar c : texto)
+        if (c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('/') && !c.isSpace()) s += c;
+    return s;
+}
+
+namespace {
+
+bool soDigitos(const QString& s) {
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+int digito(const QString& s, int i) {
+    return s.at(i).unicode() - '0';
+}
+
+// The modulo-11 check digit of the first n digits with the given weights.
+int verificador(const QString& s, const int* pesos, int n) {
+    int soma = 0;
+    for (int i = 0; i < n; ++i)
+        soma += digito(s, i) * pesos[i];
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+} // namespace
+
+bool Cpf_Valido(const QString& d) {
+    if (d.size() != 11 || !soDigitos(d)) return false;
+    static const int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
+    static const int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+    return verificador(d, p1, 9) == digito(d, 9) && verificador(d, p2, 10) == digito(d, 10);
+}
+
+bool Cnpj_Valido(const QString& d) {
+    if (d.size() != 14 || !soDigitos(d)) return false;
+    static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+    return verificador(d, p1, 12) == digito(d, 12) && verificador(d, p2, 13) == digito(d, 13);
+}
+
+QString Mascara_Cpf(const QString& d) {
+    return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') +
+           d.mid(9, 2);
+}
+
+QString Mascara_Cnpj(const QString& d) {
+    return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/') +
+           d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
+}
+
+Resultado Avalia(const QString& texto) {
+    const QString d = Sem_Mascara(texto);
+    if (d.isEmpty()) return {Tipo::Vazio, QString()};
+    if (Cpf_Valido(d)) return {Tipo::Cpf, Mascara_Cpf(d)};
+    if (Cnpj_Valido(d)) return {Tipo::Cnpj, Mascara_Cnpj(d)};
+    if (d.size() == 14 && soDigitos(d)) return {Tipo::CnpjInvalido, texto};
+    return {Tipo::Descartado, QString()};
+}
+
+QString Mensagem_Cnpj_Invalido() {
+    return QStringLiteral("O CNPJ que você informou é inválido.");
+}
+
+} // namespace doc
+
+CheckDocEdit::CheckDocEdit(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(18); // 99.999.999/9999-99
+}
+
+void CheckDocEdit::Define_Texto(const QString& texto) {
+    const doc::Resultado r = doc::Avalia(texto);
+    setText(r.tipo == doc::Tipo::CnpjInvalido ? texto : r.texto);
+}
+
+bool CheckDocEdit::Verifica() {
+    const doc::Resultado r = doc::Avalia(text());
+    if (r.tipo != doc::Tipo::CnpjInvalido) {
+        if (text() != r.texto) setText(r.texto);
+        return true;
+    }
+    if (m_verificando) return false;
+    m_verificando = true;
+    FUtil()->Avisa_Se(true, doc::Mensagem_Cnpj_Invalido(), nullptr, 1);
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    m_verificando = false;
+    return false;
+}
+
+void CheckDocEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    // Focus lost to another window (a message box, the window closing) is not leaving the field.
+    if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason) return;
+    if (!window()->isVisible() || m_verificando) return;
+    Verifica();
+}
