@@ -1,6 +1,10 @@
 // Insert throughput: the bare prepared insert against the writers' path (insert, then read the
-// new key back as the table's maximum on the same transaction), at 10k and 100k rows, each in a
-// database of its own, all in one run.
+// new key back as the table's maximum on the same transaction) and the contact writer itself
+// (TDmContatos.Insere_Altera, insert mode, no commit), at 10k and 100k rows, each in a database
+// of its own, all in one run.
+#include "data/grid/lista_util.h"
+#include "data/modules/combos.h"
+#include "data/modules/modules.h"
 #include "data/schema.h"
 #include "data/sql_util.h"
 
@@ -9,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -28,6 +33,39 @@ double run(const QString& binDir, int rows, const Step& step) {
     for (int i = 0; i < rows; ++i)
         step(t, util, ins, i);
     t.commit();
+    return rows / (timer.nsecsElapsed() / 1e9);
+}
+
+struct Lista : ListaUtil {
+    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
+};
+
+double runWriter(const QString& binDir, int rows) {
+    QTemporaryDir dir;
+    db::Database database;
+    db::createDatabase(database, dir.filePath("base.fdb"), db::loadLogin(binDir));
+    db::Transaction trans(database), transUp(database);
+    SqlUtil util;
+    Lista lista;
+    ModulosContexto ctx;
+    ctx.util = &util;
+    ctx.lista = &lista;
+    TDmContatos dm(trans, transUp, ctx);
+    const QString vazio("");
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rows; ++i) {
+        const int k =
+            dm.Insere_Altera(false, false, false, -1, QDateTime(QDate(1980, 1, 1).addDays(i % 9000), QTime()),
+                             "Centro", vazio, vazio, QStringLiteral("São Paulo"), vazio, vazio, vazio,
+                             QStringLiteral("contato%1@exemplo.com.br").arg(i), vazio,
+                             QStringLiteral("Rua das Flores, %1").arg(i % 3000), "SP", vazio, vazio,
+                             QStringLiteral("Contato de Demonstração %1").arg(i), vazio, vazio, vazio);
+        if (k <= 0) throw db::Error("no key");
+    }
+    transUp.commit();
     return rows / (timer.nsecsElapsed() / 1e9);
 }
 
@@ -57,15 +95,22 @@ int main(int argc, char** argv) {
         q.exec();
         if (u.SQL_Get_Max("contatos", "cod_contato", t) <= 0) throw db::Error("no key");
     };
-    out << "rows      bare rows/s   insert+max rows/s   ratio\n";
+    out << "rows      bare rows/s   insert+max rows/s   ratio   Insere_Altera rows/s   ratio\n";
     for (int rows : {10000, 100000}) {
-        const double a = run(binDir, rows, bare);
-        const double b = run(binDir, rows, readBack);
-        out << QString("%1 %2 %3 %4\n")
+        // Best of two, interleaved, so a busy moment of the machine does not decide a ratio.
+        double a = 0, b = 0, c = 0;
+        for (int round = 0; round < 2; ++round) {
+            a = std::max(a, run(binDir, rows, bare));
+            b = std::max(b, run(binDir, rows, readBack));
+            c = std::max(c, runWriter(binDir, rows));
+        }
+        out << QString("%1 %2 %3 %4 %5 %6\n")
                    .arg(rows, -9)
                    .arg(a, 13, 'f', 0)
                    .arg(b, 19, 'f', 0)
-                   .arg(b / a, 7, 'f', 3);
+                   .arg(b / a, 7, 'f', 3)
+                   .arg(c, 22, 'f', 0)
+                   .arg(c / a, 7, 'f', 3);
         out.flush();
     }
     return 0;
