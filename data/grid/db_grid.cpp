@@ -354,7 +354,8 @@ void DbGrid::wheelEvent(QWheelEvent* e) {
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* e) {
-    if (keyPressHandler && !e->text().isEmpty()) {
+    // Characters only: control keys (Ctrl+T, Escape, Backspace) are not part of a search text.
+    if (keyPressHandler && !e->text().isEmpty() && (e->text().at(0).isPrint() || e->text().at(0) == u'\r')) {
         QChar ch = e->text().at(0);
         keyPressHandler(this, ch);
     }
