@@ -124,15 +124,19 @@ Database::~Database() {
     }
 }
 
-void Database::connect() {
-    if (m_att) return;
+// Attaches to, or creates, the named database with the installation's login.
+static IAttachment* Database_open(const QString& databaseName, const Login& login, bool creating,
+                                  int pageSize) {
     const QByteArray name = QFile::encodeName(databaseName);
-    m_att = call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* dpb = dpbFor(st, login, false, 0);
+    return call([&](ThrowStatusWrapper* st) {
+        IXpbBuilder* dpb = dpbFor(st, login, creating, pageSize);
         IProvider* prov = master()->getDispatcher();
         IAttachment* a = nullptr;
         try {
-            a = prov->attachDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
+            const unsigned len = dpb->getBufferLength(st);
+            const unsigned char* buf = dpb->getBuffer(st);
+            a = creating ? prov->createDatabase(st, name.constData(), len, buf)
+                         : prov->attachDatabase(st, name.constData(), len, buf);
         } catch (...) {
             dpb->dispose();
             prov->release();
@@ -144,24 +148,14 @@ void Database::connect() {
     });
 }
 
+void Database::connect() {
+    if (m_att) return;
+    m_att = Database_open(databaseName, login, false, 0);
+}
+
 void Database::create(int pageSize) {
     if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
-    const QByteArray name = QFile::encodeName(databaseName);
-    m_att = call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* dpb = dpbFor(st, login, true, pageSize);
-        IProvider* prov = master()->getDispatcher();
-        IAttachment* a = nullptr;
-        try {
-            a = prov->createDatabase(st, name.constData(), dpb->getBufferLength(st), dpb->getBuffer(st));
-        } catch (...) {
-            dpb->dispose();
-            prov->release();
-            throw;
-        }
-        dpb->dispose();
-        prov->release();
-        return a;
-    });
+    m_att = Database_open(databaseName, login, true, pageSize);
 }
 
 void Database::disconnect() {
