@@ -9,6 +9,7 @@
 #include <QTextStream>
 #include <firebird/Interface.h>
 
+#include <cstdlib>
 #include <cstring>
 
 using namespace Firebird;
@@ -20,7 +21,13 @@ constexpr unsigned DIALECT = 3;
 constexpr int CHARSET_ISO8859_1 = 21;
 
 IMaster* master() {
-    static IMaster* m = fb_get_master_interface();
+    static IMaster* m = [] {
+        IMaster* mm = fb_get_master_interface();
+        // Stop the engine's threads before the libraries unload: an embedded engine left running
+        // at exit can abort the process while it ends.
+        std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); });
+        return mm;
+    }();
     return m;
 }
 
