@@ -1,0 +1,259 @@
+#include "contacts/fr_categorias.h"
+
+#include "contacts/cad_categorias.h"
+#include "data/grid/db_grid.h"
+#include "data/modules/modules.h"
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/util.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* botao(const QString& texto, const char* nome, const QString& dica, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(dica);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool eEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TFrCategorias::TFrCategorias(Modulos& modulos, QWidget* parent)
+    : shell::HostedPage(QStringLiteral("FrCategorias"), QStringLiteral("Categorias"), parent),
+      m_modulos(modulos) {
+    montaTela();
+}
+
+TFrCategorias::~TFrCategorias() = default;
+
+void TFrCategorias::montaTela() {
+    auto* raiz = new QHBoxLayout(this);
+    raiz->setContentsMargins(4, 4, 4, 4);
+
+    GbListagem = new QGroupBox(QStringLiteral(" Listagem "), this);
+    GbListagem->setObjectName(QStringLiteral("GbListagem"));
+    auto* gl = new QGridLayout(GbListagem);
+    gl->setContentsMargins(4, 4, 4, 2);
+    gl->setVerticalSpacing(2);
+    Grid = new DbGrid(GbListagem);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setProperty("Tag", 100);
+    Grid->setToolTip(QStringLiteral("keypress"));
+    Grid->setProperty("Hint", QStringLiteral("keypress"));
+    Grid->setProperty("OnKeyDown", true);
+    Grid->setAccessibleName(QStringLiteral("Categorias"));
+    Grid->setMultiSelect(false);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setQuery(&m_modulos.DmCategorias.Qy_Lista);
+    {
+        DbGridColumn nome;
+        nome.field = QStringLiteral("NOME");
+        nome.title = QStringLiteral("Nome");
+        nome.pixelWidth = 521;
+        Grid->setColumns({nome});
+    }
+    EdTexto = new QPlainTextEdit(GbListagem);
+    EdTexto->setObjectName(QStringLiteral("EdTexto"));
+    EdTexto->setEnabled(false);
+    EdTexto->setFont(QFont(QStringLiteral("Arial")));
+    EdTexto->setAccessibleName(QStringLiteral("Mensagem da listagem"));
+    EdTexto->setVisible(false);
+    gl->addWidget(Grid, 0, 0);
+    gl->addWidget(EdTexto, 0, 0); // over the grid
+    auto* status = new QHBoxLayout;
+    status->setSpacing(0);
+    LbTotal_Aux = new QLabel(QStringLiteral("Total:    "), GbListagem);
+    LbTotal_Aux->setObjectName(QStringLiteral("LbTotal_Aux"));
+    LbTotal = new QLabel(QStringLiteral("0"), GbListagem);
+    LbTotal->setObjectName(QStringLiteral("LbTotal"));
+    LbTotal->setStyleSheet(QStringLiteral("color: navy;"));
+    LbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status->addStretch(1);
+    status->addWidget(LbTotal_Aux);
+    status->addWidget(LbTotal);
+    status->addSpacing(8);
+    gl->addLayout(status, 1, 0);
+    raiz->addWidget(GbListagem, 1);
+
+    auto* painel = new QVBoxLayout;
+    GbPesquisa = new QGroupBox(QStringLiteral(" Pesquisa "), this);
+    GbPesquisa->setObjectName(QStringLiteral("GbPesquisa"));
+    auto* gp = new QVBoxLayout(GbPesquisa);
+    auto* lb = new QLabel(QStringLiteral("Nome:"), GbPesquisa);
+    EdNome = new QLineEdit(GbPesquisa);
+    EdNome->setObjectName(QStringLiteral("EdNome"));
+    EdNome->setAccessibleName(lb->text());
+    lb->setBuddy(EdNome);
+    BtPesquisar =
+        botao(QStringLiteral("Pesquisar (F5)"), "BtPesquisar",
+              QStringLiteral("Pesquisar categorias utilizando os filtros preenchidos acima"), GbPesquisa);
+    BtLimpar = botao(QStringLiteral("Limpar (F2)"), "BtLimpar",
+                     QStringLiteral("Limpar os filtros preenchidos acima"), GbPesquisa);
+    gp->addWidget(lb);
+    gp->addWidget(EdNome);
+    gp->addWidget(BtPesquisar);
+    gp->addWidget(BtLimpar);
+    painel->addWidget(GbPesquisa);
+    painel->addStretch(1);
+
+    GbOpcoes = new QGroupBox(QStringLiteral(" Opções "), this);
+    GbOpcoes->setObjectName(QStringLiteral("GbOpcoes"));
+    auto* go = new QGridLayout(GbOpcoes);
+    BtInserir =
+        botao(QStringLiteral("Novo"), "BtInserir", QStringLiteral("Inserir nova categoria"), GbOpcoes);
+    BtAlterar =
+        botao(QStringLiteral("Abrir"), "BtAlterar", QStringLiteral("Abrir categoria selecionada"), GbOpcoes);
+    BtExcluir = botao(QStringLiteral("Excluir"), "BtExcluir", QStringLiteral("Excluir categoria selecionada"),
+                      GbOpcoes);
+    go->addWidget(BtInserir, 0, 0);
+    go->addWidget(BtAlterar, 0, 1);
+    go->addWidget(BtExcluir, 1, 0, 1, 2); // as wide as both above
+    painel->addWidget(GbOpcoes);
+    GbPesquisa->setFixedWidth(200);
+    GbOpcoes->setFixedWidth(200);
+    raiz->addLayout(painel);
+
+    setTabOrder(EdNome, BtPesquisar);
+    setTabOrder(BtPesquisar, BtLimpar);
+    setTabOrder(BtLimpar, BtInserir);
+    setTabOrder(BtInserir, BtAlterar);
+    setTabOrder(BtAlterar, BtExcluir);
+    setTabOrder(BtExcluir, Grid);
+
+    for (QWidget* w : {static_cast<QWidget*>(EdNome), static_cast<QWidget*>(Grid)}) {
+        w->setProperty("OnKeyDown", true);
+        w->installEventFilter(this);
+    }
+    connect(BtPesquisar, &QPushButton::clicked, this, &TFrCategorias::BtPesquisarClick);
+    connect(BtLimpar, &QPushButton::clicked, this, &TFrCategorias::BtLimparClick);
+    connect(BtInserir, &QPushButton::clicked, this, &TFrCategorias::BtInserirClick);
+    connect(BtAlterar, &QPushButton::clicked, this, &TFrCategorias::BtAlterarClick);
+    connect(BtExcluir, &QPushButton::clicked, this, &TFrCategorias::BtExcluirClick);
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) BtAlterarClick();
+    });
+}
+
+void TFrCategorias::Inicializa() {
+    shell::HostedPage::Inicializa();
+    FUtil()->Prepara_Foco_Frame(this);
+    Qy = Grid->query();
+    Atualiza_Lista();
+    FUtil()->Focus_Component(Grid);
+}
+
+QString TFrCategorias::Condicao() const {
+    if (EdNome->text().trimmed().isEmpty()) return {};
+    return QStringLiteral(" and nome like '%") + SqlUtil::Normaliza_Sql(EdNome->text()) +
+           QStringLiteral("%'");
+}
+
+void TFrCategorias::Atualiza_Lista() {
+    if (!Pode_Atualizar) return;
+    if (!Qy) Qy = Grid->query();
+    try {
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
+                                   QStringLiteral("order by nome"), *Qy, {3}, 4, Grid, LbTotal, nullptr);
+    } catch (const db::Error& e) {
+        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+    }
+    const bool vazia = !Qy->isOpen() || Qy->isEmpty();
+    FUtil()->Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
+    Posiciona_Total();
+}
+
+void TFrCategorias::Posiciona_Total() {
+    LbTotal->adjustSize();
+    if (auto* l = GbListagem->layout()) l->activate();
+}
+
+void TFrCategorias::BtPesquisarClick() {
+    if (!BtPesquisar->isEnabled()) return;
+    Atualiza_Lista();
+}
+
+void TFrCategorias::BtLimparClick() {
+    if (!BtLimpar->isEnabled()) return;
+    Pode_Atualizar = false;
+    FUtil()->Limpa_Campos_Frame(this);
+    Pode_Atualizar = true;
+    Atualiza_Lista();
+}
+
+bool TFrCategorias::EdNomeKeyDown(QObject* sender, int key) {
+    if (eEnter(key) && sender == EdNome) {
+        Atualiza_Lista();
+        return false;
+    }
+    if (sender == Grid && key == Qt::Key_Delete) {
+        if (BtExcluir->isEnabled()) BtExcluir->click();
+        return true;
+    }
+    if (sender == Grid && eEnter(key)) {
+        if (BtAlterar->isEnabled()) BtAlterar->click();
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+    return false;
+}
+
+bool TFrCategorias::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && EdNomeKeyDown(o, static_cast<QKeyEvent*>(e)->key())) return true;
+    return shell::HostedPage::eventFilter(o, e);
+}
+
+void TFrCategorias::BtInserirClick() {
+    if (!BtInserir->isEnabled()) return;
+    TFCad_Categorias* f = Cad_Categorias();
+    f->Carrega_Campos(false, true, true, -1, QStringLiteral("Inserir"));
+    f->exec();
+}
+
+void TFrCategorias::BtAlterarClick() {
+    if (!BtAlterar->isEnabled() || !Qy || !Qy->isOpen() || Qy->isEmpty()) return;
+    TFCad_Categorias* f = Cad_Categorias();
+    f->Carrega_Campos(false, false, false, Qy->currentValue(QStringLiteral("COD_CATEGORIA")).toInt(),
+                      QStringLiteral("Alterar"));
+    f->exec();
+}
+
+void TFrCategorias::BtExcluirClick() {
+    if (!BtExcluir->isEnabled() || !Qy || !Qy->isOpen() || Qy->isEmpty()) return;
+    const int codigo = Qy->currentValue(QStringLiteral("COD_CATEGORIA")).toInt();
+    TFUtil* u = FUtil();
+    try {
+        // Only committed links count: a link still being edited does not hold the category.
+        const bool usada = u->SQL_Check_Campo_Duplicado(QStringLiteral("contatos_categorias"),
+                                                        {QStringLiteral("cod_categoria")},
+                                                        {QString::number(codigo)}, -1, DmDB()->Trans);
+        if (u->Avisa_Se(
+                usada,
+                QStringLiteral("Você não pode excluir este registro, pois ele está associado a um contato."),
+                nullptr, shell::Informacao))
+            return;
+    } catch (const db::Error& e) {
+        u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        return;
+    }
+    if (!u->Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr)) return;
+    u->SQL_Del(true, QStringLiteral("CATEGORIAS"), codigo, m_modulos.contexto.atualizarListas,
+               DmDB()->Trans_Up, true, true);
+    u->Focus_Component(Grid);
+}

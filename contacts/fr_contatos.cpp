@@ -1,0 +1,570 @@
+#include "contacts/fr_contatos.h"
+
+#include "contacts/cad_contatos.h"
+#include "contacts/fr_categorias.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/lookup_combo.h"
+#include "data/modules/modules.h"
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/modulos.h"
+#include "shell/util.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+// ---- Deleting contacts ---------------------------------------------------------------------------
+
+Exclusao_Contatos::Exclusao_Contatos(db::Transaction& t)
+    : m_t(t),
+      m_telefones(std::make_unique<db::Query>(t, QStringLiteral("delete from CONTATOS_TELEFONES where "
+                                                                "COD_CONTATO = :cod_contato"))),
+      m_categorias(std::make_unique<db::Query>(t, QStringLiteral("delete from CONTATOS_CATEGORIAS where "
+                                                                 "COD_CONTATO = :cod_contato"))),
+      m_contato(std::make_unique<db::Query>(
+          t, QStringLiteral("delete from CONTATOS where COD_CONTATO = :cod_contato"))) {}
+
+Exclusao_Contatos::~Exclusao_Contatos() = default;
+
+QString Exclusao_Contatos::Exclui(int codigo) {
+    static const QString Ponto = QStringLiteral("EXCLUSAO_CONTATO");
+    try {
+        m_t.savepoint(Ponto);
+    } catch (const db::Error& e) {
+        return e.text();
+    }
+    try {
+        // Children first: the contact's telephones, its category links, then the contact.
+        for (db::Query* q : {m_telefones.get(), m_categorias.get(), m_contato.get()}) {
+            q->bind(QStringLiteral("cod_contato"), codigo);
+            q->exec();
+        }
+        m_t.releaseSavepoint(Ponto);
+        return {};
+    } catch (const db::Error& e) {
+        // Only this contact's statements are undone; the contacts before it stay deleted.
+        try {
+            m_t.rollbackToSavepoint(Ponto);
+            m_t.releaseSavepoint(Ponto);
+        } catch (const db::Error&) {
+        }
+        return e.text().trimmed().isEmpty() ? QStringLiteral("erro do banco de dados") : e.text().trimmed();
+    }
+}
+
+// ---- The page ------------------------------------------------------------------------------------
+
+namespace {
+
+QLineEdit* campo(QGridLayout* g, int linha, int coluna, const QString& rotulo, const char* nome,
+                 QWidget* pai) {
+    auto* lb = new QLabel(rotulo, pai);
+    auto* ed = new QLineEdit(pai);
+    ed->setObjectName(QString::fromLatin1(nome));
+    ed->setAccessibleName(rotulo);
+    lb->setBuddy(ed);
+    g->addWidget(lb, linha, coluna);
+    g->addWidget(ed, linha + 1, coluna);
+    return ed;
+}
+
+QPushButton* botao(const QString& texto, const char* nome, const QString& dica, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(dica);
+    b->setAutoDefault(false);
+    return b;
+}
+
+bool eEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TFrContatos::TFrContatos(Modulos& modulos, QWidget* parent)
+    : shell::HostedPage(QStringLiteral("FrContatos"), QStringLiteral("Contatos"), parent),
+      m_modulos(modulos) {
+    montaTela();
+}
+
+TFrContatos::~TFrContatos() = default;
+
+void TFrContatos::montaTela() {
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 4, 4, 4);
+
+    // Filters.
+    GbPesquisa = new QGroupBox(QStringLiteral(" Pesquisa "), this);
+    GbPesquisa->setObjectName(QStringLiteral("GbPesquisa"));
+    auto* gp = new QGridLayout(GbPesquisa);
+    gp->setHorizontalSpacing(8);
+    gp->setVerticalSpacing(2);
+    EdNome = campo(gp, 0, 0, QStringLiteral("Nome:"), "EdNome", GbPesquisa);
+    EdEmail = campo(gp, 0, 1, QStringLiteral("E-mail:"), "EdEmail", GbPesquisa);
+    EdTelefone = campo(gp, 0, 2, QStringLiteral("Telefone:"), "EdTelefone", GbPesquisa);
+    EdEndereco = campo(gp, 2, 0, QStringLiteral("Endereço:"), "EdEndereco", GbPesquisa);
+    {
+        auto* lb = new QLabel(QStringLiteral("Categoria:"), GbPesquisa);
+        EdCategoria = new DbLookupCombo(GbPesquisa);
+        EdCategoria->setObjectName(QStringLiteral("EdCategoria"));
+        EdCategoria->setAccessibleName(lb->text());
+        EdCategoria->setMaxVisibleItems(8);
+        EdCategoria->setLookup(&m_modulos.DmCategorias.Qy_Combos, QStringLiteral("COD_CATEGORIA"),
+                               QStringLiteral("NOME"));
+        lb->setBuddy(EdCategoria);
+        gp->addWidget(lb, 2, 1);
+        gp->addWidget(EdCategoria, 3, 1);
+    }
+    EdEmpresa = campo(gp, 2, 2, QStringLiteral("Empresa:"), "EdEmpresa", GbPesquisa);
+    BtPesquisar =
+        botao(QStringLiteral("Pesquisar (F5)"), "BtPesquisar",
+              QStringLiteral("Pesquisar contatos utilizando os filtros preenchidos ao lado"), GbPesquisa);
+    BtLimpar = botao(QStringLiteral("Limpar (F2)"), "BtLimpar",
+                     QStringLiteral("Limpar os filtros preenchidos ao lado"), GbPesquisa);
+    BtPesquisar->setMinimumWidth(110);
+    BtLimpar->setMinimumWidth(110);
+    gp->addWidget(BtPesquisar, 1, 3);
+    gp->addWidget(BtLimpar, 3, 3);
+    for (int c = 0; c < 3; ++c)
+        gp->setColumnStretch(c, 1);
+    raiz->addWidget(GbPesquisa);
+
+    // The list, with the note memo over it and the status line below.
+    GbListagem = new QGroupBox(QStringLiteral(" Listagem "), this);
+    GbListagem->setObjectName(QStringLiteral("GbListagem"));
+    auto* gl = new QGridLayout(GbListagem);
+    gl->setContentsMargins(4, 4, 4, 2);
+    gl->setVerticalSpacing(2);
+    Grid = new DbGrid(GbListagem);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setProperty("Tag", 100);
+    Grid->setToolTip(QStringLiteral("keypress"));
+    Grid->setProperty("Hint", QStringLiteral("keypress"));
+    Grid->setProperty("OnKeyDown", true);
+    Grid->setAccessibleName(QStringLiteral("Contatos"));
+    Grid->setMultiSelect(true);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setQuery(&m_modulos.DmContatos.Qy_Lista);
+    {
+        DbGridColumn nome, email;
+        nome.field = QStringLiteral("NOME");
+        nome.pixelWidth = 395;
+        email.field = QStringLiteral("EMAIL");
+        email.pixelWidth = 367;
+        Grid->setColumns({nome, email});
+    }
+    EdTexto = new QPlainTextEdit(GbListagem);
+    EdTexto->setObjectName(QStringLiteral("EdTexto"));
+    EdTexto->setEnabled(false);
+    EdTexto->setFont(QFont(QStringLiteral("Arial")));
+    EdTexto->setAccessibleName(QStringLiteral("Mensagem da listagem"));
+    EdTexto->setVisible(false);
+    gl->addWidget(Grid, 0, 0);
+    gl->addWidget(EdTexto, 0, 0); // over the grid: it hides the list while shown
+
+    auto* status = new QHBoxLayout;
+    status->setSpacing(0);
+    LbAviso =
+        new QLabel(QStringLiteral("< Para selecionar todos os contatos pressione crtl+T >"), GbListagem);
+    LbAviso->setObjectName(QStringLiteral("LbAviso"));
+    LbAviso->setToolTip(QStringLiteral("Apenas o telefone principal aparece na listagem de contatos"));
+    LbAviso->setStyleSheet(QStringLiteral("color: maroon;"));
+    LbAviso->setAlignment(Qt::AlignCenter);
+    LbTotal_Aux = new QLabel(QStringLiteral("Total:    "), GbListagem);
+    LbTotal_Aux->setObjectName(QStringLiteral("LbTotal_Aux"));
+    LbTotal = new QLabel(QStringLiteral("0"), GbListagem);
+    LbTotal->setObjectName(QStringLiteral("LbTotal"));
+    LbTotal->setStyleSheet(QStringLiteral("color: navy;"));
+    LbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbEspaco = new QLabel(QStringLiteral("  "), GbListagem);
+    LbEspaco->setObjectName(QStringLiteral("LbEspaco"));
+    status->addStretch(1);
+    status->addWidget(LbAviso);
+    status->addStretch(1);
+    status->addWidget(LbTotal_Aux);
+    status->addWidget(LbTotal);
+    status->addWidget(LbEspaco);
+    gl->addLayout(status, 1, 0);
+    raiz->addWidget(GbListagem, 1);
+
+    // Options.
+    GbOpcoes = new QGroupBox(QStringLiteral(" Opções "), this);
+    GbOpcoes->setObjectName(QStringLiteral("GbOpcoes"));
+    auto* go = new QHBoxLayout(GbOpcoes);
+    BtInserir = botao(QStringLiteral("Novo"), "BtInserir", QStringLiteral("Inserir novo contato"), GbOpcoes);
+    BtAlterar =
+        botao(QStringLiteral("Abrir"), "BtAlterar", QStringLiteral("Abrir contato selecionado"), GbOpcoes);
+    BtExcluir = botao(QStringLiteral("Excluir"), "BtExcluir", QStringLiteral("Excluir contatos selecionados"),
+                      GbOpcoes);
+    BtDuplicar = botao(QStringLiteral("Duplicar"), "BtDuplicar",
+                       QStringLiteral("Duplicar contato selecionado"), GbOpcoes);
+    BtImprimir = botao(QStringLiteral("Imprimir"), "BtImprimir",
+                       QStringLiteral("Imprimir listagem de contatos"), GbOpcoes);
+    BtEtiquetas = botao(QStringLiteral("Imp. Etiquetas"), "BtEtiquetas", QStringLiteral("Imprimir etiquetas"),
+                        GbOpcoes);
+    BtEmail = botao(QStringLiteral("Enviar E-mail"), "BtEmail", QStringLiteral("Enviar e-mail para contatos"),
+                    GbOpcoes);
+    for (QPushButton* b : {BtInserir, BtAlterar, BtExcluir, BtDuplicar, BtImprimir, BtEtiquetas, BtEmail}) {
+        b->setMinimumWidth(100);
+        go->addWidget(b);
+    }
+    go->addStretch(1);
+    raiz->addWidget(GbOpcoes);
+
+    Popup_Colunas = new QMenu(this);
+    Popup_Colunas->setObjectName(QStringLiteral("Popup_Colunas"));
+    MiEscolher_Colunas = Popup_Colunas->addAction(QStringLiteral("Escolher Colunas"));
+    MiEscolher_Colunas->setObjectName(QStringLiteral("MiEscolher_Colunas"));
+    Popup_etiquetas = new QMenu(this);
+    Popup_etiquetas->setObjectName(QStringLiteral("Popup_etiquetas"));
+    Popup_Email = new QMenu(this);
+    Popup_Email->setObjectName(QStringLiteral("Popup_Email"));
+
+    AcSelecionar_Todos = new QAction(QStringLiteral("Selecionar Todos"), this);
+    AcSelecionar_Todos->setObjectName(QStringLiteral("AcSelecionar_Todos"));
+    AcSelecionar_Todos->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    AcSelecionar_Todos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(AcSelecionar_Todos);
+    connect(AcSelecionar_Todos, &QAction::triggered, this, &TFrContatos::AcSelecionar_TodosExecute);
+
+    setTabOrder(EdNome, EdEmail);
+    setTabOrder(EdEmail, EdTelefone);
+    setTabOrder(EdTelefone, EdEndereco);
+    setTabOrder(EdEndereco, EdCategoria);
+    setTabOrder(EdCategoria, EdEmpresa);
+    setTabOrder(EdEmpresa, BtPesquisar);
+    setTabOrder(BtPesquisar, BtLimpar);
+    setTabOrder(BtLimpar, Grid);
+    setTabOrder(Grid, BtInserir);
+    setTabOrder(BtInserir, BtAlterar);
+    setTabOrder(BtAlterar, BtExcluir);
+    setTabOrder(BtExcluir, BtDuplicar);
+    setTabOrder(BtDuplicar, BtImprimir);
+    setTabOrder(BtImprimir, BtEtiquetas);
+    setTabOrder(BtEtiquetas, BtEmail);
+
+    for (QWidget* w :
+         {static_cast<QWidget*>(EdNome), static_cast<QWidget*>(EdEmail), static_cast<QWidget*>(EdTelefone),
+          static_cast<QWidget*>(EdEndereco), static_cast<QWidget*>(EdCategoria),
+          static_cast<QWidget*>(EdEmpresa), static_cast<QWidget*>(Grid)}) {
+        w->setProperty("OnKeyDown", true);
+        w->installEventFilter(this);
+    }
+    Grid->horizontalHeader()->viewport()->installEventFilter(this);
+
+    connect(BtPesquisar, &QPushButton::clicked, this, &TFrContatos::BtPesquisarClick);
+    connect(BtLimpar, &QPushButton::clicked, this, &TFrContatos::BtLimparClick);
+    connect(BtInserir, &QPushButton::clicked, this, &TFrContatos::BtInserirClick);
+    connect(BtAlterar, &QPushButton::clicked, this, &TFrContatos::BtAlterarClick);
+    connect(BtDuplicar, &QPushButton::clicked, this, &TFrContatos::BtDuplicarClick);
+    connect(BtExcluir, &QPushButton::clicked, this, &TFrContatos::BtExcluirClick);
+    connect(Grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid()) BtAlterarClick();
+    });
+    // Choosing a category searches at once.
+    connect(EdCategoria, &DbLookupCombo::keyValueChanged, this, [this](int) { BtPesquisarClick(); });
+    // The labels and e-mail menus open as soon as their button goes down.
+    auto menuNoBotao = [this](QPushButton* b, QMenu* m) {
+        connect(b, &QPushButton::pressed, this, [b, m] {
+            if (!b->isEnabled() || m->isEmpty()) return;
+            b->setDown(false);
+            m->popup(b->mapToGlobal(QPoint(0, b->height())));
+        });
+    };
+    menuNoBotao(BtEtiquetas, Popup_etiquetas);
+    menuNoBotao(BtEmail, Popup_Email);
+}
+
+void TFrContatos::Inicializa() {
+    shell::HostedPage::Inicializa();
+    FUtil()->Prepara_Foco_Frame(this);
+    Qy = Grid->query();
+    Atualiza_Lista();
+    FUtil()->Focus_Component(Grid);
+}
+
+QString TFrContatos::Condicao() const {
+    // User text goes in as a quoted literal with its apostrophes doubled, exactly as typed.
+    const auto texto = [](const QLineEdit* ed) { return SqlUtil::Normaliza_Sql(ed->text()); };
+    const auto preenchido = [](const QLineEdit* ed) { return !ed->text().trimmed().isEmpty(); };
+    QString c;
+    if (preenchido(EdNome)) c += QStringLiteral(" and c.nome like '%") + texto(EdNome) + QStringLiteral("%'");
+    if (preenchido(EdEmail))
+        c += QStringLiteral(" and c.email like '%") + texto(EdEmail) + QStringLiteral("%'");
+    if (preenchido(EdEmpresa))
+        c += QStringLiteral(" and c.empresa like '%") + texto(EdEmpresa) + QStringLiteral("%'");
+    if (preenchido(EdEndereco)) {
+        const QString t = texto(EdEndereco);
+        c += QStringLiteral(" and ( ") + QStringLiteral("(c.endereco like '%") + t + QStringLiteral("%')") +
+             QStringLiteral(" or (c.bairro like '%") + t + QStringLiteral("%')") +
+             QStringLiteral(" or (c.cidade like '%") + t + QStringLiteral("%')") +
+             QStringLiteral(" or (c.cep like '%") + t + QStringLiteral("%')") +
+             QStringLiteral(" or (c.estado like '%") + t + QStringLiteral("%')") + QStringLiteral(")");
+    }
+    if (preenchido(EdTelefone))
+        c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_telefones t where "
+                            "t.cod_contato=c.cod_contato and telefone like '%") +
+             texto(EdTelefone) + QStringLiteral("%')");
+    if (!EdCategoria->currentText().trimmed().isEmpty() && EdCategoria->keyValue() != -1)
+        c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_categorias t where "
+                            "t.cod_contato=c.cod_contato and t.cod_categoria =") +
+             QString::number(EdCategoria->keyValue()) + QStringLiteral(")");
+    return c;
+}
+
+void TFrContatos::Atualiza_Lista() {
+    if (!Pode_Atualizar) return;
+    if (!Qy) Qy = Grid->query();
+    try {
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CONTATO"), {Condicao()},
+                                   QStringLiteral("order by c.nome"), *Qy, {4}, 5, Grid, LbTotal, EdTexto);
+    } catch (const db::Error& e) {
+        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+    }
+    Posiciona_Total();
+}
+
+void TFrContatos::Posiciona_Total() {
+    // The count's width follows the number; the caption before it moves with it.
+    LbTotal->adjustSize();
+    if (auto* l = GbListagem->layout()) l->activate();
+}
+
+void TFrContatos::BtPesquisarClick() {
+    if (!BtPesquisar->isEnabled() || m_ocupado) return;
+    Atualiza_Lista();
+}
+
+void TFrContatos::BtLimparClick() {
+    if (!BtLimpar->isEnabled() || m_ocupado) return;
+    // The category filter's change would search once per cleared field.
+    Pode_Atualizar = false;
+    FUtil()->Limpa_Campos_Frame(this);
+    Pode_Atualizar = true;
+    Atualiza_Lista();
+}
+
+bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
+    if (eEnter(key) && sender != Grid) {
+        if (!m_ocupado) Atualiza_Lista();
+        return false;
+    }
+    if (sender == Grid && key == Qt::Key_Delete) {
+        if (BtExcluir->isEnabled()) BtExcluir->click();
+        return true;
+    }
+    if (sender == Grid && eEnter(key)) {
+        if (BtAlterar->isEnabled()) BtAlterar->click();
+        return true;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
+        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+    return false;
+}
+
+bool TFrContatos::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (EdNomeKeyDown(o, k->key())) return true;
+    } else if (e->type() == QEvent::MouseButtonPress && o == Grid->horizontalHeader()->viewport()) {
+        // A right-click on the title row offers the column choice; clicks on rows are the grid's.
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::RightButton) {
+            Popup_Colunas->popup(m->globalPosition().toPoint() + QPoint(4, 4));
+            return true;
+        }
+    }
+    return shell::HostedPage::eventFilter(o, e);
+}
+
+void TFrContatos::AcSelecionar_TodosExecute() {
+    if (m_ocupado || !Qy || !Qy->isOpen() || Qy->isEmpty() || !Grid->linkActive()) return;
+    Grid->markAll();
+}
+
+// ---- Opening the editor -------------------------------------------------------------------------
+
+void TFrContatos::BtInserirClick() {
+    if (!BtInserir->isEnabled() || m_ocupado) return;
+    TFCad_Contatos* f = Cad_Contatos();
+    f->Carrega_Campos(false, true, true, -1, QStringLiteral("Inserir"));
+    f->exec();
+}
+
+void TFrContatos::BtAlterarClick() {
+    if (!BtAlterar->isEnabled() || m_ocupado) return;
+    abreEditor(false);
+}
+
+void TFrContatos::BtDuplicarClick() {
+    if (!BtDuplicar->isEnabled() || m_ocupado) return;
+    abreEditor(true);
+}
+
+void TFrContatos::abreEditor(bool duplicar) {
+    if (!Qy || !Qy->isOpen() || Qy->isEmpty()) return;
+    if (FUtil()->Avisa_Se(Grid->markedRows().size() > 1,
+                          duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
+                                   : QStringLiteral("Você só pode abrir um contato de cada vez."),
+                          nullptr, shell::Informacao))
+        return;
+    const int codigo = Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
+    TFCad_Contatos* f = Cad_Contatos();
+    if (!duplicar) {
+        f->Carrega_Campos(false, false, false, codigo, QStringLiteral("Alterar"));
+        f->exec();
+        return;
+    }
+    f->Carrega_Campos(false, false, true, codigo, QStringLiteral("Duplicar"));
+    try {
+        // The copies belong to the new contact (key 0) and stay uncommitted until it is confirmed.
+        m_modulos.DmContatos_Categorias.Copia(codigo, 0);
+        m_modulos.DmContatos_Telefones.Copia(codigo, 0);
+    } catch (const db::Error& e) {
+        // Half a copy must not reach the editor.
+        for (db::Transaction* t : {&m_modulos.DmContatos_Categorias.Trans_Categorias,
+                                   &m_modulos.DmContatos_Telefones.Trans_Telefones}) {
+            try {
+                if (t->active()) t->rollback();
+            } catch (const db::Error&) {
+            }
+        }
+        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        return;
+    }
+    f->Atualiza_Telefones();
+    f->Atualiza_Categorias();
+    f->exec();
+}
+
+// ---- Deleting -----------------------------------------------------------------------------------
+
+void TFrContatos::BtExcluirClick() {
+    if (!BtExcluir->isEnabled() || m_ocupado) return;
+    if (!Qy || !Qy->isOpen() || Qy->isEmpty() || !Grid->linkActive()) return;
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Esta operação excluirá todos os contatos selecionados. Deseja Continuar?"),
+            nullptr))
+        return;
+    const QList<int> marcadas = Grid->markedRows();
+    const int n = qMax(1, int(marcadas.size()));
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Há ") + QString::number(n) +
+                QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
+            nullptr))
+        return;
+
+    FUtil()->Abre_Fecha_Texto(true, EdTexto,
+                              QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
+                                  QStringLiteral("\n\n"));
+    // The current row alone (marked or not) is the single deletion.
+    if (marcadas.isEmpty() || (marcadas.size() == 1 && marcadas.first() == Qy->currentRow())) {
+        excluiUm(Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt());
+    } else {
+        excluiVarios(marcadas);
+    }
+    FUtil()->Focus_Component(Grid);
+}
+
+void TFrContatos::excluiUm(int codigo) {
+    db::Transaction& up = DmDB()->Trans_Up;
+    const QStringList campo{QStringLiteral("cod_contato")}, valor{QString::number(codigo)};
+    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_telefones"), campo, valor, up);
+    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_categorias"), campo, valor, up);
+    FUtil()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up, true,
+                     true);
+}
+
+void TFrContatos::excluiVarios(const QList<int>& linhas) {
+    // Keys and names first: the list is not reread until the end.
+    QList<QPair<int, QString>> contatos;
+    for (int linha : linhas)
+        contatos.append({Qy->value(linha, QStringLiteral("COD_CONTATO")).toInt(),
+                         Qy->value(linha, QStringLiteral("NOME")).toString().trimmed()});
+    const int m = int(contatos.size());
+    db::Transaction& up = DmDB()->Trans_Up;
+    QStringList linhasTexto{QStringLiteral(" Excluindo contatos... Aguarde um momento..."), QString(),
+                            QString()};
+    QStringList falhas;
+    int excluidos = 0;
+    m_ocupado = true;
+    {
+        Exclusao_Contatos exclusao(up);
+        for (int i = 0; i < m; ++i) {
+            linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(i) + QStringLiteral(" de ") +
+                             QString::number(m);
+            EdTexto->setPlainText(linhasTexto.join(QLatin1Char('\n')));
+            const QString erro = exclusao.Exclui(contatos[i].first);
+            if (erro.isEmpty())
+                ++excluidos;
+            else
+                falhas << contatos[i].second + QStringLiteral(": ") + erro.simplified();
+            // Lets the progress line be painted.
+            QCoreApplication::processEvents();
+        }
+    }
+    QString erroCommit;
+    try {
+        up.commit();
+    } catch (const db::Error& e) {
+        erroCommit = e.text();
+        excluidos = 0;
+        try {
+            up.rollback();
+        } catch (const db::Error&) {
+        }
+    }
+    m_ocupado = false;
+    Atualiza_Lista();
+
+    if (!erroCommit.isEmpty()) {
+        FUtil()->Avisa_Se(
+            true, QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
+            nullptr, shell::Erro);
+        return;
+    }
+    if (falhas.isEmpty()) {
+        FUtil()->Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
+                          shell::Informacao);
+        return;
+    }
+    // Say what happened to every contact: how many went, and which stayed and why.
+    const int mostrar = 15;
+    QString texto = QString::number(excluidos) + QStringLiteral(" contato(s) excluído(s) com sucesso.\r\r") +
+                    QStringLiteral("Não foi possível excluir ") + QString::number(falhas.size()) +
+                    QStringLiteral(" contato(s):");
+    for (int i = 0; i < falhas.size() && i < mostrar; ++i)
+        texto += QStringLiteral("\r- ") + falhas[i];
+    if (falhas.size() > mostrar)
+        texto +=
+            QStringLiteral("\r... e mais ") + QString::number(falhas.size() - mostrar) + QStringLiteral(".");
+    FUtil()->Avisa_Se(true, texto, nullptr, shell::Aviso);
+}
+
+// ---- Registration -------------------------------------------------------------------------------
+
+namespace contacts {
+
+void registerPages() {
+    shell::registerPage(QStringLiteral("FrContatos"),
+                        [](QWidget* parent) -> shell::HostedPage* { return new TFrContatos(*Dm(), parent); });
+    shell::registerPage(QStringLiteral("FrCategorias"), [](QWidget* parent) -> shell::HostedPage* {
+        return new TFrCategorias(*Dm(), parent);
+    });
+}
+
+} // namespace contacts

@@ -1,0 +1,99 @@
+#pragma once
+// The contacts page: six filters, the contact list with its count, and the buttons that open the
+// contact editor and delete contacts with their telephones and category links.
+
+#include "data/db.h"
+#include "shell/hosted_page.h"
+
+#include <QStringList>
+#include <memory>
+
+class DbGrid;
+class DbLookupCombo;
+class ListQuery;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+struct Modulos;
+
+// Deletes contacts one at a time on a transaction that the caller commits: telephones, category
+// links, then the contact, inside a savepoint of their own, so that a contact that cannot be
+// deleted (locked by another station, still referenced) is left whole and the others go on.
+class Exclusao_Contatos {
+public:
+    explicit Exclusao_Contatos(db::Transaction& t);
+    ~Exclusao_Contatos();
+    // Empty when the contact is gone; otherwise the database's message, and nothing of the
+    // contact was deleted.
+    QString Exclui(int codigo);
+
+private:
+    db::Transaction& m_t;
+    std::unique_ptr<db::Query> m_telefones, m_categorias, m_contato;
+};
+
+class TFrContatos : public shell::HostedPage {
+    Q_OBJECT
+public:
+    explicit TFrContatos(Modulos& modulos, QWidget* parent = nullptr);
+    ~TFrContatos() override;
+
+    void Inicializa() override;
+    void Atualiza_Lista();
+    // The condition text of the filters as they are now (line 4 of the list).
+    QString Condicao() const;
+
+    void BtPesquisarClick();
+    void BtLimparClick();
+    void BtInserirClick();
+    void BtAlterarClick();
+    void BtDuplicarClick();
+    void BtExcluirClick();
+    void AcSelecionar_TodosExecute();
+    // True when the key was used up.
+    bool EdNomeKeyDown(QObject* sender, int key);
+
+    bool Pode_Atualizar = true;
+    // The list behind the grid (set by Inicializa).
+    ListQuery* Qy = nullptr;
+
+    QGroupBox *GbPesquisa = nullptr, *GbListagem = nullptr, *GbOpcoes = nullptr;
+    QLineEdit *EdNome = nullptr, *EdEmail = nullptr, *EdTelefone = nullptr, *EdEndereco = nullptr,
+              *EdEmpresa = nullptr;
+    DbLookupCombo* EdCategoria = nullptr;
+    QPushButton *BtPesquisar = nullptr, *BtLimpar = nullptr;
+    DbGrid* Grid = nullptr;
+    QPlainTextEdit* EdTexto = nullptr;
+    QLabel *LbAviso = nullptr, *LbTotal_Aux = nullptr, *LbTotal = nullptr, *LbEspaco = nullptr;
+    QPushButton *BtInserir = nullptr, *BtAlterar = nullptr, *BtExcluir = nullptr, *BtDuplicar = nullptr,
+                *BtImprimir = nullptr, *BtEtiquetas = nullptr, *BtEmail = nullptr;
+    QAction* AcSelecionar_Todos = nullptr;
+    // The grid's title-row menu ("Escolher Colunas"), the labels menu and the e-mail menu; their
+    // items belong to the column choice, the labels and the e-mail editor.
+    QMenu *Popup_Colunas = nullptr, *Popup_etiquetas = nullptr, *Popup_Email = nullptr;
+    QAction* MiEscolher_Colunas = nullptr;
+
+    // While a deletion runs the page ignores its buttons (the deletion lets events through).
+    bool ocupado() const { return m_ocupado; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void montaTela();
+    void Posiciona_Total();
+    void abreEditor(bool duplicar);
+    void excluiUm(int codigo);
+    void excluiVarios(const QList<int>& linhas);
+    Modulos& m_modulos;
+    bool m_ocupado = false;
+};
+
+namespace contacts {
+// Makes the main window build the contacts and categories pages of this folder.
+void registerPages();
+} // namespace contacts

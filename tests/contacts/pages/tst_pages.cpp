@@ -1,0 +1,482 @@
+// The contacts and categories pages and the category editor, driven through their real widgets
+// against a real database.
+
+#include "contacts/cad_categorias.h"
+#include "contacts/fr_categorias.h"
+#include "contacts/fr_contatos.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/lookup_combo.h"
+#include "data/modules/modules.h"
+#include "shell/accessibility.h"
+#include "shell/dm_db.h"
+#include "shell/util.h"
+#include "station.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using station::Station;
+
+class TstPages : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Station> st;
+    TFrContatos* contatos = nullptr;
+    TFrCategorias* categorias = nullptr;
+
+    QStringList nomesListados(ListQuery* q) {
+        QStringList n;
+        if (!q->isOpen()) return n;
+        q->fetchAll();
+        for (int r = 0; r < q->fetchedCount(); ++r)
+            n << q->value(r, QStringLiteral("NOME")).toString().trimmed();
+        return n;
+    }
+    QStringList textos() {
+        QStringList t;
+        for (const auto& m : st->messages)
+            t << m.text;
+        return t;
+    }
+    int linhaDe(const QString& nome) { return nomesListados(contatos->Qy).indexOf(nome); }
+
+private slots:
+    void initTestCase() {
+        st = std::make_unique<Station>();
+        contatos = new TFrContatos(st->modulos());
+        categorias = new TFrCategorias(st->modulos());
+        st->showPage(contatos);
+    }
+    void cleanupTestCase() { st.reset(); }
+    void init() { st->reset(); }
+
+    // ---- contacts: search ----------------------------------------------------------------------
+
+    void search_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("esperados");
+        QTest::newRow("all-empty") << ""
+                                   << ""
+                                   << QStringList{"Ana Paula", "Bruno Santos", "Carla Dias", "O'Neil Souza"};
+        QTest::newRow("quote-in-name") << "EdNome"
+                                       << "O'Neil" << QStringList{"O'Neil Souza"};
+        QTest::newRow("blank-only") << "EdNome"
+                                    << "   "
+                                    << QStringList{"Ana Paula", "Bruno Santos", "Carla Dias", "O'Neil Souza"};
+        QTest::newRow("trailing-blank-kept") << "EdNome"
+                                             << "Ana " << QStringList{"Ana Paula"};
+        QTest::newRow("email") << "EdEmail"
+                               << "@corp" << QStringList{"Bruno Santos"};
+        QTest::newRow("empresa") << "EdEmpresa"
+                                 << "Acme" << QStringList{"Carla Dias"};
+        // State of one, street, district, city and postcode of the others.
+        QTest::newRow("address-five-columns")
+            << "EdEndereco"
+            << "SP" << QStringList{"Ana Paula", "Bruno Santos", "Carla Dias", "O'Neil Souza"};
+        QTest::newRow("address-city") << "EdEndereco"
+                                      << "Campinas" << QStringList{"Bruno Santos"};
+        QTest::newRow("phone-not-main") << "EdTelefone"
+                                        << "5555" << QStringList{"Carla Dias"};
+        QTest::newRow("phone-no-ddd") << "EdTelefone"
+                                      << "(11)" << QStringList{};
+        QTest::newRow("no-result") << "EdNome"
+                                   << "Zé Ninguém" << QStringList{};
+    }
+    void search() {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, esperados);
+        st->addContact("Ana Paula", "ana@x.com", "Rua SPx 1");
+        st->addContact("Bruno Santos", "bruno@corp.com", "", "SPlanalto", "Campinas");
+        const int carla = st->addContact("Carla Dias", "", "", "", "SPolis", "", "", "Acme");
+        st->addContact("O'Neil Souza", "", "", "", "", "SP-0100", "RJ");
+        st->addContact("Sem Filtro", "", "", "", "", "", "SP");
+        st->addPhone(carla, "1111", true, "11");
+        st->addPhone(carla, "5555-0000", false);
+        esperados.append("Sem Filtro"); // only address filters find it
+        if (campo != "EdEndereco" || texto != "SP") esperados.removeAll("Sem Filtro");
+        if (campo.isEmpty() || texto.trimmed().isEmpty()) esperados.append("Sem Filtro");
+        esperados.sort();
+
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        if (!campo.isEmpty()) {
+            auto* ed = contatos->findChild<QLineEdit*>(campo);
+            QVERIFY(ed);
+            ed->setFocus();
+            ed->setText(texto);
+            QTest::keyClick(ed, Qt::Key_Return); // Enter in a filter searches
+        }
+        QStringList achados = nomesListados(contatos->Qy);
+        achados.sort();
+        QCOMPARE(achados, esperados);
+        QCOMPARE(contatos->LbTotal->text(), QString::number(esperados.size()));
+        QCOMPARE(contatos->EdTexto->isVisible(), esperados.isEmpty());
+        if (esperados.isEmpty())
+            QCOMPARE(contatos->EdTexto->toPlainText(),
+                     QStringLiteral(" A pesquisa foi concluída; não há resultados a serem exibidos."));
+        // The count's caption sits right before the count.
+        QCOMPARE(contatos->LbTotal_Aux->geometry().right() + 1, contatos->LbTotal->geometry().left());
+    }
+
+    void conditionFragments() {
+        contatos->EdNome->setText("O'Neil");
+        contatos->EdEndereco->setText("a'b");
+        QCOMPARE(
+            contatos->Condicao(),
+            QStringLiteral(" and c.nome like '%O''Neil%' and ( (c.endereco like '%a''b%') or (c.bairro like "
+                           "'%a''b%') or (c.cidade like '%a''b%') or (c.cep like '%a''b%') or (c.estado like "
+                           "'%a''b%'))"));
+        contatos->EdNome->clear();
+        contatos->EdEndereco->clear();
+    }
+
+    void categoryFilterSearchesAndDeleteClears() {
+        const int a = st->addContact("Ana");
+        st->addContact("Beto");
+        const int vip = st->addCategory("VIP");
+        st->link(a, vip);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+        contatos->EdCategoria->setKeyValue(vip); // choosing searches at once
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"Ana"});
+        contatos->EdCategoria->setFocus();
+        QTest::keyClick(contatos->EdCategoria, Qt::Key_Delete);
+        QCOMPARE(contatos->EdCategoria->keyValue(), -1);
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+    }
+
+    void f2ClearsEverythingWithOneSearchAndF5Searches() {
+        const int a = st->addContact("Ana", "ana@x");
+        st->addContact("Beto");
+        const int vip = st->addCategory("VIP");
+        st->link(a, vip);
+        contatos->EdNome->setText("Ana");
+        contatos->EdEmail->setText("ana");
+        contatos->EdCategoria->setKeyValue(vip);
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"Ana"});
+
+        int buscas = 0;
+        auto c = connect(st->dm().Db.monitor(), &db::StatementMonitor::statementExecuted, this,
+                         [&buscas](const QString& sql) {
+                             if (sql.contains("from contatos c") &&
+                                 sql.trimmed().endsWith("order by c.nome") && !sql.contains("count(1)"))
+                                 ++buscas;
+                         });
+        st->limparPesquisas()->trigger(); // F2
+        QCoreApplication::processEvents();
+        disconnect(c);
+        QCOMPARE(buscas, 1);
+        QVERIFY(contatos->EdNome->text().isEmpty());
+        QVERIFY(contatos->EdEmail->text().isEmpty());
+        QCOMPARE(contatos->EdCategoria->keyValue(), -1);
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+
+        st->addContact("Caio");
+        st->atualizarListas()->trigger(); // F5
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto", "Caio"}));
+    }
+
+    void ctrlTMarksAllAndOpenRefusesSeveral() {
+        for (const char* n : {"A1", "A2", "A3", "A4"})
+            st->addContact(n);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->Grid->setFocus();
+        contatos->Grid->goToRow(2);
+        QTest::keyClick(contatos->Grid, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(contatos->Grid->markedRows(), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(contatos->Qy->currentRow(), 2);
+        st->messages.clear();
+        contatos->BtAlterar->click();
+        QCOMPARE(textos(), QStringList{"Você só pode abrir um contato de cada vez."});
+        QVERIFY(!QApplication::activeModalWidget());
+        st->messages.clear();
+        contatos->BtDuplicar->click();
+        QCOMPARE(textos(), QStringList{"Você só pode duplicar um contato de cada vez."});
+    }
+
+    void rightClickOnTitleRowOnly() {
+        st->addContact("A1");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QHeaderView* h = contatos->Grid->horizontalHeader();
+        QTest::mouseClick(contatos->Grid->viewport(), Qt::RightButton, {}, QPoint(20, 5));
+        QVERIFY(!contatos->Popup_Colunas->isVisible());
+        QTest::mousePress(h->viewport(), Qt::RightButton, {}, QPoint(20, h->height() / 2));
+        QTRY_VERIFY(contatos->Popup_Colunas->isVisible());
+        QCOMPARE(contatos->Popup_Colunas->actions().first()->text(), QStringLiteral("Escolher Colunas"));
+        QTest::keyClick(contatos->Popup_Colunas, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+    // ---- contacts: deleting --------------------------------------------------------------------
+
+    void deleteCurrentContactWithChildren() {
+        const int a = st->addContact("Ana");
+        st->addContact("Beto");
+        const int k = st->addCategory("K");
+        st->addPhone(a, "123", true);
+        st->link(a, k);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->Grid->goToRow(0);
+        st->messages.clear();
+        contatos->Grid->setFocus();
+        QTest::keyClick(contatos->Grid, Qt::Key_Delete); // Delete in the grid presses "Excluir"
+        QCOMPARE(textos(),
+                 (QStringList{"Esta operação excluirá todos os contatos selecionados. Deseja Continuar?",
+                              "Há 1 contato(s) selecionado(s). Você realmente deseja excluí-los?",
+                              "Registro excluído com sucesso."}));
+        QCOMPARE(st->count("contatos", QString(" where cod_contato=%1").arg(a)), 0);
+        QCOMPARE(st->count("contatos_telefones"), 0);
+        QCOMPARE(st->count("contatos_categorias"), 0);
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"Beto"});
+    }
+
+    void deleteStopsOnNo() {
+        st->addContact("Ana");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        st->answers = {true, false};
+        contatos->BtExcluir->click();
+        QCOMPARE(st->messages.size(), 2);
+        QCOMPARE(st->count("contatos", " where cod_contato>0"), 1);
+    }
+
+    void deleteSeveralPaintsProgress() {
+        QList<int> keys;
+        for (const char* n : {"A1", "A2", "A3", "A4"})
+            keys << st->addContact(n);
+        st->addPhone(keys[1], "9", true);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        auto* sel = contatos->Grid->selectionModel();
+        for (int r : {0, 1, 3})
+            sel->select(contatos->Grid->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(contatos->Grid->markedRows().size(), 3);
+
+        // What the memo shows each time it is painted.
+        struct Pintura : QObject {
+            QPlainTextEdit* memo;
+            QStringList vistas;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    const QString l = memo->toPlainText().section('\n', 1, 1);
+                    if (vistas.isEmpty() || vistas.last() != l) vistas << l;
+                }
+                return false;
+            }
+        } pintura;
+        pintura.memo = contatos->EdTexto;
+        contatos->EdTexto->viewport()->installEventFilter(&pintura);
+        st->messages.clear();
+        contatos->BtExcluir->click();
+        contatos->EdTexto->viewport()->removeEventFilter(&pintura);
+
+        QCOMPARE(textos().value(1),
+                 QStringLiteral("Há 3 contato(s) selecionado(s). Você realmente deseja excluí-los?"));
+        QCOMPARE(textos().value(2), QStringLiteral("Registro(s) excluído(s) com sucesso."));
+        for (const char* l : {" Excluindo 0 de 3", " Excluindo 1 de 3", " Excluindo 2 de 3"})
+            QVERIFY2(pintura.vistas.contains(QString::fromLatin1(l)), qPrintable(pintura.vistas.join('|')));
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"A3"});
+        QCOMPARE(st->count("contatos_telefones"), 0);
+    }
+
+    // A contact locked by another station is left whole; the others are deleted and the message
+    // says which one stayed and why.
+    void deleteSeveralWithOneLocked() {
+        QList<int> keys;
+        for (const char* n : {"A1", "A2", "A3"})
+            keys << st->addContact(n);
+        const int k = st->addCategory("K");
+        for (int c : keys) {
+            st->addPhone(c, "1", true);
+            st->link(c, k);
+        }
+        auto outra = st->base().attach();
+        db::Transaction tOutra(*outra);
+        db::Query trava(tOutra, "update contatos set obs = 'editando' where cod_contato = :c");
+        trava.bind("c", keys[1]);
+        trava.exec();
+
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->AcSelecionar_Todos->trigger();
+        QCOMPARE(contatos->Grid->markedRows().size(), 3);
+        st->messages.clear();
+        contatos->BtExcluir->click();
+        tOutra.rollback();
+
+        QCOMPARE(st->messages.size(), 3);
+        const shell::ShownMessage fim = st->messages.last();
+        QVERIFY2(fim.text.startsWith("2 contato(s) excluído(s) com sucesso."), qPrintable(fim.text));
+        QVERIFY2(fim.text.contains("Não foi possível excluir 1 contato(s):\r- A2: "), qPrintable(fim.text));
+        QVERIFY(!fim.text.contains("Registro(s) excluído(s) com sucesso."));
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"A2"});
+        QCOMPARE(st->count("contatos_telefones"), 1);
+        QCOMPARE(st->count("contatos_categorias"), 1);
+        QCOMPARE(st->count("contatos_telefones", QString(" where cod_contato=%1").arg(keys[1])), 1);
+    }
+
+    // ---- categories ----------------------------------------------------------------------------
+
+    void categoriesSearch() {
+        st->addCategory("Clientes");
+        st->addCategory("Fornecedores");
+        st->addCategory("Amigos");
+        st->showPage(categorias);
+        QCOMPARE(nomesListados(categorias->Qy), (QStringList{"Amigos", "Clientes", "Fornecedores"}));
+        categorias->EdNome->setFocus();
+        QTest::keyClicks(categorias->EdNome, "ente");
+        QTest::keyClick(categorias->EdNome, Qt::Key_Return);
+        QCOMPARE(nomesListados(categorias->Qy), QStringList{"Clientes"});
+        QVERIFY(categorias->EdTexto->isHidden());
+        categorias->EdNome->setText("ENTE"); // exactly as typed: no case folding
+        categorias->BtPesquisar->click();
+        QCOMPARE(categorias->LbTotal->text(), QStringLiteral("0"));
+        QVERIFY(categorias->EdTexto->isVisible());
+        st->limparPesquisas()->trigger();
+        QCOMPARE(categorias->LbTotal->text(), QStringLiteral("3"));
+        st->showPage(contatos);
+    }
+
+    void newCategoryTwiceStaysOpenAndFeedsLookups() {
+        st->showPage(categorias);
+        Station::onModal([this](QWidget* w) {
+            auto* f = qobject_cast<TFCad_Categorias*>(w);
+            QVERIFY(f);
+            QCOMPARE(f->windowTitle(), QStringLiteral("Cadastro de Categorias"));
+            QCOMPARE(f->BtConfirmar->text(), QStringLiteral("Inserir"));
+            QTest::keyClicks(f->EdNome, "Primeira");
+            f->BtConfirmar->click();
+            QVERIFY(f->isVisible());
+            QVERIFY(f->EdNome->text().isEmpty());
+            QTest::keyClicks(f->EdNome, "Segunda");
+            f->BtConfirmar->click();
+            QTest::keyClick(f->EdNome, Qt::Key_Escape);
+        });
+        categorias->BtInserir->click();
+        QCOMPARE(textos(),
+                 (QStringList{"Cadastrado efetuado com sucesso.", "Cadastrado efetuado com sucesso."}));
+        QCOMPARE(nomesListados(categorias->Qy), (QStringList{"Primeira", "Segunda"}));
+        // The contacts page's filter offers them at once.
+        QCOMPARE(contatos->EdCategoria->findText("Segunda") >= 0, true);
+        st->showPage(contatos);
+    }
+
+    void duplicateNamesRefused() {
+        st->addCategory("Clientes");
+        const int forn = st->addCategory("Fornecedores");
+        st->showPage(categorias);
+        Station::onModal([](QWidget* w) {
+            auto* f = static_cast<TFCad_Categorias*>(w);
+            QTest::keyClicks(f->EdNome, "Clientes");
+            f->BtConfirmar->click();
+            QVERIFY(f->isVisible());
+            f->BtVoltar->click();
+        });
+        categorias->BtInserir->click();
+        QCOMPARE(textos(), QStringList{"Nome já existente."});
+
+        // Renaming onto another's name is refused; keeping one's own name is accepted.
+        categorias->Grid->goToKey("COD_CATEGORIA", forn);
+        st->messages.clear();
+        Station::onModal([](QWidget* w) {
+            auto* f = static_cast<TFCad_Categorias*>(w);
+            QCOMPARE(f->EdNome->text(), QStringLiteral("Fornecedores"));
+            QCOMPARE(f->BtConfirmar->text(), QStringLiteral("Alterar"));
+            f->EdNome->setText("Clientes");
+            f->BtConfirmar->click();
+            QVERIFY(f->isVisible());
+            f->EdNome->setText("Fornecedores");
+            f->BtConfirmar->click();
+        });
+        categorias->BtAlterar->click();
+        QCOMPARE(textos(), QStringList{"Nome já existente."});
+        QCOMPARE(Cad_Categorias()->Confirmou, true);
+        QCOMPARE(st->count("categorias", " where cod_categoria>0"), 2);
+        st->showPage(contatos);
+    }
+
+    void deleteCategoryRules() {
+        const int usada = st->addCategory("Usada");
+        const int livre = st->addCategory("Livre");
+        st->link(st->addContact("Ana"), usada);
+        st->showPage(categorias);
+        categorias->Grid->goToKey("COD_CATEGORIA", usada);
+        st->messages.clear();
+        categorias->BtExcluir->click();
+        QCOMPARE(textos(),
+                 QStringList{"Você não pode excluir este registro, pois ele está associado a um contato."});
+        QCOMPARE(st->count("categorias", " where cod_categoria>0"), 2);
+
+        categorias->Grid->goToKey("COD_CATEGORIA", livre);
+        QCOMPARE(contatos->EdCategoria->findData(livre) >= 0, true);
+        st->messages.clear();
+        categorias->Grid->setFocus();
+        QTest::keyClick(categorias->Grid, Qt::Key_Delete);
+        QCOMPARE(textos(), (QStringList{"Você realmente deseja excluir este registro?",
+                                        "Registro excluído com sucesso."}));
+        QCOMPARE(nomesListados(categorias->Qy), QStringList{"Usada"});
+        QCOMPARE(contatos->EdCategoria->findData(livre), -1);
+        st->showPage(contatos);
+    }
+
+    // Another station holds the row: the rename fails at once with the database's message, the
+    // window keeps what was typed, and a retry after the lock is gone succeeds.
+    void renameLockedCategory() {
+        const int k = st->addCategory("Antigo");
+        auto outra = st->base().attach();
+        db::Transaction tOutra(*outra);
+        db::Query trava(tOutra, "update categorias set nome = 'Outro' where cod_categoria = :k");
+        trava.bind("k", k);
+        trava.exec();
+        st->showPage(categorias);
+        categorias->Grid->goToKey("COD_CATEGORIA", k);
+        st->messages.clear();
+        QString depoisDoErro;
+        bool abertaDepoisDoErro = false;
+        Station::onModal([&](QWidget* w) {
+            auto* f = static_cast<TFCad_Categorias*>(w);
+            f->EdNome->setText("Novo Nome");
+            f->BtConfirmar->click();
+            abertaDepoisDoErro = f->isVisible();
+            depoisDoErro = f->EdNome->text();
+            tOutra.rollback();
+            f->BtConfirmar->click();
+        });
+        categorias->BtAlterar->click();
+        QVERIFY(abertaDepoisDoErro);
+        QCOMPARE(depoisDoErro, QStringLiteral("Novo Nome"));
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages[0].kind, 1);
+        QVERIFY2(st->messages[0].text.contains("conflict", Qt::CaseInsensitive) ||
+                     st->messages[0].text.contains("lock", Qt::CaseInsensitive),
+                 qPrintable(st->messages[0].text));
+        QCOMPARE(st->count("categorias", " where nome = 'Novo Nome'"), 1);
+        st->showPage(contatos);
+    }
+
+    // ---- both pages ----------------------------------------------------------------------------
+
+    void accessibleNamesAndCaptions() {
+        st->showPage(contatos);
+        QCOMPARE(shell::accessibilityProblems(contatos), QStringList{});
+        for (const char* n : {"Nome:", "E-mail:", "Telefone:", "Endereço:", "Categoria:", "Empresa:"}) {
+            bool achou = false;
+            for (QWidget* w : contatos->findChildren<QWidget*>())
+                achou = achou || w->accessibleName() == QString::fromUtf8(n);
+            QVERIFY2(achou, n);
+        }
+        st->showPage(categorias);
+        QCOMPARE(shell::accessibilityProblems(categorias), QStringList{});
+        QCOMPARE(shell::accessibilityProblems(Cad_Categorias()), QStringList{});
+        QCOMPARE(Cad_Categorias()->EdNome->accessibleName(), QStringLiteral("Nome:"));
+        st->showPage(contatos);
+    }
+};
+
+QTEST_MAIN(TstPages)
+#include "tst_pages.moc"
