@@ -77,7 +77,8 @@ void TFPrincipal::buildToolbar() {
         b->setIcon(style()->standardIcon(icon));
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
-        b->setFixedWidth(width);
+        // The given width is the least; a caption wider in this system's font is never cut.
+        b->setMinimumWidth(width);
         b->setMinimumHeight(35);
         b->setFocusPolicy(Qt::TabFocus);
         bar->addWidget(b);

@@ -588,8 +588,11 @@ private slots:
     void menusAndToolbar() {
         TFPrincipal w;
         QCOMPARE(w.BtContatos->text(), QStringLiteral("Contatos"));
-        QCOMPARE(w.BtImportar->width(), 91);
-        QCOMPARE(w.BtSair->width(), 65);
+        QCOMPARE(w.BtImportar->minimumWidth(), 91);
+        QCOMPARE(w.BtSair->minimumWidth(), 65);
+        // A caption wider than the given width in this system's font is not cut.
+        QVERIFY(w.BtImportar->sizeHint().width() >=
+                w.BtImportar->fontMetrics().horizontalAdvance(w.BtImportar->text()));
         QCOMPARE(w.MiCriar_Alterar_Senha->text(), QStringLiteral("Criar\\Alterar Senha de Acessos"));
         QCOMPARE(w.Atualizar_Listas->shortcut(), QKeySequence(Qt::Key_F5));
         QCOMPARE(w.MiLimpar_Pesquisas->shortcut(), QKeySequence(Qt::Key_F2));
