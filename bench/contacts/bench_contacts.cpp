@@ -1,0 +1,214 @@
+// Times the contacts page on a large database: opening it (search with no filter), a name filter,
+// Ctrl+T on a filtered list of about 1,000 contacts and their deletion through "Excluir", against
+// baselines measured in the same run on the same database (the bare list statement, and the bare
+// deletion statements of another ~1,000 contacts in one transaction, with and without one
+// savepoint per contact). Also reports how often the progress line was painted and the longest
+// time the event loop went without running a 20 ms timer during the deletion.
+//
+// Works on a copy of the given database, which is left untouched.
+
+#include "contacts/fr_contatos.h"
+#include "data/grid/db_grid.h"
+#include "data/modules/modules.h"
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/modulos.h"
+#include "shell/util.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+double ms(const QElapsedTimer& t) {
+    return t.nsecsElapsed() / 1e6;
+}
+
+void linha(const char* o, double v, const char* unidade = "ms") {
+    std::printf("%-58s %12.2f %s\n", o, v, unidade);
+}
+
+// Keys of the contacts whose e-mail contains `trecho`.
+QList<int> chaves(db::Database& base, const QString& trecho) {
+    db::Transaction t(base);
+    db::Query q(t, QStringLiteral("select cod_contato from contatos where cod_contato > 0 and email like :e"));
+    q.bind(QStringLiteral("e"), QStringLiteral("%") + trecho + QStringLiteral("%"));
+    q.open();
+    QList<int> k;
+    while (q.next())
+        k << q.value(0).toInt();
+    q.close();
+    t.commit();
+    return k;
+}
+
+// The three deletions per contact, in one transaction, optionally in a savepoint each.
+double excluiDireto(db::Database& base, const QList<int>& ks, bool pontos) {
+    QElapsedTimer relogio;
+    relogio.start();
+    db::Transaction t(base);
+    if (pontos) {
+        Exclusao_Contatos e(t);
+        for (int k : ks)
+            if (!e.Exclui(k).isEmpty()) std::printf("baseline: contact %d not deleted\n", k);
+    } else {
+        db::Query a(t, QStringLiteral("delete from CONTATOS_TELEFONES where COD_CONTATO = :c"));
+        db::Query b(t, QStringLiteral("delete from CONTATOS_CATEGORIAS where COD_CONTATO = :c"));
+        db::Query c(t, QStringLiteral("delete from CONTATOS where COD_CONTATO = :c"));
+        for (int k : ks)
+            for (db::Query* q : {&a, &b, &c}) {
+                q->bind(QStringLiteral("c"), k);
+                q->exec();
+            }
+    }
+    t.commit();
+    return ms(relogio);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_contacts <database made with listavo-db --demo>\n");
+        return 2;
+    }
+    QTemporaryDir pasta;
+    const QString copia = pasta.filePath(QStringLiteral("bench.fdb"));
+    if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copia)) {
+        std::fprintf(stderr, "cannot copy %s\n", argv[1]);
+        return 2;
+    }
+    const QString bin = qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath());
+    db::useEmbeddedConfig(bin);
+
+    FUtil();
+    TDmDB dm(bin);
+    dm.setConfigLines({copia, pasta.path()});
+    dm.connect();
+    FUtil()->Registro.setDatabase(&dm.Db);
+    QObject dono;
+    shell::criaModulos(dm, &dono);
+    QStringList mensagens;
+    shell::testing::setMessageResponder([&mensagens](const shell::ShownMessage& m) {
+        mensagens << m.text;
+        return true;
+    });
+
+    QWidget janela;
+    janela.resize(1000, 700);
+    auto* lay = new QVBoxLayout(&janela);
+    auto* f5 = new QAction(&janela);
+    QObject::connect(f5, &QAction::triggered, &janela,
+                     [&janela] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela); });
+    Dm()->contexto.atualizarListas = f5;
+    FUtil()->Registro.SQL_Open_Combos(QString());
+    auto* pagina = new TFrContatos(*Dm(), &janela);
+    lay->addWidget(pagina);
+    janela.show();
+    pagina->setVisible(true);
+    QTest::qWaitForWindowExposed(&janela);
+
+    std::printf("database: %s (copy)\n\n", argv[1]);
+
+    // Baseline: the bare list statement, first 100 rows.
+    {
+        QElapsedTimer r;
+        r.start();
+        db::Transaction t(dm.Db);
+        db::Query q(t, Dm()->DmContatos.Qy_Lista.text());
+        q.open();
+        for (int i = 0; i < 100 && q.next(); ++i) {
+        }
+        q.close();
+        t.commit();
+        linha("baseline: bare list statement, first 100 rows", ms(r));
+    }
+
+    QElapsedTimer r;
+    r.start();
+    pagina->Inicializa();
+    linha("open the page (search with no filter)", ms(r));
+    std::printf("%-58s %12s\n", "  contacts listed", qPrintable(pagina->LbTotal->text()));
+
+    pagina->EdNome->setFocus();
+    pagina->EdNome->setText(QStringLiteral("D'Ávila"));
+    r.restart();
+    QTest::keyClick(pagina->EdNome, Qt::Key_Return);
+    linha("name filter \"D'Ávila\" + Enter", ms(r));
+    std::printf("%-58s %12s\n", "  contacts listed", qPrintable(pagina->LbTotal->text()));
+
+    // About 1% of the demo e-mails contain "17@": the list of about 1,000 to mark and delete.
+    const QList<int> base = chaves(dm.Db, QStringLiteral("18@"));
+    const QList<int> baseSp = chaves(dm.Db, QStringLiteral("19@"));
+    QTest::keyClick(pagina->BtLimpar, Qt::Key_Space);
+    pagina->EdEmail->setText(QStringLiteral("17@"));
+    r.restart();
+    QTest::keyClick(pagina->EdEmail, Qt::Key_Return);
+    linha("e-mail filter \"17@\" + Enter", ms(r));
+    const int n = pagina->LbTotal->text().toInt();
+    std::printf("%-58s %12d\n", "  contacts listed", n);
+
+    pagina->Grid->setFocus();
+    r.restart();
+    QTest::keyClick(pagina->Grid, Qt::Key_T, Qt::ControlModifier);
+    linha("Ctrl+T (mark every row of the filtered list)", ms(r));
+    const int marcadas = int(pagina->Grid->markedRows().size());
+    std::printf("%-58s %12d\n", "  rows marked", marcadas);
+
+    // Paints of the progress line and the event loop's longest silence while deleting.
+    struct Pinturas : QObject {
+        int n = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++n;
+            return false;
+        }
+    } pinturas;
+    pagina->EdTexto->viewport()->installEventFilter(&pinturas);
+    QElapsedTimer tique;
+    double maiorSilencio = 0;
+    QTimer pulso;
+    pulso.setInterval(20);
+    QObject::connect(&pulso, &QTimer::timeout, [&] {
+        maiorSilencio = qMax(maiorSilencio, ms(tique));
+        tique.restart();
+    });
+    mensagens.clear();
+    tique.start();
+    pulso.start();
+    r.restart();
+    pagina->BtExcluir->click();
+    const double total = ms(r);
+    pulso.stop();
+    pagina->EdTexto->viewport()->removeEventFilter(&pinturas);
+    linha("delete the marked contacts (\"Excluir\", two answers)", total);
+    linha("  per contact", total / qMax(1, marcadas));
+    std::printf("%-58s %12d\n", "  progress line paints", pinturas.n);
+    linha("  longest event-loop silence during the deletion", maiorSilencio);
+    std::printf("%-58s %12s\n", "  contacts listed afterwards", qPrintable(pagina->LbTotal->text()));
+    std::printf("  last message: %s\n", qPrintable(mensagens.value(mensagens.size() - 1)));
+
+    const double cru = excluiDireto(dm.Db, base, false);
+    const double comPontos = excluiDireto(dm.Db, baseSp, true);
+    linha("baseline: bare deletions, one transaction, per contact", cru / qMax(1, int(base.size())));
+    linha("baseline: + one savepoint per contact, per contact", comPontos / qMax(1, int(baseSp.size())));
+    std::printf("\nratios (page deletion per contact / baseline per contact): bare %.2f, savepoints %.2f\n",
+                (total / qMax(1, marcadas)) / (cru / qMax(1, int(base.size()))),
+                (total / qMax(1, marcadas)) / (comPontos / qMax(1, int(baseSp.size()))));
+    shell::testing::setMessageResponder({});
+    std::fflush(stdout);
+    // The modules must go before the connection.
+    delete pagina;
+    return 0;
+}
