@@ -2,6 +2,7 @@
 // against a real database.
 
 #include "contacts/cad_categorias.h"
+#include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
@@ -9,6 +10,7 @@
 #include "data/modules/modules.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
+#include "shell/modulos.h"
 #include "shell/util.h"
 #include "station.h"
 
@@ -199,6 +201,63 @@ private slots:
         st->messages.clear();
         contatos->BtDuplicar->click();
         QCOMPARE(textos(), QStringList{"Você só pode duplicar um contato de cada vez."});
+    }
+
+    void enterInGridOpensCurrentContact() {
+        st->addContact("Ana");
+        const int b = st->addContact("Beto");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->Grid->goToRow(1);
+        int codigo = 0;
+        QString modo;
+        Station::onModal([&](QWidget* w) {
+            if (auto* f = qobject_cast<TFCad_Contatos*>(w)) {
+                codigo = f->Codigo;
+                modo = f->BtConfirmar->text();
+            }
+            static_cast<QDialog*>(w)->reject();
+        });
+        contatos->Grid->setFocus();
+        QTest::keyClick(contatos->Grid, Qt::Key_Return);
+        QCOMPARE(codigo, b);
+        QCOMPARE(modo, QStringLiteral("Alterar"));
+    }
+
+    // The copies of the source's telephones and links belong to key 0, uncommitted, while the
+    // editor is open; closing it without confirming leaves nothing behind.
+    void duplicateCopiesChildrenToKeyZero() {
+        const int a = st->addContact("Ana");
+        const int k1 = st->addCategory("K1"), k2 = st->addCategory("K2");
+        st->addPhone(a, "111", true);
+        st->addPhone(a, "222", false);
+        st->link(a, k1);
+        st->link(a, k2);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        int telefones = -1, categorias = -1, codigo = -1;
+        QString modo;
+        Station::onModal([&](QWidget* w) {
+            auto* f = qobject_cast<TFCad_Contatos*>(w);
+            if (f) {
+                codigo = f->Codigo;
+                modo = f->BtConfirmar->text();
+            }
+            auto conta = [](db::Transaction& t, const char* tabela) {
+                db::Query q(t, QStringLiteral("select count(*) from %1 where cod_contato = 0").arg(tabela));
+                q.open();
+                q.next();
+                return q.value(0).toInt();
+            };
+            telefones = conta(Dm()->DmContatos_Telefones.Trans_Telefones, "contatos_telefones");
+            categorias = conta(Dm()->DmContatos_Categorias.Trans_Categorias, "contatos_categorias");
+            static_cast<QDialog*>(w)->reject();
+        });
+        contatos->BtDuplicar->click();
+        QCOMPARE(modo, QStringLiteral("Duplicar"));
+        QCOMPARE(codigo, 0);
+        QCOMPARE(telefones, 2);
+        QCOMPARE(categorias, 2);
+        QCOMPARE(st->count("contatos_telefones", " where cod_contato = 0"), 0);
+        QCOMPARE(st->count("contatos_categorias", " where cod_contato = 0"), 0);
     }
 
     void rightClickOnTitleRowOnly() {
