@@ -1,0 +1,803 @@
+// The contact editor through its real window, against a real database: telephones and links
+// pending on their own transactions until the contact is confirmed, the three modes, the main
+// telephone, the questions, and a second station holding rows.
+#include "contacts/cad_categorias.h"
+#include "contacts/cad_contatos.h"
+#include "contacts/doc_edit.h"
+#include "data/grid/date_edit.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/lookup_combo.h"
+#include "shell/accessibility.h"
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/modulos.h"
+#include "shell/util.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kSucesso = QStringLiteral("Cadastrado efetuado com sucesso.");
+const QString kExcluir = QStringLiteral("Você realmente deseja excluir este registro?");
+const QString kNomeDup = QStringLiteral("Nome já existente. Deseja duplicá-lo?");
+const QString kEmailDup = QStringLiteral("E-mail já existente. Deseja duplicá-lo?");
+
+} // namespace
+
+class TstCadContatos : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void janela_e_acessibilidade();
+    void novo_confirma_rechaveia_e_limpa();
+    void novo_cancelado_nada_fica_data();
+    void novo_cancelado_nada_fica();
+    void campos_gravados_e_relidos();
+    void nome_em_branco();
+    void telefone_sem_numero_ou_tipo();
+    void telefone_principal();
+    void enter_em_tipo_e_categoria();
+    void alterar_cancelado_mantem_telefone_excluido();
+    void alterar_confirmado_grava_filhos();
+    void duplicar_trabalha_nas_copias();
+    void duplicar_cancelado_nao_deixa_copias();
+    void perguntas_de_duplicidade_data();
+    void perguntas_de_duplicidade();
+    void cnpj_errado_nao_confirma();
+    void outra_estacao_segura_o_contato();
+    void outra_estacao_segura_o_telefone();
+    void nova_categoria_pelo_editor();
+
+private:
+    // The window in a mode, shown without blocking (the modal loop is the test's own).
+    TFCad_Contatos* abre(bool modoInserir, bool registroNovo, int codigo, const QString& texto);
+    TFCad_Contatos* abreDuplicar(int origem);
+    void fecha(TFCad_Contatos* w);
+    void adicionaTelefone(TFCad_Contatos* w, const QString& ddd, const QString& numero, int tipo);
+    void adicionaCategoria(TFCad_Contatos* w, int categoria);
+    // Committed data, read by another attachment (another station).
+    int conta(const QString& sql);
+    QVariant valor(const QString& sql);
+    int insereContato(const QString& nome, const QString& email = QString());
+    int insereTelefone(int contato, const QString& numero, bool principal);
+    int insereCategoria(const QString& nome);
+    void vincula(int contato, int categoria);
+    QStringList textos() const;
+
+    std::unique_ptr<testdb::TempDatabase> m_tdb;
+    std::unique_ptr<TDmDB> m_dm;
+    std::unique_ptr<db::Database> m_outra;
+    std::unique_ptr<db::Transaction> m_leitura;
+    QAction* m_atualizar = nullptr;
+    int m_atualizacoes = 0;
+    QList<shell::ShownMessage> m_msgs;
+    QList<bool> m_respostas; // answers to the next questions; "Sim" when none is left
+    int m_celular = 0, m_fax = 0;
+    int m_catA = 0, m_catB = 0;
+};
+
+// ---- fixture ----
+
+void TstCadContatos::initTestCase() {
+    testdb::useBuildEngine();
+    m_tdb = std::make_unique<testdb::TempDatabase>();
+    m_dm = std::make_unique<TDmDB>(qEnvironmentVariable("LISTAVO_BIN"));
+    m_dm->setConfigLines({m_tdb->name(), m_tdb->folder() + QLatin1Char('/')});
+    QVERIFY(FUtil()->Verifica_Conexao_DB(*m_dm, m_tdb->folder() + QStringLiteral("/logDB.ini"), true));
+    shell::criaModulos(*m_dm, qApp);
+    m_atualizar = new QAction(this);
+    connect(m_atualizar, &QAction::triggered, this, [this] { ++m_atualizacoes; });
+    Dm()->contexto.atualizarListas = m_atualizar;
+
+    m_outra = m_tdb->attach();
+    m_leitura = std::make_unique<db::Transaction>(*m_outra);
+    m_celular = valor(QStringLiteral("select cod_tipo from tipos_telefones where nome='Celular'")).toInt();
+    m_fax = valor(QStringLiteral("select cod_tipo from tipos_telefones where nome='Fax'")).toInt();
+    QVERIFY(m_celular > 0 && m_fax > 0);
+    m_catA = insereCategoria(QStringLiteral("Amigos"));
+    m_catB = insereCategoria(QStringLiteral("Clientes"));
+    FUtil()->SQL_Open_Combos(QString());
+}
+
+void TstCadContatos::init() {
+    m_msgs.clear();
+    m_respostas.clear();
+    m_atualizacoes = 0;
+    shell::testing::setMessageResponder([this](const shell::ShownMessage& m) {
+        m_msgs << m;
+        if (m.kind != shell::Confirmacao) return true;
+        return m_respostas.isEmpty() ? true : m_respostas.takeFirst();
+    });
+}
+
+void TstCadContatos::cleanup() {
+    if (Cad_Contatos()->isVisible()) Cad_Contatos()->close();
+    shell::testing::setMessageResponder({});
+    // Nothing may stay behind under the new-contact key.
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=0")), 0);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=0")), 0);
+}
+
+void TstCadContatos::cleanupTestCase() {
+    m_leitura.reset();
+    m_outra.reset();
+}
+
+TFCad_Contatos* TstCadContatos::abre(bool modoInserir, bool registroNovo, int codigo, const QString& texto) {
+    TFCad_Contatos* w = Cad_Contatos();
+    w->Carrega_Campos(false, modoInserir, registroNovo, codigo, texto);
+    w->open();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w, 10000)) qWarning("janela não ficou ativa");
+    return w;
+}
+
+TFCad_Contatos* TstCadContatos::abreDuplicar(int origem) {
+    TFCad_Contatos* w = Cad_Contatos();
+    w->Carrega_Campos(false, false, true, origem, QStringLiteral("Duplicar"));
+    // What the contacts page does before showing the window.
+    Dm()->DmContatos_Categorias.Copia(origem, 0);
+    Dm()->DmContatos_Telefones.Copia(origem, 0);
+    w->open();
+    QApplication::setActiveWindow(w);
+    if (!QTest::qWaitForWindowActive(w, 10000)) qWarning("janela não ficou ativa");
+    return w;
+}
+
+void TstCadContatos::fecha(TFCad_Contatos* w) {
+    QTest::mouseClick(w->BtVoltar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+}
+
+void TstCadContatos::adicionaTelefone(TFCad_Contatos* w, const QString& ddd, const QString& numero,
+                                      int tipo) {
+    w->EdDDD_DDI->setText(ddd);
+    w->EdTelefone->setText(numero);
+    w->EdTipo->setKeyValue(tipo);
+    QTest::mouseClick(w->BtAdicionar_Telefone, Qt::LeftButton);
+}
+
+void TstCadContatos::adicionaCategoria(TFCad_Contatos* w, int categoria) {
+    w->EdCategoria->setKeyValue(categoria);
+    QTest::mouseClick(w->BtAdicionar, Qt::LeftButton);
+}
+
+int TstCadContatos::conta(const QString& sql) {
+    return valor(sql).toInt();
+}
+
+QVariant TstCadContatos::valor(const QString& sql) {
+    db::Query q(*m_leitura, sql);
+    q.open();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.close();
+    m_leitura->commit();
+    return v;
+}
+
+int TstCadContatos::insereContato(const QString& nome, const QString& email) {
+    db::Transaction t(*m_outra);
+    db::Query q(
+        t, QStringLiteral("insert into contatos (nome, email) values (:nome, :email) returning cod_contato"));
+    q.bind(QStringLiteral("nome"), nome);
+    q.bind(QStringLiteral("email"), email);
+    q.exec();
+    const int k = q.value(0).toInt();
+    t.commit();
+    return k;
+}
+
+int TstCadContatos::insereTelefone(int contato, const QString& numero, bool principal) {
+    db::Transaction t(*m_outra);
+    db::Query q(t, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, "
+                                  "principal) values (:c, :t, '', :tipo, :p) returning cod_telefone"));
+    q.bind(QStringLiteral("c"), contato);
+    q.bind(QStringLiteral("t"), numero);
+    q.bind(QStringLiteral("tipo"), m_celular);
+    q.bind(QStringLiteral("p"), principal ? QStringLiteral("P") : QString(""));
+    q.exec();
+    const int k = q.value(0).toInt();
+    t.commit();
+    return k;
+}
+
+int TstCadContatos::insereCategoria(const QString& nome) {
+    db::Transaction t(*m_outra);
+    db::Query q(t, QStringLiteral("insert into categorias (nome) values (:n) returning cod_categoria"));
+    q.bind(QStringLiteral("n"), nome);
+    q.exec();
+    const int k = q.value(0).toInt();
+    t.commit();
+    return k;
+}
+
+void TstCadContatos::vincula(int contato, int categoria) {
+    db::Transaction t(*m_outra);
+    db::Query q(
+        t, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:c, :k)"));
+    q.bind(QStringLiteral("c"), contato);
+    q.bind(QStringLiteral("k"), categoria);
+    q.exec();
+    t.commit();
+}
+
+QStringList TstCadContatos::textos() const {
+    QStringList out;
+    for (const auto& m : m_msgs)
+        out << m.text;
+    return out;
+}
+
+// ---- tests ----
+
+void TstCadContatos::janela_e_acessibilidade() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Cadastro de Contatos"));
+    QCOMPARE(w->size(), QSize(614, 471));
+    QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
+    QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Inserir"));
+    QVERIFY(w->EdForma_Tratamento->hasFocus());
+    QCOMPARE(shell::accessibilityProblems(w), QStringList());
+    // Each field is named by its label's text.
+    for (auto [campo, nome] :
+         std::initializer_list<std::pair<QWidget*, const char*>>{{w->EdNome, "Nome:"},
+                                                                 {w->EdEmail, "E-mail:"},
+                                                                 {w->EdCNPJ_CPF, "CNPJ/CPF:"},
+                                                                 {w->EdData_Aniversario, "Data Nasc.:"},
+                                                                 {w->EdTipo, "Tipo:"},
+                                                                 {w->EdCategoria, "Categoria:"}})
+        QCOMPARE(campo->accessibleName(), QString::fromUtf8(nome));
+    QCOMPARE(w->EdNome->maxLength(), 60);
+    QCOMPARE(w->EdDados_Bancarios->maxLength(), 119);
+    QCOMPARE(w->EdCep->maxLength(), 9);
+    QCOMPARE(w->EdEstado->maxLength(), 2);
+    // Enter moves one field on, also after a second opening (prepared only once).
+    QTest::keyClick(w->EdForma_Tratamento, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
+    fecha(w);
+    w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClick(w->EdForma_Tratamento, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
+    QTest::keyClick(w->EdNome, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdEmail->hasFocus(), 10000);
+    // Ctrl+T goes to the next tab; focusing a field brings its tab back.
+    QTest::keyClick(w->EdEmail, Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
+    FUtil()->Focus_Component(w->EdNome);
+    QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
+    // Escape closes.
+    QTest::keyClick(w->EdNome, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+}
+
+void TstCadContatos::novo_confirma_rechaveia_e_limpa() {
+    const int antes = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QCOMPARE(w->Codigo, 0);
+    QTest::keyClicks(w->EdNome, QStringLiteral("Rechaveado Silva"));
+    adicionaTelefone(w, QStringLiteral("11"), QStringLiteral("5555-0001"), m_celular);
+    adicionaTelefone(w, QString(), QStringLiteral("5555-0002"), m_fax);
+    adicionaCategoria(w, m_catA);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    QVERIFY(w->EdTelefone->text().isEmpty());
+    QCOMPARE(w->EdTipo->keyValue(), -1);
+    // Another station sees none of it yet.
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=0")), 0);
+
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    const int novo = conta(QStringLiteral("select cod_contato from contatos where nome='Rechaveado Silva'"));
+    QVERIFY(novo > 0);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), antes + 1);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(novo)),
+             2);
+    QCOMPARE(valor(QStringLiteral("select principal from contatos_telefones where telefone='5555-0001'"))
+                 .toString(),
+             QStringLiteral("P"));
+    QCOMPARE(valor(QStringLiteral("select principal from contatos_telefones where telefone='5555-0002'"))
+                 .toString()
+                 .trimmed(),
+             QString());
+    QCOMPARE(
+        conta(QStringLiteral("select cod_categoria from contatos_categorias where cod_contato=%1").arg(novo)),
+        m_catA);
+    QVERIFY(m_atualizacoes >= 1);
+    // Open and empty for the next contact.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Inserir"));
+    QCOMPARE(w->Codigo, 0);
+    QVERIFY(w->EdNome->text().isEmpty());
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
+    QVERIFY(w->EdForma_Tratamento->hasFocus());
+    fecha(w);
+    // Closing after the confirmation takes nothing back.
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(novo)),
+             2);
+}
+
+void TstCadContatos::novo_cancelado_nada_fica_data() {
+    QTest::addColumn<int>("modo");
+    QTest::newRow("Voltar") << 0;
+    QTest::newRow("Escape") << 1;
+    QTest::newRow("fechar janela") << 2;
+}
+
+void TstCadContatos::novo_cancelado_nada_fica() {
+    QFETCH(int, modo);
+    const int contatos = conta(QStringLiteral("select count(*) from contatos"));
+    const int telefones = conta(QStringLiteral("select count(*) from contatos_telefones"));
+    const int vinculos = conta(QStringLiteral("select count(*) from contatos_categorias"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("Desistente"));
+    adicionaTelefone(w, QString(), QStringLiteral("1234"), m_celular);
+    adicionaCategoria(w, m_catB);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    if (modo == 0) {
+        fecha(w);
+    } else if (modo == 1) {
+        QTest::keyClick(w->EdNome, Qt::Key_Escape);
+    } else {
+        w->close();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones")), telefones);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias")), vinculos);
+    // The window's own transactions hold nothing either.
+    w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
+    fecha(w);
+}
+
+void TstCadContatos::campos_gravados_e_relidos() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("Campos Completos"));
+    QTest::keyClicks(w->EdEmail, QStringLiteral("Fulano@Exemplo.COM.br"));
+    QCOMPARE(w->EdEmail->text(), QStringLiteral("fulano@exemplo.com.br"));
+    w->EdCNPJ_CPF->setFocus();
+    QTest::keyClicks(w->EdCNPJ_CPF, QStringLiteral("52998224725"));
+    QTest::keyClick(w->EdCNPJ_CPF, Qt::Key_Return); // leaves the field
+    QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("529.982.247-25"));
+    w->EdCidade->setText(QStringLiteral("São Paulo"));
+    w->EdEstado->setText(QStringLiteral("SP"));
+    w->EdObs->setPlainText(QStringLiteral("linha 1\nlinha 2"));
+    QVERIFY(w->EdData_Aniversario->isEmptyDate());
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    fecha(w);
+    const int k = conta(QStringLiteral("select cod_contato from contatos where nome='Campos Completos'"));
+    QCOMPARE(valor(QStringLiteral("select email from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("fulano@exemplo.com.br"));
+    QCOMPARE(valor(QStringLiteral("select cnpj_cpf from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("529.982.247-25"));
+    QVERIFY(
+        valor(QStringLiteral("select data_aniversario from contatos where cod_contato=%1").arg(k)).isNull());
+
+    // Opened again: every field as stored, the birthday empty; then a birthday is set.
+    w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Alterar"));
+    QCOMPARE(w->EdCidade->text(), QStringLiteral("São Paulo"));
+    QCOMPARE(w->EdObs->toPlainText(), QStringLiteral("linha 1\nlinha 2"));
+    QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("529.982.247-25"));
+    QVERIFY(w->EdData_Aniversario->isEmptyDate());
+    w->EdData_Aniversario->setDate(QDate(1980, 5, 17));
+    m_msgs.clear();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QVERIFY2(m_msgs.isEmpty(), qPrintable(textos().join('|'))); // a change closes without a message
+    QCOMPARE(
+        valor(QStringLiteral("select data_aniversario from contatos where cod_contato=%1").arg(k)).toDate(),
+        QDate(1980, 5, 17));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos where nome='Campos Completos'")), 1);
+}
+
+void TstCadContatos::nome_em_branco() {
+    const int contatos = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("   "));
+    w->PageControl->setCurrentWidget(w->TsCategorias);
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o nome.")});
+    QCOMPARE(m_msgs[0].kind, int(shell::Informacao));
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
+    QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
+    QVERIFY(w->isVisible());
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
+    fecha(w);
+}
+
+void TstCadContatos::telefone_sem_numero_ou_tipo() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    adicionaTelefone(w, QStringLiteral("11"), QStringLiteral("  "), m_celular);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o telefone.")});
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdTelefone->hasFocus(), 10000);
+    m_msgs.clear();
+    adicionaTelefone(w, QStringLiteral("11"), QStringLiteral("9999"), -1);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o tipo.")});
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdTipo->hasFocus(), 10000);
+    m_msgs.clear();
+    w->EdCategoria->setKeyValue(-1);
+    QTest::mouseClick(w->BtAdicionar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar a categoria.")});
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
+    // Removing from an empty list asks and deletes nothing.
+    m_msgs.clear();
+    QTest::keyClick(w->Grid_Categoria, Qt::Key_Delete);
+    QCOMPARE(textos(), QStringList{kExcluir});
+    fecha(w);
+}
+
+void TstCadContatos::telefone_principal() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("Principal Movido"));
+    adicionaTelefone(w, QString(), QStringLiteral("1111"), m_celular);
+    adicionaTelefone(w, QString(), QStringLiteral("2222"), m_celular);
+    ListQuery& qy = Dm()->DmContatos_Telefones.Qy_Lista;
+    QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
+    QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QString());
+    // Ctrl+P on the second row moves the mark.
+    w->Grid_Telefones->setFocus();
+    w->Grid_Telefones->goToRow(1);
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QString());
+    QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    fecha(w);
+    // The contacts list shows the second number.
+    QCOMPARE(valor(QStringLiteral(
+                       "select ct.telefone from contatos c join contatos_telefones ct on "
+                       "ct.cod_contato=c.cod_contato and ct.principal='P' where c.nome='Principal Movido'"))
+                 .toString(),
+             QStringLiteral("2222"));
+}
+
+void TstCadContatos::enter_em_tipo_e_categoria() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->EdTelefone->setText(QStringLiteral("3333"));
+    w->EdTipo->setKeyValue(m_fax);
+    w->EdTipo->setFocus();
+    QTest::keyClick(w->EdTipo, Qt::Key_Return);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdDDD_DDI->hasFocus(), 10000);
+    w->EdCategoria->setKeyValue(m_catB);
+    FUtil()->Focus_Component(w->EdCategoria);
+    QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
+    QTest::keyClick(w->EdCategoria, Qt::Key_Return);
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    QCOMPARE(w->EdCategoria->keyValue(), -1);
+    // The same category can be linked twice.
+    w->EdCategoria->setKeyValue(m_catB);
+    QTest::keyClick(w->EdCategoria, Qt::Key_Return);
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("2"));
+    // Delete in the grid removes the selected link after the question.
+    QTest::keyClick(w->Grid_Categoria, Qt::Key_Delete);
+    QCOMPARE(textos(), QStringList{kExcluir});
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    // A focused button is clicked by Enter.
+    w->BtVoltar->setFocus();
+    QTest::keyClick(w->BtVoltar, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+}
+
+void TstCadContatos::alterar_cancelado_mantem_telefone_excluido() {
+    const int k = insereContato(QStringLiteral("Mantido Sempre"));
+    insereTelefone(k, QStringLiteral("7777"), true);
+    insereTelefone(k, QStringLiteral("8888"), false);
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->Codigo, k);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    w->Grid_Telefones->setFocus();
+    w->Grid_Telefones->goToRow(0);
+    m_respostas = {false};
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_Delete); // "Não": nothing happens
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_Delete);
+    QCOMPARE(textos(), (QStringList{kExcluir, kExcluir}));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 2);
+    w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    fecha(w);
+}
+
+void TstCadContatos::alterar_confirmado_grava_filhos() {
+    const int k = insereContato(QStringLiteral("Alterado Agora"));
+    insereTelefone(k, QStringLiteral("1000"), true);
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    w->Grid_Telefones->goToRow(0);
+    QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
+    adicionaTelefone(w, QString(), QStringLiteral("2000"), m_fax);
+    adicionaCategoria(w, m_catA);
+    w->EdNome->setText(QStringLiteral("Alterado Depois"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(textos(), QStringList{kExcluir});
+    QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("Alterado Depois"));
+    QCOMPARE(
+        valor(QStringLiteral("select list(telefone) from contatos_telefones where cod_contato=%1").arg(k))
+            .toString(),
+        QStringLiteral("2000"));
+    // The contact had no telephone left, so the new one is the main one.
+    QCOMPARE(valor(QStringLiteral("select principal from contatos_telefones where cod_contato=%1").arg(k))
+                 .toString(),
+             QStringLiteral("P"));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(k)),
+             1);
+    QVERIFY(m_atualizacoes >= 1);
+}
+
+void TstCadContatos::duplicar_trabalha_nas_copias() {
+    const int origem = insereContato(QStringLiteral("Origem Dup"), QStringLiteral("origem@dup.com"));
+    const int t1 = insereTelefone(origem, QStringLiteral("4001"), true);
+    insereTelefone(origem, QStringLiteral("4002"), false);
+    vincula(origem, m_catA);
+    vincula(origem, m_catB);
+
+    TFCad_Contatos* w = abreDuplicar(origem);
+    QCOMPARE(w->Codigo, 0);
+    QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Duplicar"));
+    QCOMPARE(w->EdNome->text(), QStringLiteral("Origem Dup"));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("2"));
+    ListQuery& tel = Dm()->DmContatos_Telefones.Qy_Lista;
+    for (int r = 0; r < tel.fetchedCount(); ++r)
+        QVERIFY(tel.value(r, QStringLiteral("cod_telefone")).toInt() != t1);
+    // Remove the first copy (the main one), mark the other, drop one link.
+    w->Grid_Telefones->goToRow(0);
+    QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
+    w->Grid_Telefones->goToRow(0);
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_P, Qt::ControlModifier);
+    w->Grid_Categoria->goToRow(0);
+    QTest::mouseClick(w->BtExcluir, Qt::LeftButton);
+    w->EdNome->setText(QStringLiteral("Copia Dup"));
+    w->EdEmail->setText(QStringLiteral("origem@dup.com"));
+    m_msgs.clear();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), (QStringList{kEmailDup, kSucesso}));
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+
+    const int copia = conta(QStringLiteral("select cod_contato from contatos where nome='Copia Dup'"));
+    QVERIFY(copia > origem);
+    QCOMPARE(valor(QStringLiteral("select list(telefone || ':' || principal) from contatos_telefones where "
+                                  "cod_contato=%1")
+                       .arg(copia))
+                 .toString(),
+             QStringLiteral("4002:P"));
+    QCOMPARE(valor(QStringLiteral("select c.nome from contatos_categorias cc join categorias c on "
+                                  "c.cod_categoria=cc.cod_categoria where cc.cod_contato=%1")
+                       .arg(copia))
+                 .toString(),
+             QStringLiteral("Clientes"));
+    // The source is untouched.
+    QCOMPARE(
+        conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(origem)), 2);
+    QCOMPARE(valor(QStringLiteral("select principal from contatos_telefones where cod_telefone=%1").arg(t1))
+                 .toString(),
+             QStringLiteral("P"));
+    QCOMPARE(
+        conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(origem)),
+        2);
+    QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(origem)).toString(),
+             QStringLiteral("Origem Dup"));
+}
+
+void TstCadContatos::duplicar_cancelado_nao_deixa_copias() {
+    const int origem = insereContato(QStringLiteral("Origem Cancelada"));
+    insereTelefone(origem, QStringLiteral("5001"), true);
+    vincula(origem, m_catA);
+    const int contatos = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abreDuplicar(origem);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    adicionaTelefone(w, QString(), QStringLiteral("5002"), m_fax);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    fecha(w);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
+    QCOMPARE(
+        conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(origem)), 1);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where telefone='5002'")), 0);
+}
+
+void TstCadContatos::perguntas_de_duplicidade_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QList<bool>>("respostas");
+    QTest::addColumn<QStringList>("perguntas");
+    QTest::addColumn<bool>("grava");
+    QTest::newRow("nome repetido, sim") << "Repetido Nome"
+                                        << "" << QList<bool>{true} << QStringList{kNomeDup} << true;
+    QTest::newRow("nome repetido, nao") << "Repetido Nome"
+                                        << "" << QList<bool>{false} << QStringList{kNomeDup} << false;
+    QTest::newRow("email repetido, nao")
+        << "Outro Nome"
+        << "repetido@mail.com" << QList<bool>{false} << QStringList{kEmailDup} << false;
+    QTest::newRow("ambos, sim e sim")
+        << "Repetido Nome"
+        << "repetido@mail.com" << QList<bool>{true, true} << QStringList{kNomeDup, kEmailDup} << true;
+    QTest::newRow("ambos, sim e nao")
+        << "Repetido Nome"
+        << "repetido@mail.com" << QList<bool>{true, false} << QStringList{kNomeDup, kEmailDup} << false;
+    QTest::newRow("nome parecido nao conta") << "repetido nome"
+                                             << "" << QList<bool>{} << QStringList{} << true;
+    QTest::newRow("email vazio nunca repete") << "Sem Email X"
+                                              << "" << QList<bool>{} << QStringList{} << true;
+}
+
+void TstCadContatos::perguntas_de_duplicidade() {
+    QFETCH(QString, nome);
+    QFETCH(QString, email);
+    QFETCH(QList<bool>, respostas);
+    QFETCH(QStringList, perguntas);
+    QFETCH(bool, grava);
+    static bool semeado = false;
+    if (!semeado) {
+        insereContato(QStringLiteral("Repetido Nome"), QStringLiteral("repetido@mail.com"));
+        insereContato(QStringLiteral("Sem Email A"), QString());
+        insereContato(QStringLiteral("Sem Email B"), QString());
+        semeado = true;
+    }
+    const int antes = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->EdNome->setText(nome);
+    w->EdEmail->setText(email);
+    m_respostas = respostas;
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QStringList esperado = perguntas;
+    if (grava) esperado << kSucesso;
+    QCOMPARE(textos(), esperado);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), antes + (grava ? 1 : 0));
+    if (!grava) {
+        QWidget* campo = perguntas.last() == kEmailDup ? static_cast<QWidget*>(w->EdEmail) : w->EdNome;
+        QTRY_VERIFY_WITH_TIMEOUT(campo->hasFocus(), 10000);
+        QVERIFY(w->isVisible());
+    }
+    fecha(w);
+}
+
+void TstCadContatos::cnpj_errado_nao_confirma() {
+    const int antes = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->EdNome->setText(QStringLiteral("Cnpj Errado"));
+    w->EdCNPJ_CPF->setText(QStringLiteral("11.222.333/0001-82"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QVERIFY(textos().contains(QStringLiteral("O CNPJ que você informou é inválido.")));
+    QVERIFY(!textos().contains(kSucesso));
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdCNPJ_CPF->hasFocus(), 10000);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), antes);
+    // Emptied, the field is accepted.
+    m_msgs.clear();
+    w->EdCNPJ_CPF->clear();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    QCOMPARE(valor(QStringLiteral("select cnpj_cpf from contatos where nome='Cnpj Errado'")).toString(),
+             QString());
+    fecha(w);
+}
+
+void TstCadContatos::outra_estacao_segura_o_contato() {
+    const int k = insereContato(QStringLiteral("Disputado"));
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    adicionaTelefone(w, QString(), QStringLiteral("6001"), m_celular);
+    // Another station changes the same row and keeps its transaction open.
+    db::Transaction outra(*m_outra);
+    db::Query up(outra, QStringLiteral("update contatos set cargo='outro' where cod_contato=:k"));
+    up.bind(QStringLiteral("k"), k);
+    up.exec();
+
+    w->EdNome->setText(QStringLiteral("Disputado Alterado"));
+    QElapsedTimer relogio;
+    relogio.start();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QVERIFY2(relogio.elapsed() < 30000, "no-wait transactions fail at once");
+    QCOMPARE(m_msgs.size(), 1);
+    QCOMPARE(m_msgs[0].kind, int(shell::Erro));
+    QVERIFY2(m_msgs[0].text.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) ||
+                 m_msgs[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
+             qPrintable(m_msgs[0].text));
+    // Nothing is lost: the window, its fields and its pending telephone stay.
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->EdNome->text(), QStringLiteral("Disputado Alterado"));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    outra.rollback();
+    m_msgs.clear();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QVERIFY(m_msgs.isEmpty());
+    QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("Disputado Alterado"));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 1);
+}
+
+void TstCadContatos::outra_estacao_segura_o_telefone() {
+    const int k = insereContato(QStringLiteral("Telefone Disputado"));
+    const int t = insereTelefone(k, QStringLiteral("7001"), true);
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    adicionaTelefone(w, QString(), QStringLiteral("7002"), m_fax);
+    adicionaCategoria(w, m_catA);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    db::Transaction outra(*m_outra);
+    db::Query up(outra, QStringLiteral("update contatos_telefones set ddd_ddi='99' where cod_telefone=:t"));
+    up.bind(QStringLiteral("t"), t);
+    up.exec();
+
+    // Deleting the held telephone fails with the database's message; the other changes stay.
+    w->Grid_Telefones->goToRow(0);
+    QCOMPARE(Dm()->DmContatos_Telefones.Qy_Lista.currentValue(QStringLiteral("cod_telefone")).toInt(), t);
+    QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
+    QCOMPARE(m_msgs.size(), 2);
+    QCOMPARE(m_msgs[0].text, kExcluir);
+    QCOMPARE(m_msgs[1].kind, int(shell::Erro));
+    QVERIFY(!m_msgs[1].text.trimmed().isEmpty());
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    // Moving the main mark onto the other telephone also needs the held row: refused as a whole.
+    m_msgs.clear();
+    w->Grid_Telefones->goToRow(1);
+    QTest::keyClick(w->Grid_Telefones, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(m_msgs.size(), 1);
+    ListQuery& qy = Dm()->DmContatos_Telefones.Qy_Lista;
+    QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
+    QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QString());
+    outra.commit();
+
+    m_msgs.clear();
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 2);
+    QCOMPARE(valor(QStringLiteral("select ddd_ddi from contatos_telefones where cod_telefone=%1").arg(t))
+                 .toString(),
+             QStringLiteral("99"));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(k)),
+             1);
+}
+
+void TstCadContatos::nova_categoria_pelo_editor() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->PageControl->setCurrentWidget(w->TsCategorias);
+    bool viu = false;
+    // The category editor is modal: fill it in from inside its own loop, once it runs.
+    QTimer vigia;
+    vigia.setInterval(50);
+    connect(&vigia, &QTimer::timeout, this, [&] {
+        TFCad_Categorias* cad = Cad_Categorias();
+        if (viu || QApplication::activeModalWidget() != cad) return;
+        viu = true;
+        QCOMPARE(cad->BtConfirmar->text(), QStringLiteral("Inserir"));
+        cad->EdNome->setText(QStringLiteral("Fornecedores"));
+        QTest::mouseClick(cad->BtConfirmar, Qt::LeftButton);
+    });
+    vigia.start();
+    QTest::mouseClick(w->BtNova_Categoria, Qt::LeftButton);
+    QVERIFY(viu);
+    QVERIFY(!Cad_Categorias()->isVisible());
+    const int nova = conta(QStringLiteral("select cod_categoria from categorias where nome='Fornecedores'"));
+    QVERIFY(nova > 0);
+    QCOMPARE(w->EdCategoria->keyValue(), nova);
+    QCOMPARE(w->EdCategoria->currentText(), QStringLiteral("Fornecedores"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("0")); // selected, not linked yet
+    QTest::mouseClick(w->BtAdicionar, Qt::LeftButton);
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    fecha(w);
+}
+
+QTEST_MAIN(TstCadContatos)
+#include "tst_cad_contatos.moc"
