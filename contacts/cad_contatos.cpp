@@ -105,6 +105,10 @@ TFCad_Contatos::TFCad_Contatos(Modulos& modulos, QWidget* parent)
       m_modulos(modulos) {
     setObjectName(QStringLiteral("FCad_Contatos"));
     setWindowTitle(QStringLiteral("Cadastro de Contatos"));
+    // The window's fixed size holds every field at the classic dialog font size.
+    QFont f = font();
+    f.setPointSizeF(8);
+    setFont(f);
     montaTela();
     setFixedSize(614, 471);
 }
@@ -125,16 +129,16 @@ void TFCad_Contatos::montaTela() {
     TsDados->setObjectName(QStringLiteral("TsDados"));
     PageControl->addTab(TsDados, QStringLiteral("Dados"));
     auto* vDados = new QVBoxLayout(TsDados);
-    vDados->setContentsMargins(4, 4, 4, 4);
-    vDados->setSpacing(4);
+    vDados->setContentsMargins(2, 2, 2, 2);
+    vDados->setSpacing(2);
 
     GbDados = new QGroupBox(QStringLiteral(" Dados do Contato "), TsDados);
     GbDados->setObjectName(QStringLiteral("GbDados"));
     vDados->addWidget(GbDados);
     auto* g = new QGridLayout(GbDados);
-    g->setContentsMargins(6, 4, 6, 6);
+    g->setContentsMargins(4, 2, 4, 4);
     g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(3);
+    g->setVerticalSpacing(2);
     QWidget* gb = GbDados;
 
     EdForma_Tratamento = edit("EdForma_Tratamento", 49, gb);
@@ -197,7 +201,7 @@ void TFCad_Contatos::montaTela() {
         EdDados_Bancarios);
     g->addWidget(rotulo(QStringLiteral("Obs:"), EdObs, gb), r, 0, Qt::AlignTop);
     g->addWidget(EdObs, r, 1, 1, 5);
-    EdObs->setFixedHeight(38);
+    EdObs->setFixedHeight(34);
     g->setColumnStretch(1, 5);
     g->setColumnStretch(3, 4);
 
@@ -206,8 +210,8 @@ void TFCad_Contatos::montaTela() {
     GbTelefones->setObjectName(QStringLiteral("GbTelefones"));
     vDados->addWidget(GbTelefones, 1);
     auto* vt = new QVBoxLayout(GbTelefones);
-    vt->setContentsMargins(6, 4, 6, 4);
-    vt->setSpacing(3);
+    vt->setContentsMargins(4, 2, 4, 2);
+    vt->setSpacing(2);
     auto* ht = new QHBoxLayout;
     ht->setSpacing(4);
     EdDDD_DDI = edit("EdDDD_DDI", 10, GbTelefones);
