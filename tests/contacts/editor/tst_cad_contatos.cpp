@@ -8,11 +8,10 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "shell/accessibility.h"
-#include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
-#include "support/testdb.h"
+#include "station.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,14 +75,11 @@ private:
     void vincula(int contato, int categoria);
     QStringList textos() const;
 
-    std::unique_ptr<testdb::TempDatabase> m_tdb;
-    std::unique_ptr<TDmDB> m_dm;
+    std::unique_ptr<station::Station> m_st;
     std::unique_ptr<db::Database> m_outra;
     std::unique_ptr<db::Transaction> m_leitura;
-    QAction* m_atualizar = nullptr;
     int m_atualizacoes = 0;
-    QList<shell::ShownMessage> m_msgs;
-    QList<bool> m_respostas; // answers to the next questions; "Sim" when none is left
+    QList<shell::ShownMessage>& msgs() { return m_st->messages; }
     int m_celular = 0, m_fax = 0;
     int m_catA = 0, m_catB = 0;
 };
@@ -92,39 +88,25 @@ private:
 
 void TstCadContatos::initTestCase() {
     testdb::useBuildEngine();
-    m_tdb = std::make_unique<testdb::TempDatabase>();
-    m_dm = std::make_unique<TDmDB>(qEnvironmentVariable("LISTAVO_BIN"));
-    m_dm->setConfigLines({m_tdb->name(), m_tdb->folder() + QLatin1Char('/')});
-    QVERIFY(FUtil()->Verifica_Conexao_DB(*m_dm, m_tdb->folder() + QStringLiteral("/logDB.ini"), true));
-    shell::criaModulos(*m_dm, qApp);
-    m_atualizar = new QAction(this);
-    connect(m_atualizar, &QAction::triggered, this, [this] { ++m_atualizacoes; });
-    Dm()->contexto.atualizarListas = m_atualizar;
-
-    m_outra = m_tdb->attach();
+    m_st = std::make_unique<station::Station>();
+    connect(m_st->atualizarListas(), &QAction::triggered, this, [this] { ++m_atualizacoes; });
+    m_outra = m_st->base().attach();
     m_leitura = std::make_unique<db::Transaction>(*m_outra);
     m_celular = valor(QStringLiteral("select cod_tipo from tipos_telefones where nome='Celular'")).toInt();
     m_fax = valor(QStringLiteral("select cod_tipo from tipos_telefones where nome='Fax'")).toInt();
     QVERIFY(m_celular > 0 && m_fax > 0);
     m_catA = insereCategoria(QStringLiteral("Amigos"));
     m_catB = insereCategoria(QStringLiteral("Clientes"));
-    FUtil()->SQL_Open_Combos(QString());
 }
 
 void TstCadContatos::init() {
-    m_msgs.clear();
-    m_respostas.clear();
+    m_st->messages.clear();
+    m_st->answers.clear();
     m_atualizacoes = 0;
-    shell::testing::setMessageResponder([this](const shell::ShownMessage& m) {
-        m_msgs << m;
-        if (m.kind != shell::Confirmacao) return true;
-        return m_respostas.isEmpty() ? true : m_respostas.takeFirst();
-    });
 }
 
 void TstCadContatos::cleanup() {
     if (Cad_Contatos()->isVisible()) Cad_Contatos()->close();
-    shell::testing::setMessageResponder({});
     // Nothing may stay behind under the new-contact key.
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=0")), 0);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=0")), 0);
@@ -133,6 +115,7 @@ void TstCadContatos::cleanup() {
 void TstCadContatos::cleanupTestCase() {
     m_leitura.reset();
     m_outra.reset();
+    m_st.reset();
 }
 
 TFCad_Contatos* TstCadContatos::abre(bool modoInserir, bool registroNovo, int codigo, const QString& texto) {
@@ -188,54 +171,26 @@ QVariant TstCadContatos::valor(const QString& sql) {
 }
 
 int TstCadContatos::insereContato(const QString& nome, const QString& email) {
-    db::Transaction t(*m_outra);
-    db::Query q(
-        t, QStringLiteral("insert into contatos (nome, email) values (:nome, :email) returning cod_contato"));
-    q.bind(QStringLiteral("nome"), nome);
-    q.bind(QStringLiteral("email"), email);
-    q.exec();
-    const int k = q.value(0).toInt();
-    t.commit();
-    return k;
+    return m_st->addContact(nome, email);
 }
 
 int TstCadContatos::insereTelefone(int contato, const QString& numero, bool principal) {
-    db::Transaction t(*m_outra);
-    db::Query q(t, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, "
-                                  "principal) values (:c, :t, '', :tipo, :p) returning cod_telefone"));
-    q.bind(QStringLiteral("c"), contato);
-    q.bind(QStringLiteral("t"), numero);
-    q.bind(QStringLiteral("tipo"), m_celular);
-    q.bind(QStringLiteral("p"), principal ? QStringLiteral("P") : QString(""));
-    q.exec();
-    const int k = q.value(0).toInt();
-    t.commit();
-    return k;
+    m_st->addPhone(contato, numero, principal);
+    return conta(
+        QStringLiteral("select max(cod_telefone) from contatos_telefones where cod_contato=%1").arg(contato));
 }
 
 int TstCadContatos::insereCategoria(const QString& nome) {
-    db::Transaction t(*m_outra);
-    db::Query q(t, QStringLiteral("insert into categorias (nome) values (:n) returning cod_categoria"));
-    q.bind(QStringLiteral("n"), nome);
-    q.exec();
-    const int k = q.value(0).toInt();
-    t.commit();
-    return k;
+    return m_st->addCategory(nome);
 }
 
 void TstCadContatos::vincula(int contato, int categoria) {
-    db::Transaction t(*m_outra);
-    db::Query q(
-        t, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:c, :k)"));
-    q.bind(QStringLiteral("c"), contato);
-    q.bind(QStringLiteral("k"), categoria);
-    q.exec();
-    t.commit();
+    m_st->link(contato, categoria);
 }
 
 QStringList TstCadContatos::textos() const {
     QStringList out;
-    for (const auto& m : m_msgs)
+    for (const auto& m : m_st->messages)
         out << m.text;
     return out;
 }
@@ -396,10 +351,10 @@ void TstCadContatos::campos_gravados_e_relidos() {
     QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("529.982.247-25"));
     QVERIFY(w->EdData_Aniversario->isEmptyDate());
     w->EdData_Aniversario->setDate(QDate(1980, 5, 17));
-    m_msgs.clear();
+    msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-    QVERIFY2(m_msgs.isEmpty(), qPrintable(textos().join('|'))); // a change closes without a message
+    QVERIFY2(msgs().isEmpty(), qPrintable(textos().join('|'))); // a change closes without a message
     QCOMPARE(
         valor(QStringLiteral("select data_aniversario from contatos where cod_contato=%1").arg(k)).toDate(),
         QDate(1980, 5, 17));
@@ -413,7 +368,7 @@ void TstCadContatos::nome_em_branco() {
     w->PageControl->setCurrentWidget(w->TsCategorias);
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o nome.")});
-    QCOMPARE(m_msgs[0].kind, int(shell::Informacao));
+    QCOMPARE(msgs()[0].kind, int(shell::Informacao));
     QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     QVERIFY(w->isVisible());
@@ -426,18 +381,18 @@ void TstCadContatos::telefone_sem_numero_ou_tipo() {
     adicionaTelefone(w, QStringLiteral("11"), QStringLiteral("  "), m_celular);
     QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o telefone.")});
     QTRY_VERIFY_WITH_TIMEOUT(w->EdTelefone->hasFocus(), 10000);
-    m_msgs.clear();
+    msgs().clear();
     adicionaTelefone(w, QStringLiteral("11"), QStringLiteral("9999"), -1);
     QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o tipo.")});
     QTRY_VERIFY_WITH_TIMEOUT(w->EdTipo->hasFocus(), 10000);
-    m_msgs.clear();
+    msgs().clear();
     w->EdCategoria->setKeyValue(-1);
     QTest::mouseClick(w->BtAdicionar, Qt::LeftButton);
     QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar a categoria.")});
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
     QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
     // Removing from an empty list asks and deletes nothing.
-    m_msgs.clear();
+    msgs().clear();
     QTest::keyClick(w->Grid_Categoria, Qt::Key_Delete);
     QCOMPARE(textos(), QStringList{kExcluir});
     fecha(w);
@@ -505,7 +460,7 @@ void TstCadContatos::alterar_cancelado_mantem_telefone_excluido() {
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
     w->Grid_Telefones->setFocus();
     w->Grid_Telefones->goToRow(0);
-    m_respostas = {false};
+    m_st->answers = {false};
     QTest::keyClick(w->Grid_Telefones, Qt::Key_Delete); // "Não": nothing happens
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
     QTest::keyClick(w->Grid_Telefones, Qt::Key_Delete);
@@ -571,7 +526,7 @@ void TstCadContatos::duplicar_trabalha_nas_copias() {
     QTest::mouseClick(w->BtExcluir, Qt::LeftButton);
     w->EdNome->setText(QStringLiteral("Copia Dup"));
     w->EdEmail->setText(QStringLiteral("origem@dup.com"));
-    m_msgs.clear();
+    msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QCOMPARE(textos(), (QStringList{kEmailDup, kSucesso}));
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
@@ -659,7 +614,7 @@ void TstCadContatos::perguntas_de_duplicidade() {
     TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
     w->EdNome->setText(nome);
     w->EdEmail->setText(email);
-    m_respostas = respostas;
+    m_st->answers = respostas;
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QStringList esperado = perguntas;
     if (grava) esperado << kSucesso;
@@ -684,7 +639,7 @@ void TstCadContatos::cnpj_errado_nao_confirma() {
     QTRY_VERIFY_WITH_TIMEOUT(w->EdCNPJ_CPF->hasFocus(), 10000);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), antes);
     // Emptied, the field is accepted.
-    m_msgs.clear();
+    msgs().clear();
     w->EdCNPJ_CPF->clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QCOMPARE(textos(), QStringList{kSucesso});
@@ -708,20 +663,20 @@ void TstCadContatos::outra_estacao_segura_o_contato() {
     relogio.start();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QVERIFY2(relogio.elapsed() < 30000, "no-wait transactions fail at once");
-    QCOMPARE(m_msgs.size(), 1);
-    QCOMPARE(m_msgs[0].kind, int(shell::Erro));
-    QVERIFY2(m_msgs[0].text.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) ||
-                 m_msgs[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
-             qPrintable(m_msgs[0].text));
+    QCOMPARE(msgs().size(), 1);
+    QCOMPARE(msgs()[0].kind, int(shell::Erro));
+    QVERIFY2(msgs()[0].text.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) ||
+                 msgs()[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
+             qPrintable(msgs()[0].text));
     // Nothing is lost: the window, its fields and its pending telephone stay.
     QVERIFY(w->isVisible());
     QCOMPARE(w->EdNome->text(), QStringLiteral("Disputado Alterado"));
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
     outra.rollback();
-    m_msgs.clear();
+    msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-    QVERIFY(m_msgs.isEmpty());
+    QVERIFY(msgs().isEmpty());
     QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(k)).toString(),
              QStringLiteral("Disputado Alterado"));
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 1);
@@ -743,23 +698,23 @@ void TstCadContatos::outra_estacao_segura_o_telefone() {
     w->Grid_Telefones->goToRow(0);
     QCOMPARE(Dm()->DmContatos_Telefones.Qy_Lista.currentValue(QStringLiteral("cod_telefone")).toInt(), t);
     QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
-    QCOMPARE(m_msgs.size(), 2);
-    QCOMPARE(m_msgs[0].text, kExcluir);
-    QCOMPARE(m_msgs[1].kind, int(shell::Erro));
-    QVERIFY(!m_msgs[1].text.trimmed().isEmpty());
+    QCOMPARE(msgs().size(), 2);
+    QCOMPARE(msgs()[0].text, kExcluir);
+    QCOMPARE(msgs()[1].kind, int(shell::Erro));
+    QVERIFY(!msgs()[1].text.trimmed().isEmpty());
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
     QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
     // Moving the main mark onto the other telephone also needs the held row: refused as a whole.
-    m_msgs.clear();
+    msgs().clear();
     w->Grid_Telefones->goToRow(1);
     QTest::keyClick(w->Grid_Telefones, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(m_msgs.size(), 1);
+    QCOMPARE(msgs().size(), 1);
     ListQuery& qy = Dm()->DmContatos_Telefones.Qy_Lista;
     QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
     QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QString());
     outra.commit();
 
-    m_msgs.clear();
+    msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 2);
