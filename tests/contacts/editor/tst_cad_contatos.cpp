@@ -41,6 +41,7 @@ private slots:
 
     void janela_e_acessibilidade();
     void novo_confirma_rechaveia_e_limpa();
+    void so_teclado();
     void novo_cancelado_nada_fica_data();
     void novo_cancelado_nada_fica();
     void campos_gravados_e_relidos();
@@ -278,10 +279,81 @@ void TstCadContatos::novo_confirma_rechaveia_e_limpa() {
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
     QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
     QVERIFY(w->EdForma_Tratamento->hasFocus());
+    // The next contact's telephone, then Voltar: only the confirmed contact stays.
+    const int telefones = conta(QStringLiteral("select count(*) from contatos_telefones"));
+    adicionaTelefone(w, QString(), QStringLiteral("5555-0003"), m_fax);
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
     fecha(w);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones")), telefones);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), antes + 1);
     // Closing after the confirmation takes nothing back.
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(novo)),
              2);
+}
+
+void TstCadContatos::so_teclado() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    auto tecla = [](int key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        QTest::keyClick(f, Qt::Key(key), mod);
+    };
+    // Enter walks the fields in screen order.
+    const QList<QWidget*> ordem{w->EdForma_Tratamento, w->EdNome,    w->EdEmail,    w->EdData_Aniversario,
+                                w->EdEmpresa,          w->EdContato, w->EdCargo,    w->EdSite,
+                                w->EdEndereco,         w->EdCep,     w->EdBairro,   w->EdCidade,
+                                w->EdEstado,           w->EdPais,    w->EdCNPJ_CPF, w->EdInscricao_Estadual,
+                                w->EdDados_Bancarios,  w->EdObs};
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ordem[0], 10000);
+    for (int i = 1; i < ordem.size(); ++i) {
+        if (ordem[i - 1] == w->EdNome) QTest::keyClicks(w->EdNome, QStringLiteral("Teclado Apenas"));
+        tecla(Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), ordem[i], 10000);
+    }
+    // Enter in the notes is a new line; Tab leaves them for the telephone.
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->EdObs->toPlainText(), QStringLiteral("\n"));
+    tecla(Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdDDD_DDI), 10000);
+    QTest::keyClicks(w->EdDDD_DDI, QStringLiteral("21"));
+    tecla(Qt::Key_Return);
+    QTest::keyClicks(w->EdTelefone, QStringLiteral("3232-1000"));
+    tecla(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdTipo), 10000);
+    tecla(Qt::Key_Down); // the first type
+    QVERIFY(w->EdTipo->keyValue() > 0);
+    tecla(Qt::Key_Return); // adds
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdDDD_DDI), 10000);
+    // Ctrl+T to the categories.
+    tecla(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
+    FUtil()->Focus_Component(w->EdCategoria);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdCategoria), 10000);
+    tecla(Qt::Key_Down);
+    QVERIFY(w->EdCategoria->keyValue() > 0);
+    tecla(Qt::Key_Return);
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    // Tab to the confirm button; Enter presses it.
+    for (int i = 0; i < 6 && QApplication::focusWidget() != w->BtConfirmar; ++i)
+        tecla(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->BtConfirmar));
+    tecla(Qt::Key_Return);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    const int k = conta(QStringLiteral("select cod_contato from contatos where nome='Teclado Apenas'"));
+    QVERIFY(k > 0);
+    QCOMPARE(
+        valor(QStringLiteral("select ddd_ddi || ' ' || telefone from contatos_telefones where cod_contato=%1")
+                  .arg(k))
+            .toString(),
+        QStringLiteral("21 3232-1000"));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(k)),
+             1);
+    // Ready for the next one; Escape closes.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdForma_Tratamento),
+                              10000);
+    tecla(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
 }
 
 void TstCadContatos::novo_cancelado_nada_fica_data() {
