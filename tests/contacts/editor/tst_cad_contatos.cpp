@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -233,6 +234,14 @@ void TstCadContatos::janela_e_acessibilidade() {
     QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
     FUtil()->Focus_Component(w->EdNome);
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
+    // The focused field is painted pale yellow, the others keep the window colour.
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
+    QCOMPARE(w->EdNome->palette().color(QPalette::Base), QColor(255, 255, 234));
+    QVERIFY(w->EdEmail->palette().color(QPalette::Base) != QColor(255, 255, 234));
+    // Moved away, the window keeps 150 pixels on screen and its top on the screen.
+    const QSize tela = QGuiApplication::primaryScreen()->size();
+    w->move(tela.width() + 500, -300);
+    QTRY_VERIFY_WITH_TIMEOUT(w->x() <= tela.width() - 150 && w->y() >= 0, 10000);
     // Escape closes.
     QTest::keyClick(w->EdNome, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
