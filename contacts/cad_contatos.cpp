@@ -379,6 +379,7 @@ void TFCad_Contatos::Carrega_Campos(bool chamadaExterna, bool modoInserir, bool 
     Modo_Inserir = modoInserir;
     Registro_Novo = registroNovo;
     Codigo = codigo;
+    m_chaveInserida = 0;
     BtConfirmar->setText(texto);
 
     if (Codigo > 0) {
@@ -428,6 +429,7 @@ void TFCad_Contatos::Atualiza_Categorias() {
 void TFCad_Contatos::Limpa_Campos() {
     FUtil()->Limpa_Campos_Form(this);
     Codigo = 0;
+    m_chaveInserida = 0;
     FUtil()->Focus_Component(EdForma_Tratamento);
     Atualiza_Categorias();
     Atualiza_Telefones();
@@ -503,24 +505,32 @@ void TFCad_Contatos::BtConfirmarClick() {
     if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
                     2))
         return;
+    // A date typed but impossible (31/02, a year left half typed) would be stored as no birthday.
+    if (u->Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
+                    QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, 2))
+        return;
 
     db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
     auto& telefones = m_modulos.DmContatos_Telefones;
     auto& categorias = m_modulos.DmContatos_Categorias;
+    // A new contact already stored by an earlier attempt whose re-keying failed is updated, not
+    // inserted again.
+    const bool inserir = Registro_Novo && m_chaveInserida < 1;
+    const int chaveAtual = inserir ? Codigo : (Registro_Novo ? m_chaveInserida : Codigo);
     try {
         if (u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("nome")},
-                                         {EdNome->text()}, Codigo, trans) &&
+                                         {EdNome->text()}, chaveAtual, trans) &&
             !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return;
         if (!EdEmail->text().trimmed().isEmpty() &&
             u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("email")},
-                                         {EdEmail->text()}, Codigo, trans) &&
+                                         {EdEmail->text()}, chaveAtual, trans) &&
             !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return;
 
         const QDate nasc = EdData_Aniversario->date();
         const int chave = m_modulos.DmContatos.Insere_Altera(
-            !Chamada_Externa, true, !Registro_Novo, Codigo,
+            !Chamada_Externa, true, !inserir, chaveAtual,
             nasc.isValid() ? QDateTime(nasc, QTime(0, 0)) : QDateTime(), EdBairro->text(), EdCargo->text(),
             EdCep->text(), EdCidade->text(), EdCNPJ_CPF->text(), EdContato->text(), EdDados_Bancarios->text(),
             EdEmail->text(), EdEmpresa->text(), EdEndereco->text(), EdEstado->text(),
@@ -545,8 +555,13 @@ void TFCad_Contatos::BtConfirmarClick() {
             u->SQL_Up_Foreign_Key(true, QStringLiteral("contatos_telefones"), QStringLiteral("cod_contato"),
                                   QStringLiteral("0"), novo, telefones.Trans_Telefones);
         } catch (const db::Error& e) {
+            // The contact is stored but its telephones or links are not yet theirs: say so, keep
+            // the window open, and let a new confirmation finish the job.
+            m_chaveInserida = Codigo;
             u->Avisa_Se(true, e.text(), nullptr, 1);
+            return;
         }
+        m_chaveInserida = 0;
         u->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
         if (Chamada_Externa || !Modo_Inserir) {
             accept();

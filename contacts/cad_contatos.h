@@ -114,6 +114,7 @@ private:
     void abreCategoria(bool nova);
     Modulos& m_modulos;
     bool m_fechando = false;
+    int m_chaveInserida = 0; // a new contact stored whose re-keying failed
 };
 
 // The contact editor of this run: created on first use, kept until the program ends.

@@ -47,6 +47,7 @@ private slots:
     void novo_cancelado_nada_fica();
     void campos_gravados_e_relidos();
     void nome_em_branco();
+    void data_impossivel();
     void telefone_sem_numero_ou_tipo();
     void telefone_principal();
     void enter_em_tipo_e_categoria();
@@ -454,6 +455,27 @@ void TstCadContatos::nome_em_branco() {
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     QVERIFY(w->isVisible());
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
+    fecha(w);
+}
+
+void TstCadContatos::data_impossivel() {
+    const int contatos = conta(QStringLiteral("select count(*) from contatos"));
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->EdNome->setText(QStringLiteral("Data Impossivel"));
+    w->EdData_Aniversario->setFocus();
+    QTest::keyClicks(w->EdData_Aniversario, QStringLiteral("31021990"));
+    QCOMPARE(w->EdData_Aniversario->text(), QStringLiteral("31/02/1990"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{QStringLiteral("Data de nascimento inválida.")});
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdData_Aniversario->hasFocus(), 10000);
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
+    msgs().clear();
+    w->EdData_Aniversario->setDate(QDate(1990, 2, 28));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    QCOMPARE(
+        valor(QStringLiteral("select data_aniversario from contatos where nome='Data Impossivel'")).toDate(),
+        QDate(1990, 2, 28));
     fecha(w);
 }
 
