@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -200,6 +201,11 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
                 if (combo->view() && combo->view()->isVisible()) return;
             } else if (Classe(c, "QPlainTextEdit")) {
                 mover = false; // Enter starts a new line
+            } else if (Classe(c, "QPushButton")) {
+                // A focused button is pressed by Enter, as users expect everywhere.
+                static_cast<QPushButton*>(c)->click();
+                key = 0;
+                return;
             }
             if (mover) {
                 for (QWidget* n = c->nextInFocusChain(); n && n != c; n = n->nextInFocusChain()) {

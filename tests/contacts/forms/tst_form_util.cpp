@@ -7,8 +7,8 @@
 #include "data/grid/test_db.h"
 
 #include <QAbstractItemView>
-#include <QCalendarWidget>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -103,6 +103,28 @@ private slots:
         QVERIFY(dlg.isVisible()); // the default button was not pressed
         QCOMPARE(b->palette().color(QPalette::Base), QColor(255, 255, 234));
         QCOMPARE(a->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+    }
+
+    void enterOnAFocusedButtonClicksIt() {
+        QDialog dlg;
+        new QVBoxLayout(&dlg);
+        QLineEdit* a = edit(&dlg, "a");
+        auto* other = new QPushButton(QStringLiteral("Adicionar"), &dlg);
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dlg);
+        ok->setDefault(true);
+        dlg.layout()->addWidget(other);
+        dlg.layout()->addWidget(ok);
+        int outros = 0, oks = 0;
+        QObject::connect(other, &QPushButton::clicked, [&] { ++outros; });
+        QObject::connect(ok, &QPushButton::clicked, [&] { ++oks; });
+        m_util.Prepara_Teclado_Form(&dlg);
+        QVERIFY(showActive(&dlg));
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QTest::keyClick(other, Qt::Key_Return);
+        QCOMPARE(outros, 1);
+        QCOMPARE(oks, 0); // the focused button, not the default one
+        QVERIFY(!a->hasFocus());
     }
 
     void enterInAMemoStartsANewLine() {
