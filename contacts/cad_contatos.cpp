@@ -777,10 +777,6 @@ bool TFCad_Contatos::eventFilter(QObject* o, QEvent* e) {
         Grid_TelefonesKeyDown(key, ke->modifiers());
     else if (o == Grid_Categoria)
         Grid_CategoriaKeyDown(key, ke->modifiers());
-    else if (auto* b = qobject_cast<QPushButton*>(o); b && ehEnter(key) && b->isEnabled()) {
-        b->click();
-        key = 0;
-    }
     if (key == 0) return true;
     return QDialog::eventFilter(o, e);
 }
