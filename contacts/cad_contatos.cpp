@@ -1,5 +1,7 @@
 #include "contacts/cad_contatos.h"
 
+#include "contacts/forms/widgets.h"
+
 #include "contacts/cad_categorias.h"
 #include "contacts/doc_edit.h"
 #include "data/grid/date_edit.h"
@@ -29,10 +31,6 @@ namespace {
 
 const QString kExcluir = QStringLiteral("Você realmente deseja excluir este registro?");
 
-bool ehEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 // A label that names its field for the keyboard and for assistive technology.
 QLabel* rotulo(const QString& texto, QWidget* campo, QWidget* pai) {
     auto* l = new QLabel(texto, pai);
@@ -46,14 +44,6 @@ QLineEdit* edit(const char* nome, int limite, QWidget* pai) {
     e->setObjectName(QString::fromLatin1(nome));
     e->setMaxLength(limite);
     return e;
-}
-
-QPushButton* botao(const char* nome, const QString& texto, const QString& hint, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(hint);
-    b->setAutoDefault(false);
-    return b;
 }
 
 DbGrid* grade(const char* nome, const QString& acessivel, QWidget* pai) {
@@ -226,10 +216,11 @@ void TFCad_Contatos::montaTela() {
     EdTipo->setLookup(&m_modulos.DmTipos_Telefones.Qy_Combos, QStringLiteral("COD_TIPO"),
                       QStringLiteral("NOME"));
     EdTipo->setMinimumWidth(110);
-    BtAdicionar_Telefone = botao("BtAdicionar_Telefone", QStringLiteral("Adicionar"),
-                                 QStringLiteral("Adicionar telefone a este contato"), GbTelefones);
-    BtExcluir_Telefone = botao("BtExcluir_Telefone", QStringLiteral("Excluir"),
-                               QStringLiteral("Excluir telefone selecionado deste contato"), GbTelefones);
+    BtAdicionar_Telefone = forms::botao("BtAdicionar_Telefone", QStringLiteral("Adicionar"),
+                                        QStringLiteral("Adicionar telefone a este contato"), GbTelefones);
+    BtExcluir_Telefone =
+        forms::botao("BtExcluir_Telefone", QStringLiteral("Excluir"),
+                     QStringLiteral("Excluir telefone selecionado deste contato"), GbTelefones);
     ht->addWidget(rotulo(QStringLiteral("DDI/DDD:"), EdDDD_DDI, GbTelefones));
     ht->addWidget(EdDDD_DDI);
     ht->addWidget(rotulo(QStringLiteral("Telefone:"), EdTelefone, GbTelefones));
@@ -274,20 +265,20 @@ void TFCad_Contatos::montaTela() {
     EdCategoria->setMaxVisibleItems(8);
     EdCategoria->setLookup(&m_modulos.DmCategorias.Qy_Combos, QStringLiteral("COD_CATEGORIA"),
                            QStringLiteral("NOME"));
-    BtNova_Categoria = botao("BtNova_Categoria", QStringLiteral("+"),
-                             QStringLiteral("Cadastrar nova categoria"), GbCategorias);
+    BtNova_Categoria = forms::botao("BtNova_Categoria", QStringLiteral("+"),
+                                    QStringLiteral("Cadastrar nova categoria"), GbCategorias);
     BtNova_Categoria->setAccessibleName(QStringLiteral("Nova categoria"));
-    BtAlterar_Categoria = botao("BtAlterar_Categoria", QStringLiteral("..."),
-                                QStringLiteral("Alterar categoria selecionada."), GbCategorias);
+    BtAlterar_Categoria = forms::botao("BtAlterar_Categoria", QStringLiteral("..."),
+                                       QStringLiteral("Alterar categoria selecionada."), GbCategorias);
     BtAlterar_Categoria->setAccessibleName(QStringLiteral("Alterar categoria"));
     for (QPushButton* b : {BtNova_Categoria, BtAlterar_Categoria}) {
         b->setFocusPolicy(Qt::NoFocus); // no tab stop
         b->setFixedWidth(26);
     }
-    BtAdicionar = botao("BtAdicionar", QStringLiteral("Adicionar"),
-                        QStringLiteral("Vincular categoria a este contato"), GbCategorias);
-    BtExcluir = botao("BtExcluir", QStringLiteral("Excluir"),
-                      QStringLiteral("Desvincular categoria selecionada deste contato"), GbCategorias);
+    BtAdicionar = forms::botao("BtAdicionar", QStringLiteral("Adicionar"),
+                               QStringLiteral("Vincular categoria a este contato"), GbCategorias);
+    BtExcluir = forms::botao("BtExcluir", QStringLiteral("Excluir"),
+                             QStringLiteral("Desvincular categoria selecionada deste contato"), GbCategorias);
     hc->addWidget(rotulo(QStringLiteral("Categoria:"), EdCategoria, GbCategorias));
     hc->addWidget(EdCategoria, 1);
     hc->addWidget(BtNova_Categoria);
@@ -308,10 +299,10 @@ void TFCad_Contatos::montaTela() {
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(4, 4, 4, 4);
     hb->addStretch(1);
-    BtConfirmar =
-        botao("BtConfirmar", QStringLiteral("Inserir"), QStringLiteral("Confirma dados informados."), barra);
-    BtVoltar = botao("BtVoltar", QStringLiteral("Voltar"),
-                     QStringLiteral("Cancela operação e retorna para tela anterior"), barra);
+    BtConfirmar = forms::botao("BtConfirmar", QStringLiteral("Inserir"),
+                               QStringLiteral("Confirma dados informados."), barra);
+    BtVoltar = forms::botao("BtVoltar", QStringLiteral("Voltar"),
+                            QStringLiteral("Cancela operação e retorna para tela anterior"), barra);
     BtConfirmar->setMinimumWidth(90);
     BtVoltar->setMinimumWidth(90);
     hb->addWidget(BtConfirmar);
@@ -690,7 +681,7 @@ void TFCad_Contatos::Grid_TelefonesKeyDown(int& key, Qt::KeyboardModifiers shift
 }
 
 void TFCad_Contatos::EdTipoKeyDown(int& key, Qt::KeyboardModifiers) {
-    if (ehEnter(key) && !EdTipo->listOpen()) {
+    if (forms::ehEnter(key) && !EdTipo->listOpen()) {
         key = 0;
         BtAdicionar_TelefoneClick();
     }
@@ -736,7 +727,7 @@ void TFCad_Contatos::Grid_CategoriaKeyDown(int& key, Qt::KeyboardModifiers) {
 }
 
 void TFCad_Contatos::EdCategoriaKeyDown(int& key, Qt::KeyboardModifiers) {
-    if (ehEnter(key) && !EdCategoria->listOpen()) {
+    if (forms::ehEnter(key) && !EdCategoria->listOpen()) {
         key = 0;
         BtAdicionarClick();
     }

@@ -1,5 +1,7 @@
 #include "contacts/fr_categorias.h"
 
+#include "contacts/forms/widgets.h"
+
 #include "contacts/cad_categorias.h"
 #include "data/grid/db_grid.h"
 #include "data/modules/modules.h"
@@ -17,21 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton* botao(const QString& texto, const char* nome, const QString& dica, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    return b;
-}
-
-bool eEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
+namespace {} // namespace
 
 TFrCategorias::TFrCategorias(Modulos& modulos, QWidget* parent)
     : shell::HostedPage(QStringLiteral("FrCategorias"), QStringLiteral("Categorias"), parent),
@@ -100,11 +88,11 @@ void TFrCategorias::montaTela() {
     EdNome->setObjectName(QStringLiteral("EdNome"));
     EdNome->setAccessibleName(lb->text());
     lb->setBuddy(EdNome);
-    BtPesquisar =
-        botao(QStringLiteral("Pesquisar (F5)"), "BtPesquisar",
-              QStringLiteral("Pesquisar categorias utilizando os filtros preenchidos acima"), GbPesquisa);
-    BtLimpar = botao(QStringLiteral("Limpar (F2)"), "BtLimpar",
-                     QStringLiteral("Limpar os filtros preenchidos acima"), GbPesquisa);
+    BtPesquisar = forms::botao("BtPesquisar", QStringLiteral("Pesquisar (F5)"),
+                               QStringLiteral("Pesquisar categorias utilizando os filtros preenchidos acima"),
+                               GbPesquisa);
+    BtLimpar = forms::botao("BtLimpar", QStringLiteral("Limpar (F2)"),
+                            QStringLiteral("Limpar os filtros preenchidos acima"), GbPesquisa);
     gp->addWidget(lb);
     gp->addWidget(EdNome);
     gp->addWidget(BtPesquisar);
@@ -116,11 +104,11 @@ void TFrCategorias::montaTela() {
     GbOpcoes->setObjectName(QStringLiteral("GbOpcoes"));
     auto* go = new QGridLayout(GbOpcoes);
     BtInserir =
-        botao(QStringLiteral("Novo"), "BtInserir", QStringLiteral("Inserir nova categoria"), GbOpcoes);
-    BtAlterar =
-        botao(QStringLiteral("Abrir"), "BtAlterar", QStringLiteral("Abrir categoria selecionada"), GbOpcoes);
-    BtExcluir = botao(QStringLiteral("Excluir"), "BtExcluir", QStringLiteral("Excluir categoria selecionada"),
-                      GbOpcoes);
+        forms::botao("BtInserir", QStringLiteral("Novo"), QStringLiteral("Inserir nova categoria"), GbOpcoes);
+    BtAlterar = forms::botao("BtAlterar", QStringLiteral("Abrir"),
+                             QStringLiteral("Abrir categoria selecionada"), GbOpcoes);
+    BtExcluir = forms::botao("BtExcluir", QStringLiteral("Excluir"),
+                             QStringLiteral("Excluir categoria selecionada"), GbOpcoes);
     go->addWidget(BtInserir, 0, 0);
     go->addWidget(BtAlterar, 0, 1);
     go->addWidget(BtExcluir, 1, 0, 1, 2); // as wide as both above
@@ -197,7 +185,7 @@ void TFrCategorias::BtLimparClick() {
 }
 
 bool TFrCategorias::EdNomeKeyDown(QObject* sender, int key) {
-    if (eEnter(key) && sender == EdNome) {
+    if (forms::ehEnter(key) && sender == EdNome) {
         Atualiza_Lista();
         return false;
     }
@@ -205,7 +193,7 @@ bool TFrCategorias::EdNomeKeyDown(QObject* sender, int key) {
         if (BtExcluir->isEnabled()) BtExcluir->click();
         return true;
     }
-    if (sender == Grid && eEnter(key)) {
+    if (sender == Grid && forms::ehEnter(key)) {
         if (BtAlterar->isEnabled()) BtAlterar->click();
         return true;
     }

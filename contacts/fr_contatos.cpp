@@ -1,5 +1,7 @@
 #include "contacts/fr_contatos.h"
 
+#include "contacts/forms/widgets.h"
+
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "data/grid/db_grid.h"
@@ -80,18 +82,6 @@ QLineEdit* campo(QGridLayout* g, int linha, int coluna, const QString& rotulo, c
     return ed;
 }
 
-QPushButton* botao(const QString& texto, const char* nome, const QString& dica, QWidget* pai) {
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setToolTip(dica);
-    b->setAutoDefault(false);
-    return b;
-}
-
-bool eEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 } // namespace
 
 TFrContatos::TFrContatos(Modulos& modulos, QWidget* parent)
@@ -129,11 +119,11 @@ void TFrContatos::montaTela() {
         gp->addWidget(EdCategoria, 3, 1);
     }
     EdEmpresa = campo(gp, 2, 2, QStringLiteral("Empresa:"), "EdEmpresa", GbPesquisa);
-    BtPesquisar =
-        botao(QStringLiteral("Pesquisar (F5)"), "BtPesquisar",
-              QStringLiteral("Pesquisar contatos utilizando os filtros preenchidos ao lado"), GbPesquisa);
-    BtLimpar = botao(QStringLiteral("Limpar (F2)"), "BtLimpar",
-                     QStringLiteral("Limpar os filtros preenchidos ao lado"), GbPesquisa);
+    BtPesquisar = forms::botao("BtPesquisar", QStringLiteral("Pesquisar (F5)"),
+                               QStringLiteral("Pesquisar contatos utilizando os filtros preenchidos ao lado"),
+                               GbPesquisa);
+    BtLimpar = forms::botao("BtLimpar", QStringLiteral("Limpar (F2)"),
+                            QStringLiteral("Limpar os filtros preenchidos ao lado"), GbPesquisa);
     BtPesquisar->setMinimumWidth(110);
     BtLimpar->setMinimumWidth(110);
     gp->addWidget(BtPesquisar, 1, 3);
@@ -205,19 +195,20 @@ void TFrContatos::montaTela() {
     GbOpcoes = new QGroupBox(QStringLiteral(" Opções "), this);
     GbOpcoes->setObjectName(QStringLiteral("GbOpcoes"));
     auto* go = new QHBoxLayout(GbOpcoes);
-    BtInserir = botao(QStringLiteral("Novo"), "BtInserir", QStringLiteral("Inserir novo contato"), GbOpcoes);
-    BtAlterar =
-        botao(QStringLiteral("Abrir"), "BtAlterar", QStringLiteral("Abrir contato selecionado"), GbOpcoes);
-    BtExcluir = botao(QStringLiteral("Excluir"), "BtExcluir", QStringLiteral("Excluir contatos selecionados"),
-                      GbOpcoes);
-    BtDuplicar = botao(QStringLiteral("Duplicar"), "BtDuplicar",
-                       QStringLiteral("Duplicar contato selecionado"), GbOpcoes);
-    BtImprimir = botao(QStringLiteral("Imprimir"), "BtImprimir",
-                       QStringLiteral("Imprimir listagem de contatos"), GbOpcoes);
-    BtEtiquetas = botao(QStringLiteral("Imp. Etiquetas"), "BtEtiquetas", QStringLiteral("Imprimir etiquetas"),
-                        GbOpcoes);
-    BtEmail = botao(QStringLiteral("Enviar E-mail"), "BtEmail", QStringLiteral("Enviar e-mail para contatos"),
-                    GbOpcoes);
+    BtInserir =
+        forms::botao("BtInserir", QStringLiteral("Novo"), QStringLiteral("Inserir novo contato"), GbOpcoes);
+    BtAlterar = forms::botao("BtAlterar", QStringLiteral("Abrir"),
+                             QStringLiteral("Abrir contato selecionado"), GbOpcoes);
+    BtExcluir = forms::botao("BtExcluir", QStringLiteral("Excluir"),
+                             QStringLiteral("Excluir contatos selecionados"), GbOpcoes);
+    BtDuplicar = forms::botao("BtDuplicar", QStringLiteral("Duplicar"),
+                              QStringLiteral("Duplicar contato selecionado"), GbOpcoes);
+    BtImprimir = forms::botao("BtImprimir", QStringLiteral("Imprimir"),
+                              QStringLiteral("Imprimir listagem de contatos"), GbOpcoes);
+    BtEtiquetas = forms::botao("BtEtiquetas", QStringLiteral("Imp. Etiquetas"),
+                               QStringLiteral("Imprimir etiquetas"), GbOpcoes);
+    BtEmail = forms::botao("BtEmail", QStringLiteral("Enviar E-mail"),
+                           QStringLiteral("Enviar e-mail para contatos"), GbOpcoes);
     for (QPushButton* b : {BtInserir, BtAlterar, BtExcluir, BtDuplicar, BtImprimir, BtEtiquetas, BtEmail}) {
         b->setMinimumWidth(100);
         go->addWidget(b);
@@ -359,7 +350,7 @@ void TFrContatos::BtLimparClick() {
 }
 
 bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
-    if (eEnter(key) && sender != Grid) {
+    if (forms::ehEnter(key) && sender != Grid) {
         if (!m_ocupado) Atualiza_Lista();
         return false;
     }
@@ -367,7 +358,7 @@ bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
         if (BtExcluir->isEnabled()) BtExcluir->click();
         return true;
     }
-    if (sender == Grid && eEnter(key)) {
+    if (sender == Grid && forms::ehEnter(key)) {
         if (BtAlterar->isEnabled()) BtAlterar->click();
         return true;
     }

@@ -1,5 +1,7 @@
 #include "contacts/forms/form_util.h"
 
+#include "contacts/forms/widgets.h"
+
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
@@ -61,10 +63,6 @@ QColor corJanela() {
 }
 QColor corBotao() {
     return QApplication::palette().color(QPalette::Button);
-}
-
-bool ehEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 // The tab page among a widget's parents (the widget itself first), up to `niveis` levels; its
@@ -189,7 +187,7 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
     auto* c = static_cast<QWidget*>(sender);
     if (c->isWindow()) return;
     try {
-        if (ehEnter(key)) {
+        if (forms::ehEnter(key)) {
             bool mover = true;
             if (Classe(c, "DbLookupCombo")) {
                 auto* combo = static_cast<DbLookupCombo*>(c);
