@@ -10,7 +10,7 @@ pkgs=(
   libcurl4-openssl-dev libssl-dev openssl libfreexl-dev
 )
 if [ "$what" = test ]; then
-  pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl libbenchmark-dev)
+  pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
