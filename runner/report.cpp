@@ -2,13 +2,17 @@
 
 namespace report {
 
-QString success(const QString& recipient) { return QString(Sucesso) + recipient; }
+QString success(const QString& recipient) {
+    return QString(Sucesso) + recipient;
+}
 
 QString failure(const QString& recipient, const QString& reason) {
     return recipient + Separador + QStringLiteral("ERRO: ") + reason;
 }
 
-QString failureWithoutRecipient(const QString& reason) { return QStringLiteral("ERRO: ") + reason; }
+QString failureWithoutRecipient(const QString& reason) {
+    return QStringLiteral("ERRO: ") + reason;
+}
 
 Parsed parse(const QString& text) {
     Parsed p;

@@ -5,7 +5,7 @@
 
 namespace report {
 
-inline constexpr QChar Sucesso = QChar(0x00A7); // "§"
+inline constexpr QChar Sucesso = QChar(0x00A7);   // "§"
 inline constexpr QChar Separador = QChar(0x00A3); // "£"
 
 // "§" + recipient
@@ -16,9 +16,9 @@ QString failure(const QString& recipient, const QString& reason);
 QString failureWithoutRecipient(const QString& reason);
 
 struct Parsed {
-    bool ok = false;        // first character is "§"
-    QStringList lines;      // what the log shows: split at every "£"
-    QString recipient;      // the address the report names, empty when none
+    bool ok = false;   // first character is "§"
+    QStringList lines; // what the log shows: split at every "£"
+    QString recipient; // the address the report names, empty when none
 };
 // Reads a received text (already cut at its first null).
 Parsed parse(const QString& text);

@@ -48,10 +48,14 @@ bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
     return sim;
 }
 
-void TFUtil::Focus_Component(QWidget* controle) { FormUtil::Focus_Component(controle); }
+void TFUtil::Focus_Component(QWidget* controle) {
+    FormUtil::Focus_Component(controle);
+}
 
 // The list runner and the form helpers each declare the grid handlers; one object serves both.
-void TFUtil::Grid_Upgrade(DbGrid* grid) { ListaUtil::Grid_Upgrade(grid); }
+void TFUtil::Grid_Upgrade(DbGrid* grid) {
+    ListaUtil::Grid_Upgrade(grid);
+}
 
 void TFUtil::OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
     FormUtil::OnMouseWheelDown_Grid(sender, shift, pos, handled);
@@ -61,9 +65,13 @@ void TFUtil::OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, Q
     FormUtil::OnMouseWheelUp_Grid(sender, shift, pos, handled);
 }
 
-void TFUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) { FormUtil::OnKeyPress_Pesquisa_Grid(sender, key); }
+void TFUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) {
+    FormUtil::OnKeyPress_Pesquisa_Grid(sender, key);
+}
 
-void TFUtil::SQL_Open_Combos(const QString& tabela) { Registro.SQL_Open_Combos(tabela); }
+void TFUtil::SQL_Open_Combos(const QString& tabela) {
+    Registro.SQL_Open_Combos(tabela);
+}
 
 void TFUtil::SQL_Mensagem(const QString& texto) {
     Avisa_Se(true, texto, nullptr, shell::Informacao);

@@ -40,8 +40,10 @@ public:
     Registro_Combos Registro;
     void SQL_Open_Combos(const QString& tabela) override;
     void Grid_Upgrade(DbGrid* grid) override;
-    void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) override;
-    void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) override;
+    void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
+                               bool& handled) override;
+    void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
+                             bool& handled) override;
     void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) override;
 
     // ---- Single instance, names, paths ----------------------------------------------------------

@@ -42,7 +42,8 @@ void linha(const char* o, double v, const char* unidade = "ms") {
 // Keys of the contacts whose e-mail contains `trecho`.
 QList<int> chaves(db::Database& base, const QString& trecho) {
     db::Transaction t(base);
-    db::Query q(t, QStringLiteral("select cod_contato from contatos where cod_contato > 0 and email like :e"));
+    db::Query q(t,
+                QStringLiteral("select cod_contato from contatos where cod_contato > 0 and email like :e"));
     q.bind(QStringLiteral("e"), QStringLiteral("%") + trecho + QStringLiteral("%"));
     q.open();
     QList<int> k;
@@ -110,8 +111,9 @@ int main(int argc, char** argv) {
     janela.resize(1000, 700);
     auto* lay = new QVBoxLayout(&janela);
     auto* f5 = new QAction(&janela);
-    QObject::connect(f5, &QAction::triggered, &janela,
-                     [&janela] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela); });
+    QObject::connect(f5, &QAction::triggered, &janela, [&janela] {
+        FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela);
+    });
     Dm()->contexto.atualizarListas = f5;
     FUtil()->Registro.SQL_Open_Combos(QString());
     auto* pagina = new TFrContatos(*Dm(), &janela);
