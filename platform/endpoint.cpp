@@ -222,13 +222,10 @@ void WindowEndpoint::drain() {
     QPointer<WindowEndpoint> alive(this);
 
     for (;;) {
-        // Take in every connection and every byte that is already waiting, so that the choice
-        // below follows connection order rather than the order of socket notifications.
-        for (int i = 0; i < kMaxClients && m_server && m_server->isListening(); ++i) {
-            bool timedOut = false;
-            m_server->waitForNewConnection(0, &timedOut);
-            if (timedOut) break;
-        }
+        // Take in every byte that is already waiting, so that the choice below follows
+        // connection order rather than the order of socket notifications. New connections come
+        // only through the server's own notification: accepting here as well raced with it and
+        // left the server blocked in accept() with nothing to accept.
         for (auto& c : d->clients) {
             if (c.dead) continue;
             if (c.socket->state() == QLocalSocket::ConnectedState) c.socket->waitForReadyRead(0);
