@@ -19,7 +19,7 @@ using runner::TFLog_Email;
 
 namespace {
 
-constexpr int LongWait = 180000;
+constexpr int LongWait = 90000;
 const QString Classe = QStringLiteral("TFLog_Email");
 const QString Titulo = QStringLiteral("Log");
 
@@ -147,7 +147,9 @@ private slots:
         QVERIFY2(p.prepare({"", "recusado@listavo.test", "dora@listavo.test segunda"}, options),
                  qPrintable(p.why));
         QVERIFY2(p.openWindow(), qPrintable(p.why));
-        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
         const QStringList erro = p.memo("EdErro");
         QCOMPARE(erro.size(), 3);
         QCOMPARE(erro.at(0), QString("E-mail não informado."));
@@ -168,14 +170,21 @@ private slots:
         QVERIFY2(p.prepare({"ana@listavo.test", "bruno@listavo.test"}, options), qPrintable(p.why));
         QVERIFY2(p.openWindow(), qPrintable(p.why));
         const QString timeoutLine("Timeout - Sem resposta do envio de e-mail para ana@listavo.test");
-        QTRY_VERIFY_WITH_TIMEOUT(p.memo("EdErro").contains(timeoutLine), LongWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(p.memo("EdErro").contains(timeoutLine),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " +
+                                             p.memo("EdSucesso").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
         QCOMPARE(p.text("LbParcial"), QString("Enviando e-mail de número 2"));
         QCOMPARE(p.window->run().inFlight(), QString("bruno@listavo.test"));
         // The hung server goes away: both senders now fail, the first one after its time-out.
         p.server.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
+        // The two senders fail at the same moment; the late one's report may come second.
+        QTRY_VERIFY2_WITH_TIMEOUT(p.memo("EdErro").contains("ana@listavo.test" + runner::lateMark()),
+                                  qPrintable(p.memo("EdErro").join(" | ")), LongWait);
         const QStringList erro = p.memo("EdErro");
-        QVERIFY2(erro.contains("ana@listavo.test" + runner::lateMark()), qPrintable(erro.join(" | ")));
         QVERIFY2(erro.contains("bruno@listavo.test"), qPrintable(erro.join(" | ")));
         // Each recipient is one failure: the late report closed nothing and added no count.
         QCOMPARE(p.text("LbErrado"), QString("2"));
