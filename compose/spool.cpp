@@ -179,7 +179,9 @@ bool Extrai_Executavel_envio_email(const QString& programFolder, QString* error)
     const struct {
         const char* resource;
         QString file;
-    } programs[] = {{":/exe/email", ProgramaEmail}, {":/exe/log", ProgramaLog}};
+    } programs[] = {{":/exe/email", ProgramaEmail},
+                    {":/exe/log", ProgramaLog},
+                    {":/exe/email_janelas", ModuloJanelasEmail}};
     for (const auto& p : programs) {
         const QString target = folder + p.file;
         if (!platform::writeResourceToFile(QString::fromLatin1(p.resource), target, true)) {

@@ -21,6 +21,8 @@ inline const QString Assunto = QStringLiteral("assunto.ini");
 inline const QString Anexos = QStringLiteral("anexos.ini");
 inline const QString ProgramaEmail = QStringLiteral("email");
 inline const QString ProgramaLog = QStringLiteral("log");
+// The windows of `email` (its settings dialog), loaded by it only when a run needs them.
+inline const QString ModuloJanelasEmail = QStringLiteral("libemail_janelas.so");
 inline const QString PrefixoFiguras = QStringLiteral("email");
 inline const QString TituloDocumento = QStringLiteral("Email");
 inline constexpr int LarguraTexto = 500;

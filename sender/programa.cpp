@@ -1,13 +1,13 @@
 #include "sender/programa.h"
 
 #include "compose/spool.h"
-#include "sender/configuracoes.h"
 #include "sender/envio.h"
+#include "sender/janelas.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
+#include <QLibrary>
 #include <QTimer>
 
 namespace sender {
@@ -38,39 +38,21 @@ int programa(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    QString pasta;
     {
         QCoreApplication probe(argc, argv);
-        const QString pasta = QCoreApplication::applicationDirPath();
+        pasta = QCoreApplication::applicationDirPath();
         if (!precisaJanelas(args, QDir(pasta).filePath(spool::ConfigMail)))
             return semJanelas(probe, pasta, args);
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("E-mail"));
-    const QString pasta = QApplication::applicationDirPath();
-    const QString configPath = QDir(pasta).filePath(spool::ConfigMail);
-
-    QTimer::singleShot(1, &app, [&] {
-        if (args.value(0) == QLatin1String("config")) {
-            TFConfiguracoes dialog(configPath, nullptr);
-            dialog.exec();
-            QApplication::exit(0);
-            return;
-        }
-        Envio envio(pasta, args);
-        envio.pedirConfiguracoes = [&](QStringList* linhas) {
-            TFConfiguracoes dialog(configPath, linhas);
-            dialog.exec();
-            return dialog.confirmou;
-        };
-        envio.mostrarMensagem = [](const QString& msg) {
-            QMessageBox box(QMessageBox::NoIcon, QStringLiteral("E-mail"), msg);
-            box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-            box.exec();
-        };
-        envio.executar();
-        QApplication::exit(0);
-    });
-    return app.exec();
+    QLibrary modulo(QDir(pasta).filePath(QStringLiteral(LISTAVO_EMAIL_JANELAS_ARQUIVO)));
+    auto janelas = reinterpret_cast<int (*)(int, char**)>(modulo.resolve(LISTAVO_EMAIL_JANELAS_SIMBOLO));
+    if (janelas) return janelas(argc, argv);
+    // Without the windows module there is no dialog to show: a run goes on as if the dialog had
+    // been closed (its report says the settings were not found) and "show" shows nothing.
+    if (args.value(0) == QLatin1String("config")) return 0;
+    QCoreApplication app(argc, argv);
+    return semJanelas(app, pasta, args);
 }
 
 } // namespace sender

@@ -159,7 +159,7 @@ private slots:
         if (!hasLog) QSKIP("the log program is not built yet");
         QVERIFY2(spool::Extrai_Executavel_envio_email(dir.path(), &err), qPrintable(err));
         const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-        for (const char* p : {"email", "log"}) {
+        for (const char* p : {"email", "log", "libemail_janelas.so"}) {
             const QString out = dir.path() + "/envio/" + p;
             QCOMPARE(readAll(out), readAll(bin + "/" + p));
             QVERIFY(QFileInfo(out).isExecutable());

@@ -144,6 +144,9 @@ private slots:
         const QString built = qEnvironmentVariable("LISTAVO_BIN") + "/email";
         QVERIFY2(QFile::copy(built, m_envio + "/email"), qPrintable(built));
         QFile::setPermissions(m_envio + "/email", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The windows module travels beside the program, as the spool holds it.
+        const QString janelas = qEnvironmentVariable("LISTAVO_BIN") + "/libemail_janelas.so";
+        QVERIFY2(QFile::copy(janelas, m_envio + "/libemail_janelas.so"), qPrintable(janelas));
         m_log = new platform::WindowEndpoint("TFLog_Email", "Log", this);
         QVERIFY(m_log->listen());
         connect(m_log, &platform::WindowEndpoint::copyDataReceived, this,
@@ -452,6 +455,25 @@ private slots:
         QVERIFY(!QFile::exists(m_envio + "/config_mail.ini"));
         // So does a sending run whose settings are missing, with its dialog open: no report.
         QCOMPARE(runEmail({"x@y.com"}, e), QStringList{});
+    }
+
+    // The windows come from a module beside the program; without it a run whose settings are
+    // missing reports so at once instead of waiting for a dialog that cannot be shown.
+    void withoutTheWindowsModule() {
+        const QString modulo = m_envio + "/libemail_janelas.so";
+        QVERIFY(QFile::rename(modulo, modulo + ".fora"));
+        QProcessEnvironment e = env();
+        e.insert("LISTAVO_EMAIL_DEADLINE_MS", "20000");
+        QElapsedTimer t;
+        t.start();
+        const QStringList r = runEmail({"x@y.com"}, e);
+        const QStringList config = runEmail({"config"}, e);
+        const qint64 elapsed = t.elapsed();
+        QVERIFY(QFile::rename(modulo + ".fora", modulo));
+        QCOMPARE(r, QStringList{report::failureWithoutRecipient(
+                        QStringLiteral("Configurações do servidor SMTP não encontradas."))});
+        QCOMPARE(config, QStringList{});
+        QVERIFY2(elapsed < 15000, "a run waited for a dialog that cannot be shown");
     }
 };
 
