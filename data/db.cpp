@@ -564,22 +564,23 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata** meta)
 void Query::exec() {
     close();
     ensurePrepared();
+    if (m_isSelect) {
+        // A select run with exec() yields its first row as the current row.
+        open();
+        next();
+        return;
+    }
     ensureTransaction();
     std::vector<unsigned char> in;
     IMessageMetadata* inMeta = nullptr;
     buildInput(in, &inMeta);
     try {
         call([&](ThrowStatusWrapper* st) {
-            const bool singleton = m_isSelect || m_outMeta->getCount(st) > 0;
-            if (m_isSelect) {
-                // A select run with exec() yields its first row as the current row.
-                m_rs = m_stmt->openCursor(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(),
-                                          m_outMeta, 0);
-            } else {
-                m_stmt->execute(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(),
-                                singleton ? m_outMeta : nullptr, singleton ? m_outBuf.data() : nullptr);
-                m_affected = static_cast<qint64>(m_stmt->getAffectedRecords(st));
-            }
+            // Statements with output (execute procedure, insert ... returning) fill the row.
+            const bool singleton = m_outMeta->getCount(st) > 0;
+            m_stmt->execute(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(),
+                            singleton ? m_outMeta : nullptr, singleton ? m_outBuf.data() : nullptr);
+            m_affected = static_cast<qint64>(m_stmt->getAffectedRecords(st));
         });
     } catch (...) {
         if (inMeta) inMeta->release();
@@ -587,11 +588,7 @@ void Query::exec() {
     }
     if (inMeta) inMeta->release();
     emit m_tra->database().monitor()->statementExecuted(m_sql);
-    if (m_isSelect) {
-        m_tra->m_open.insert(this);
-        m_eof = false;
-        next();
-    } else if (!m_fields.isEmpty()) {
+    if (!m_fields.isEmpty()) {
         readRow();
         m_eof = false;
     }
