@@ -33,22 +33,12 @@ void TFrCategorias::montaTela() {
     auto* raiz = new QHBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
 
-    GbListagem = new QGroupBox(QStringLiteral(" Listagem "), this);
-    GbListagem->setObjectName(QStringLiteral("GbListagem"));
-    auto* gl = new QGridLayout(GbListagem);
-    gl->setContentsMargins(4, 4, 4, 2);
-    gl->setVerticalSpacing(2);
-    Grid = new DbGrid(GbListagem);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setProperty("Tag", 100);
-    Grid->setToolTip(QStringLiteral("keypress"));
-    Grid->setProperty("Hint", QStringLiteral("keypress"));
-    Grid->setProperty("OnKeyDown", true);
-    Grid->setAccessibleName(QStringLiteral("Categorias"));
-    Grid->setMultiSelect(false);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setQuery(&m_modulos.DmCategorias.Qy_Lista);
+    const forms::Listagem listagem =
+        forms::listagem(this, QStringLiteral("Categorias"), false, &m_modulos.DmCategorias.Qy_Lista);
+    GbListagem = listagem.grupo;
+    auto* gl = listagem.layout;
+    Grid = listagem.grid;
+    EdTexto = listagem.texto;
     {
         DbGridColumn nome;
         nome.field = QStringLiteral("NOME");
@@ -56,14 +46,6 @@ void TFrCategorias::montaTela() {
         nome.pixelWidth = 521;
         Grid->setColumns({nome});
     }
-    EdTexto = new QPlainTextEdit(GbListagem);
-    EdTexto->setObjectName(QStringLiteral("EdTexto"));
-    EdTexto->setEnabled(false);
-    EdTexto->setFont(QFont(QStringLiteral("Arial")));
-    EdTexto->setAccessibleName(QStringLiteral("Mensagem da listagem"));
-    EdTexto->setVisible(false);
-    gl->addWidget(Grid, 0, 0);
-    gl->addWidget(EdTexto, 0, 0); // over the grid
     auto* status = new QHBoxLayout;
     status->setSpacing(0);
     LbTotal_Aux = new QLabel(QStringLiteral("Total:    "), GbListagem);

@@ -133,22 +133,12 @@ void TFrContatos::montaTela() {
     raiz->addWidget(GbPesquisa);
 
     // The list, with the note memo over it and the status line below.
-    GbListagem = new QGroupBox(QStringLiteral(" Listagem "), this);
-    GbListagem->setObjectName(QStringLiteral("GbListagem"));
-    auto* gl = new QGridLayout(GbListagem);
-    gl->setContentsMargins(4, 4, 4, 2);
-    gl->setVerticalSpacing(2);
-    Grid = new DbGrid(GbListagem);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setProperty("Tag", 100);
-    Grid->setToolTip(QStringLiteral("keypress"));
-    Grid->setProperty("Hint", QStringLiteral("keypress"));
-    Grid->setProperty("OnKeyDown", true);
-    Grid->setAccessibleName(QStringLiteral("Contatos"));
-    Grid->setMultiSelect(true);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->setQuery(&m_modulos.DmContatos.Qy_Lista);
+    const forms::Listagem listagem =
+        forms::listagem(this, QStringLiteral("Contatos"), true, &m_modulos.DmContatos.Qy_Lista);
+    GbListagem = listagem.grupo;
+    auto* gl = listagem.layout;
+    Grid = listagem.grid;
+    EdTexto = listagem.texto;
     {
         DbGridColumn nome, email;
         nome.field = QStringLiteral("NOME");
@@ -157,14 +147,6 @@ void TFrContatos::montaTela() {
         email.pixelWidth = 367;
         Grid->setColumns({nome, email});
     }
-    EdTexto = new QPlainTextEdit(GbListagem);
-    EdTexto->setObjectName(QStringLiteral("EdTexto"));
-    EdTexto->setEnabled(false);
-    EdTexto->setFont(QFont(QStringLiteral("Arial")));
-    EdTexto->setAccessibleName(QStringLiteral("Mensagem da listagem"));
-    EdTexto->setVisible(false);
-    gl->addWidget(Grid, 0, 0);
-    gl->addWidget(EdTexto, 0, 0); // over the grid: it hides the list while shown
 
     auto* status = new QHBoxLayout;
     status->setSpacing(0);

@@ -1,5 +1,11 @@
 #pragma once
 // Small builders the screens share, so every window makes its buttons and reads its keys alike.
+#include "data/grid/db_grid.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace forms {
@@ -15,6 +21,44 @@ inline QPushButton* botao(const char* nome, const QString& texto, const QString&
     b->setToolTip(dica);
     b->setAutoDefault(false);
     return b;
+}
+
+// The "Listagem" group of a list page: the grid (marked for sorting, zoom and type-ahead, with
+// keys of its own) and, laid over it, the memo that says when a search found nothing.
+struct Listagem {
+    QGroupBox* grupo;
+    QGridLayout* layout;
+    DbGrid* grid;
+    QPlainTextEdit* texto;
+};
+
+inline Listagem listagem(QWidget* pai, const QString& nomeAcessivel, bool multipla, ListQuery* query) {
+    Listagem l;
+    l.grupo = new QGroupBox(QStringLiteral(" Listagem "), pai);
+    l.grupo->setObjectName(QStringLiteral("GbListagem"));
+    l.layout = new QGridLayout(l.grupo);
+    l.layout->setContentsMargins(4, 4, 4, 2);
+    l.layout->setVerticalSpacing(2);
+    l.grid = new DbGrid(l.grupo);
+    l.grid->setObjectName(QStringLiteral("Grid"));
+    l.grid->setProperty("Tag", 100);
+    l.grid->setToolTip(QStringLiteral("keypress"));
+    l.grid->setProperty("Hint", QStringLiteral("keypress"));
+    l.grid->setProperty("OnKeyDown", true);
+    l.grid->setAccessibleName(nomeAcessivel);
+    l.grid->setMultiSelect(multipla);
+    l.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    l.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    l.grid->setQuery(query);
+    l.texto = new QPlainTextEdit(l.grupo);
+    l.texto->setObjectName(QStringLiteral("EdTexto"));
+    l.texto->setEnabled(false);
+    l.texto->setFont(QFont(QStringLiteral("Arial")));
+    l.texto->setAccessibleName(QStringLiteral("Mensagem da listagem"));
+    l.texto->setVisible(false);
+    l.layout->addWidget(l.grid, 0, 0);
+    l.layout->addWidget(l.texto, 0, 0); // over the grid: it hides the list while shown
+    return l;
 }
 
 } // namespace forms
