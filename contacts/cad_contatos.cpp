@@ -1,6 +1,6 @@
 #include "contacts/cad_contatos.h"
 
-#include "contacts/forms/widgets.h"
+#include "data/forms/widgets.h"
 
 #include "contacts/cad_categorias.h"
 #include "contacts/doc_edit.h"

@@ -1,6 +1,6 @@
 #include "contacts/fr_categorias.h"
 
-#include "contacts/forms/widgets.h"
+#include "data/forms/widgets.h"
 
 #include "contacts/cad_categorias.h"
 #include "data/grid/db_grid.h"

@@ -2,7 +2,7 @@
 // The utility object: one hidden, never shown window per process, created before anything else.
 // It carries the operations shared by every screen of the main program.
 
-#include "contacts/forms/form_util.h"
+#include "data/forms/form_util.h"
 #include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/sql_util.h"

@@ -1,6 +1,6 @@
-#include "contacts/forms/form_util.h"
+#include "data/forms/form_util.h"
 
-#include "contacts/forms/widgets.h"
+#include "data/forms/widgets.h"
 
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"

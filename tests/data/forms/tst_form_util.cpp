@@ -1,6 +1,6 @@
 // The shared form behaviour through real widgets: keys, focus colour, clearing, focusing across
 // tabs, grid zoom and type-ahead.
-#include "contacts/forms/form_util.h"
+#include "data/forms/form_util.h"
 #include "data/grid/date_edit.h"
 #include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
