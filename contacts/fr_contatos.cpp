@@ -1,6 +1,6 @@
 #include "contacts/fr_contatos.h"
 
-#include "contacts/forms/widgets.h"
+#include "data/forms/widgets.h"
 
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
@@ -26,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 // ---- Deleting contacts ---------------------------------------------------------------------------
 
@@ -88,6 +90,7 @@ TFrContatos::TFrContatos(Modulos& modulos, QWidget* parent)
     : shell::HostedPage(QStringLiteral("FrContatos"), QStringLiteral("Contatos"), parent),
       m_modulos(modulos) {
     montaTela();
+    contacts::applyContactsPageExtensions(this);
 }
 
 TFrContatos::~TFrContatos() = default;
@@ -531,6 +534,20 @@ void TFrContatos::excluiVarios(const QList<int>& linhas) {
 // ---- Registration -------------------------------------------------------------------------------
 
 namespace contacts {
+
+namespace {
+std::vector<ContactsPageExtension>& extensions() {
+    static std::vector<ContactsPageExtension> list;
+    return list;
+}
+} // namespace
+
+void addContactsPageExtension(ContactsPageExtension extension) { extensions().push_back(std::move(extension)); }
+
+void applyContactsPageExtensions(TFrContatos* page) {
+    for (const auto& extension : extensions())
+        extension(page);
+}
 
 void registerPages() {
     shell::registerPage(QStringLiteral("FrContatos"),

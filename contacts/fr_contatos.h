@@ -6,6 +6,7 @@
 #include "shell/hosted_page.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DbGrid;
@@ -96,4 +97,11 @@ private:
 namespace contacts {
 // Makes the main window build the contacts and categories pages of this folder.
 void registerPages();
+
+// The folders above this one (printing, labels, the e-mail editor) attach their work to the
+// page's buttons and menus through an extension that runs once for every contacts page made.
+using ContactsPageExtension = std::function<void(TFrContatos*)>;
+void addContactsPageExtension(ContactsPageExtension extension);
+// Run by the page's constructor once its widgets exist.
+void applyContactsPageExtensions(TFrContatos* page);
 } // namespace contacts

@@ -8,10 +8,12 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libcurl4-openssl-dev libssl-dev openssl libfreexl-dev
+  libxlsxwriter-dev libquazip1-qt6-dev fonts-liberation2
   xdg-utils
 )
 if [ "$what" = test ]; then
-  pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux)
+  pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
+        poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,11 +1,17 @@
 // listavo: the contact manager.
+#include "compose/editor/editor.h"
 #include "contacts/fr_contatos.h"
+#include "reports/reports.h"
 #include "shell/startup.h"
+#include "transfer/transfer.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     contacts::registerPages();
+    transfer::registerTransfer();
+    reports::registerReports();
+    compose::registerEditor();
     return shell::runMainProgram(app);
 }

@@ -1,0 +1,5 @@
+#include "compose/editor/editor.h"
+
+namespace compose {
+void registerEditor() {}
+} // namespace compose

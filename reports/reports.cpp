@@ -1,0 +1,5 @@
+#include "reports/reports.h"
+
+namespace reports {
+void registerReports() {}
+} // namespace reports

@@ -1,0 +1,5 @@
+#include "transfer/transfer.h"
+
+namespace transfer {
+void registerTransfer() {}
+} // namespace transfer
