@@ -246,10 +246,11 @@ void TFEditor_Mail::montaTela() {
 
     raiz->addWidget(edtexto, 1);
 
-    auto* lbAnexos = new QLabel(QStringLiteral("   A&nexos:"), this);
+    auto* lbAnexos = new QLabel(QStringLiteral("   Anexos:"), this);
     lbAnexos->setStyleSheet(QStringLiteral("background: palette(mid); color: palette(bright-text);"));
     LsAnexos = new QListWidget(this);
     LsAnexos->setObjectName(QStringLiteral("LsAnexos"));
+    LsAnexos->setAccessibleName(QStringLiteral("Anexos"));
     LsAnexos->setFixedHeight(83);
     LsAnexos->setSelectionMode(QAbstractItemView::SingleSelection);
     LsAnexos->installEventFilter(this);
