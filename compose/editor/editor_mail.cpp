@@ -305,6 +305,7 @@ void TFEditor_Mail::montaComandos() {
     QAction* aNovo = acao(
         QStringLiteral("&Novo"), QStringLiteral("Novo documento."), [this] { novo(); }, QKeySequence::New,
         "document-new", QStringLiteral("Novo"));
+    aNovo->setObjectName(QStringLiteral("AcNovo"));
     QAction* aAbrir = acao(
         QStringLiteral("&Abrir..."), QStringLiteral("Abrir um documento."), [this] { abrir(); },
         QKeySequence::Open, "document-open", QStringLiteral("Abrir"));
@@ -865,6 +866,11 @@ void TFEditor_Mail::novo() {
                             edtexto))
         return;
     edtexto->clear();
+    // A new document starts plain: no link, style or background carried over from the old one.
+    edtexto->setCurrentCharFormat(QTextCharFormat());
+    QTextFrameFormat raiz = edtexto->document()->rootFrame()->frameFormat();
+    raiz.clearBackground();
+    edtexto->document()->rootFrame()->setFrameFormat(raiz);
     edtexto->document()->setModified(false);
     m_arquivo.clear();
 }

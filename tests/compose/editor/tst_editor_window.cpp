@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -446,6 +447,90 @@ private slots:
         ed->hide();
     }
 
+    // Ctrl+click opens web and mail links through the desktop; any other target is not opened.
+    void linksOpenOnlyWebAndMail_data() {
+        QTest::addColumn<QString>("alvo");
+        QTest::addColumn<bool>("aberto");
+        QTest::newRow("http") << "http://www.listavo.test/a" << true;
+        QTest::newRow("mailto") << "mailto:ana@x.com" << true;
+        QTest::newRow("file") << "file:///usr/bin/xterm" << false;
+        QTest::newRow("program") << "/usr/bin/xterm" << false;
+    }
+    void linksOpenOnlyWebAndMail() {
+        QFETCH(QString, alvo);
+        QFETCH(bool, aberto);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        for (const char* esquema : {"http", "file"})
+            QDesktopServices::setUrlHandler(esquema, &links, "abre");
+        ed->edtexto->clear();
+        ed->edtexto->setHtml("<p><a href=\"" + alvo.toHtmlEscaped() + "\">clique aqui</a> e mais texto</p>");
+        QTextCursor c(ed->edtexto->document());
+        c.setPosition(3);
+        const QPoint ponto = ed->edtexto->cursorRect(c).center();
+        QTest::mouseClick(ed->edtexto->viewport(), Qt::LeftButton, {}, ponto);
+        QVERIFY(links.abertos.isEmpty()); // a plain click edits
+        QTest::mouseClick(ed->edtexto->viewport(), Qt::LeftButton, Qt::ControlModifier, ponto);
+        for (const char* esquema : {"http", "file"})
+            QDesktopServices::unsetUrlHandler(esquema);
+        QCOMPARE(links.abertos, aberto ? QStringList{alvo} : QStringList{});
+        ed->hide();
+    }
+
+    // The account button starts the sender's settings dialog.
+    void setupStartsEmailConfig() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        const QString email = spool() + spool::ProgramaEmail;
+        QCOMPARE(processosDe(email), 0);
+        QTest::mouseClick(ed->SetupButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(processosDe(email), 1, 20000);
+        bool config = false;
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString d = it.next();
+            if (QFileInfo(d + "/exe").symLinkTarget() == email)
+                config = ler(d + "/cmdline").split('\0').value(1) == "config";
+        }
+        QVERIFY(config);
+        platform::terminateProcesses(email);
+        QTRY_COMPARE_WITH_TIMEOUT(processosDe(email), 0, 20000);
+    }
+
+    void findAndReplace() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->edtexto->setPlainText("Caro cliente, o CLIENTE especial: cliente.");
+        ed->edtexto->moveCursor(QTextCursor::Start);
+        QVERIFY(ed->localiza("cliente"));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 5);
+        QVERIFY(ed->localiza("cliente"));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 16);
+        QVERIFY(ed->localiza("cliente", true));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 34);
+        QVERIFY(ed->localiza("cliente", true)); // wraps to the start
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 5);
+        QVERIFY(!ed->localiza("fornecedor"));
+        QCOMPARE(ed->substituiTudo("cliente", "amigo"), 3);
+        QCOMPARE(ed->edtexto->toPlainText(), QString("Caro amigo, o amigo especial: amigo."));
+        ed->edtexto->undo();
+        QCOMPARE(ed->edtexto->toPlainText(), QString("Caro cliente, o CLIENTE especial: cliente."));
+    }
+
+    void statusBarShowsHints() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        // The pointer entering a control, as the window system reports it.
+        const auto entra = [](QWidget* w) {
+            QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(w, &e);
+        };
+        entra(ed->AttachButton);
+        QCOMPARE(ed->StatusBar->currentMessage(), QString("Anexar arquivo."));
+        entra(ed->SendButton);
+        QCOMPARE(ed->StatusBar->currentMessage(), QString("Enviar e-mail."));
+        ed->hide();
+    }
+
     // While a runner window exists nothing is written; a double click starts one runner, and the
     // button comes back once it answers.
     void sendGuard() {
@@ -526,6 +611,7 @@ private slots:
     // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
     // SMTP server. The spool is checked file by file, then what arrived.
     void composedMessageArrives() {
+        Editor_Mail(); // the spool is made with the editor
         QTemporaryDir dir;
         mailtest::Certificates certs;
         QString erro;
@@ -563,7 +649,9 @@ private slots:
         QStringList recebidos;
         const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
             recebidos = ed->LsLista;
-            ed->edtexto->clear();
+            ed->findChild<QAction*>("AcNovo")
+                ->trigger(); // a new document; discarding the old one is confirmed
+            st->messages.clear();
             ed->LsAnexos->clear();
             ed->edtexto->setFocus();
             digita(ed->edtexto, "Olá, ");
