@@ -330,6 +330,18 @@ private slots:
         QVERIFY(!contatos->EdTexto->isVisible());
     }
 
+    void defaultMailClientFails() {
+        st->addContact("Ana", "ana@x.com");
+        lista();
+        // A handler the desktop cannot call: the mail client cannot be started.
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "naoExiste");
+        item("Mail_padrao_todos")->trigger();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "abre");
+        QCOMPARE(textos(), QStringList{"Erro ao criar e-mail."});
+        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QCOMPARE(st->messages.first().buttons, QStringList{"OK"});
+    }
+
     // One editor: the document, subject and attachments stay between openings; the recipients
     // are new every time.
     void reopenedEditorKeepsMessage() {
