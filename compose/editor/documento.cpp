@@ -87,14 +87,20 @@ QImage flattenOnWhite(const QImage& image) {
 
 QString asciiHtml(const QString& html) {
     QString out;
-    out.reserve(html.size());
-    const QList<uint> ucs = html.toUcs4();
-    for (uint c : ucs) {
-        if (c < 0x80)
-            out += QChar(char16_t(c));
-        else
-            out += QStringLiteral("&#%1;").arg(c);
+    out.reserve(html.size() + html.size() / 8);
+    const qsizetype n = html.size();
+    qsizetype ascii = 0; // start of the run of ASCII not yet copied
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = html.at(i).unicode();
+        if (u < 0x80) continue;
+        out += QStringView(html).mid(ascii, i - ascii);
+        char32_t code = u;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(html.at(i + 1).unicode()))
+            code = QChar::surrogateToUcs4(u, html.at(++i).unicode());
+        out += QStringLiteral("&#") + QString::number(uint(code)) + QLatin1Char(';');
+        ascii = i + 1;
     }
+    out += QStringView(html).mid(ascii);
     return out;
 }
 
@@ -126,9 +132,12 @@ bool DocumentoEmail::exportHtml(const QString& path, const QString& title, const
         if (img.isNull() || !falha.isEmpty()) return {};
         const QString file = picturePrefix + QString::number(++n) + QStringLiteral(".jpg");
         const QString target = QDir(folder).filePath(file);
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly) || !flattenOnWhite(img).save(&out, "JPG", 90) || !out.commit()) {
+        // The message folder is made anew for each send and nobody reads it before the runner
+        // starts, so a plain write will do (no replace-in-place, no flush to disk per picture).
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly) || !flattenOnWhite(img).save(&out, "JPG", 90)) {
             falha = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(target), out.errorString());
+            out.remove();
             return {};
         }
         arquivos.insert(name, file);
