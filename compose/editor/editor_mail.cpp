@@ -65,6 +65,7 @@ bool ehFiguraLocal(const QUrl& url) {
 EdTexto::EdTexto(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("edtexto"));
     setAccessibleName(QStringLiteral("Texto do e-mail"));
+    setStatusTip(QStringLiteral("Ctrl+clique em um link o abre."));
     setAcceptRichText(true);
     document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
 }

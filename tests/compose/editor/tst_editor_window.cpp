@@ -619,6 +619,28 @@ private slots:
         QCOMPARE(processosDe(spool() + spool::ProgramaLog), 0);
     }
 
+    // A spool that cannot be made: the error when the editor is made, the window all the same,
+    // and a send that names the folder it could not write.
+    void spoolCannotBeMade() {
+        QTemporaryDir pasta;
+        QFile envio(pasta.filePath(spool::PastaEnvio));
+        QVERIFY(envio.open(QIODevice::WriteOnly)); // a file where the folder should be
+        envio.close();
+        compose::TFEditor_Mail ed(pasta.path());
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QVERIFY2(st->messages.first().text.contains(spool::PastaEnvio),
+                 qPrintable(st->messages.first().text));
+        st->messages.clear();
+        ed.LsLista = {"ana@x.com"};
+        QTest::mouseClick(ed.SendButton, Qt::LeftButton);
+        QCOMPARE(st->messages.size(), 1);
+        QVERIFY2(st->messages.first().text.startsWith("Não foi possível gravar o e-mail na pasta de envio " +
+                                                      QDir::toNativeSeparators(ed.spoolPath())),
+                 qPrintable(st->messages.first().text));
+        QVERIFY(ed.SendButton->isEnabled());
+    }
+
     // A message composed as a user would — typed text with a bold word and a link, a pasted
     // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
     // SMTP server. The spool is checked file by file, then what arrived.
