@@ -168,6 +168,9 @@ private slots:
         QVERIFY(runtime.isValid() && programa.isValid());
         // The runner's channel and every program started from here meet in this folder only.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        // Each send moves the previous message folder to the trash: a private one.
+        QVERIFY(QDir(runtime.path()).mkpath("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(runtime.filePath("data")));
         compose::setProgramFolder(programa.path());
         compose::registerEditor();
         st = std::make_unique<Station>();
