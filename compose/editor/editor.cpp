@@ -110,6 +110,7 @@ void EnvioContatos::listavo_selecionadosClick() {
         ed->LsLista << enderecoAtual(); // even when it is empty: the runner then says so
     else
         ed->LsLista << enderecosMarcados();
+    ed->mostraDestinatarios();
     ed->exec();
     FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
 }
@@ -122,6 +123,7 @@ void EnvioContatos::Listavo_todosClick() {
     TFEditor_Mail* ed = Editor_Mail();
     ed->LsLista.clear();
     ed->LsLista << enderecosListados();
+    ed->mostraDestinatarios();
     ed->exec();
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);

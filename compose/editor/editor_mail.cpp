@@ -647,6 +647,11 @@ void TFEditor_Mail::SendButtonClick() {
         liberaEnvio();
         return;
     }
+    const qsizetype fora = LsLista.size() - m.destinatarios.size();
+    StatusBar->showMessage(
+        QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
+        (fora > 0 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
+                  : QString()));
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);
@@ -676,6 +681,10 @@ void TFEditor_Mail::SendButtonClick() {
     }
     m_esperaRunner->start();
     p->start();
+}
+
+void TFEditor_Mail::mostraDestinatarios() {
+    StatusBar->showMessage(QStringLiteral("%1 destinatário(s) na lista de envio.").arg(LsLista.size()));
 }
 
 void TFEditor_Mail::liberaEnvio() {

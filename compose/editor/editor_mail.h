@@ -75,6 +75,8 @@ public:
     void cmbFontSizeClick();
     void edtextoCurTextStyleChanged();
     void mitExitClick() { reject(); }
+    // The status bar tells how many recipients the list holds.
+    void mostraDestinatarios();
 
     // The document file the save command writes (empty for a new one).
     QString arquivoAtual() const { return m_arquivo; }

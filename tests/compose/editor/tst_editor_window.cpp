@@ -686,6 +686,8 @@ private slots:
         QStringList recebidos;
         const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
             recebidos = ed->LsLista;
+            if (ed->StatusBar->currentMessage() != "4 destinatário(s) na lista de envio.")
+                return "status bar: " + ed->StatusBar->currentMessage();
             ed->findChild<QAction*>("AcNovo")
                 ->trigger(); // a new document; discarding the old one is confirmed
             st->messages.clear();
@@ -703,6 +705,10 @@ private slots:
             ed->adicionaAnexos({dir.filePath("tabela.bin")});
             QTest::mouseClick(ed->SendButton, Qt::LeftButton);
             if (!st->messages.isEmpty()) return st->messages.first().text;
+            const QString status = ed->StatusBar->currentMessage();
+            if (status != "Envio iniciado para 2 destinatário(s). 2 linha(s) que não são endereços de e-mail "
+                          "ficaram de fora.")
+                return "status bar: " + status;
             return QString();
         });
         QVERIFY2(falha.isEmpty(), qPrintable(falha));
