@@ -1,0 +1,234 @@
+// Recipient lines, links and the document export, without windows.
+#include "compose/editor/documento.h"
+#include "compose/editor/enderecos.h"
+#include "compose/spool.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+using namespace compose;
+
+namespace {
+QImage meioTransparente() {
+    QImage img(40, 20, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            img.setPixelColor(x, y, QColor(200, 0, 0));
+    return img;
+}
+void insereFigura(QTextDocument& doc, const QString& nome, const QImage& img) {
+    doc.addResource(QTextDocument::ImageResource, QUrl(nome), img);
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::End);
+    QTextImageFormat f;
+    f.setName(nome);
+    c.insertImage(f);
+}
+QByteArray ler(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TstEditorLogic : public QObject {
+    Q_OBJECT
+private slots:
+    void recipientAddress_data() {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<bool>("endereco");
+        QTest::newRow("address") << "ana@exemplo.com.br" << true;
+        QTest::newRow("plus-and-dots") << "a.b+c@x.y" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("config-mode") << "config" << false;
+        QTest::newRow("show-as-second-word") << "ana@x.com show" << false;
+        QTest::newRow("leading-blank") << " ana@x.com" << false;
+        QTest::newRow("tab") << "ana@x.com\t" << false;
+        QTest::newRow("no-at") << "ana.exemplo.com" << false;
+    }
+    void recipientAddress() {
+        QFETCH(QString, linha);
+        QFETCH(bool, endereco);
+        QCOMPARE(isRecipientAddress(linha), endereco);
+    }
+
+    void recipientLinesKeepEmptyAndOrder() {
+        QCOMPARE(recipientLines({"b@x.com", "", "config", "a@x.com show", "a@x.com", "b@x.com"}),
+                 QStringList({"b@x.com", "", "a@x.com", "b@x.com"}));
+    }
+
+    void mailto_data() {
+        QTest::addColumn<QStringList>("enderecos");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("one") << QStringList{"ana@x.com"} << "mailto:ana@x.com";
+        QTest::newRow("comma-joined")
+            << QStringList{"ana@x.com", "bia@y.com"} << "mailto:ana@x.com,bia@y.com";
+        QTest::newRow("header-injection") << QStringList{"a@x.com?bcc=spy@evil.com&body=oi", "b#c@y.com"}
+                                          << "mailto:a@x.com%3Fbcc%3Dspy@evil.com%26body%3Doi,b%23c@y.com";
+        QTest::newRow("comma-inside-one") << QStringList{"a,b@x.com"} << "mailto:a%2Cb@x.com";
+        QTest::newRow("none") << QStringList{} << "mailto:";
+        QTest::newRow("accent") << QStringList{"joão@x.com"} << "mailto:jo%C3%A3o@x.com";
+    }
+    void mailto() {
+        QFETCH(QStringList, enderecos);
+        QFETCH(QString, link);
+        const QString m = mailtoLink(enderecos);
+        QCOMPARE(m, link);
+        const QUrl u(m);
+        QVERIFY(!u.hasQuery());
+        QVERIFY(!u.hasFragment());
+    }
+
+    void openableLink_data() {
+        QTest::addColumn<QString>("alvo");
+        QTest::addColumn<bool>("abre");
+        QTest::newRow("http") << "http://exemplo.com.br/a?b=c" << true;
+        QTest::newRow("https-upper") << "HTTPS://exemplo.com" << true;
+        QTest::newRow("mailto") << "mailto:ana@x.com" << true;
+        QTest::newRow("file") << "file:///usr/bin/xterm" << false;
+        QTest::newRow("program-path") << "/usr/bin/xterm" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("http-without-host") << "http:/etc/passwd" << false;
+        QTest::newRow("empty-mailto") << "mailto:" << false;
+        QTest::newRow("ftp") << "ftp://x.com/f" << false;
+    }
+    void openableLink() {
+        QFETCH(QString, alvo);
+        QFETCH(bool, abre);
+        QCOMPARE(isOpenableLink(alvo), abre);
+    }
+
+    void linkBeforeCursor_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("endereco");
+        QTest::addColumn<QString>("alvo");
+        QTest::newRow("web") << "veja www.exemplo.com.br"
+                             << "www.exemplo.com.br"
+                             << "http://www.exemplo.com.br";
+        QTest::newRow("https") << "https://x.org/a?b=1"
+                               << "https://x.org/a?b=1"
+                               << "https://x.org/a?b=1";
+        QTest::newRow("mail") << "escreva para ana@x.com"
+                              << "ana@x.com"
+                              << "mailto:ana@x.com";
+        QTest::newRow("sentence-dot") << "site www.x.com."
+                                      << "www.x.com"
+                                      << "http://www.x.com";
+        QTest::newRow("plain-word") << "olá mundo"
+                                    << ""
+                                    << "";
+        QTest::newRow("bare-at") << "a @ b"
+                                 << ""
+                                 << "";
+    }
+    void linkBeforeCursor() {
+        QFETCH(QString, texto);
+        QFETCH(QString, endereco);
+        QFETCH(QString, alvo);
+        int inicio = -1;
+        QCOMPARE(linkBefore(texto, int(texto.size()), &inicio), endereco);
+        if (!endereco.isEmpty()) {
+            QCOMPARE(texto.mid(inicio, endereco.size()), endereco);
+            QCOMPARE(linkTarget(endereco), alvo);
+        }
+    }
+
+    void asciiHtmlReferences() {
+        QCOMPARE(asciiHtml(QStringLiteral("<p>Olá € 😀</p>")),
+                 QStringLiteral("<p>Ol&#225; &#8364; &#128512;</p>"));
+    }
+
+    void plainTextWithoutPictures() {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("Antes "));
+        insereFigura(doc, "figura:1", meioTransparente());
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral(" depois\n") + QString(30, 'a') + ' ' + QString(30, 'b'));
+        const QStringList linhas = plainTextLines(doc, 40);
+        QCOMPARE(linhas, QStringList({"Antes  depois", QString(30, 'a'), QString(30, 'b')}));
+    }
+
+    // The export: pictures beside the HTML as JPEG files with the prefix, named bare in the HTML,
+    // transparency on white, and an HTML file that is plain ASCII declared as the spool writes it.
+    void htmlExportWritesPictures() {
+        QTemporaryDir dir;
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("Olá, "));
+        QTextCharFormat negrito;
+        negrito.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("promoção"), negrito);
+        insereFigura(doc, "figura:1", meioTransparente());
+        insereFigura(doc, "figura:2", meioTransparente());
+        insereFigura(doc, "figura:1", meioTransparente()); // the same picture again: one file
+        insereFigura(doc, "figura:ausente", QImage());     // nothing to write: left alone
+        DocumentoEmail exp(doc);
+        QString erro;
+        QVERIFY2(exp.exportHtml(dir.filePath("email.htm"), "Email", "email", &erro), qPrintable(erro));
+        QCOMPARE(spool::jpegPictures(dir.path()), QStringList({"email1.jpg", "email2.jpg"}));
+        QImageReader r(dir.filePath("email1.jpg"));
+        QCOMPARE(r.format(), QByteArray("jpeg"));
+        const QImage img = r.read();
+        QCOMPARE(img.size(), QSize(40, 20));
+        QVERIFY(qGray(img.pixel(35, 10)) > 245); // was transparent
+        QVERIFY(qRed(img.pixel(5, 10)) > 150 && qGreen(img.pixel(5, 10)) < 60);
+
+        const QByteArray bytes = ler(dir.filePath("email.htm"));
+        for (char ch : bytes)
+            QVERIFY2(uchar(ch) < 0x80, "only ASCII in the HTML");
+        const QString html = QString::fromLatin1(bytes);
+        QVERIFY(html.contains("charset=windows-1252"));
+        QCOMPARE(html.count(QRegularExpression("charset=")), 1);
+        QCOMPARE(html.count("src=\"email1.jpg\""), 2);
+        QCOMPARE(html.count("src=\"email2.jpg\""), 1);
+        QVERIFY(html.contains("<title>Email</title>"));
+        QVERIFY(html.contains("promo&#231;&#227;o"));
+        QVERIFY(html.contains("font-weight:700") || html.contains("font-weight:600"));
+        QVERIFY(!html.contains("figura:1"));
+
+        QVERIFY2(exp.exportText(dir.filePath("email.txt"), 500, &erro), qPrintable(erro));
+        QCOMPARE(ler(dir.filePath("email.txt")), QByteArray("Ol\xE1, promo\xE7\xE3o\r\n"));
+    }
+
+    void exportToMissingFolderFails() {
+        QTextDocument doc;
+        insereFigura(doc, "figura:1", meioTransparente());
+        DocumentoEmail exp(doc);
+        QString erro;
+        QVERIFY(!exp.exportHtml("/nonexistent-folder/email.htm", "Email", "email", &erro));
+        QVERIFY2(erro.contains("/nonexistent-folder/email1.jpg"), qPrintable(erro));
+    }
+
+    // The editor's own file keeps the pictures inside it: reopened, the document exports them.
+    void savedDocumentKeepsPictures() {
+        QTemporaryDir dir;
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText(QStringLiteral("Preço: "));
+        insereFigura(doc, "figura:1", meioTransparente());
+        QString erro;
+        QVERIFY2(saveDocument(doc, dir.filePath("carta.htm"), &erro), qPrintable(erro));
+        QVERIFY(!ler(dir.filePath("carta.htm")).contains("figura:1"));
+
+        QTextDocument lido;
+        QVERIFY2(openDocument(lido, dir.filePath("carta.htm"), &erro), qPrintable(erro));
+        QCOMPARE(lido.toPlainText(), QString("Preço: ") + QChar(QChar::ObjectReplacementCharacter));
+        QDir().mkdir(dir.filePath("out"));
+        DocumentoEmail exp(lido);
+        QVERIFY2(exp.exportHtml(dir.filePath("out/email.htm"), "Email", "email", &erro), qPrintable(erro));
+        const QImage img(dir.filePath("out/email1.jpg"));
+        QCOMPARE(img.size(), QSize(40, 20));
+        QVERIFY(!openDocument(lido, dir.filePath("nao-existe.htm"), &erro));
+    }
+};
+
+QTEST_MAIN(TstEditorLogic)
+#include "tst_editor_logic.moc"

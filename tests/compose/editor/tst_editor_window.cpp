@@ -1,0 +1,765 @@
+// The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
+// on a real database; the spool a send writes; and the built `log` and `email` delivering the
+// composed message to a real SMTP server.
+#include "compose/editor/editor.h"
+#include "compose/editor/editor_mail.h"
+#include "compose/spool.h"
+#include "contacts/fr_contatos.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
+#include "mail/mail_test_server.h"
+#include "platform/platform.h"
+#include "shell/accessibility.h"
+#include "station.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFontComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using compose::Editor_Mail;
+using station::Station;
+
+namespace {
+
+constexpr int LongWait = 90000;
+const QString Espera = QStringLiteral(" Carregando os e-mail's... Aguarde um momento...");
+
+// The links handed to the desktop's mail client.
+class Links : public QObject {
+    Q_OBJECT
+public:
+    QStringList abertos;
+public slots:
+    void abre(const QUrl& url) { abertos << url.toString(QUrl::FullyEncoded); }
+};
+
+// Processes running the program file `programa` (by its full path).
+int processosDe(const QString& programa) {
+    int n = 0;
+    QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString d = it.next();
+        bool numero = false;
+        QFileInfo(d).fileName().toInt(&numero);
+        if (numero && QFileInfo(d + QStringLiteral("/exe")).symLinkTarget() == programa) ++n;
+    }
+    return n;
+}
+
+// Typing as the keyboard does it, accented letters included.
+void digita(QWidget* w, const QString& texto) {
+    for (QChar c : texto) {
+        const int key = c == ' '             ? int(Qt::Key_Space)
+                        : c.unicode() < 0x80 ? int(c.toUpper().unicode())
+                                             : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+QByteArray ler(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The parts of a received message as Python's own e-mail parser reads them.
+QJsonObject partes(const QByteArray& mensagem) {
+    static const char* script = R"(
+import sys, json, email
+from email import policy
+m = email.message_from_bytes(sys.stdin.buffer.read(), policy=policy.default)
+out = {"subject": str(m["subject"]), "parts": []}
+for p in m.walk():
+    if p.is_multipart():
+        continue
+    data = p.get_payload(decode=True)
+    text = p.get_content_type().startswith("text/")
+    out["parts"].append({"type": p.get_content_type(), "cid": p.get("Content-ID"),
+                         "filename": p.get_filename(), "disposition": p.get_content_disposition(),
+                         "text": p.get_content() if text else None, "hex": None if text else data.hex()})
+print(json.dumps(out))
+)";
+    QProcess py;
+    py.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script)});
+    py.write(mensagem);
+    py.closeWriteChannel();
+    py.waitForFinished(30000);
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+QJsonObject parte(const QJsonObject& msg, const QString& tipo) {
+    for (const auto& p : msg.value("parts").toArray())
+        if (p.toObject().value("type").toString() == tipo) return p.toObject();
+    return {};
+}
+
+} // namespace
+
+class TstEditorWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir runtime{QStringLiteral("/tmp/lsv-XXXXXX")}; // short: socket paths are limited
+    QTemporaryDir programa;
+    std::unique_ptr<Station> st;
+    TFrContatos* contatos = nullptr;
+    Links links;
+
+    QString spool() const { return spool::spoolFolder(programa.path()); }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& m : st->messages)
+            t << m.text;
+        return t;
+    }
+    QAction* item(const char* nome) {
+        return contatos->Popup_Email->findChild<QAction*>(QString::fromLatin1(nome));
+    }
+    void lista() { contatos->BtPesquisarClick(); }
+    void marca(const QList<int>& linhas) {
+        auto* sel = contatos->Grid->selectionModel();
+        sel->clearSelection();
+        for (int r : linhas)
+            sel->select(contatos->Grid->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Runs a "Via Listavo" command; `dentro` sees the editor while it is shown modally and the
+    // wait text over the grid, then the editor is closed.
+    QString viaListavo(const char* comando, const std::function<QString(compose::TFEditor_Mail*)>& dentro) {
+        QString falha = QStringLiteral("the editor never opened");
+        Station::onModal([&](QWidget* w) {
+            auto* ed = qobject_cast<compose::TFEditor_Mail*>(w);
+            if (!ed)
+                falha = QStringLiteral("another window opened: ") + w->objectName();
+            else if (!contatos->EdTexto->isVisible() || !contatos->EdTexto->toPlainText().startsWith(Espera))
+                falha = QStringLiteral("no wait text over the grid");
+            else
+                falha = dentro(ed);
+            w->close();
+        });
+        item(comando)->trigger();
+        return falha;
+    }
+    void fechaRunners() {
+        platform::terminateProcesses(spool() + spool::ProgramaLog);
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::windowExists("TFLog_Email", "Log"), 10000);
+        QTRY_VERIFY(!Editor_Mail()->aguardandoRunner());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(runtime.isValid() && programa.isValid());
+        // The runner's channel and every program started from here meet in this folder only.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        // Each send moves the previous message folder to the trash: a private one.
+        QVERIFY(QDir(runtime.path()).mkpath("data"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(runtime.filePath("data")));
+        compose::setProgramFolder(programa.path());
+        compose::registerEditor();
+        st = std::make_unique<Station>();
+        contatos = new TFrContatos(st->modulos());
+        st->showPage(contatos);
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "abre");
+    }
+    void cleanupTestCase() {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        platform::terminateProcesses(spool() + spool::ProgramaLog);
+        delete Editor_Mail();
+        st.reset();
+    }
+    void init() {
+        st->reset();
+        links.abertos.clear();
+    }
+
+    void editorWindowLayout() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        QCOMPARE(ed->windowTitle(), QString("Editor de E-mails"));
+        QCOMPARE(ed->size(), QSize(737, 467));
+        QCOMPARE(ed->SendButton->text(), QString("Enviar Email"));
+        QCOMPARE(ed->SetupButton->toolTip(), QString("Configurar opções do e-mail."));
+        QCOMPARE(ed->LsAnexos->height(), 83);
+        QCOMPARE(ed->cmbFont->maxVisibleItems(), 20);
+        // The programs are in the spool from the editor's creation.
+        for (const QString& p : {spool::ProgramaLog, spool::ProgramaEmail})
+            QVERIFY2(QFileInfo(spool() + p).isExecutable(), qPrintable(p));
+        const QStringList problemas = shell::accessibilityProblems(ed);
+        QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(" | ")));
+    }
+
+    // The button: nothing listed is a message and no menu; otherwise the menu opens at the pointer.
+    void emailButton() {
+        contatos->EdNome->setText("ninguém");
+        lista();
+        QVERIFY(contatos->Qy->isEmpty());
+        QTest::mousePress(contatos->BtEmail, Qt::LeftButton, {}, QPoint(10, 8));
+        QCOMPARE(textos(),
+                 QStringList{"Você deve ter pelo menos um contato listado para realizar esta função."});
+        QCOMPARE(st->messages.first().kind, int(shell::Informacao));
+        QVERIFY(!contatos->Popup_Email->isVisible());
+        QTest::mouseRelease(contatos->BtEmail, Qt::LeftButton, {}, QPoint(10, 8));
+
+        contatos->EdNome->clear();
+        st->addContact("Ana", "ana@x.com");
+        lista();
+        st->messages.clear();
+        QTest::mousePress(contatos->BtEmail, Qt::RightButton, {}, QPoint(10, 8));
+        QVERIFY(!contatos->Popup_Email->isVisible());
+        // Room on the screen to the right, so the menu is not pushed back to fit.
+        const QPoint antes = st->host()->pos();
+        st->host()->move(antes - QPoint(contatos->BtEmail->mapToGlobal(QPoint()).x(), 0));
+        QTest::mousePress(contatos->BtEmail, Qt::LeftButton, {}, QPoint(10, 8));
+        QTRY_VERIFY(contatos->Popup_Email->isVisible());
+        QCOMPARE(contatos->Popup_Email->pos(), contatos->BtEmail->mapToGlobal(QPoint(14, 13)));
+        contatos->Popup_Email->close();
+        st->host()->move(antes);
+        QVERIFY(st->messages.isEmpty());
+        const QStringList itens{"Via Listavo", "Via Correio Padrão"};
+        QStringList vistos;
+        for (QAction* a : contatos->Popup_Email->actions())
+            vistos << a->text();
+        QCOMPARE(vistos, itens);
+    }
+
+    void selectedWithoutMarksTakesCurrentEvenEmpty() {
+        st->addContact("Ana", "ana@x.com");
+        st->addContact("Bruno"); // no address
+        lista();
+        contatos->Grid->goToRow(1);
+        marca({});
+        QStringList vistos;
+        const QString falha = viaListavo("listavo_selecionados", [&](compose::TFEditor_Mail* ed) {
+            vistos = ed->LsLista;
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(vistos, QStringList{""});
+        QVERIFY(!contatos->EdTexto->isVisible());
+        QCOMPARE(contatos->Grid->currentRowNumber(), 1);
+    }
+
+    void selectedTakesMarkedInListOrder() {
+        for (const char* n : {"Ana", "Bruno", "Carla", "Dora"})
+            st->addContact(n, QString(n).toLower() + "@x.com");
+        st->addContact("Eva");
+        lista();
+        marca({3, 4, 0});
+        QStringList vistos;
+        const QString falha = viaListavo("listavo_selecionados", [&](compose::TFEditor_Mail* ed) {
+            vistos = ed->LsLista;
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(vistos, QStringList({"ana@x.com", "dora@x.com"}));
+    }
+
+    // Every row is read (the grid has read only a screenful), empty addresses are left out, and
+    // the row and the grid come back.
+    void allListedReadsEveryRowAndRestores() {
+        QStringList esperados;
+        for (int i = 0; i < 150; ++i) {
+            const QString nome = QString("Contato %1").arg(i, 3, 10, QChar('0'));
+            const QString email = i % 7 == 3 ? QString() : QString("c%1@x.com").arg(i);
+            st->addContact(nome, email);
+            if (!email.isEmpty()) esperados << email;
+        }
+        lista();
+        QVERIFY2(!contatos->Qy->allFetched(), "the grid should not have read every row yet");
+        contatos->Grid->goToRow(5);
+        QStringList vistos;
+        bool grade = true;
+        const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) {
+            vistos = ed->LsLista;
+            grade = contatos->Grid->linkActive();
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QVERIFY2(!grade, "the grid is detached while the editor is open");
+        QCOMPARE(vistos, esperados);
+        QVERIFY(contatos->Grid->linkActive());
+        QCOMPARE(contatos->Grid->currentRowNumber(), 5);
+        QVERIFY(!contatos->EdTexto->isVisible());
+    }
+
+    void defaultMailClient_data() {
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QList<int>>("marcadas");
+        QTest::addColumn<int>("atual");
+        QTest::addColumn<QString>("link");
+        // Listed: Ana, Bia (no address), Caio (with "&"), Davi.
+        QTest::newRow("three-selected-one-empty")
+            << "Mail_padrao_selecionados" << QList<int>{0, 1, 2} << 3 << "mailto:ana@x.com,caio%26cia@x.com";
+        QTest::newRow("none-selected-current")
+            << "Mail_padrao_selecionados" << QList<int>{} << 2 << "mailto:caio%26cia@x.com";
+        QTest::newRow("none-selected-current-empty")
+            << "Mail_padrao_selecionados" << QList<int>{} << 1 << "mailto:";
+        QTest::newRow("all-listed") << "Mail_padrao_todos" << QList<int>{1} << 1
+                                    << "mailto:ana@x.com,caio%26cia@x.com,davi@x.com%3Fbcc%3Dspy@evil.com";
+    }
+    void defaultMailClient() {
+        QFETCH(QString, comando);
+        QFETCH(QList<int>, marcadas);
+        QFETCH(int, atual);
+        QFETCH(QString, link);
+        st->addContact("Ana", "ana@x.com");
+        st->addContact("Bia");
+        st->addContact("Caio", "caio&cia@x.com");
+        st->addContact("Davi", "davi@x.com?bcc=spy@evil.com");
+        lista();
+        contatos->Grid->goToRow(atual);
+        marca(marcadas);
+        item(qPrintable(comando))->trigger();
+        QCOMPARE(links.abertos, QStringList{link});
+        QVERIFY(st->messages.isEmpty());
+        QVERIFY(contatos->Grid->linkActive());
+        QCOMPARE(contatos->Grid->currentRowNumber(), atual);
+        QVERIFY(!contatos->EdTexto->isVisible());
+    }
+
+    void defaultMailClientFails() {
+        st->addContact("Ana", "ana@x.com");
+        lista();
+        // A handler the desktop cannot call: the mail client cannot be started.
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "naoExiste");
+        item("Mail_padrao_todos")->trigger();
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "abre");
+        QCOMPARE(textos(), QStringList{"Erro ao criar e-mail."});
+        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QCOMPARE(st->messages.first().buttons, QStringList{"OK"});
+    }
+
+    // One editor: the document, subject and attachments stay between openings; the recipients
+    // are new every time.
+    void reopenedEditorKeepsMessage() {
+        st->addContact("Ana", "ana@x.com");
+        st->addContact("Bruno", "bruno@x.com");
+        lista();
+        QTemporaryDir dir;
+        QFile(dir.filePath("a.pdf")).open(QIODevice::WriteOnly);
+        contatos->Grid->goToRow(0);
+        QString falha = viaListavo("listavo_selecionados", [&](compose::TFEditor_Mail* ed) {
+            ed->edtexto->setPlainText("Texto da carta");
+            ed->EdAssunto->setText("Assunto");
+            ed->LsAnexos->clear();
+            ed->adicionaAnexos({dir.filePath("a.pdf")});
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        contatos->Grid->goToRow(1);
+        QStringList lista, anexos;
+        QString texto, assunto;
+        falha = viaListavo("listavo_selecionados", [&](compose::TFEditor_Mail* ed) {
+            lista = ed->LsLista;
+            texto = ed->edtexto->toPlainText();
+            assunto = ed->EdAssunto->text();
+            for (int i = 0; i < ed->LsAnexos->count(); ++i)
+                anexos << ed->LsAnexos->item(i)->text();
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(lista, QStringList{"bruno@x.com"});
+        QCOMPARE(texto, QString("Texto da carta"));
+        QCOMPARE(assunto, QString("Assunto"));
+        QCOMPARE(anexos, QStringList{dir.filePath("a.pdf")});
+    }
+
+    void attachmentListKeys() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->LsAnexos->clear();
+        ed->adicionaAnexos({"/tmp/um.txt", "/tmp/dois.txt", "/tmp/um.txt"});
+        QCOMPARE(ed->LsAnexos->count(), 3);
+        ed->LsAnexos->setCurrentRow(1);
+        QTest::keyClick(ed->LsAnexos, Qt::Key_Delete);
+        QCOMPARE(ed->LsAnexos->count(), 2);
+        QCOMPARE(ed->LsAnexos->item(1)->text(), QString("/tmp/um.txt"));
+        ed->LsAnexos->clearSelection();
+        QTest::keyClick(ed->LsAnexos, Qt::Key_Delete);
+        QCOMPARE(ed->LsAnexos->count(), 2);
+        ed->LsAnexos->clear();
+    }
+
+    // Font boxes: an unknown font or a size that is not a number changes nothing; a known one
+    // applies to the selection only; Enter does not reach the dialog.
+    void fontBoxes_data() {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("familia");
+        QTest::addColumn<int>("pontos");
+        QTest::newRow("unknown-font") << "cmbFont"
+                                      << "Fonte Que Não Existe"
+                                      << "Arial" << 10;
+        QTest::newRow("letters-as-size") << "cmbFontSize"
+                                         << "doze"
+                                         << "Arial" << 10;
+        QTest::newRow("size") << "cmbFontSize"
+                              << "18"
+                              << "Arial" << 18;
+        QTest::newRow("font-case-ignored") << "cmbFont"
+                                           << "liberation serif"
+                                           << "Liberation Serif" << 10;
+    }
+    void fontBoxes() {
+        QFETCH(QString, caixa);
+        QFETCH(QString, texto);
+        QFETCH(QString, familia);
+        QFETCH(int, pontos);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        ed->edtexto->clear();
+        ed->edtexto->setCurrentCharFormat(QTextCharFormat());
+        ed->edtexto->setPlainText("abcdef");
+        QTextCursor c = ed->edtexto->textCursor();
+        c.setPosition(1);
+        c.setPosition(3, QTextCursor::KeepAnchor);
+        ed->edtexto->setTextCursor(c);
+        auto* box = ed->findChild<QComboBox*>(caixa);
+        box->lineEdit()->setText(texto);
+        box->lineEdit()->setFocus();
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QVERIFY(ed->isVisible()); // Enter did not close the dialog
+        QTextCursor dentro(ed->edtexto->document());
+        dentro.setPosition(2);
+        const QFont f = dentro.charFormat().font();
+        const QFont base = ed->edtexto->document()->defaultFont();
+        QCOMPARE(f.families().value(0, base.family()), familia);
+        QCOMPARE(qRound(f.pointSizeF() > 0 ? f.pointSizeF() : base.pointSizeF()), pontos);
+        QTextCursor fora(ed->edtexto->document());
+        fora.setPosition(5);
+        QCOMPARE(fora.charFormat().font().families().value(0, base.family()), QString("Arial"));
+        ed->hide();
+    }
+
+    // An address typed before a blank becomes a link; typing goes on as plain text.
+    void typedAddressBecomesLink() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        ed->edtexto->clear();
+        ed->edtexto->setFocus();
+        digita(ed->edtexto, "veja www.listavo.test mais");
+        QTextCursor c(ed->edtexto->document());
+        c.setPosition(7);
+        QVERIFY(c.charFormat().isAnchor());
+        QCOMPARE(c.charFormat().anchorHref(), QString("http://www.listavo.test"));
+        c.setPosition(24);
+        QVERIFY(!c.charFormat().isAnchor());
+        ed->hide();
+    }
+
+    // Ctrl+click opens web and mail links through the desktop; any other target is not opened.
+    void linksOpenOnlyWebAndMail_data() {
+        QTest::addColumn<QString>("alvo");
+        QTest::addColumn<bool>("aberto");
+        QTest::newRow("http") << "http://www.listavo.test/a" << true;
+        QTest::newRow("mailto") << "mailto:ana@x.com" << true;
+        QTest::newRow("file") << "file:///usr/bin/xterm" << false;
+        QTest::newRow("program") << "/usr/bin/xterm" << false;
+    }
+    void linksOpenOnlyWebAndMail() {
+        QFETCH(QString, alvo);
+        QFETCH(bool, aberto);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        for (const char* esquema : {"http", "file"})
+            QDesktopServices::setUrlHandler(esquema, &links, "abre");
+        ed->edtexto->clear();
+        ed->edtexto->setHtml("<p><a href=\"" + alvo.toHtmlEscaped() + "\">clique aqui</a> e mais texto</p>");
+        QTextCursor c(ed->edtexto->document());
+        c.setPosition(3);
+        const QPoint ponto = ed->edtexto->cursorRect(c).center();
+        QTest::mouseClick(ed->edtexto->viewport(), Qt::LeftButton, {}, ponto);
+        QVERIFY(links.abertos.isEmpty()); // a plain click edits
+        QTest::mouseClick(ed->edtexto->viewport(), Qt::LeftButton, Qt::ControlModifier, ponto);
+        for (const char* esquema : {"http", "file"})
+            QDesktopServices::unsetUrlHandler(esquema);
+        QCOMPARE(links.abertos, aberto ? QStringList{alvo} : QStringList{});
+        ed->hide();
+    }
+
+    // The account button starts the sender's settings dialog.
+    void setupStartsEmailConfig() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        const QString email = spool() + spool::ProgramaEmail;
+        QCOMPARE(processosDe(email), 0);
+        QTest::mouseClick(ed->SetupButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(processosDe(email), 1, 20000);
+        bool config = false;
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString d = it.next();
+            if (QFileInfo(d + "/exe").symLinkTarget() == email)
+                config = ler(d + "/cmdline").split('\0').value(1) == "config";
+        }
+        QVERIFY(config);
+        platform::terminateProcesses(email);
+        QTRY_COMPARE_WITH_TIMEOUT(processosDe(email), 0, 20000);
+    }
+
+    void findAndReplace() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->edtexto->setPlainText("Caro cliente, o CLIENTE especial: cliente.");
+        ed->edtexto->moveCursor(QTextCursor::Start);
+        QVERIFY(ed->localiza("cliente"));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 5);
+        QVERIFY(ed->localiza("cliente"));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 16);
+        QVERIFY(ed->localiza("cliente", true));
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 34);
+        QVERIFY(ed->localiza("cliente", true)); // wraps to the start
+        QCOMPARE(ed->edtexto->textCursor().selectionStart(), 5);
+        QVERIFY(!ed->localiza("fornecedor"));
+        QCOMPARE(ed->substituiTudo("cliente", "amigo"), 3);
+        QCOMPARE(ed->edtexto->toPlainText(), QString("Caro amigo, o amigo especial: amigo."));
+        ed->edtexto->undo();
+        QCOMPARE(ed->edtexto->toPlainText(), QString("Caro cliente, o CLIENTE especial: cliente."));
+    }
+
+    void statusBarShowsHints() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        // The pointer entering a control, as the window system reports it.
+        const auto entra = [](QWidget* w) {
+            QEnterEvent e(QPointF(2, 2), w->mapTo(w->window(), QPointF(2, 2)), w->mapToGlobal(QPointF(2, 2)));
+            QApplication::sendEvent(w, &e);
+        };
+        entra(ed->AttachButton);
+        QCOMPARE(ed->StatusBar->currentMessage(), QString("Anexar arquivo."));
+        entra(ed->SendButton);
+        QCOMPARE(ed->StatusBar->currentMessage(), QString("Enviar e-mail."));
+        ed->hide();
+    }
+
+    // While a runner window exists nothing is written; a double click starts one runner, and the
+    // button comes back once it answers.
+    void sendGuard() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        ed->LsLista = {};
+        QFile::remove(spool() + spool::ListaDeEnvio);
+        {
+            platform::WindowEndpoint janela("TFLog_Email", "Log");
+            QVERIFY(janela.listen());
+            QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+            QCOMPARE(textos(),
+                     QStringList{"Você deve esperar terminar o envio de e-mail antes de começar outro.\r"
+                                 "Caso já tenha finalizado, feche a tela de log."});
+            QVERIFY(!QFile::exists(spool() + spool::ListaDeEnvio));
+            QVERIFY(ed->SendButton->isEnabled());
+        }
+        st->messages.clear();
+        QTest::mouseDClick(ed->SendButton, Qt::LeftButton);
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY(!ed->SendButton->isEnabled());
+        // Watched all along: never a second runner, not even one that ends at once.
+        int mais = 0;
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!platform::windowExists("TFLog_Email", "Log") && relogio.elapsed() < 30000) {
+            mais = qMax(mais, processosDe(spool() + spool::ProgramaLog));
+            QTest::qWait(5);
+        }
+        QCOMPARE(mais, 1);
+        QTRY_VERIFY(ed->SendButton->isEnabled());
+        QCOMPARE(processosDe(spool() + spool::ProgramaLog), 1);
+        QCOMPARE(ler(spool() + spool::ListaDeEnvio), QByteArray());
+        QVERIFY(st->messages.isEmpty());
+        // The runner that is now open refuses the next send.
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(processosDe(spool() + spool::ProgramaLog), 1);
+        fechaRunners();
+        ed->hide();
+    }
+
+    void sendFailures_data() {
+        QTest::addColumn<QString>("estrago");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("spool-not-writable") << "lista"
+                                            << "Não foi possível gravar o e-mail na pasta de envio";
+        QTest::newRow("runner-missing") << "log"
+                                        << "não foi encontrado";
+    }
+    void sendFailures() {
+        QFETCH(QString, estrago);
+        QFETCH(QString, mensagem);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->LsLista = {"ana@x.com"};
+        const QString alvo = spool() + (estrago == "lista" ? spool::ListaDeEnvio : spool::ProgramaLog);
+        QFile::remove(spool() + spool::ListaDeEnvio);
+        if (estrago == "lista")
+            QVERIFY(QDir().mkdir(alvo)); // a file that cannot be written there
+        else
+            QVERIFY(QFile::rename(alvo, alvo + ".fora"));
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        if (estrago == "lista")
+            QDir().rmdir(alvo);
+        else
+            QFile::rename(alvo + ".fora", alvo);
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QVERIFY2(st->messages.first().text.contains(mensagem), qPrintable(st->messages.first().text));
+        QVERIFY2(st->messages.first().text.contains(QDir::toNativeSeparators(spool())),
+                 qPrintable(st->messages.first().text));
+        QVERIFY(ed->SendButton->isEnabled());
+        QVERIFY(!ed->aguardandoRunner());
+        QCOMPARE(processosDe(spool() + spool::ProgramaLog), 0);
+    }
+
+    // A spool that cannot be made: the error when the editor is made, the window all the same,
+    // and a send that names the folder it could not write.
+    void spoolCannotBeMade() {
+        QTemporaryDir pasta;
+        QFile envio(pasta.filePath(spool::PastaEnvio));
+        QVERIFY(envio.open(QIODevice::WriteOnly)); // a file where the folder should be
+        envio.close();
+        compose::TFEditor_Mail ed(pasta.path());
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QVERIFY2(st->messages.first().text.contains(spool::PastaEnvio),
+                 qPrintable(st->messages.first().text));
+        st->messages.clear();
+        ed.LsLista = {"ana@x.com"};
+        QTest::mouseClick(ed.SendButton, Qt::LeftButton);
+        QCOMPARE(st->messages.size(), 1);
+        QVERIFY2(st->messages.first().text.startsWith("Não foi possível gravar o e-mail na pasta de envio " +
+                                                      QDir::toNativeSeparators(ed.spoolPath())),
+                 qPrintable(st->messages.first().text));
+        QVERIFY(ed.SendButton->isEnabled());
+    }
+
+    // A message composed as a user would — typed text with a bold word and a link, a pasted
+    // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
+    // SMTP server. The spool is checked file by file, then what arrived.
+    void composedMessageArrives() {
+        Editor_Mail(); // the spool is made with the editor
+        QTemporaryDir dir;
+        mailtest::Certificates certs;
+        QString erro;
+        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
+        mailtest::SmtpServer server;
+        mailtest::ServerOptions options;
+        options.tlsCert = certs.certFile;
+        options.tlsKey = certs.keyFile;
+        QVERIFY2(server.start(dir.filePath("received"), options), qPrintable(server.errorText()));
+        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
+                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                   QString::number(server.port()), "S"},
+                                  &erro));
+        QByteArray anexo;
+        for (int i = 0; i < 3000; ++i)
+            anexo += char(i * 7 % 256);
+        {
+            QFile f(dir.filePath("tabela.bin"));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(anexo) == anexo.size());
+        }
+        QImage figura(30, 30, QImage::Format_ARGB32);
+        figura.fill(Qt::transparent);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 15; ++x)
+                figura.setPixelColor(x, y, QColor(0, 0, 200));
+
+        st->addContact("Ana", "ana@listavo.test");
+        st->addContact("Bruno", "bruno@listavo.test");
+        st->addContact("Carla");
+        st->addContact("Dora", "config");
+        st->addContact("Eva", "eva@listavo.test show");
+        lista();
+        const QString assunto = QStringLiteral("  Promoção de dezembro ");
+        QStringList recebidos;
+        const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
+            recebidos = ed->LsLista;
+            if (ed->StatusBar->currentMessage() != "4 destinatário(s) na lista de envio.")
+                return "status bar: " + ed->StatusBar->currentMessage();
+            ed->findChild<QAction*>("AcNovo")
+                ->trigger(); // a new document; discarding the old one is confirmed
+            st->messages.clear();
+            ed->LsAnexos->clear();
+            ed->edtexto->setFocus();
+            digita(ed->edtexto, "Olá, ");
+            QTest::keyClick(ed->edtexto, Qt::Key_B, Qt::ControlModifier);
+            digita(ed->edtexto, "importante");
+            QTest::keyClick(ed->edtexto, Qt::Key_B, Qt::ControlModifier);
+            digita(ed->edtexto, " veja www.listavo.test ");
+            QTest::keyClick(ed->edtexto, Qt::Key_Return);
+            QApplication::clipboard()->setImage(figura);
+            QTest::keyClick(ed->edtexto, Qt::Key_V, Qt::ControlModifier);
+            ed->EdAssunto->setText(assunto);
+            ed->adicionaAnexos({dir.filePath("tabela.bin")});
+            QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+            if (!st->messages.isEmpty()) return st->messages.first().text;
+            const QString status = ed->StatusBar->currentMessage();
+            if (status != "Envio iniciado para 2 destinatário(s). 2 linha(s) que não são endereços de e-mail "
+                          "ficaram de fora.")
+                return "status bar: " + status;
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(recebidos,
+                 QStringList({"ana@listavo.test", "bruno@listavo.test", "config", "eva@listavo.test show"}));
+
+        // The spool, file by file.
+        const QString msg = spool::messageFolder(spool());
+        QCOMPARE(ler(spool() + spool::ListaDeEnvio),
+                 QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
+        QCOMPARE(spool::jpegPictures(msg), QStringList{"email1.jpg"});
+        const QImage jpg(msg + "email1.jpg");
+        QCOMPARE(jpg.size(), QSize(30, 30));
+        QVERIFY(qGray(jpg.pixel(25, 15)) > 245);
+        const QString html = QString::fromLatin1(ler(msg + spool::EmailHtm));
+        QVERIFY2(html.contains("src=\"cid:email1.jpg\""), qPrintable(html));
+        QCOMPARE(html.count("email1.jpg"), 1);
+        QVERIFY(html.contains("<title>Email</title>"));
+        QVERIFY(html.endsWith("\r\n"));
+        QCOMPARE(ler(msg + spool::EmailTxt), QByteArray("Ol\xE1, importante veja www.listavo.test \r\n\r\n"));
+        QCOMPARE(ler(msg + spool::Assunto), QByteArray("  Promo\xE7\xE3o de dezembro \r\n"));
+        QCOMPARE(ler(msg + spool::Anexos), QFile::encodeName(dir.filePath("tabela.bin")) + "\r\n");
+
+        // What arrived.
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 2, LongWait);
+        QStringList para;
+        for (int n = 1; n <= 2; ++n)
+            para << server.envelope(n).value("rcpt_tos").toArray().at(0).toString();
+        para.sort();
+        QCOMPARE(para, QStringList({"ana@listavo.test", "bruno@listavo.test"}));
+        const QJsonObject m = partes(server.message(1));
+        QCOMPARE(m.value("subject").toString(), assunto);
+        const QString corpo = parte(m, "text/html").value("text").toString();
+        QVERIFY2(QRegularExpression("font-weight:[67]00;\">importante</span>").match(corpo).hasMatch(),
+                 qPrintable(corpo));
+        QVERIFY2(corpo.contains("href=\"http://www.listavo.test\""), qPrintable(corpo));
+        QVERIFY2(corpo.contains("src=\"cid:email1.jpg\""), qPrintable(corpo));
+        QVERIFY2(corpo.contains("Ol&#225;"), qPrintable(corpo));
+        QCOMPARE(parte(m, "text/plain").value("text").toString().remove('\r'),
+                 QString("Olá, importante veja www.listavo.test \n\n"));
+        const QJsonObject img = parte(m, "image/jpeg");
+        QCOMPARE(img.value("cid").toString(), QString("<email1.jpg>"));
+        QCOMPARE(img.value("disposition").toString(), QString("inline"));
+        QCOMPARE(QByteArray::fromHex(img.value("hex").toString().toLatin1()), ler(msg + "email1.jpg"));
+        const QJsonObject arq = parte(m, "application/octet-stream");
+        QCOMPARE(arq.value("filename").toString(), QString("tabela.bin"));
+        QCOMPARE(arq.value("disposition").toString(), QString("attachment"));
+        QCOMPARE(QByteArray::fromHex(arq.value("hex").toString().toLatin1()), anexo);
+        fechaRunners();
+    }
+};
+
+QTEST_MAIN(TstEditorWindow)
+#include "tst_editor_window.moc"
