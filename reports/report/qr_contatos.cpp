@@ -5,6 +5,8 @@
 #include "reports/preview/preview.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -75,32 +77,40 @@ int TQrContatos::Imprime(QPrinter* p) {
     titulo.setBold(true);
     titulo.setPixelSize(qRound(18.0 * p->resolution() / 72.0));
 
-    // Fixed pitch: every character advances the block width over the line width, whatever the
-    // font's own advance, so a full line fills the block exactly and nothing wraps or is clipped.
+    // Fixed pitch: every character is placed at its column, the block width over the line width
+    // apart, whatever the font's own advance, so a full line fills the block exactly and nothing
+    // wraps or is clipped.
     const double passo = Largura_Bloco * k / Largura_Linha;
     auto fonteFixa = [&](bool negrito) {
         QFont f(QStringLiteral("Liberation Mono"));
         f.setStyleHint(QFont::Monospace);
         f.setFixedPitch(true);
         f.setBold(negrito);
-        f.setKerning(false);
         f.setPixelSize(qRound(9.0 * p->resolution() / 72.0));
-        const double avanco = QFontMetricsF(f, p).horizontalAdvance(QLatin1Char('M'));
-        f.setLetterSpacing(QFont::AbsoluteSpacing, passo - avanco);
         return f;
     };
     const QFont cabecalho = fonteFixa(true);
     const QFont detalhe = fonteFixa(false);
+    const QRawFont rawCabecalho = QRawFont::fromFont(cabecalho);
+    const QRawFont rawDetalhe = QRawFont::fromFont(detalhe);
     const double alturaLinha = QFontMetricsF(detalhe, p).lineSpacing() / k;
 
     const QStringList linhasCabecalho = QRChildBand1BeforePrint();
     const double alturaCabecalho = 2 * Folga_Regua + linhasCabecalho.size() * alturaLinha + 2;
 
-    auto texto = [&](const QStringList& linhas, double y, const QFont& f) {
-        painter.setFont(f);
-        const double ascent = QFontMetricsF(f, p).ascent();
-        for (int i = 0; i < linhas.size(); ++i)
-            painter.drawText(QPointF(0, (y + i * alturaLinha) * k + ascent), linhas[i]);
+    auto texto = [&](const QStringList& linhas, double y, const QRawFont& fonte) {
+        const double ascent = fonte.ascent();
+        for (int i = 0; i < linhas.size(); ++i) {
+            const QVector<quint32> glifos = fonte.glyphIndexesForString(linhas[i]);
+            QVector<QPointF> posicoes(glifos.size());
+            for (int c = 0; c < glifos.size(); ++c)
+                posicoes[c] = QPointF(c * passo, 0);
+            QGlyphRun run;
+            run.setRawFont(fonte);
+            run.setGlyphIndexes(glifos);
+            run.setPositions(posicoes);
+            painter.drawGlyphRun(QPointF(0, (y + i * alturaLinha) * k + ascent), run);
+        }
     };
     auto topoPagina = [&]() -> double {
         painter.setFont(titulo);
@@ -109,7 +119,7 @@ int TQrContatos::Imprime(QPrinter* p) {
         double y = Altura_Titulo;
         painter.setPen(QPen(Qt::black, k));
         painter.drawLine(QPointF(0, y * k), QPointF(Largura_Bloco * k, y * k));
-        texto(linhasCabecalho, y + Folga_Regua, cabecalho);
+        texto(linhasCabecalho, y + Folga_Regua, rawCabecalho);
         y += alturaCabecalho;
         painter.drawLine(QPointF(0, y * k), QPointF(Largura_Bloco * k, y * k));
         return y + 2;
@@ -128,7 +138,7 @@ int TQrContatos::Imprime(QPrinter* p) {
             ++paginas;
             y = topoPagina();
         }
-        texto(linhas, y, detalhe);
+        texto(linhas, y, rawDetalhe);
         y += altura;
     }
     painter.end();
