@@ -6,10 +6,10 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
-#include <QRawFont>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QRawFont>
 
 namespace {
 
@@ -67,6 +67,13 @@ void TQrContatos::configuraImpressora() {
 int TQrContatos::Imprime(QPrinter* p) {
     QPainter painter;
     if (!p || !painter.begin(p)) return 0;
+    // The preview lets the user turn the page; the lines follow the page so nothing is clipped.
+    const bool retrato = p->pageLayout().orientation() == QPageLayout::Portrait;
+    if (retrato != Retrato) {
+        Retrato = retrato;
+        Largura_Linha = Retrato ? reports::Largura_Retrato : reports::Largura_Paisagem;
+        Largura_Bloco = Retrato ? 753 : 1080;
+    }
     // Work in units of 1/96 inch from the top-left margin corner.
     const double k = p->resolution() / Unidades_Polegada;
     const QRectF area = p->pageLayout().paintRectPixels(p->resolution());

@@ -35,7 +35,8 @@ public:
 
     // The printer the preview and the PDF use: A4, 5 mm margins, the run's orientation.
     QPrinter& printer();
-    // Paints every page on `p`; returns the number of pages.
+    // Paints every page on `p`, laid out for the orientation of its page (the preview lets the
+    // user turn it); returns the number of pages.
     int Imprime(QPrinter* p);
     // The modal preview over `parent`.
     void Visualiza(QWidget* parent);

@@ -272,6 +272,25 @@ private slots:
         qInfo("%s: %d pages, %d records a page", QTest::currentDataTag(), int(paginas.size()), porPagina);
     }
 
+    // A page turned in the preview gets lines of its own width, not the clipped ones of the other.
+    void paginaVirada() {
+        cemContatos(3);
+        st->showPage(pagina);
+        reports::Carrega_Colunas_Grid_Conforme_Arquivo(savePath() + "colunas.ini", pagina->Grid,
+                                                       pagina->Grid->query());
+        TQrContatos* r = reports::QrContatos();
+        r->Prepara(pagina->Grid->query(), savePath() + "colunas_imp.ini");
+        QVERIFY(r->Retrato);
+        r->printer().setPageOrientation(QPageLayout::Landscape);
+        const QString pdf = pasta->path() + QStringLiteral("/virada.pdf");
+        QVERIFY(reports::preview::Salva_PDF(
+            r->printer(), [r](QPrinter* p) { r->Imprime(p); }, pdf));
+        QCOMPARE(r->Largura_Linha, reports::Largura_Paisagem);
+        const QHash<QString, double> xs = palavrasPrimeiraPagina(pdf);
+        QVERIFY(xs.contains("E-mail"));
+        QVERIFY(qAbs((xs["E-mail"] - xs["Nome"]) / (1080.0 / 154 * 72 / 96) - 43) < 0.1);
+    }
+
     // "Imprimir": nothing with an empty list; otherwise the preview, maximised and fitted to the
     // page, over every row of the list, and the user's row where it was.
     void imprimir() {
