@@ -8,6 +8,7 @@
 #include "reports/columns/configurar_colunas.h"
 #include "reports/report/listagem.h"
 #include "shell/accessibility.h"
+#include "shell/principal.h"
 #include "station.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using station::Station;
 
@@ -371,6 +373,45 @@ private slots:
         QVERIFY(visto);
         QCOMPARE(le("colunas.ini"), QByteArray("Nome\r\nCidade\r\n"));
         QCOMPARE(camposDaGrade(), (QStringList{"NOME", "CIDADE"}));
+    }
+
+    // The main window's "Configurar Colunas da Listagem de Contatos", also reached from the grid's
+    // "Escolher Colunas": confirmed, it shows the contacts page with the new columns.
+    void menuDaJanelaPrincipal() {
+        contacts::registerPages();
+        TFPrincipal principal;
+        auto* fr = qobject_cast<TFrContatos*>(principal.FrContatos);
+        QVERIFY(fr);
+        st->addContact("Ana", "ana@x.com");
+        principal.BtCategorias->click();
+        QVERIFY(fr->isHidden());
+        for (QAction* origem : {principal.MiConfigurar_Colunas, fr->MiEscolher_Colunas}) {
+            QString erro;
+            Station::onModal([&](QWidget* w) {
+                auto* d = qobject_cast<TFConfigurar_Colunas*>(w);
+                if (!d) {
+                    erro = QStringLiteral("another window: ") + w->objectName();
+                    w->close();
+                    return;
+                }
+                auto* cidade = d->LsOpcoes->findItems(QStringLiteral("Cidade"), Qt::MatchExactly).first();
+                cidade->setCheckState(cidade->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                d->BtConfirmar->click();
+            });
+            origem->trigger();
+            QVERIFY2(erro.isEmpty(), qPrintable(erro));
+            QVERIFY(!fr->isHidden());
+            const bool comCidade = origem == principal.MiConfigurar_Colunas;
+            QCOMPARE(le("colunas.ini"), comCidade ? QByteArray("Nome\r\nE-mail\r\nCidade\r\n")
+                                                  : QByteArray("Nome\r\nE-mail\r\n"));
+            QStringList campos;
+            for (const DbGridColumn& c : fr->Grid->columns())
+                campos << c.field;
+            const QStringList esperados =
+                comCidade ? QStringList{"NOME", "EMAIL", "CIDADE"} : QStringList{"NOME", "EMAIL"};
+            QCOMPARE(campos, esperados);
+            if (comCidade) principal.BtCategorias->click();
+        }
     }
 };
 
