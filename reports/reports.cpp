@@ -1,5 +1,9 @@
 #include "reports/reports.h"
 
+#include "reports/report/listagem.h"
+
 namespace reports {
-void registerReports() {}
+void registerReports() {
+    registerContactList();
+}
 } // namespace reports

@@ -14,11 +14,12 @@ namespace {
 
 const QDate Limite_Aniversario(1900, 1, 1);
 
-ListField campo(const char* name, const char* label, int width, int tag = 0) {
+ListField campo(const char* name, const char* label, int width, int tag = 0, int printWidth = 0) {
     ListField f;
     f.name = QString::fromLatin1(name).toUpper();
     f.label = QString::fromUtf8(label);
     f.width = width;
+    f.printWidth = printWidth;
     f.tag = tag;
     f.visible = tag != -1;
     return f;
@@ -47,13 +48,16 @@ TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, Modul
          QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
                         "ct.principal='P'"),
          QStringLiteral("where c.cod_contato>0"), QString(), QStringLiteral("order by c.nome")});
-    Qy_Lista.setFields({campo("cod_contato", "Cod_Contato", 0, -1), campo("forma_tratamento", "F. Trat.", 15),
-                        campo("nome", "Nome", 40, 1), campo("email", "E-mail", 50, 1),
-                        campo("cnpj_cpf", "Cpf/Cnpj", 15), campo("endereco", "Endereço", 50),
-                        campo("cep", "CEP", 0), campo("bairro", "Bairro", 0), campo("cidade", "Cidade", 30),
-                        campo("estado", "Estado", 5), campo("pais", "País", 20), campo("cargo", "Cargo", 50),
-                        campo("empresa", "Empresa", 30), campo("site", "Site", 50),
-                        campo("telefone", "Telefone", 20), campo("data_aniversario", "Aniversário", 12)});
+    // Screen width, then print width (the printed list is narrower for Bairro and Cargo).
+    Qy_Lista.setFields({campo("cod_contato", "Cod_Contato", 0, -1),
+                        campo("forma_tratamento", "F. Trat.", 15, 0, 15), campo("nome", "Nome", 40, 1, 40),
+                        campo("email", "E-mail", 50, 1, 50), campo("cnpj_cpf", "Cpf/Cnpj", 15, 0, 15),
+                        campo("endereco", "Endereço", 50, 0, 50), campo("cep", "CEP", 9, 0, 9),
+                        campo("bairro", "Bairro", 30, 0, 20), campo("cidade", "Cidade", 30, 0, 30),
+                        campo("estado", "Estado", 5, 0, 5), campo("pais", "País", 20, 0, 20),
+                        campo("cargo", "Cargo", 50, 0, 30), campo("empresa", "Empresa", 30, 0, 30),
+                        campo("site", "Site", 50, 0, 50), campo("telefone", "Telefone", 20, 0, 20),
+                        campo("data_aniversario", "Aniversário", 12, 0, 12)});
     static const char* const Colunas =
         "nome, endereco, cep, bairro, cidade, estado, cnpj_cpf, inscricao_estadual, "
         "email, obs, cargo, empresa, site, forma_tratamento, data_aniversario, pais, "
