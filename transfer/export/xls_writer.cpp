@@ -242,9 +242,13 @@ bool escreve(QIODevice& saida, const QByteArray& b) {
     return saida.write(b) == b.size();
 }
 
-// Writes `stream` as the only stream, "Workbook", of a version 3 compound file.
-bool compound(QIODevice& saida, const QByteArray& stream) {
-    const quint32 n = quint32((stream.size() + Setor - 1) / Setor);
+// Writes the parts, one after the other, as the only stream, "Workbook", of a version 3
+// compound file (the parts are not joined first: a large sheet is not copied once more).
+bool compound(QIODevice& saida, const QVector<const QByteArray*>& partes) {
+    qsizetype tamanhoStream = 0;
+    for (const QByteArray* p : partes)
+        tamanhoStream += p->size();
+    const quint32 n = quint32((tamanhoStream + Setor - 1) / Setor);
     quint32 k = 1, d = 0;
     for (;;) {
         const quint32 total = n + 1 + k + d;
@@ -278,8 +282,9 @@ bool compound(QIODevice& saida, const QByteArray& stream) {
         u32(h, i < k ? fat0 + i : FreeSect);
     if (!escreve(saida, h)) return false;
 
-    if (!escreve(saida, stream)) return false;
-    const qsizetype resto = stream.size() % Setor;
+    for (const QByteArray* p : partes)
+        if (!escreve(saida, *p)) return false;
+    const qsizetype resto = tamanhoStream % Setor;
     if (resto && !escreve(saida, QByteArray(Setor - resto, '\0'))) return false;
 
     QByteArray e;
@@ -301,7 +306,7 @@ bool compound(QIODevice& saida, const QByteArray& stream) {
         e += x;
     };
     entrada(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    entrada(QStringLiteral("Workbook"), 2, NoStream, 0, quint32(stream.size()));
+    entrada(QStringLiteral("Workbook"), 2, NoStream, 0, quint32(tamanhoStream));
     entrada(QString(), 0, NoStream, 0, 0);
     entrada(QString(), 0, NoStream, 0, 0);
     if (!escreve(saida, e)) return false;
@@ -395,16 +400,16 @@ bool escreveXls(QIODevice& saida, const Tabela& tabela, const QString& nomePlani
     registro(w, 0x000A, {});
     qToLittleEndian(quint32(w.size()), w.data() + posBoundsheet);
 
-    registro(w, 0x0809, bof(0x0010));
+    QByteArray inicioPlanilha;
+    registro(inicioPlanilha, 0x0809, bof(0x0010));
     d.clear();
     u32(d, 0);
     u32(d, quint32(linhas));
     u16(d, 0);
     u16(d, quint16(colunas));
     u16(d, 0);
-    registro(w, 0x0200, d); // DIMENSIONS
-    w += celulas;
-    celulas = QByteArray();
+    registro(inicioPlanilha, 0x0200, d); // DIMENSIONS
+    QByteArray fim;
     d.clear();
     u16(d, 0x06B6);
     u16(d, 0);
@@ -413,12 +418,14 @@ bool escreveXls(QIODevice& saida, const Tabela& tabela, const QString& nomePlani
     u16(d, 0);
     u16(d, 0);
     u32(d, 0);
-    registro(w, 0x023E, d); // WINDOW2
-    registro(w, 0x000A, {});
+    registro(fim, 0x023E, d); // WINDOW2
+    registro(fim, 0x000A, {});
     // A stream under 4096 bytes would belong in the mini stream; zeros after EOF avoid that.
-    if (w.size() < 4096) w.append(4096 - w.size(), '\0');
+    const qsizetype tamanho = w.size() + inicioPlanilha.size() + celulas.size() + fim.size();
+    if (tamanho < 4096) fim.append(4096 - tamanho, '\0');
 
-    if (!compound(saida, w)) return falha(QStringLiteral("Não foi possível gravar o arquivo."));
+    if (!compound(saida, {&w, &inicioPlanilha, &celulas, &fim}))
+        return falha(QStringLiteral("Não foi possível gravar o arquivo."));
     return true;
 }
 
