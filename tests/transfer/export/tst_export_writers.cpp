@@ -273,6 +273,25 @@ private slots:
             QCOMPARE(l.size(), 3);
     }
 
+    // A spreadsheet opening the delimited text reads back exactly the cells (quotes, delimiters,
+    // line breaks, characters only UTF-8 holds); the columns are opened as text, as a user opening
+    // a list of names would, so that the birthday is not turned into a date.
+    void csvLidoDeVolta() {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath("lista.txt");
+        Codificacao usada;
+        QVERIFY(grava(csv, [&](QIODevice& d) {
+            return escreveDelimitado(d, TabelaMemoria(3, amostra()), ';', &usada);
+        }));
+        QCOMPARE(usada, Codificacao::Utf8ComBom);
+        QTemporaryDir saida;
+        QString log;
+        QVERIFY2(office::converte({"--infilter=Text - txt - csv (StarCalc):59,34,76,1,1/2/2/2/3/2", csv},
+                                  office::filtroCsv(), saida.path(), &log),
+                 qPrintable(log));
+        QCOMPARE(office::leCsv(QString::fromUtf8(le(saida.filePath("lista.csv")))), amostra());
+    }
+
     // Shared strings past one record: CONTINUE records split Latin-1 and UTF-16 strings. FreeXL
     // reads strings of up to two records (the longest text a contact holds, 8,000 characters,
     // in UTF-16); LibreOffice also the longest cell a .xls holds.
