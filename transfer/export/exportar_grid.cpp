@@ -77,17 +77,27 @@ bool gravaArquivo(const QString& arquivo, Formato f, const TabelaGrid& tabela, Q
         return false;
     };
     if (f == Formato::Xlsx) {
-        // libxlsxwriter writes to a path: a temporary name beside the target, renamed at the end.
-        QTemporaryFile tmp(arquivo + QStringLiteral(".XXXXXX"));
-        if (!tmp.open()) return falha(tmp.errorString());
-        tmp.close();
+        // libxlsxwriter writes to a path: a fresh temporary name beside the target, renamed at the
+        // end. The name is only reserved here, so that the file is created with the user's usual
+        // permissions rather than a temporary file's private ones.
+        QString temporario;
+        {
+            QTemporaryFile reserva(arquivo + QStringLiteral(".XXXXXX"));
+            if (!reserva.open()) return falha(reserva.errorString());
+            temporario = reserva.fileName();
+        }
         QString motivo;
-        if (!escreveXlsx(tmp.fileName(), tabela, NomePlanilha, &motivo)) return falha(motivo);
+        if (!escreveXlsx(temporario, tabela, NomePlanilha, &motivo)) {
+            QFile::remove(temporario);
+            return falha(motivo);
+        }
         std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(tmp.fileName()).toStdString(),
+        std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
                                 QFile::encodeName(arquivo).toStdString(), ec);
-        if (ec) return falha(QString::fromLocal8Bit(ec.message().c_str()));
-        tmp.setAutoRemove(false);
+        if (ec) {
+            QFile::remove(temporario);
+            return falha(QString::fromLocal8Bit(ec.message().c_str()));
+        }
         return true;
     }
     QSaveFile saida(arquivo);

@@ -146,6 +146,11 @@ private slots:
         QCOMPARE(textos(), QStringList{"2:Exportação realizada com sucesso."});
         QCOMPARE(page->Qy->currentRow(), 1);
         const QByteArray b = le(nome + ext);
+        // Made with the user's usual permissions, like any file the user saves there.
+        QFile comum(saida.filePath("comum"));
+        QVERIFY(comum.open(QIODevice::WriteOnly));
+        comum.close();
+        QCOMPARE(QFileInfo(nome + ext).permissions(), QFileInfo(comum).permissions());
         QVERIFY2(b.startsWith(esperado), b.left(200).constData());
         const QVector<QStringList> tabela = {
             {"01/02/1980", "Ana; Maria", "ana@x.com"}, {"", "Bruno \"Bê\"", ""}, {"", "Çécile, Ltda", "c@x"}};
