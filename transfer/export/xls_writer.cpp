@@ -388,17 +388,18 @@ bool escreveXls(QIODevice& saida, const Tabela& tabela, const QString& nomePlani
     const quint32 porBalde = qMax<quint32>(8, (st.unicos() + 127) / 128);
     std::vector<std::pair<quint32, quint16>> ext;
     const qsizetype inicioSst = w.size();
-    w += sst(st, total, porBalde, ext);
-    QByteArray d;
+    const QByteArray tabelaSst = sst(st, total, porBalde, ext);
+    st = Strings(); // the SST records hold the strings now
+    QByteArray fimGlobais, d;
     u16(d, quint16(porBalde));
     for (const auto& [pos, noRegistro] : ext) {
         u32(d, quint32(inicioSst + pos));
         u16(d, noRegistro);
         u16(d, 0);
     }
-    registro(w, 0x00FF, d); // EXTSST
-    registro(w, 0x000A, {});
-    qToLittleEndian(quint32(w.size()), w.data() + posBoundsheet);
+    registro(fimGlobais, 0x00FF, d); // EXTSST
+    registro(fimGlobais, 0x000A, {});
+    qToLittleEndian(quint32(w.size() + tabelaSst.size() + fimGlobais.size()), w.data() + posBoundsheet);
 
     QByteArray inicioPlanilha;
     registro(inicioPlanilha, 0x0809, bof(0x0010));
@@ -421,10 +422,11 @@ bool escreveXls(QIODevice& saida, const Tabela& tabela, const QString& nomePlani
     registro(fim, 0x023E, d); // WINDOW2
     registro(fim, 0x000A, {});
     // A stream under 4096 bytes would belong in the mini stream; zeros after EOF avoid that.
-    const qsizetype tamanho = w.size() + inicioPlanilha.size() + celulas.size() + fim.size();
+    const qsizetype tamanho =
+        w.size() + tabelaSst.size() + fimGlobais.size() + inicioPlanilha.size() + celulas.size() + fim.size();
     if (tamanho < 4096) fim.append(4096 - tamanho, '\0');
 
-    if (!compound(saida, {&w, &inicioPlanilha, &celulas, &fim}))
+    if (!compound(saida, {&w, &tabelaSst, &fimGlobais, &inicioPlanilha, &celulas, &fim}))
         return falha(QStringLiteral("Não foi possível gravar o arquivo."));
     return true;
 }
