@@ -1,5 +1,9 @@
 #include "transfer/transfer.h"
 
+#include "transfer/export/ligacao.h"
+
 namespace transfer {
-void registerTransfer() {}
+void registerTransfer() {
+    exportacao::registraExportacao();
+}
 } // namespace transfer

@@ -1,0 +1,167 @@
+// The list export of a large contact list (CSV, .xls, .xlsx) against a bare loop that reads the
+// same statement and writes each row as a line, in the same run; and the peak memory each adds
+// to a program that already shows the list in a grid. Every mode runs in a process of its own,
+// so that each peak is its own.
+#include "data/db.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
+#include "transfer/export/exportar_grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+
+namespace {
+
+// The contacts page's list statement (five columns shown), optionally cut to `rows` rows.
+QStringList linhas(int rows) {
+    QStringList l = {
+        "select c.cod_contato, c.nome, c.email, c.cidade, c.DATA_ANIVERSARIO, case when ct.ddd_ddi<>'' "
+        "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone",
+        "from contatos c",
+        "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'",
+        "where c.cod_contato>0",
+        "",
+        "order by c.nome"};
+    if (rows > 0) l << QStringLiteral("rows %1").arg(rows);
+    return l;
+}
+
+qint64 picoKb() {
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// One measurement in this process: prints "<ms> <peak before kB> <peak after kB> <bytes>".
+int umModo(const QString& base, const QString& modo, int rows, QTextStream& out) {
+    db::Database database;
+    database.databaseName = base;
+    database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
+    database.connect();
+    db::Transaction t(database);
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath("lista");
+    ListQuery qy(t);
+    qy.setLines(linhas(rows));
+    QWidget janela;
+    janela.resize(900, 600);
+    auto* grid = new DbGrid(&janela);
+    grid->resize(900, 600);
+    grid->setQuery(&qy);
+    qy.open();
+    grid->setColumns({{"NOME", "Nome"},
+                      {"EMAIL", "E-mail"},
+                      {"TELEFONE", "Telefone"},
+                      {"CIDADE", "Cidade"},
+                      {"DATA_ANIVERSARIO", "Aniversário"}});
+    janela.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const qint64 antes = picoKb();
+    QElapsedTimer timer;
+    timer.start();
+    QString erro;
+    if (modo == "bare") {
+        // What any export must at least do: read the rows and write their texts.
+        db::Query q(t, linhas(rows).join('\n'));
+        q.open();
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        const QStringList campos = {"NOME", "EMAIL", "TELEFONE", "CIDADE", "DATA_ANIVERSARIO"};
+        QVector<int> idx;
+        for (const QString& c : campos)
+            idx << q.fieldIndex(c);
+        while (q.next()) {
+            QString linha;
+            for (int i = 0; i < idx.size(); ++i) {
+                if (i) linha += ';';
+                linha += exportacao::textoCelula(q.value(idx[i]));
+            }
+            linha += "\r\n";
+            f.write(linha.toLatin1());
+        }
+    } else if (modo == "fetch") {
+        // The list reading every row, as any export of the grid's list must: the rest is the export's.
+        qy.fetchAll();
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+    } else {
+        qy.fetchAll();
+        const exportacao::TabelaGrid tabela(grid);
+        const exportacao::Formato f = modo == "csv"   ? exportacao::Formato::CsvPontoVirgula
+                                      : modo == "xls" ? exportacao::Formato::Xls
+                                                      : exportacao::Formato::Xlsx;
+        if (!exportacao::gravaArquivo(arquivo, f, tabela, &erro)) {
+            out << "erro: " << erro << "\n";
+            return 1;
+        }
+    }
+    const qint64 ms = timer.elapsed();
+    out << ms << ' ' << antes << ' ' << picoKb() << ' ' << QFileInfo(arquivo).size() << "\n";
+    return 0;
+}
+
+double mediana(QVector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QStringList args = app.arguments().mid(1);
+    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
+    if (args.isEmpty() || bin.isEmpty()) {
+        out << "uso: LISTAVO_BIN=<build>/bin bench_export <base com contatos> [repetições]\n";
+        return 2;
+    }
+    db::useEmbeddedConfig(bin);
+    if (args.size() == 4 && args[1] == "--modo") return umModo(args[0], args[2], args[3].toInt(), out);
+
+    const int reps = args.value(1, "3").toInt();
+    struct Caso {
+        QString nome, modo;
+        int linhas;
+    };
+    // A .xls holds at most 65,535 rows, so its case and its own baseline stop there.
+    const QVector<QPair<QString, int>> grupos = {{"100,000 contacts", 0}, {"65,535 contacts", 65535}};
+    for (const auto& [grupo, rows] : grupos) {
+        const QStringList modos =
+            rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch", "csv", "xlsx"};
+        QHash<QString, QVector<double>> tempo, memoria;
+        QHash<QString, qint64> bytes;
+        for (int r = 0; r < reps; ++r)
+            for (const QString& m : modos) { // interleaved, so that drift hits every mode alike
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(),
+                        {args[0], "--modo", m, QString::number(rows)});
+                p.waitForFinished(-1);
+                const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
+                if (v.size() != 4) {
+                    out << m << ": " << v.join(' ') << p.readAllStandardError() << "\n";
+                    return 1;
+                }
+                tempo[m] << v[0].toDouble();
+                memoria[m] << (v[2].toDouble() - v[1].toDouble()) / 1024.0;
+                bytes[m] = v[3].toLongLong();
+            }
+        out << grupo << " (median of " << reps << "):\n";
+        const double base = mediana(tempo["bare"]);
+        for (const QString& m : modos)
+            out << "  " << m.leftJustified(5) << QString::number(mediana(tempo[m]), 'f', 0).rightJustified(7)
+                << " ms  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << "  peak +"
+                << QString::number(mediana(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
+                << " KiB\n";
+    }
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// vCard 4.0 (RFC 6350) export: one card per contact, from the whole contact record with its
+// telephones and categories, UTF-8, CR LF line ends, lines folded at 75 octets.
+//
+// Properties: FN (the name), N (family name = the last word of the name, given names = the rest,
+// honorific prefix = the form of address), ORG, TITLE, EMAIL, URL, ADR (street, district in the
+// extended-address part, city, state, postal code, country), BDAY (yyyymmdd), NOTE, CATEGORIES,
+// RELATED;TYPE=contact for the contact person, TEL with TYPE from the telephone's kind (Celular
+// cell, Residencial home, Comercial work, Fax fax, any other voice) and PREF=1 for the main one,
+// and X-CNPJ-CPF, X-INSCRICAO-ESTADUAL, X-DADOS-BANCARIOS for the fields vCard has no place for.
+// Empty fields are left out.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+namespace db {
+class Transaction;
+class Query;
+} // namespace db
+
+namespace exportacao {
+
+struct TelefoneVCard {
+    QString ddd, numero, tipo;
+    bool principal = false;
+};
+
+struct ContatoVCard {
+    QString formaTratamento, nome, email, cnpjCpf, inscricaoEstadual, endereco, cep, bairro, cidade, estado,
+        pais, cargo, empresa, site, contato, dadosBancarios, obs;
+    QDate aniversario;
+    QVector<TelefoneVCard> telefones;
+    QStringList categorias;
+};
+
+// One card, CR LF after every (folded) line.
+QByteArray vcard(const ContatoVCard& c);
+// A text value with \ , ; and line breaks escaped.
+QString escapaVCard(const QString& texto);
+// A content line folded at 75 octets (never inside a UTF-8 sequence), with CR LF after it.
+QByteArray dobraLinha(const QString& linha);
+// The TYPE of a telephone kind's name ("Celular" -> "cell").
+QString tipoVCard(const QString& tipoTelefone);
+
+// Reads whole contacts by key on a transaction, with prepared statements reused for every key.
+class LeitorContatos {
+public:
+    explicit LeitorContatos(db::Transaction& t);
+    ~LeitorContatos();
+    // False when the contact no longer exists.
+    bool le(int codigo, ContatoVCard& c);
+
+private:
+    std::unique_ptr<db::Query> m_contato, m_telefones, m_categorias;
+};
+
+} // namespace exportacao
