@@ -82,10 +82,15 @@ void Envio::Cria_Email() {
     auto linha = [&](int n) { return LsConfig_Email.at(n - 1).trimmed(); };
     Entrega e;
     e.usuario = linha(5);
-    e.senha = unprotectPassword(linha(6)).trimmed();
+    bool senhaLegivel = true;
+    e.senha = unprotectPassword(linha(6), &senhaLegivel).trimmed();
     e.host = linha(1);
     e.autenticar = linha(4) == QLatin1String("S");
     e.ssl = linha(8) == QLatin1String("S");
+    if (e.autenticar && !e.usuario.isEmpty() && !senhaLegivel) {
+        falha(SenhaIlegivel);
+        return;
+    }
     if (e.ssl) {
         bool ok = false;
         e.porta = linha(7).toInt(&ok, 10);
