@@ -1,7 +1,7 @@
 #include "sender/envio.h"
 
 #include "compose/spool.h"
-#include "platform/platform.h"
+#include "platform/report_channel.h"
 #include "runner/report.h"
 #include "sender/mime.h"
 #include "sender/settings.h"
@@ -38,7 +38,7 @@ Envio::Envio(const QString& pasta, const QStringList& argumentos)
 void Envio::Envia_Mensagem(const QString& msg) {
     if (m_relatado) return;
     m_relatado = true;
-    platform::sendCopyData(JanelaLogClasse, JanelaLogTitulo, msg);
+    platform::sendReport(JanelaLogClasse, JanelaLogTitulo, msg);
     if (m_args.value(1) == QLatin1String("show") && mostrarMensagem) mostrarMensagem(msg);
 }
 

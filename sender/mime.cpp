@@ -49,8 +49,10 @@ QByteArray base64Lines(const QByteArray& data) {
     const QByteArray b64 = data.toBase64();
     QByteArray out;
     out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        out += b64.mid(i, 76) + CRLF;
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        out.append(b64.constData() + i, std::min<qsizetype>(76, b64.size() - i));
+        out += CRLF;
+    }
     return out;
 }
 
@@ -191,29 +193,37 @@ QByteArray contentId(const QString& name) {
 QByteArray quotedPrintable(const QByteArray& bytes) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype li = 0; li < lines.size(); ++li) {
-        QByteArray line = lines[li];
-        if (li == lines.size() - 1 && line.isEmpty()) break; // after the last line break
-        if (line.endsWith('\r')) line.chop(1);
-        QByteArray encoded;
+    out.reserve(bytes.size() + bytes.size() / 4 + 16);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const bool lastLine = end < 0;
+        if (lastLine) end = n;
+        qsizetype stop = end;
+        if (stop > start && bytes[stop - 1] == '\r') --stop;
         int col = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            const bool last = i == line.size() - 1;
-            QByteArray piece;
-            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
-                piece = QByteArray(1, char(c));
-            else
-                piece = QByteArray("=") + hex[c >> 4] + hex[c & 15];
-            if (col + piece.size() > 75) {
-                encoded += "=\r\n";
+        for (qsizetype i = start; i < stop; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            const bool last = i == stop - 1;
+            const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+            const int width = plain ? 1 : 3;
+            if (col + width > 75) {
+                out += "=\r\n";
                 col = 0;
             }
-            encoded += piece;
-            col += int(piece.size());
+            if (plain) {
+                out += char(c);
+            } else {
+                out += '=';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+            col += width;
         }
-        out += encoded + CRLF;
+        out += "\r\n";
+        start = end + 1;
+        if (lastLine) break;
     }
     return out;
 }
