@@ -11,6 +11,9 @@
 #include <QLibrary>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace sender {
 
 namespace {
@@ -43,9 +46,14 @@ int programa(int argc, char** argv) {
     // reports in one go, and starts sooner without them.
     const QString pasta = platform::programFolder();
     if (!pasta.isEmpty() && !precisaJanelas(args, QDir(pasta).filePath(spool::ConfigMail))) {
-        Envio envio(pasta, args);
-        envio.executar();
-        return 0;
+        {
+            Envio envio(pasta, args);
+            envio.executar();
+        }
+        // The report is out and nothing is left to write: end without running every library's
+        // exit handlers and destructors, which a short sending run would otherwise pay for.
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
     QLibrary modulo(QDir(pasta.isEmpty() ? QStringLiteral(".") : pasta)
                         .filePath(QStringLiteral(LISTAVO_EMAIL_JANELAS_ARQUIVO)));
