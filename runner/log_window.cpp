@@ -1,10 +1,13 @@
 #include "runner/log_window.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
+#include "platform/process_state.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +20,8 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace runner {
 
@@ -83,6 +88,7 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     setWindowTitle(QStringLiteral("Log"));
     m_run = new QueueRun(std::move(startSender), this);
     m_run->setTimeoutMs(timeoutFromEnvironment());
+    m_run->setAliveCheck(&platform::processRunning);
 
     auto* central = new QWidget(this);
     auto* column = new QVBoxLayout(central);
@@ -125,6 +131,12 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     BtCancelar->setObjectName(QStringLiteral("BtCancelar"));
     BtCancelar->setEnabled(false);
     grid->addWidget(BtCancelar, 0, 3, 3, 1, Qt::AlignVCenter);
+    // Shown once a run is over with failures, where "Cancelar Envio" stood during the run.
+    BtReenviar = new QPushButton(QStringLiteral("Reenviar falhas"), Panel1);
+    BtReenviar->setObjectName(QStringLiteral("BtReenviar"));
+    BtReenviar->setVisible(false);
+    BtReenviar->setEnabled(false);
+    grid->addWidget(BtReenviar, 0, 3, 3, 1, Qt::AlignVCenter);
     BtEnviar = new QPushButton(QStringLiteral("Enviar e-mail"), Panel1);
     BtEnviar->setObjectName(QStringLiteral("BtEnviar"));
     BtEnviar->setVisible(false);
@@ -140,6 +152,14 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     setTextColor(LbParcial, Navy);
     statusRow->addWidget(lb2);
     statusRow->addWidget(LbParcial, 1);
+    LbPermanentes = label(QStringLiteral("LbPermanentes"), QString(), Panel1);
+    LbPermanentes->setVisible(false);
+    setTextColor(LbPermanentes, Vermelho);
+    statusRow->addWidget(LbPermanentes);
+    CkPermanentes = new QCheckBox(QStringLiteral("Reenviar também recusas permanentes"), Panel1);
+    CkPermanentes->setObjectName(QStringLiteral("CkPermanentes"));
+    CkPermanentes->setVisible(false);
+    statusRow->addWidget(CkPermanentes);
     panel->addLayout(statusRow);
     panel->addWidget(blackLine(Panel1));
     column->addWidget(Panel1);
@@ -197,6 +217,9 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
 
     connect(BtEnviar, &QPushButton::clicked, this, &TFLog_Email::BtEnviarClick);
     connect(BtCancelar, &QPushButton::clicked, this, &TFLog_Email::BtCancelarClick);
+    connect(BtReenviar, &QPushButton::clicked, this, &TFLog_Email::BtReenviarClick);
+    connect(CkPermanentes, &QCheckBox::toggled, this, &TFLog_Email::atualizaReenvio);
+    connect(m_run, &QueueRun::runFinished, this, &TFLog_Email::runFinished);
     connect(Selecionartudo1, &QAction::triggered, this, &TFLog_Email::Selecionartudo1Click);
     connect(Splitter1, &QSplitter::splitterMoved, this, &TFLog_Email::Splitter1Moved);
 
@@ -205,6 +228,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     connect(m_run, &QueueRun::countersChanged, this, [this](int certo, int erro) {
         LbCerto->setText(QString::number(certo));
         LbErrado->setText(QString::number(erro));
+        // A late report may answer a failure after the run ended.
+        atualizaReenvio();
     });
     connect(m_run, &QueueRun::cancelAvailableChanged, this, [this](bool available) {
         BtCancelar->setEnabled(available);
@@ -231,15 +256,76 @@ void TFLog_Email::showEvent(QShowEvent* event) {
 }
 
 void TFLog_Email::FormShow() {
+    if (m_semCanal) {
+        showStatus(TextoSemCanal, Cor::Vermelho);
+        return;
+    }
     BtEnviar->click();
 }
 
+void TFLog_Email::semCanal() {
+    m_semCanal = true;
+    BtCancelar->setVisible(false);
+    if (m_shown) showStatus(TextoSemCanal, Cor::Vermelho);
+}
+
+void TFLog_Email::carregaRitmo() {
+    // The pace lines follow the account's eight lines; a file without them sends without pause.
+    m_run->setRitmo(
+        ritmoDasLinhas(spool::readLines(QDir(m_folder).filePath(spool::ConfigMail)).value_or(QStringList{})));
+}
+
 void TFLog_Email::BtEnviarClick() {
+    if (m_semCanal) return;
     const QStringList lines =
         spool::readLines(QDir(m_folder).filePath(spool::ListaDeEnvio)).value_or(QStringList{});
     EdSucesso->clear();
     EdErro->clear();
     LbTotal->setText(QString::number(lines.size()));
+    carregaRitmo();
+    BtReenviar->setVisible(false);
+    CkPermanentes->setVisible(false);
+    LbPermanentes->setVisible(false);
+    m_run->start(lines);
+}
+
+void TFLog_Email::runFinished() {
+    atualizaReenvio();
+}
+
+void TFLog_Email::atualizaReenvio() {
+    const bool over = m_run->finished() && !m_semCanal;
+    const bool any = over && !m_run->linhasParaReenviar(true).isEmpty();
+    BtReenviar->setVisible(any);
+    // Permanent refusals are listed apart, beside the choice to send them again too.
+    const QStringList permanentes = over ? m_run->recusasPermanentes() : QStringList{};
+    LbPermanentes->setText(QStringLiteral("Recusas permanentes: %1").arg(permanentes.size()));
+    LbPermanentes->setToolTip(permanentes.join(QLatin1Char('\n')));
+    LbPermanentes->setVisible(!permanentes.isEmpty());
+    CkPermanentes->setVisible(!permanentes.isEmpty());
+    BtReenviar->setEnabled(any && !m_run->linhasParaReenviar(CkPermanentes->isChecked()).isEmpty());
+}
+
+void TFLog_Email::BtReenviarClick() {
+    if (!m_run->finished()) return;
+    const QStringList lines = m_run->linhasParaReenviar(CkPermanentes->isChecked());
+    if (lines.isEmpty()) return;
+    QString erro;
+    if (!spool::writeLines(QDir(m_folder).filePath(spool::ListaDeEnvio), lines, &erro)) {
+        showStatus(erro, Cor::Vermelho);
+        return;
+    }
+    const QString separador =
+        QStringLiteral("---------- Nova execução (reenvio de falhas) em %1 ----------")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    EdSucesso->appendPlainText(separador);
+    EdErro->appendPlainText(separador);
+    LbTotal->setText(QString::number(lines.size()));
+    BtReenviar->setVisible(false);
+    CkPermanentes->setVisible(false);
+    LbPermanentes->setVisible(false);
+    CkPermanentes->setChecked(false);
+    carregaRitmo();
     m_run->start(lines);
 }
 
@@ -293,7 +379,10 @@ bool TFLog_Email::Encerrar_Processo(const QString& sFile) {
 QueueRun::Starter emailStarter(const QString& folder) {
     const QString sender = QDir(folder).filePath(spool::ProgramaEmail);
     // A sender that cannot be started is closed by the time limit, as one that never answers.
-    return [sender](const QStringList& args) { QProcess::startDetached(sender, args); };
+    return [sender](const QStringList& args) {
+        qint64 pid = 0;
+        return QProcess::startDetached(sender, args, QString(), &pid) ? pid : qint64(0);
+    };
 }
 
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window) {
@@ -316,8 +405,10 @@ int runLogProgram(int argc, char** argv) {
     TFLog_Email window(folder, emailStarter(folder));
     window.setOwnProgramFile(platform::ownProgramFile());
     attachEndpoint(endpoint, window);
-    // Without the channel the run still goes on; its recipients then end by their time limit.
-    endpoint.listen();
+    if (!endpoint.listen()) {
+        window.semCanal();
+        fprintf(stderr, "%s\n", TextoSemCanal.toLocal8Bit().constData());
+    }
     window.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -31,6 +32,10 @@ public:
     // Ends every running process whose program file matches sFile.
     static bool Encerrar_Processo(const QString& sFile);
 
+    // The report channel could not be opened: the window says so and runs nothing, since no
+    // sender could tell it how the sending went.
+    void semCanal();
+
 public slots:
     void WMCopyData(const QString& text);
 
@@ -43,6 +48,10 @@ private:
     void FormClose();
     void BtEnviarClick();
     void BtCancelarClick();
+    void BtReenviarClick();
+    void atualizaReenvio();
+    void runFinished();
+    void carregaRitmo();
     void Selecionartudo1Click();
     void Splitter1Moved();
 
@@ -53,6 +62,7 @@ private:
     QString m_programFile;
     QueueRun* m_run = nullptr;
     bool m_shown = false;
+    bool m_semCanal = false;
 
     QFrame* Panel1 = nullptr;
     QLabel* lb1 = nullptr;
@@ -63,6 +73,9 @@ private:
     QLabel* LbErrado = nullptr;
     QPushButton* BtCancelar = nullptr;
     QPushButton* BtEnviar = nullptr;
+    QPushButton* BtReenviar = nullptr;
+    QCheckBox* CkPermanentes = nullptr;
+    QLabel* LbPermanentes = nullptr;
     QListWidget* LsLista = nullptr;
     QLabel* lb2 = nullptr;
     QLabel* LbParcial = nullptr;
@@ -75,14 +88,20 @@ private:
 // The colours of the window, as the counters and the status line use them.
 QColor corDe(Cor cor);
 
-// Starts `email` from `folder` with the given arguments, detached, as the runner does.
+inline const QString TextoSemCanal = QStringLiteral(
+    "Não foi possível abrir o canal de respostas dos envios (outra janela \"Log\" aberta ou pasta "
+    "de execução indisponível). Nenhum e-mail foi enviado.");
+
+// Starts `email` from `folder` with the given arguments, detached, as the runner does; returns
+// its process id (0 when it could not be started).
 QueueRun::Starter emailStarter(const QString& folder);
 
 // Lets the window receive the reports and the bring-forward requests that reach `endpoint`.
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window);
 
 // The program `log`: "open" as the first argument opens the window and starts the run from the
-// program's own folder; anything else ends at once. Returns the exit code.
+// program's own folder; anything else ends at once. Without its report channel the window
+// says so (and so does standard error) and runs nothing. Returns the exit code.
 int runLogProgram(int argc, char** argv);
 
 } // namespace runner

@@ -2,7 +2,31 @@
 #include "runner/cmdline.h"
 #include "runner/report.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+
 namespace runner {
+
+namespace {
+
+constexpr qint64 Hora = 3600 * 1000;
+
+QString momento(qint64 ms) {
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    if (t.date() == QDate::currentDate()) return t.toString(QStringLiteral("HH:mm:ss"));
+    return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+int linhaNumero(const QStringList& lines, int index) {
+    bool ok = false;
+    const int v = lines.value(index).trimmed().toInt(&ok, 10);
+    return ok && v > 0 ? v : 0;
+}
+
+} // namespace
 
 int timeoutFromEnvironment() {
     bool ok = false;
@@ -17,24 +41,72 @@ QString strayMark() {
     return QStringLiteral(" (resposta sem envio correspondente)");
 }
 
-QueueRun::QueueRun(Starter startSender, QObject* parent) : QObject(parent), m_start(std::move(startSender)) {
+Ritmo ritmoDasLinhas(const QStringList& configLines) {
+    return {linhaNumero(configLines, 8), linhaNumero(configLines, 9)};
+}
+
+qint64 proximoInicio(const QList<qint64>& inicios, qint64 agora, const Ritmo& ritmo) {
+    qint64 quando = agora;
+    if (!inicios.isEmpty() && ritmo.intervaloSeg > 0)
+        quando = std::max(quando, inicios.last() + qint64(ritmo.intervaloSeg) * 1000);
+    if (ritmo.maximoHora > 0 && inicios.size() >= ritmo.maximoHora)
+        quando = std::max(quando, inicios.at(inicios.size() - ritmo.maximoHora) + Hora);
+    return quando;
+}
+
+Recusa recusaDe(const QString& report) {
+    const qsizetype sep = report.indexOf(report::Separador);
+    if (report.startsWith(report::Sucesso) || sep < 0) return Recusa::Nenhuma;
+    static const QRegularExpression reply(QStringLiteral("^ERRO: ([45])\\d\\d(?:[ -]|$)"));
+    const QRegularExpressionMatch m = reply.match(report.mid(sep + 1));
+    if (!m.hasMatch()) return Recusa::Nenhuma;
+    return m.captured(1) == QLatin1String("4") ? Recusa::Temporaria : Recusa::Permanente;
+}
+
+QueueRun::QueueRun(Starter startSender, QObject* parent)
+    : QObject(parent), m_start(std::move(startSender)),
+      m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
     Timer_Espera.setSingleShot(true);
     Timer_Espera.setInterval(DefaultTimeoutMs);
     connect(&Timer_Espera, &QTimer::timeout, this, &QueueRun::Timer_EsperaTimer);
+    m_pausa.setSingleShot(true);
+    connect(&m_pausa, &QTimer::timeout, this, [this] {
+        Enviar_Proximo();
+        checkFinished();
+    });
     m_status = QStringLiteral("Não há e-mails na lista de envio");
 }
 
 void QueueRun::start(const QStringList& lines) {
+    // A sender of an earlier run we still wait for may report later; it is logged, not counted.
+    if (m_hasInFlight) m_timedOut << Abandonado{m_inFlight, m_inFlightPid, -1};
+    for (Abandonado& a : m_timedOut)
+        a.entrada = -1;
+    Timer_Espera.stop();
+    m_pausa.stop();
+    m_hasInFlight = false;
+    m_inFlight.clear();
+    m_inFlightPid = 0;
+    m_naoAntes = 0;
+
+    m_entradas.clear();
+    for (const QString& l : lines) {
+        const QStringList args = splitWindowsArguments(l);
+        m_entradas << Entrada{l, args.value(0)};
+    }
+    m_atual = 0;
     m_lista = lines;
     emit listChanged(m_lista);
     m_total = int(lines.size());
     m_erro = 0;
     m_certo = 0;
+    m_finishedSent = false;
     // Set before the first step so that a list that ends during the start still gets its final
     // status instead of a stale "Enviando ...".
     mudar_status = true;
     Enviar_Proximo();
     Atualiza_Resumo();
+    checkFinished();
 }
 
 void QueueRun::Enviar_Proximo() {
@@ -50,16 +122,41 @@ void QueueRun::Enviar_Proximo() {
             }
             return;
         }
-        if (mudar_status)
-            setStatus(QStringLiteral("Enviando e-mail de número %1").arg(m_erro + m_certo + 1), Cor::Navy);
-
         const QStringList args = splitWindowsArguments(m_lista.first());
         if (!args.isEmpty() && !args.first().isEmpty()) {
+            const qint64 agora = m_clock();
+            const qint64 ritmo = proximoInicio(m_inicios, agora, m_ritmo);
+            const qint64 quando = std::max(ritmo, m_naoAntes);
+            if (quando > agora) {
+                QString motivo;
+                if (m_naoAntes >= ritmo)
+                    motivo = QStringLiteral("nova tentativa após recusa temporária");
+                else if (m_ritmo.intervaloSeg > 0 && !m_inicios.isEmpty() &&
+                         ritmo == m_inicios.last() + qint64(m_ritmo.intervaloSeg) * 1000)
+                    motivo = QStringLiteral("intervalo entre e-mails");
+                else
+                    motivo = QStringLiteral("máximo de %1 por hora").arg(m_ritmo.maximoHora);
+                if (mudar_status)
+                    setStatus(QStringLiteral("Aguardando até %1 para enviar o e-mail de número %2 (%3)")
+                                  .arg(momento(quando))
+                                  .arg(m_total - m_lista.size() + 1)
+                                  .arg(motivo),
+                              Cor::Navy);
+                m_pausa.start(int(std::min<qint64>(quando - agora, 24 * Hora)));
+                return;
+            }
+            if (mudar_status)
+                setStatus(QStringLiteral("Enviando e-mail de número %1").arg(m_erro + m_certo + 1),
+                          Cor::Navy);
+            m_naoAntes = 0;
             m_hasInFlight = true;
             m_inFlight = args.first();
+            m_inicios << agora;
+            while (!m_inicios.isEmpty() && m_inicios.first() <= agora - Hora && m_inicios.size() > 1)
+                m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
-            m_start(args);
+            m_inFlightPid = m_start(args);
             return;
         }
         // A line that gives the sender no address (empty or only blanks) cannot be sent.
@@ -69,7 +166,7 @@ void QueueRun::Enviar_Proximo() {
 }
 
 void QueueRun::Atualiza_Resumo() {
-    if (mudar_status)
+    if (mudar_status && !m_pausa.isActive())
         setStatus(QStringLiteral("Enviando e-mail de número %1").arg(m_certo + m_erro + 1), Cor::Navy);
     emit countersChanged(m_certo, m_erro);
 }
@@ -92,43 +189,81 @@ bool QueueRun::names(const QString& text, const QString& address) const {
     return text == report::success(address) || text.startsWith(address + report::Separador);
 }
 
+bool QueueRun::alive(const Abandonado& a) const {
+    return !m_alive || a.pid <= 0 || m_alive(a.pid);
+}
+
+void QueueRun::closeInFlight() {
+    Timer_Espera.stop();
+    m_hasInFlight = false;
+    m_inFlight.clear();
+    m_inFlightPid = 0;
+}
+
+void QueueRun::registra(int entrada, bool ok, const QString& text) {
+    if (entrada < 0 || entrada >= m_entradas.size()) return;
+    Entrada& e = m_entradas[entrada];
+    if (ok)
+        e.resultado = Resultado::Enviado;
+    else if (e.resultado != Resultado::Enviado)
+        e.resultado = recusaDe(text) == Recusa::Permanente ? Resultado::Recusado : Resultado::Falhou;
+}
+
 void QueueRun::WMCopyData(const QString& text) {
     const report::Parsed parsed = report::parse(text);
     const bool namesRecipient = parsed.ok || text.contains(report::Separador);
     const Log log = parsed.ok ? Log::Sucesso : Log::Erro;
     const QString logged = parsed.ok ? text.mid(1) : text;
 
+    // Senders given up on come first: they were started earlier, so a report that names their
+    // address (the same address may be on the list twice) or names nobody is theirs while they
+    // live. One that has ended can no longer report.
+    m_timedOut.removeIf([this](const Abandonado& a) { return !alive(a); });
+    qsizetype late = -1;
+    if (namesRecipient) {
+        for (qsizetype i = 0; i < m_timedOut.size() && late < 0; ++i)
+            if (names(text, m_timedOut.at(i).endereco)) late = i;
+    } else if (!m_timedOut.isEmpty()) {
+        late = 0;
+    }
+
     // The report of the sender we wait for: one that names its address, or one that names
     // nobody (those come from a sender that could not even start its work).
-    if (m_hasInFlight && (!namesRecipient || names(text, m_inFlight))) {
-        Timer_Espera.stop();
-        m_hasInFlight = false;
-        m_inFlight.clear();
+    if (late < 0 && m_hasInFlight && (!namesRecipient || names(text, m_inFlight))) {
+        const bool active = m_atual >= 0 && m_atual < m_entradas.size();
+        if (active && !m_lista.isEmpty() && recusaDe(text) == Recusa::Temporaria &&
+            !m_entradas[m_atual].repetido) {
+            // A temporary refusal is tried once more after the interval before it counts.
+            m_entradas[m_atual].repetido = true;
+            closeInFlight();
+            m_naoAntes = m_clock() + qint64(m_ritmo.intervaloSeg) * 1000;
+            Enviar_Proximo();
+            return;
+        }
+        closeInFlight();
+        if (active) registra(m_atual, parsed.ok, text);
         removeFirst();
         Enviar_Proximo();
         Adiciona_no_Log(log, logged);
+        checkFinished();
         return;
     }
 
     // Anything else must not close the recipient in progress. It is still shown, marked.
     QStringList lines = logged.split(report::Separador);
-    qsizetype late = -1;
-    if (namesRecipient) {
-        for (qsizetype i = 0; i < m_timedOut.size() && late < 0; ++i)
-            if (names(text, m_timedOut.at(i))) late = i;
-    } else if (!m_timedOut.isEmpty()) {
-        late = m_timedOut.size(); // from one of the given-up senders, which one is unknown
-    }
     lines.first() += late >= 0 ? lateMark() : strayMark();
     for (const QString& line : std::as_const(lines))
         emit lineAdded(log, line);
 
-    if (late >= 0 && late < m_timedOut.size()) {
-        m_timedOut.removeAt(late);
-        // The recipient was counted as a failure at its time-out; it was delivered after all.
-        if (parsed.ok) {
-            --m_erro;
-            ++m_certo;
+    if (late >= 0) {
+        const Abandonado a = m_timedOut.takeAt(late);
+        if (a.entrada >= 0) {
+            // The recipient was counted as a failure at its time-out; it was delivered after all.
+            if (parsed.ok) {
+                --m_erro;
+                ++m_certo;
+            }
+            registra(a.entrada, parsed.ok, text);
         }
     }
     Atualiza_Resumo();
@@ -136,25 +271,71 @@ void QueueRun::WMCopyData(const QString& text) {
 
 void QueueRun::Timer_EsperaTimer() {
     Timer_Espera.stop();
-    if (m_lista.isEmpty())
-        return; // cancelled meanwhile; a report may still come and is then logged and counted
+    if (m_lista.isEmpty()) {
+        // Cancelled meanwhile; a report may still come and is then logged and counted.
+        checkFinished();
+        return;
+    }
     Adiciona_no_Log(Log::Erro,
                     QStringLiteral("Timeout - Sem resposta do envio de e-mail para ") + m_lista.first());
-    if (m_hasInFlight) m_timedOut << m_inFlight;
+    registra(m_atual, false, QString());
+    if (m_hasInFlight) m_timedOut << Abandonado{m_inFlight, m_inFlightPid, m_atual};
     m_hasInFlight = false;
     m_inFlight.clear();
+    m_inFlightPid = 0;
     removeFirst();
     Enviar_Proximo();
+    checkFinished();
 }
 
 void QueueRun::cancel() {
+    m_pausa.stop();
     m_lista.clear();
+    m_naoAntes = 0;
     emit listChanged(m_lista);
     emit cancelAvailableChanged(false);
     if (mudar_status) {
         setStatus(QStringLiteral("Envio de e-mails cancelado."), Cor::Vermelho);
         mudar_status = false;
     }
+    checkFinished();
+}
+
+void QueueRun::checkFinished() {
+    if (m_finishedSent || !finished()) return;
+    m_finishedSent = true;
+    emit runFinished();
+}
+
+QStringList QueueRun::linhasParaReenviar(bool permanentes) const {
+    QSet<QString> entregues, vistos;
+    for (const Entrada& e : m_entradas)
+        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+    QStringList out;
+    for (const Entrada& e : m_entradas) {
+        const bool falhou =
+            e.resultado == Resultado::Falhou || (permanentes && e.resultado == Resultado::Recusado);
+        const QString chave = e.endereco.toLower();
+        if (!falhou || entregues.contains(chave) || vistos.contains(chave)) continue;
+        vistos << chave;
+        out << e.linha;
+    }
+    return out;
+}
+
+QStringList QueueRun::recusasPermanentes() const {
+    QSet<QString> entregues, vistos;
+    for (const Entrada& e : m_entradas)
+        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+    QStringList out;
+    for (const Entrada& e : m_entradas) {
+        const QString chave = e.endereco.toLower();
+        if (e.resultado != Resultado::Recusado || entregues.contains(chave) || vistos.contains(chave))
+            continue;
+        vistos << chave;
+        out << e.endereco;
+    }
+    return out;
 }
 
 void QueueRun::setStatus(const QString& text, Cor cor) {
@@ -166,6 +347,7 @@ void QueueRun::setStatus(const QString& text, Cor cor) {
 void QueueRun::removeFirst() {
     if (m_lista.isEmpty()) return;
     m_lista.removeFirst();
+    ++m_atual;
     emit listChanged(m_lista);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The run over one recipient list: one sender at a time, a time limit per recipient, the two
-// logs, the counters and the status line. No widgets here; the log window shows what this reports.
+// The run over one recipient list: one sender at a time, a time limit per recipient, the pace
+// between senders, the two logs, the counters and the status line. No widgets here; the log
+// window shows what this reports.
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -19,15 +20,41 @@ int timeoutFromEnvironment();
 QString lateMark();
 QString strayMark();
 
+// How fast senders may follow each other: at least `intervaloSeg` seconds from one start to the
+// next, at most `maximoHora` starts in any hour. 0 means no limit.
+struct Ritmo {
+    int intervaloSeg = 0;
+    int maximoHora = 0;
+};
+// Lines 9 and 10 of the account file (after its eight account lines); missing or unreadable
+// lines mean 0.
+Ritmo ritmoDasLinhas(const QStringList& configLines);
+// The earliest moment (ms since the epoch) the next sender may start, given the start moments of
+// the senders so far (ascending). Never earlier than `agora`.
+qint64 proximoInicio(const QList<qint64>& inicios, qint64 agora, const Ritmo& ritmo);
+
+// What a failure text says of the server's answer: a 4xx reply is temporary, a 5xx permanent.
+enum class Recusa { Nenhuma, Temporaria, Permanente };
+Recusa recusaDe(const QString& report);
+
 class QueueRun : public QObject {
     Q_OBJECT
 public:
-    // startSender receives the arguments for one `email` run.
-    using Starter = std::function<void(const QStringList& arguments)>;
+    // startSender receives the arguments for one `email` run and returns its process id (0 when
+    // unknown or not started).
+    using Starter = std::function<qint64(const QStringList& arguments)>;
+    // Whether the process of a given id still runs.
+    using Alive = std::function<bool(qint64 pid)>;
     explicit QueueRun(Starter startSender, QObject* parent = nullptr);
 
     void setTimeoutMs(int ms) { Timer_Espera.setInterval(ms); }
     int timeoutMs() const { return Timer_Espera.interval(); }
+    // Without a check every given-up sender counts as alive until it reports.
+    void setAliveCheck(Alive alive) { m_alive = std::move(alive); }
+    void setRitmo(const Ritmo& ritmo) { m_ritmo = ritmo; }
+    Ritmo ritmo() const { return m_ritmo; }
+    // The clock for the pace (ms since the epoch); tests may replace it.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
     // The start of the run with the loaded recipient lines.
     void start(const QStringList& lines);
@@ -45,8 +72,18 @@ public:
     Cor statusCor() const { return m_statusCor; }
     bool cancelAvailable() const { return !m_lista.isEmpty(); }
     bool waiting() const { return Timer_Espera.isActive(); }
+    // Waiting for the pace (or for the retry of a temporary refusal) before the next start.
+    bool pausing() const { return m_pausa.isActive(); }
     // The address given to the sender we wait for; empty when none.
     QString inFlight() const { return m_inFlight; }
+    // Over: nothing left to start and no sender we wait for.
+    bool finished() const { return m_lista.isEmpty() && !waiting() && !pausing(); }
+
+    // The lines of this run whose failure no success answered (once each, in list order):
+    // temporary failures, and permanent refusals too when `permanentes`.
+    QStringList linhasParaReenviar(bool permanentes) const;
+    // The addresses refused permanently and not delivered by any other line.
+    QStringList recusasPermanentes() const;
 
 signals:
     void lineAdded(runner::Log log, const QString& line);
@@ -54,8 +91,22 @@ signals:
     void countersChanged(int certo, int erro);
     void listChanged(const QStringList& lista);
     void cancelAvailableChanged(bool available);
+    // The run has nothing more to start or wait for (also after a cancel).
+    void runFinished();
 
 private:
+    enum class Resultado { Pendente, Enviado, Falhou, Recusado };
+    struct Entrada {
+        QString linha, endereco;
+        Resultado resultado = Resultado::Pendente;
+        bool repetido = false; // a temporary refusal was already tried again
+    };
+    struct Abandonado {
+        QString endereco;
+        qint64 pid = 0;
+        int entrada = -1; // index into m_entradas, -1 when from an earlier run
+    };
+
     void Enviar_Proximo();
     void Atualiza_Resumo();
     void Adiciona_no_Log(Log log, const QString& msg);
@@ -65,20 +116,34 @@ private:
     void setStatus(const QString& text, Cor cor);
     void removeFirst();
     bool names(const QString& text, const QString& address) const;
+    bool alive(const Abandonado& a) const;
+    void closeInFlight();
+    void checkFinished();
+    void registra(int entrada, bool ok, const QString& text);
 
     Starter m_start;
+    Alive m_alive;
+    std::function<qint64()> m_clock;
     QTimer Timer_Espera;
+    QTimer m_pausa;
+    Ritmo m_ritmo;
+    QList<qint64> m_inicios;
+    qint64 m_naoAntes = 0; // a retry waits until then
     QStringList m_lista;
+    QList<Entrada> m_entradas;
+    int m_atual = -1; // index of the entry at the head of m_lista
     int m_total = 0;
     int m_certo = 0;
     int m_erro = 0;
     bool mudar_status = false;
+    bool m_finishedSent = true;
     QString m_status;
     Cor m_statusCor = Cor::Navy;
     bool m_hasInFlight = false;
     QString m_inFlight;
-    // Addresses given up on after their time limit whose sender may still report.
-    QStringList m_timedOut;
+    qint64 m_inFlightPid = 0;
+    // Senders given up on after their time limit that may still report.
+    QList<Abandonado> m_timedOut;
 };
 
 } // namespace runner

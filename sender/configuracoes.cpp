@@ -14,19 +14,21 @@
 #include <QSpinBox>
 #include <QTimer>
 
+const QString TFConfiguracoes::SenhaPerdida = QStringLiteral("Informe a senha novamente");
+
 TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWidget* parent)
     : QDialog(parent), m_path(path), m_lsConfig(lsConfig ? lsConfig : &m_own) {
     setObjectName(QStringLiteral("TFConfiguracoes"));
     setWindowTitle(QStringLiteral("Configurações do E-mail"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(339, 262);
+    setFixedSize(339, 312);
 
     auto* box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     box->setFlat(true);
     box->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
-    box->setGeometry(0, 0, 339, 262);
+    box->setGeometry(0, 0, 339, 312);
 
     auto label = [&](const char* name, const QString& text, int x, int y, int w = 180) {
         auto* l = new QLabel(text, box);
@@ -76,15 +78,27 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     CkSsl->setObjectName(QStringLiteral("CkSsl"));
     CkSsl->setGeometry(10, 200, 315, 18);
 
+    // The pace of a mass e-mail, for providers that limit how fast mail may go out; 0: no limit.
+    label("Label8", QStringLiteral("Intervalo entre e-mails (segundos):"), 10, 226, 200);
+    EdIntervalo = new QSpinBox(box);
+    EdIntervalo->setObjectName(QStringLiteral("EdIntervalo"));
+    EdIntervalo->setRange(0, 86400);
+    EdIntervalo->setGeometry(215, 224, 110, 21);
+    label("Label9", QStringLiteral("Máximo por hora:"), 10, 250, 200);
+    EdMaximoHora = new QSpinBox(box);
+    EdMaximoHora->setObjectName(QStringLiteral("EdMaximoHora"));
+    EdMaximoHora->setRange(0, 1000000);
+    EdMaximoHora->setGeometry(215, 248, 110, 21);
+
     Btconfirma = new QPushButton(QStringLiteral("Confirmar"), box);
     Btconfirma->setObjectName(QStringLiteral("Btconfirma"));
     Btconfirma->setToolTip(QStringLiteral("Confirma dados informados"));
-    Btconfirma->setGeometry(90, 226, 75, 25);
+    Btconfirma->setGeometry(90, 278, 75, 25);
     Btconfirma->setAutoDefault(false);
     BtVoltar = new QPushButton(QStringLiteral("Cancelar"), box);
     BtVoltar->setObjectName(QStringLiteral("BtVoltar"));
     BtVoltar->setToolTip(QStringLiteral("Cancela operação e retorna para tela anterior"));
-    BtVoltar->setGeometry(175, 226, 75, 25);
+    BtVoltar->setGeometry(175, 278, 75, 25);
     BtVoltar->setAutoDefault(false);
 
     Timer = new QTimer(this);
@@ -136,7 +150,10 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         if (l.size() < 5) return false;
         EdUsuario->setText(l[4].trimmed());
         if (l.size() < 6) return false;
-        EdSenha->setText(sender::unprotectPassword(l[5].trimmed()).trimmed());
+        bool legivel = true;
+        EdSenha->setText(sender::unprotectPassword(l[5].trimmed(), &legivel).trimmed());
+        // A protected password whose key was lost must be typed again; the field says so.
+        EdSenha->setPlaceholderText(legivel ? QString() : SenhaPerdida);
         if (l.size() < 7) return false;
         bool ok = false;
         const int porta = l[6].trimmed().toInt(&ok, 10);
@@ -144,6 +161,13 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         EdPorta->setValue(porta);
         if (l.size() < 8) return false;
         CkSsl->setChecked(l[7].trimmed() == QLatin1String("S"));
+        // The pace lines follow; a file of eight lines has none and sends without pause.
+        auto numero = [&](int i) {
+            const int v = l.value(i).trimmed().toInt(&ok, 10);
+            return ok && v > 0 ? v : 0;
+        };
+        EdIntervalo->setValue(numero(8));
+        EdMaximoHora->setValue(numero(9));
         return true;
     }
     sender::Configuracoes c;
@@ -155,6 +179,8 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     c.senha = EdSenha->text();
     c.porta = EdPorta->text();
     c.ssl = CkSsl->isChecked();
+    c.intervaloSeg = EdIntervalo->value();
+    c.maximoHora = EdMaximoHora->value();
     QStringList lines;
     if (!sender::settingsLines(c, &lines, &m_erro)) return false;
     *m_lsConfig = lines;

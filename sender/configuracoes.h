@@ -16,6 +16,8 @@ public:
     TFConfiguracoes(const QString& path, QStringList* lsConfig, QWidget* parent = nullptr);
 
     bool confirmou = false;
+    // The password field's hint when the saved password can no longer be read.
+    static const QString SenhaPerdida;
 
     // False when loading stopped early or saving failed (the reason in errorText()).
     bool Salvar_Carregar(bool carregar, const QString& path);
@@ -23,7 +25,7 @@ public:
     void habilita_autenticacao();
 
     QLineEdit *EdSMTP, *EdMail, *EdNome, *EdUsuario, *EdSenha;
-    QSpinBox* EdPorta;
+    QSpinBox *EdPorta, *EdIntervalo, *EdMaximoHora;
     QCheckBox *CkAutenticacao, *CkSsl;
     QPushButton *Btconfirma, *BtVoltar;
     QTimer* Timer;

@@ -1,7 +1,7 @@
 #include "sender/envio.h"
 
 #include "compose/spool.h"
-#include "platform/platform.h"
+#include "platform/report_channel.h"
 #include "runner/report.h"
 #include "sender/mime.h"
 #include "sender/settings.h"
@@ -38,7 +38,7 @@ Envio::Envio(const QString& pasta, const QStringList& argumentos)
 void Envio::Envia_Mensagem(const QString& msg) {
     if (m_relatado) return;
     m_relatado = true;
-    platform::sendCopyData(JanelaLogClasse, JanelaLogTitulo, msg);
+    platform::sendReport(JanelaLogClasse, JanelaLogTitulo, msg);
     if (m_args.value(1) == QLatin1String("show") && mostrarMensagem) mostrarMensagem(msg);
 }
 
@@ -82,10 +82,15 @@ void Envio::Cria_Email() {
     auto linha = [&](int n) { return LsConfig_Email.at(n - 1).trimmed(); };
     Entrega e;
     e.usuario = linha(5);
-    e.senha = unprotectPassword(linha(6)).trimmed();
+    bool senhaLegivel = true;
+    e.senha = unprotectPassword(linha(6), &senhaLegivel).trimmed();
     e.host = linha(1);
     e.autenticar = linha(4) == QLatin1String("S");
     e.ssl = linha(8) == QLatin1String("S");
+    if (e.autenticar && !e.usuario.isEmpty() && !senhaLegivel) {
+        falha(SenhaIlegivel);
+        return;
+    }
     if (e.ssl) {
         bool ok = false;
         e.porta = linha(7).toInt(&ok, 10);

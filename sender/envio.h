@@ -11,6 +11,9 @@ inline const QString ErroPastaEmail =
     QStringLiteral("Não foi possível localizar a pasta que contem os arquivos do e-mail redigido.");
 inline const QString ErroConfiguracoes = QStringLiteral("Configurações do servidor SMTP não encontradas.");
 inline const QString ErroConexao = QStringLiteral("Não foi possível conectar-se ao servidor SMTP.");
+inline const QString SenhaIlegivel = QStringLiteral(
+    "A senha salva nas configurações do e-mail não pôde ser lida (a chave de proteção foi refeita). Abra as "
+    "configurações da conta e informe a senha novamente.");
 inline const QString JanelaLogClasse = QStringLiteral("TFLog_Email");
 inline const QString JanelaLogTitulo = QStringLiteral("Log");
 

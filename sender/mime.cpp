@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 
+#include <algorithm>
+
 namespace sender {
 
 namespace {
@@ -47,8 +49,10 @@ QByteArray base64Lines(const QByteArray& data) {
     const QByteArray b64 = data.toBase64();
     QByteArray out;
     out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76)
-        out += b64.mid(i, 76) + CRLF;
+    for (qsizetype i = 0; i < b64.size(); i += 76) {
+        out.append(b64.constData() + i, std::min<qsizetype>(76, b64.size() - i));
+        out += CRLF;
+    }
     return out;
 }
 
@@ -86,20 +90,33 @@ bool isUsableAddress(const QString& address) {
     return true;
 }
 
-QByteArray encodeHeaderText(const QString& text, int firstLineUsed) {
-    if (isAscii(text)) return text.toLatin1();
-    // Encoded words of at most 75 characters, split between characters, folded onto new lines.
+namespace {
+
+constexpr int LineLimit = 78;  // where header lines are folded
+constexpr int HardLimit = 998; // no line of a message may be longer
+
+// Encoded words of at most 75 characters, split between characters, one per line, so that no
+// line (the first with its `firstLineUsed` characters before it) exceeds 78 characters.
+QByteArray encodedWords(const QString& text, int firstLineUsed) {
     QByteArray spool1252;
     const bool cp1252 = spool::toWindows1252(text, &spool1252);
     const QByteArray prefix = cp1252 ? "=?windows-1252?B?" : "=?UTF-8?B?";
-    const int maxBytes = (75 - int(prefix.size()) - 2) / 4 * 3;
+    const auto room = [&](int used) {
+        return std::max(1, (std::min(75, LineLimit - used) - int(prefix.size()) - 2) / 4) * 3;
+    };
+    int maxBytes = room(firstLineUsed);
     QByteArray out;
     QByteArray chunk;
-    auto flush = [&] {
-        if (chunk.isEmpty()) return;
+    qsizetype afterBlank = 0; // where the chunk may be cut just after a blank
+    auto put = [&](const QByteArray& bytes) {
         if (!out.isEmpty()) out += "\r\n ";
-        out += prefix + chunk.toBase64() + "?=";
+        out += prefix + bytes.toBase64() + "?=";
+        maxBytes = room(1);
+    };
+    auto flush = [&] {
+        if (!chunk.isEmpty()) put(chunk);
         chunk.clear();
+        afterBlank = 0;
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         QString ch = text.mid(i, 1);
@@ -109,40 +126,104 @@ QByteArray encodeHeaderText(const QString& text, int firstLineUsed) {
             spool::toWindows1252(ch, &bytes);
         else
             bytes = ch.toUtf8();
-        if (chunk.size() + bytes.size() > maxBytes) flush();
+        if (chunk.size() + bytes.size() > maxBytes) {
+            // Cut after the last blank when there is one, so that words stay whole.
+            if (afterBlank > 0) {
+                put(chunk.left(afterBlank));
+                chunk = chunk.mid(afterBlank);
+                afterBlank = 0;
+            } else {
+                flush();
+            }
+        }
         chunk += bytes;
+        if (ch == QLatin1String(" ")) afterBlank = chunk.size();
     }
     flush();
-    Q_UNUSED(firstLineUsed);
+    return out;
+}
+
+// Plain text folded at its blanks so lines stay within 78 characters where a blank allows it;
+// empty when some word would still make a line longer than 998.
+QByteArray foldAtBlanks(const QByteArray& text, int firstLineUsed) {
+    const QList<QByteArray> words = text.split(' ');
+    QByteArray out = words.first();
+    int line = firstLineUsed + int(words.first().size());
+    int longest = line;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray piece = " " + words[i];
+        // Never fold before a blank that nothing follows on its line: a line of only blanks.
+        if (line + piece.size() > LineLimit && !words[i].isEmpty() && line > 1) {
+            out += "\r\n";
+            line = 0;
+        }
+        out += piece;
+        line += int(piece.size());
+        longest = std::max(longest, line);
+    }
+    return longest > HardLimit ? QByteArray() : out;
+}
+
+} // namespace
+
+QByteArray encodeHeaderText(const QString& text, int firstLineUsed) {
+    if (isAscii(text)) {
+        const QByteArray folded = foldAtBlanks(text.toLatin1(), firstLineUsed);
+        if (!folded.isEmpty() || text.isEmpty()) return folded;
+    }
+    return encodedWords(text, firstLineUsed);
+}
+
+QByteArray contentId(const QString& name) {
+    // The name as it is when it can stand in the header; anything that could end the header or
+    // break the identifier (control characters, blanks, brackets, quotes, non-ASCII) as %XX.
+    const QByteArray utf8 = name.toUtf8();
+    QByteArray out;
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '\\' && c != '%' && c != '(' &&
+            c != ')')
+            out += char(c);
+        else
+            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+    }
     return out;
 }
 
 QByteArray quotedPrintable(const QByteArray& bytes) {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
-    const QList<QByteArray> lines = bytes.split('\n');
-    for (qsizetype li = 0; li < lines.size(); ++li) {
-        QByteArray line = lines[li];
-        if (li == lines.size() - 1 && line.isEmpty()) break; // after the last line break
-        if (line.endsWith('\r')) line.chop(1);
-        QByteArray encoded;
+    out.reserve(bytes.size() + bytes.size() / 4 + 16);
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const bool lastLine = end < 0;
+        if (lastLine) end = n;
+        qsizetype stop = end;
+        if (stop > start && bytes[stop - 1] == '\r') --stop;
         int col = 0;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const auto c = static_cast<unsigned char>(line[i]);
-            const bool last = i == line.size() - 1;
-            QByteArray piece;
-            if ((c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last))
-                piece = QByteArray(1, char(c));
-            else
-                piece = QByteArray("=") + hex[c >> 4] + hex[c & 15];
-            if (col + piece.size() > 75) {
-                encoded += "=\r\n";
+        for (qsizetype i = start; i < stop; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            const bool last = i == stop - 1;
+            const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
+            const int width = plain ? 1 : 3;
+            if (col + width > 75) {
+                out += "=\r\n";
                 col = 0;
             }
-            encoded += piece;
-            col += int(piece.size());
+            if (plain) {
+                out += char(c);
+            } else {
+                out += '=';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+            col += width;
         }
-        out += encoded + CRLF;
+        out += "\r\n";
+        start = end + 1;
+        if (lastLine) break;
     }
     return out;
 }
@@ -151,13 +232,19 @@ bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
     QByteArray msg;
     // Headers. No header names the sending software.
     QByteArray from;
-    if (m.nomeRemetente.isEmpty())
-        from = "<" + m.remetente.toUtf8() + ">";
-    else if (isAscii(m.nomeRemetente))
-        from = "\"" + m.nomeRemetente.toLatin1().replace('\\', "\\\\").replace('"', "\\\"") + "\" <" +
-               m.remetente.toUtf8() + ">";
-    else
-        from = encodeHeaderText(m.nomeRemetente, 6) + " <" + m.remetente.toUtf8() + ">";
+    const QByteArray address = "<" + m.remetente.toUtf8() + ">";
+    if (m.nomeRemetente.isEmpty()) {
+        from = address;
+    } else {
+        QByteArray name;
+        // An ASCII name as a quoted string, folded at its blanks; any other as encoded words.
+        if (isAscii(m.nomeRemetente))
+            name = foldAtBlanks(
+                "\"" + m.nomeRemetente.toLatin1().replace('\\', "\\\\").replace('"', "\\\"") + "\"", 6);
+        if (name.isEmpty()) name = encodedWords(m.nomeRemetente, 6);
+        const qsizetype lastLine = name.size() - (name.lastIndexOf('\n') + 1) + (name.contains('\n') ? 0 : 6);
+        from = name + (lastLine + 1 + address.size() > LineLimit ? "\r\n " : " ") + address;
+    }
     msg += "From: " + from + CRLF;
     msg += "To: <" + m.destinatario.toUtf8() + ">" + CRLF;
     msg += "Subject: " + encodeHeaderText(m.assunto, 9) + CRLF;
@@ -189,7 +276,7 @@ bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
     }
     // 2: the related container with the HTML and its pictures.
     body += "--" + alt + CRLF;
-    body += "Content-Type: multipart/related; boundary=\"" + rel + "\"" + CRLF + CRLF;
+    body += "Content-Type: multipart/related; type=\"text/html\";\r\n boundary=\"" + rel + "\"" + CRLF + CRLF;
     QString htmlText;
     for (const QString& l : m.html)
         htmlText += l + QStringLiteral("\r\n");
@@ -206,23 +293,23 @@ bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
         }
         const QString name = QFileInfo(path).fileName();
         body += "--" + rel + CRLF;
-        body += "Content-Type: image/jpeg; " + nameParameter("name", name) + CRLF;
+        body += "Content-Type: image/jpeg;\r\n " + nameParameter("name", name) + CRLF;
         body += "Content-Transfer-Encoding: base64" + CRLF;
-        body += "Content-Disposition: inline; " + nameParameter("filename", name) + CRLF;
-        body += "Content-ID: <" + name.toUtf8() + ">" + CRLF + CRLF;
+        body += "Content-Disposition: inline;\r\n " + nameParameter("filename", name) + CRLF;
+        body += "Content-ID: <" + contentId(name) + ">" + CRLF + CRLF;
         body += base64Lines(f.readAll()) + CRLF;
     }
     body += "--" + rel + "--" + CRLF;
     body += CRLF + "--" + alt + "--" + CRLF;
 
     if (m.anexos.isEmpty()) {
-        msg += "Content-Type: multipart/alternative; boundary=\"" + alt + "\"" + CRLF + CRLF + body;
+        msg += "Content-Type: multipart/alternative;\r\n boundary=\"" + alt + "\"" + CRLF + CRLF + body;
     } else {
         // The attachments sit beside the alternatives, not among them, so readers list them.
         const QByteArray mixed = boundary();
-        msg += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"" + CRLF + CRLF;
+        msg += "Content-Type: multipart/mixed;\r\n boundary=\"" + mixed + "\"" + CRLF + CRLF;
         msg += "--" + mixed + CRLF;
-        msg += "Content-Type: multipart/alternative; boundary=\"" + alt + "\"" + CRLF + CRLF + body;
+        msg += "Content-Type: multipart/alternative;\r\n boundary=\"" + alt + "\"" + CRLF + CRLF + body;
         for (const QString& path : m.anexos) {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly)) {
@@ -236,9 +323,9 @@ bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
             }
             const QString name = QFileInfo(path).fileName();
             msg += "--" + mixed + CRLF;
-            msg += "Content-Type: application/octet-stream; " + nameParameter("name", name) + CRLF;
+            msg += "Content-Type: application/octet-stream;\r\n " + nameParameter("name", name) + CRLF;
             msg += "Content-Transfer-Encoding: base64" + CRLF;
-            msg += "Content-Disposition: attachment; " + nameParameter("filename", name) + CRLF + CRLF;
+            msg += "Content-Disposition: attachment;\r\n " + nameParameter("filename", name) + CRLF + CRLF;
             msg += base64Lines(data) + CRLF;
         }
         msg += "--" + mixed + "--" + CRLF;

@@ -26,7 +26,12 @@ bool buildMessage(const Mensagem& m, QByteArray* out, QString* error);
 bool isUsableAddress(const QString& address);
 
 // Helpers, exposed for tests.
-QByteArray encodeHeaderText(const QString& text, int firstLineUsed); // RFC 2047 when needed
-QByteArray quotedPrintable(const QByteArray& bytes);                 // CR LF lines in, CR LF out
+// Header text folded to lines of at most 78 characters where possible (never over 998): ASCII at
+// its blanks, anything else (or an ASCII word too long to fold) as RFC 2047 encoded words.
+QByteArray encodeHeaderText(const QString& text, int firstLineUsed);
+// A picture's Content-ID (without the angle brackets): the name, with every byte that could not
+// stand there written as %XX.
+QByteArray contentId(const QString& name);
+QByteArray quotedPrintable(const QByteArray& bytes); // CR LF lines in, CR LF out
 
 } // namespace sender

@@ -1,6 +1,7 @@
 #include "sender/programa.h"
 
 #include "compose/spool.h"
+#include "platform/program_folder.h"
 #include "sender/envio.h"
 #include "sender/janelas.h"
 
@@ -9,6 +10,9 @@
 #include <QFile>
 #include <QLibrary>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace sender {
 
@@ -38,21 +42,28 @@ int programa(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
-    QString pasta;
-    {
-        QCoreApplication probe(argc, argv);
-        pasta = QCoreApplication::applicationDirPath();
-        if (!precisaJanelas(args, QDir(pasta).filePath(spool::ConfigMail)))
-            return semJanelas(probe, pasta, args);
+    // A plain sending run needs no application object and no event loop: it builds, sends and
+    // reports in one go, and starts sooner without them.
+    const QString pasta = platform::programFolder();
+    if (!pasta.isEmpty() && !precisaJanelas(args, QDir(pasta).filePath(spool::ConfigMail))) {
+        {
+            Envio envio(pasta, args);
+            envio.executar();
+        }
+        // The report is out and nothing is left to write: end without running every library's
+        // exit handlers and destructors, which a short sending run would otherwise pay for.
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
-    QLibrary modulo(QDir(pasta).filePath(QStringLiteral(LISTAVO_EMAIL_JANELAS_ARQUIVO)));
+    QLibrary modulo(QDir(pasta.isEmpty() ? QStringLiteral(".") : pasta)
+                        .filePath(QStringLiteral(LISTAVO_EMAIL_JANELAS_ARQUIVO)));
     auto janelas = reinterpret_cast<int (*)(int, char**)>(modulo.resolve(LISTAVO_EMAIL_JANELAS_SIMBOLO));
     if (janelas) return janelas(argc, argv);
     // Without the windows module there is no dialog to show: a run goes on as if the dialog had
     // been closed (its report says the settings were not found) and "show" shows nothing.
     if (args.value(0) == QLatin1String("config")) return 0;
     QCoreApplication app(argc, argv);
-    return semJanelas(app, pasta, args);
+    return semJanelas(app, pasta.isEmpty() ? QCoreApplication::applicationDirPath() : pasta, args);
 }
 
 } // namespace sender

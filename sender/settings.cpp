@@ -24,7 +24,9 @@ bool readKey(QByteArray* key) {
     return key->size() == kKeySize;
 }
 
-// Reads the key, making it when there is none yet.
+// Reads the key, making it when there is none yet. A key file of the wrong size (a write cut
+// short when it was made) can never open anything: it is replaced, and what it protected must be
+// typed again.
 bool loadOrCreateKey(QByteArray* key, QString* error) {
     if (readKey(key)) return true;
     const QString path = keyFilePath();
@@ -34,19 +36,32 @@ bool loadOrCreateKey(QByteArray* key, QString* error) {
         if (error) *error = QStringLiteral("Não foi possível gerar a chave de proteção da senha.");
         return false;
     }
-    QFile f(path);
-    // Created with owner-only rights from the start; never replaces a key another run made.
+    const bool damaged = QFileInfo::exists(path);
+    QFile f(damaged ? path + QStringLiteral(".novo") : path);
+    if (damaged) QFile::remove(f.fileName());
+    // Created with owner-only rights from the start; never replaces a sound key another run made.
     if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         const bool ok = f.write(fresh) == kKeySize && f.flush();
         f.close();
         if (!ok) {
-            QFile::remove(path);
+            QFile::remove(f.fileName());
             if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
             return false;
         }
+        if (damaged && !readKey(key)) {
+            // Still damaged (no other run mended it meanwhile): the new key takes its place.
+            QFile::remove(path);
+            if (!QFile::rename(f.fileName(), path)) QFile::remove(f.fileName());
+        } else if (damaged) {
+            QFile::remove(f.fileName());
+        }
     }
     if (readKey(key)) return true;
-    if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    if (error)
+        *error =
+            QStringLiteral("A chave de proteção da senha (%1) não pôde ser lida nem refeita. Apague esse "
+                           "arquivo e informe a senha novamente.")
+                .arg(QDir::toNativeSeparators(path));
     return false;
 }
 
@@ -90,12 +105,14 @@ bool protectPassword(const QString& plain, QString* line, QString* error) {
     return true;
 }
 
-QString unprotectPassword(const QString& line) {
+QString unprotectPassword(const QString& line, bool* readable) {
+    if (readable) *readable = true;
     if (!line.startsWith(QLatin1String(kMarker))) return line;
+    if (readable) *readable = false;
     const QByteArray raw = QByteArray::fromBase64(line.mid(int(sizeof kMarker - 1)).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     QByteArray key;
-    if (raw.size() < kNonceSize + kTagSize || !readKey(&key)) return line;
+    if (raw.size() < kNonceSize + kTagSize || !readKey(&key)) return QString();
     const int n = int(raw.size()) - kNonceSize - kTagSize;
     const auto* in = reinterpret_cast<const unsigned char*>(raw.constData());
     QByteArray plain(n, '\0');
@@ -113,14 +130,17 @@ QString unprotectPassword(const QString& line) {
                           n) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
-    return ok ? QString::fromUtf8(plain) : line;
+    if (!ok) return QString();
+    if (readable) *readable = true;
+    return QString::fromUtf8(plain);
 }
 
 bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {
     QString senha;
     if (!c.senha.isEmpty() && !protectPassword(c.senha, &senha, error)) return false;
     const QString s = QStringLiteral("S"), n = QStringLiteral("N");
-    *lines = {c.smtp, c.mail, c.nome, c.autenticacao ? s : n, c.usuario, senha, c.porta, c.ssl ? s : n};
+    *lines = {c.smtp, c.mail,  c.nome,        c.autenticacao ? s : n,          c.usuario,
+              senha,  c.porta, c.ssl ? s : n, QString::number(c.intervaloSeg), QString::number(c.maximoHora)};
     return true;
 }
 

@@ -12,17 +12,22 @@ struct Configuracoes {
     QString usuario, senha;
     QString porta = QStringLiteral("25"); // the port field's text
     bool ssl = false;
+    int intervaloSeg = 0; // line 9: seconds between two senders of a mass e-mail
+    int maximoHora = 0;   // line 10: senders per hour at most
 };
 
-// The eight lines as the dialog writes them: texts as typed, flags "S"/"N", password protected
-// (an empty password stays an empty line). False with `error` when the password cannot be protected.
+// The lines as the dialog writes them: the eight account lines, then the two pace lines: texts as typed,
+// flags "S"/"N", password protected (an empty password stays an empty line). False with `error` when the
+// password cannot be protected.
 bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error = nullptr);
 
 // Line 6 for a password: "LSVAES1:" + base64(nonce | ciphertext | tag), AES-256-GCM under the
 // per-user key. The key file is made on first use, readable by its owner only.
 bool protectPassword(const QString& plain, QString* line, QString* error = nullptr);
-// The password of a line 6; a line that is not ours or cannot be opened is the password in clear.
-QString unprotectPassword(const QString& line);
+// The password of a line 6; a line that is not ours is the password in clear. A line of ours
+// that cannot be opened (its key was lost or replaced) gives "" and `readable` false: the
+// password must be typed again.
+QString unprotectPassword(const QString& line, bool* readable = nullptr);
 // Where the per-user key lives; LISTAVO_KEY_DIR overrides the folder (tests).
 QString keyFilePath();
 

@@ -3,7 +3,8 @@
 // baseline of what one process per recipient can do at best on this machine; and `email` run
 // alone one after the other, which separates the sender's cost from the runner's.
 //
-// bench_runner [N]   (default 500; LISTAVO_BIN names the folder with the built programs)
+// bench_runner [N]   (default 500; the ratios come first, then the absolute times; LISTAVO_BIN names the
+// folder with the built programs)
 #include "compose/spool.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
@@ -96,23 +97,74 @@ int main(int argc, char** argv) {
     for (int i = 1; i <= n; ++i)
         to << QStringLiteral("contato%1@listavo.test").arg(i);
 
-    // ---- The runner ------------------------------------------------------------------------
-    mailtest::SmtpServer server;
+    // Three servers, one per way of sending. The baseline and `email` alone are measured half
+    // before and half after the runner, so a load on the machine that changes during the run
+    // weighs on all three alike.
+    mailtest::SmtpServer server, baseline, direct;
     if (!server.start(root.filePath("received-runner"), options)) die(server.errorText());
-    if (!spool::writeLines(spoolDir + spool::ConfigMail,
-                           {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                            QString::number(server.port()), "S"},
-                           &error))
-        die(error);
+    if (!baseline.start(root.filePath("received-curl"), options)) die(baseline.errorText());
+    if (!direct.start(root.filePath("received-email"), options)) die(direct.errorText());
+    auto writeConfig = [&](const mailtest::SmtpServer& s) {
+        if (!spool::writeLines(spoolDir + spool::ConfigMail,
+                               {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                QString::number(s.port()), "S"},
+                               &error))
+            die(error);
+    };
+    writeConfig(server);
     Document document;
     spool::Mensagem m;
     m.destinatarios = to;
     m.assunto = QStringLiteral("Boletim mensal");
     if (!spool::Salvar_Email(spoolDir, m, document, &error)) die(error);
 
-    QProcess log;
+    // The sample message for curl: one sent by `email` itself before anything is timed.
+    writeConfig(direct);
+    {
+        QProcess email;
+        email.start(spoolDir + spool::ProgramaEmail, {to.first()});
+        if (!email.waitForFinished(120000)) die("email did not end");
+        if (!waitFor([&] { return direct.messageCount() >= 1; }, 120000)) die("no sample message");
+    }
+    const QByteArray sample = direct.message(1);
+    const QString eml = root.filePath("message.eml");
+    {
+        QFile f(eml);
+        if (!f.open(QIODevice::WriteOnly) || f.write(sample) != sample.size())
+            die("cannot write the sample message");
+    }
+    const QString url = QStringLiteral("smtp://127.0.0.1:%1").arg(baseline.port());
     QElapsedTimer clock;
-    clock.start();
+    auto curlRun = [&](const QStringList& rs) {
+        clock.restart();
+        for (const QString& r : rs) {
+            QProcess curl;
+            curl.start("curl",
+                       {"--silent", "--show-error", "--ssl-reqd", "--cacert", certs.caFile, "--url", url,
+                        "--mail-from", "remetente@listavo.test", "--mail-rcpt", r, "--upload-file", eml});
+            if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
+                die("curl failed: " + QString::fromLocal8Bit(curl.readAllStandardError()));
+        }
+        return clock.nsecsElapsed() / 1e9;
+    };
+    auto emailRun = [&](const QStringList& rs) {
+        writeConfig(direct);
+        clock.restart();
+        for (const QString& r : rs) {
+            QProcess email;
+            email.start(spoolDir + spool::ProgramaEmail, {r});
+            if (!email.waitForFinished(120000)) die("email did not end");
+        }
+        return clock.nsecsElapsed() / 1e9;
+    };
+    const QStringList firstHalf = to.mid(0, n / 2), secondHalf = to.mid(n / 2);
+    double curlSeconds = curlRun(firstHalf);
+    double emailSeconds = emailRun(firstHalf);
+
+    // ---- The runner ------------------------------------------------------------------------
+    writeConfig(server);
+    QProcess log;
+    clock.restart();
     log.start(spoolDir + spool::ProgramaLog, {"open"});
     if (!log.waitForStarted()) die("log did not start");
     if (!waitFor([&] { return server.messageCount() >= n; }, 60 * 60 * 1000))
@@ -122,61 +174,24 @@ int main(int argc, char** argv) {
     const auto [rss, hwm] = memoryKiB(log.processId());
     log.kill();
     log.waitForFinished();
-    const QByteArray sample = server.message(1);
-    server.stop();
 
-    // ---- The baseline: curl, one process per message, the same message ------------------------
-    const QString eml = root.filePath("message.eml");
-    {
-        QFile f(eml);
-        if (!f.open(QIODevice::WriteOnly) || f.write(sample) != sample.size())
-            die("cannot write the sample message");
-    }
-    mailtest::SmtpServer baseline;
-    if (!baseline.start(root.filePath("received-curl"), options)) die(baseline.errorText());
-    const QString url = QStringLiteral("smtp://127.0.0.1:%1").arg(baseline.port());
-    clock.restart();
-    for (const QString& r : to) {
-        QProcess curl;
-        curl.start("curl", {"--silent", "--show-error", "--ssl-reqd", "--cacert", certs.caFile, "--url", url,
-                            "--mail-from", "remetente@listavo.test", "--mail-rcpt", r, "--upload-file", eml});
-        if (!curl.waitForFinished(120000) || curl.exitCode() != 0)
-            die("curl failed: " + QString::fromLocal8Bit(curl.readAllStandardError()));
-    }
+    emailSeconds += emailRun(secondHalf);
+    curlSeconds += curlRun(secondHalf);
     if (!waitFor([&] { return baseline.messageCount() >= n; }, 120000)) die("the baseline lost messages");
-    const double curlSeconds = clock.nsecsElapsed() / 1e9;
-    baseline.stop();
-
-    // ---- `email` alone, one process after the other, no runner window to report to ------------
-    mailtest::SmtpServer direct;
-    if (!direct.start(root.filePath("received-email"), options)) die(direct.errorText());
-    if (!spool::writeLines(spoolDir + spool::ConfigMail,
-                           {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                            QString::number(direct.port()), "S"},
-                           &error))
-        die(error);
-    clock.restart();
-    for (const QString& r : to) {
-        QProcess email;
-        email.start(spoolDir + spool::ProgramaEmail, {r});
-        if (!email.waitForFinished(120000)) die("email did not end");
-    }
-    if (!waitFor([&] { return direct.messageCount() >= n; }, 120000))
-        die(QStringLiteral("email alone delivered %1 of %2").arg(direct.messageCount()).arg(n));
-    const double emailSeconds = clock.nsecsElapsed() / 1e9;
-    direct.stop();
+    if (!waitFor([&] { return direct.messageCount() >= n + 1; }, 120000))
+        die(QStringLiteral("email alone delivered %1 of %2").arg(direct.messageCount() - 1).arg(n));
 
     const double runnerRate = n / runnerSeconds;
     const double emailRate = n / emailSeconds;
     const double curlRate = n / curlSeconds;
+    std::printf("ratio runner/baseline      %.2f  (goal >= 0.85)\n", runnerRate / curlRate);
+    std::printf("ratio email alone/baseline %.2f  (the sender's share)\n", emailRate / curlRate);
+    std::printf("ratio runner/email alone   %.2f  (the runner's own share)\n", runnerRate / emailRate);
     std::printf("recipients                 %d (STARTTLS to aiosmtpd on 127.0.0.1, %lld-byte message)\n", n,
                 static_cast<long long>(sample.size()));
     std::printf("log + email                %.2f s  %.1f messages/s\n", runnerSeconds, runnerRate);
     std::printf("curl baseline              %.2f s  %.1f messages/s\n", curlSeconds, curlRate);
     std::printf("email alone (no runner)    %.2f s  %.1f messages/s\n", emailSeconds, emailRate);
-    std::printf("ratio runner/baseline      %.2f  (goal >= 0.70)\n", runnerRate / curlRate);
-    std::printf("ratio email alone/baseline %.2f  (the sender's share)\n", emailRate / curlRate);
-    std::printf("ratio runner/email alone   %.2f  (the runner's own share)\n", runnerRate / emailRate);
     std::printf("log memory at the end      %ld KiB resident, %ld KiB peak\n", rss, hwm);
     return 0;
 }

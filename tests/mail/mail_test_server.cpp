@@ -72,6 +72,8 @@ bool SmtpServer::start(const QString& spoolDir, const Options& o, int timeoutMs)
     if (!o.auth.isEmpty()) args << QStringLiteral("--auth") << o.auth;
     for (const QString& a : o.refuse)
         args << QStringLiteral("--refuse") << a;
+    for (const QString& a : o.refuseTemp)
+        args << QStringLiteral("--refuse-temp") << a;
     if (o.stall) args << QStringLiteral("--stall");
     if (o.noEhloStartTls) args << QStringLiteral("--no-ehlo-starttls");
     if (o.refuseStartTls) args << QStringLiteral("--refuse-starttls");

@@ -25,8 +25,9 @@ struct ServerOptions {
     int port = 0; // 0: a free port
     QString tlsCert, tlsKey;
     bool requireStartTls = false;
-    QString auth; // "USER:PASS"
-    QStringList refuse;
+    QString auth;           // "USER:PASS"
+    QStringList refuse;     // answered 550
+    QStringList refuseTemp; // "ADDR" (always) or "ADDR:N" (the first N times): answered 450
     bool stall = false;
     bool noEhloStartTls = false;
     bool refuseStartTls = false;

@@ -4,11 +4,12 @@
 Usage:
   smtp_server.py --port P --spool DIR [--tls-cert CERT --tls-key KEY] [--require-starttls]
                  [--auth USER:PASS] [--refuse ADDR]... [--stall] [--no-ehlo-starttls]
-                 [--refuse-starttls] [--no-auth-login]
+                 [--refuse-starttls] [--no-auth-login] [--refuse-temp ADDR[:N]]...
 
 Prints "READY <port>" once listening (port 0 picks a free one) and runs until killed.
 Every accepted message is stored as DIR/<n>.eml (the DATA bytes as received) with its envelope
-in DIR/<n>.json: {"mail_from": ..., "rcpt_tos": [...], "auth_user": ... or null}.
+in DIR/<n>.json: {"mail_from": ..., "rcpt_tos": [...], "auth_user": ... or null,
+"received_at": seconds since the epoch when the DATA ended}.
 The .json file appears last, so a reader that sees it can read the .eml.
 
 Everything a client sends is also appended to DIR/wire.log, one line per received chunk, each
@@ -18,7 +19,9 @@ prove that nothing (a password least of all) travelled in clear text.
 --stall           accept connections and never answer (a hung server).
 --no-ehlo-starttls  keep STARTTLS out of the EHLO answer (a server that does not offer it).
 --refuse-starttls   offer STARTTLS but answer the command with 454.
---refuse ADDR     answer RCPT TO:<ADDR> with 550.
+--refuse ADDR     answer RCPT TO:<ADDR> with 550 (a permanent refusal).
+--refuse-temp ADDR[:N]  answer the first N (default: every) RCPT TO:<ADDR> with 450 (a temporary
+                  refusal), then accept it.
 --no-auth-login   offer AUTH without the LOGIN method.
 """
 import argparse
@@ -27,6 +30,7 @@ import json
 import os
 import ssl
 import sys
+import time
 import warnings
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -45,6 +49,7 @@ def parse_args():
     p.add_argument("--no-ehlo-starttls", action="store_true")
     p.add_argument("--refuse-starttls", action="store_true")
     p.add_argument("--no-auth-login", action="store_true")
+    p.add_argument("--refuse-temp", action="append", default=[])
     return p.parse_args()
 
 
@@ -68,16 +73,21 @@ class Store:
         with open(base + ".eml", "wb") as f:
             f.write(content)
         meta = {"mail_from": envelope.mail_from, "rcpt_tos": list(envelope.rcpt_tos),
-                "auth_user": auth_user}
+                "auth_user": auth_user, "received_at": time.time()}
         with open(base + ".json.tmp", "w", encoding="utf-8") as f:
             json.dump(meta, f, ensure_ascii=False)
         os.replace(base + ".json.tmp", base + ".json")
 
 
 class Handler:
-    def __init__(self, store, refused, hide_starttls):
+    def __init__(self, store, refused, hide_starttls, refused_temp=()):
         self.store = store
         self.refused = {a.lower() for a in refused}
+        # address -> refusals still to give (None: always)
+        self.refused_temp = {}
+        for item in refused_temp:
+            addr, _, n = item.rpartition(":") if item.rpartition(":")[2].isdigit() else (item, "", "")
+            self.refused_temp[addr.lower()] = int(n) if n else None
         self.hide_starttls = hide_starttls
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
@@ -89,6 +99,13 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.refused:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        key = address.lower()
+        if key in self.refused_temp:
+            left = self.refused_temp[key]
+            if left is None or left > 0:
+                if left is not None:
+                    self.refused_temp[key] = left - 1
+                return "450 4.2.0 <%s>: Mailbox busy, try again later" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -155,7 +172,7 @@ async def main():
             kwargs["authenticator"] = make_authenticator(args.auth)
         if args.no_auth_login:
             kwargs["auth_exclude_mechanism"] = ["LOGIN"]
-        handler = Handler(store, args.refuse, args.no_ehlo_starttls)
+        handler = Handler(store, args.refuse, args.no_ehlo_starttls, args.refuse_temp)
         cls = make_smtp_class(store, args.refuse_starttls)
         server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port)
 

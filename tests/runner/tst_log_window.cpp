@@ -27,7 +27,10 @@ struct Window {
     std::unique_ptr<TFLog_Email> w;
     explicit Window(const std::optional<QStringList>& lines) {
         if (lines) spool::writeLines(dir.filePath(spool::ListaDeEnvio), *lines);
-        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a) { started << a; });
+        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a) {
+            started << a;
+            return qint64(0);
+        });
     }
     template <class T> T* get(const char* name) const {
         T* c = w->findChild<T*>(QString::fromLatin1(name));
@@ -187,12 +190,24 @@ private slots:
         QTest::mouseMove(handle, QPoint(grip.x(), grip.y() - top() - 50));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(grip.x(), grip.y() - top() - 50));
         QTRY_COMPARE(top(), 100);
-        // Dragging to a place below the floor is left alone.
+        // Dragging to a place below the floor is left alone: the handle stays where it was put.
         const int target = 160;
+        const QPoint to(grip.x(), grip.y() + target - top());
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
-        QTest::mouseMove(handle, QPoint(grip.x(), grip.y() + target - top()));
-        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(grip.x(), grip.y() + target - 100));
-        QTRY_VERIFY(top() > 100);
+        QTest::mouseMove(handle, to);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, to);
+        QTRY_COMPARE(top(), target);
+    }
+
+    void withoutReportChannelNothingRuns() {
+        Window f(QStringList{"a@x", "b@x"});
+        f.w->semCanal();
+        f.show();
+        QCOMPARE(f.text("LbParcial"), runner::TextoSemCanal);
+        QCOMPARE(f.color("LbParcial"), Red);
+        QVERIFY(f.started.isEmpty());
+        QVERIFY(!f.get<QPushButton>("BtCancelar")->isVisible());
+        QVERIFY(!f.get<QPushButton>("BtReenviar")->isVisible());
     }
 
     void closingEndsTheProgramProcesses() {

@@ -1,6 +1,8 @@
 // The run over a recipient list: what is started, logged, counted and shown, report by report.
 #include "runner/queue_run.h"
 
+#include <QDateTime>
+#include <QSet>
 #include <QTest>
 
 using runner::Cor;
@@ -16,9 +18,14 @@ const QString Lib = QString(QChar(0x00A3)); // "£"
 struct Fixture {
     QList<QStringList> started;
     QStringList sent, failed;
-    QueueRun run{[this](const QStringList& args) { started << args; }};
+    QueueRun run{[this](const QStringList& args) {
+        started << args;
+        return qint64(started.size());
+    }};
+    QSet<qint64> ended; // sender ids (1, 2, ... in start order) whose process has ended
     explicit Fixture(int timeoutMs = 600000) {
         run.setTimeoutMs(timeoutMs);
+        run.setAliveCheck([this](qint64 pid) { return !ended.contains(pid); });
         QObject::connect(&run, &QueueRun::lineAdded, [this](Log log, const QString& line) {
             (log == Log::Sucesso ? sent : failed) << line;
         });
@@ -214,6 +221,227 @@ private slots:
         QCOMPARE(f.started.size(), 2);
         QCOMPARE(f.run.status(), QString("Envio de e-mails cancelado."));
         QCOMPARE(f.run.statusCor(), Cor::Vermelho);
+    }
+
+    void reportWithoutRecipientGoesToAGivenUpSender_data() {
+        QTest::addColumn<bool>("givenUpAlive");
+        QTest::newRow("given-up sender alive") << true;
+        QTest::newRow("given-up sender ended") << false;
+    }
+    void reportWithoutRecipientGoesToAGivenUpSender() {
+        QFETCH(bool, givenUpAlive);
+        Fixture f(50);
+        f.run.start({"a@x", "b@x", "c@x"});
+        QTRY_COMPARE_WITH_TIMEOUT(f.started.size(), 2, 20000);
+        f.run.setTimeoutMs(600000);
+        f.run.WMCopyData(f.ok("b@x")); // b@x is done, c@x (sender 3) in progress
+        QTRY_COMPARE(f.run.inFlight(), QString("c@x"));
+        if (!givenUpAlive) f.ended << 1;
+        f.run.WMCopyData("ERRO: Configurações do servidor SMTP não encontradas.");
+        if (givenUpAlive) {
+            // a@x's sender said it; c@x goes on, nothing else is started or counted twice.
+            QCOMPARE(f.run.inFlight(), QString("c@x"));
+            QCOMPARE(f.started.size(), 3);
+            QCOMPARE(f.run.erro(), 1);
+            QCOMPARE(f.failed.last(),
+                     "ERRO: Configurações do servidor SMTP não encontradas." + runner::lateMark());
+            f.run.WMCopyData(f.ok("c@x"));
+            QCOMPARE(f.run.certo(), 2);
+        } else {
+            QVERIFY(f.run.inFlight().isEmpty());
+            QCOMPARE(f.run.erro(), 2);
+            QCOMPARE(f.failed.last(), QString("ERRO: Configurações do servidor SMTP não encontradas."));
+        }
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+        QCOMPARE(f.run.certo() + f.run.erro(), 3);
+    }
+
+    void sameAddressTwiceMatchedInRunOrder() {
+        Fixture f(50);
+        f.run.start({"a@x", "a@x"});
+        QTRY_COMPARE_WITH_TIMEOUT(f.started.size(), 2, 20000);
+        f.run.setTimeoutMs(600000);
+        QTRY_VERIFY(f.run.waiting());
+        // The first sender's late report: the second a@x stays in progress.
+        f.run.WMCopyData(f.ok("a@x"));
+        QCOMPARE(f.run.inFlight(), QString("a@x"));
+        QCOMPARE(f.sent, QStringList{"a@x" + runner::lateMark()});
+        QCOMPARE(f.run.certo(), 1);
+        QCOMPARE(f.run.erro(), 0);
+        f.run.WMCopyData(f.fail("a@x", "recusado"));
+        QVERIFY(f.run.inFlight().isEmpty());
+        QCOMPARE(f.run.certo(), 1);
+        QCOMPARE(f.run.erro(), 1);
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+    }
+
+    void refusalKinds_data() {
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<int>("kind");
+        const int none = int(runner::Recusa::Nenhuma), temp = int(runner::Recusa::Temporaria),
+                  perm = int(runner::Recusa::Permanente);
+        QTest::newRow("450") << "a@x" + Lib + "ERRO: 450 4.2.0 try later" << temp;
+        QTest::newRow("421 alone") << "a@x" + Lib + "ERRO: 421" << temp;
+        QTest::newRow("550") << "a@x" + Lib + "ERRO: 550 5.1.1 unknown" << perm;
+        QTest::newRow("554-multi") << "a@x" + Lib + "ERRO: 554-no" << perm;
+        QTest::newRow("no connection")
+            << "a@x" + Lib + "ERRO: Não foi possível conectar-se ao servidor SMTP." << none;
+        QTest::newRow("number inside") << "a@x" + Lib + "ERRO: porta 550" << none;
+        QTest::newRow("4500") << "a@x" + Lib + "ERRO: 4500 x" << none;
+        QTest::newRow("success") << Sec + "a@x" << none;
+        QTest::newRow("no recipient") << "ERRO: 550 x" << none;
+    }
+    void refusalKinds() {
+        QFETCH(QString, report);
+        QFETCH(int, kind);
+        QCOMPARE(int(runner::recusaDe(report)), kind);
+    }
+
+    void nextStart_data() {
+        QTest::addColumn<QList<qint64>>("starts");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("perHour");
+        QTest::addColumn<qint64>("expected");
+        const qint64 h = 3600000;
+        QTest::newRow("no pace") << QList<qint64>{1000} << qint64(1001) << 0 << 0 << qint64(1001);
+        QTest::newRow("first sender") << QList<qint64>{} << qint64(5) << 30 << 1 << qint64(5);
+        QTest::newRow("interval") << QList<qint64>{1000} << qint64(2000) << 3 << 0 << qint64(4000);
+        QTest::newRow("interval passed") << QList<qint64>{1000} << qint64(9000) << 3 << 0 << qint64(9000);
+        QTest::newRow("hour not full") << QList<qint64>{0, 10} << qint64(20) << 0 << 3 << qint64(20);
+        QTest::newRow("hour full") << QList<qint64>{0, 10, 20} << qint64(30) << 0 << 3 << qint64(h);
+        QTest::newRow("oldest of the last n")
+            << QList<qint64>{0, 10, 20, 30} << qint64(40) << 0 << 3 << qint64(10 + h);
+        QTest::newRow("both, hour wins") << QList<qint64>{0, 10} << qint64(11) << 5 << 2 << qint64(h);
+    }
+    void nextStart() {
+        QFETCH(QList<qint64>, starts);
+        QFETCH(qint64, now);
+        QFETCH(int, interval);
+        QFETCH(int, perHour);
+        QFETCH(qint64, expected);
+        QCOMPARE(runner::proximoInicio(starts, now, {interval, perHour}), expected);
+    }
+
+    void paceLines_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("perHour");
+        const QStringList eight{"smtp", "a@x", "", "N", "", "", "25", "N"};
+        QTest::newRow("eight lines") << eight << 0 << 0;
+        QTest::newRow("ten lines") << eight + QStringList{" 5 ", "100"} << 5 << 100;
+        QTest::newRow("nine lines") << eight + QStringList{"2"} << 2 << 0;
+        QTest::newRow("not numbers") << eight + QStringList{"x", "-3"} << 0 << 0;
+    }
+    void paceLines() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, interval);
+        QFETCH(int, perHour);
+        const runner::Ritmo r = runner::ritmoDasLinhas(lines);
+        QCOMPARE(r.intervaloSeg, interval);
+        QCOMPARE(r.maximoHora, perHour);
+    }
+
+    void temporaryRefusalTriedOnceMore_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("certo");
+        QTest::newRow("then delivered") << Sec + "a@x" << 1;
+        QTest::newRow("refused again") << "a@x" + Lib + "ERRO: 451 later" << 0;
+    }
+    void temporaryRefusalTriedOnceMore() {
+        QFETCH(QString, second);
+        QFETCH(int, certo);
+        Fixture f;
+        f.run.setRitmo({1, 0});
+        f.run.start({"a@x", "b@x"});
+        f.run.WMCopyData(f.fail("a@x", "451 4.7.1 try later"));
+        // Not counted yet: the same address waits for the interval and goes again.
+        QVERIFY(f.failed.isEmpty());
+        QCOMPARE(f.run.erro(), 0);
+        QVERIFY(f.run.pausing());
+        QVERIFY2(f.run.status().startsWith("Aguardando até "), qPrintable(f.run.status()));
+        QVERIFY(f.run.status().endsWith("(nova tentativa após recusa temporária)"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.started.size(), 2, 20000);
+        QCOMPARE(f.started.last(), QStringList{"a@x"});
+        f.run.WMCopyData(second);
+        QCOMPARE(f.run.certo(), certo);
+        QCOMPARE(f.run.erro(), 1 - certo);
+        QTRY_COMPARE_WITH_TIMEOUT(f.run.inFlight(), QString("b@x"), 20000);
+    }
+
+    void waitForThePaceAndCancel() {
+        Fixture f;
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        f.run.setClock([&now] { return now; });
+        f.run.setRitmo({3600, 0});
+        bool over = false;
+        QObject::connect(&f.run, &QueueRun::runFinished, [&] { over = true; });
+        f.run.start({"a@x", "b@x", "c@x"});
+        f.run.WMCopyData(f.ok("a@x"));
+        QCOMPARE(f.started.size(), 1);
+        QVERIFY(f.run.pausing());
+        const QString until = QDateTime::fromMSecsSinceEpoch(now + 3600000).toString("HH:mm:ss");
+        QCOMPARE(
+            f.run.status(),
+            QString("Aguardando até %1 para enviar o e-mail de número 2 (intervalo entre e-mails)")
+                .arg(QDateTime::fromMSecsSinceEpoch(now + 3600000).date() == QDate::currentDate()
+                         ? until
+                         : QDateTime::fromMSecsSinceEpoch(now + 3600000).toString("dd/MM/yyyy HH:mm:ss")));
+        QVERIFY(f.run.cancelAvailable());
+        QVERIFY(!over);
+        f.run.cancel();
+        QVERIFY(!f.run.pausing());
+        QVERIFY(over);
+        QCOMPARE(f.run.status(), QString("Envio de e-mails cancelado."));
+        QTest::qWait(50);
+        QCOMPARE(f.started.size(), 1);
+    }
+
+    void linesToResend_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("reports"); // one per sender, in order; "T" a time-out
+        QTest::addColumn<QStringList>("temporary");
+        QTest::addColumn<QStringList>("withPermanent");
+        const QString ok = Sec, L = Lib;
+        QTest::newRow("failures in list order")
+            << QStringList{"a@x", "b@x", "c@x", "d@x"}
+            << QStringList{"a@x" + L + "ERRO: 550 no", ok + "b@x", "c@x" + L + "ERRO: sem conexão",
+                           "d@x" + L + "ERRO: 554 no"}
+            << QStringList{"c@x"} << QStringList{"a@x", "c@x", "d@x"};
+        QTest::newRow("a later success answers a failure")
+            << QStringList{"a@x", "b@x", "A@x"}
+            << QStringList{"a@x" + L + "ERRO: x", "b@x" + L + "ERRO: x", ok + "A@x"} << QStringList{"b@x"}
+            << QStringList{"b@x"};
+        QTest::newRow("twice failed, once listed")
+            << QStringList{"a@x show", "a@x"} << QStringList{"a@x" + L + "ERRO: x", "a@x" + L + "ERRO: y"}
+            << QStringList{"a@x show"} << QStringList{"a@x show"};
+        QTest::newRow("time-out then late success")
+            << QStringList{"a@x", "b@x"} << QStringList{"T", "b@x" + L + "ERRO: x", ok + "a@x"}
+            << QStringList{"b@x"} << QStringList{"b@x"};
+        QTest::newRow("empty line is not resent")
+            << QStringList{"", "b@x"} << QStringList{"b@x" + L + "ERRO: 550 x"} << QStringList{}
+            << QStringList{"b@x"};
+    }
+    void linesToResend() {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, reports);
+        QFETCH(QStringList, temporary);
+        QFETCH(QStringList, withPermanent);
+        Fixture f;
+        f.run.start(lines);
+        for (const QString& r : reports) {
+            if (r == "T") {
+                f.run.setTimeoutMs(1);
+                const int n = int(f.started.size());
+                QTRY_VERIFY_WITH_TIMEOUT(f.started.size() > n || !f.run.waiting(), 20000);
+                f.run.setTimeoutMs(600000);
+                continue;
+            }
+            f.run.WMCopyData(r);
+        }
+        QVERIFY(f.run.finished());
+        QCOMPARE(f.run.linhasParaReenviar(false), temporary);
+        QCOMPARE(f.run.linhasParaReenviar(true), withPermanent);
     }
 
     void timeoutFromEnvironment_data() {

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "runner/log_window.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -44,6 +45,7 @@ public:
     QTemporaryDir root;
     QTemporaryDir runtime{QStringLiteral("/tmp/lsv-XXXXXX")}; // short: socket paths are limited
     QString spoolDir;
+    QStringList paceLines; // lines 9 and 10 of the account file; none: an eight-line file
     mailtest::SmtpServer server;
     std::unique_ptr<platform::WindowEndpoint> endpoint;
     std::unique_ptr<TFLog_Email> window;
@@ -69,8 +71,9 @@ public:
 
         // Server, sender, name, login (no), user, password, port, STARTTLS (yes).
         if (!spool::writeLines(spoolDir + spool::ConfigMail,
-                               {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                QString::number(server.port()), "S"},
+                               QStringList{"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                           QString::number(server.port()), "S"} +
+                                   paceLines,
                                &error))
             return fail(error);
         Document document;
@@ -105,6 +108,13 @@ public:
                 to << r.toString();
         return to;
     }
+    QList<double> receivedAt() const {
+        QList<double> at;
+        for (int n = 1; n <= server.messageCount(); ++n)
+            at << server.envelope(n).value("received_at").toDouble();
+        return at;
+    }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
     QString why;
 
 private:
@@ -219,23 +229,141 @@ private slots:
 
     void logProgramOpensOnlyWithOpen_data() {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("none") << QStringList{};
-        QTest::newRow("Open") << QStringList{"Open"};
-        QTest::newRow("OPEN") << QStringList{"OPEN"};
-        QTest::newRow("openx") << QStringList{"openx"};
-        QTest::newRow("empty") << QStringList{""};
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("open") << QStringList{"open"} << true;
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("Open") << QStringList{"Open"} << false;
+        QTest::newRow("OPEN") << QStringList{"OPEN"} << false;
+        QTest::newRow("openx") << QStringList{"openx"} << false;
+        QTest::newRow("empty") << QStringList{""} << false;
     }
     void logProgramOpensOnlyWithOpen() {
         QFETCH(QStringList, args);
+        QFETCH(bool, opens);
         Pipeline p;
         QVERIFY2(p.prepare({"ana@listavo.test"}), qPrintable(p.why));
         QProcess log;
         log.start(p.spoolDir + spool::ProgramaLog, args);
-        QVERIFY(log.waitForFinished(60000));
+        QVERIFY(log.waitForStarted());
+        if (opens) {
+            // Its window answers while it runs, and it stays until it is closed.
+            QTRY_VERIFY_WITH_TIMEOUT(platform::windowExists(Classe, Titulo), LongWait);
+            QTRY_COMPARE_WITH_TIMEOUT(p.server.messageCount(), 1, LongWait);
+            QCOMPARE(log.state(), QProcess::Running);
+            log.kill();
+            QVERIFY(log.waitForFinished(30000));
+            return;
+        }
+        // Asked while the program may still run: no window ever answers, and it ends by itself.
+        bool windowSeen = false;
+        while (log.state() != QProcess::NotRunning && !log.waitForFinished(5))
+            windowSeen = windowSeen || platform::windowExists(Classe, Titulo);
+        QVERIFY(!windowSeen);
         QCOMPARE(log.exitStatus(), QProcess::NormalExit);
         QCOMPARE(log.exitCode(), 0);
-        QVERIFY(!platform::windowExists(Classe, Titulo));
         QCOMPARE(p.server.messageCount(), 0);
+    }
+
+    void logWithoutItsChannelSendsNothing() {
+        Pipeline p;
+        QVERIFY2(p.prepare({"ana@listavo.test", "bruno@listavo.test"}), qPrintable(p.why));
+        // Someone else holds the channel of the "Log" window.
+        platform::WindowEndpoint holder(Classe, Titulo);
+        QVERIFY(holder.listen());
+        QStringList reports;
+        QObject::connect(&holder, &platform::WindowEndpoint::copyDataReceived,
+                         [&](const QString& t) { reports << t; });
+        QProcess log;
+        log.start(p.spoolDir + spool::ProgramaLog, {"open"});
+        QVERIFY(log.waitForStarted());
+        QString said;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (said += QString::fromLocal8Bit(log.readAllStandardError())).contains(runner::TextoSemCanal),
+            LongWait);
+        QTest::qWait(3000); // a sender, were one started, has ample time to deliver and report
+        QCOMPARE(p.server.messageCount(), 0);
+        QVERIFY(reports.isEmpty());
+        QCOMPARE(log.state(), QProcess::Running); // the window stays to say so
+        log.kill();
+        QVERIFY(log.waitForFinished(30000));
+    }
+
+    void resendFailuresKeepsPermanentRefusalsApart() {
+        Pipeline p;
+        p.paceLines = {"1", "0"};
+        mailtest::ServerOptions options;
+        options.refuse << "perm@listavo.test";
+        // Refused twice: the first run's retry fails too; once: the retry delivers.
+        options.refuseTemp << "temp2@listavo.test:2"
+                           << "temp1@listavo.test:1";
+        const QStringList to{"ok@listavo.test", "temp2@listavo.test", "perm@listavo.test",
+                             "temp1@listavo.test"};
+        QVERIFY2(p.prepare(to, options), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
+        QCOMPARE(p.delivered(), (QStringList{"ok@listavo.test", "temp1@listavo.test"}));
+        QCOMPARE(p.text("LbCerto"), QString("2"));
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+        auto* reenviar = p.button("BtReenviar");
+        auto* permanentes = p.window->findChild<QCheckBox*>("CkPermanentes");
+        QTRY_VERIFY(reenviar->isVisible());
+        QVERIFY(reenviar->isEnabled());
+        QVERIFY(!p.button("BtCancelar")->isVisible());
+        QVERIFY(permanentes->isVisible());
+        QCOMPARE(permanentes->text(), QString("Reenviar também recusas permanentes"));
+        QCOMPARE(p.text("LbPermanentes"), QString("Recusas permanentes: 1"));
+        const QStringList firstErrors = p.memo("EdErro");
+
+        reenviar->click();
+        QCOMPARE(p.text("LbTotal"), QString("1"));
+        QCOMPARE(spool::readLines(p.spoolDir + spool::ListaDeEnvio).value_or(QStringList{}),
+                 QStringList{"temp2@listavo.test"});
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
+        QCOMPARE(p.delivered(), (QStringList{"ok@listavo.test", "temp1@listavo.test", "temp2@listavo.test"}));
+        QCOMPARE(p.text("LbCerto"), QString("1"));
+        QCOMPARE(p.text("LbErrado"), QString("0"));
+        // The earlier lines stay, a line marks the new run.
+        const QStringList erro = p.memo("EdErro"), sucesso = p.memo("EdSucesso");
+        QCOMPARE(erro.mid(0, firstErrors.size()), firstErrors);
+        QCOMPARE(erro.size(), firstErrors.size() + 1);
+        QVERIFY2(erro.last().contains("Nova execução"), qPrintable(erro.last()));
+        QCOMPARE(sucesso.size(), 4);
+        QCOMPARE(sucesso.at(2), erro.last());
+        QCOMPARE(sucesso.last(), QString("temp2@listavo.test"));
+        QVERIFY(!reenviar->isVisible());
+    }
+
+    void paceSpacesTheSendersAndCancelWhileWaiting() {
+        Pipeline p;
+        p.paceLines = {"2", ""};
+        const QStringList to{"a@listavo.test", "b@listavo.test", "c@listavo.test"};
+        QVERIFY2(p.prepare(to), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        QCOMPARE(p.delivered(), to);
+        const QList<double> at = p.receivedAt();
+        // Senders start two seconds apart; their own start-up varies by a fraction of that.
+        for (int i = 1; i < at.size(); ++i)
+            QVERIFY2(at[i] - at[i - 1] >= 1.5, qPrintable(QString::number(at[i] - at[i - 1])));
+
+        Pipeline q;
+        q.paceLines = {"60", "0"};
+        QVERIFY2(q.prepare({"x@listavo.test", "y@listavo.test"}), qPrintable(q.why));
+        QVERIFY2(q.openWindow(), qPrintable(q.why));
+        QTRY_VERIFY_WITH_TIMEOUT(q.text("LbParcial").startsWith("Aguardando até "), LongWait);
+        QVERIFY2(q.text("LbParcial").endsWith("para enviar o e-mail de número 2 (intervalo entre e-mails)"),
+                 qPrintable(q.text("LbParcial")));
+        QCOMPARE(q.server.messageCount(), 1);
+        QVERIFY(q.button("BtCancelar")->isVisible());
+        q.button("BtCancelar")->click();
+        QCOMPARE(q.text("LbParcial"), QString("Envio de e-mails cancelado."));
+        QVERIFY(!q.window->run().pausing());
+        QTest::qWait(2000);
+        QCOMPARE(q.delivered(), QStringList{"x@listavo.test"});
     }
 
     void logProgramRunsTheList() {

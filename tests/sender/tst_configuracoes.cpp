@@ -1,4 +1,5 @@
 // The SMTP settings dialog through its real widgets, and the file it writes.
+#include "compose/spool.h"
 #include "sender/configuracoes.h"
 #include "sender/envio.h"
 #include "sender/settings.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,7 +54,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.windowTitle(), QStringLiteral("Configurações do E-mail"));
-        QCOMPARE(d.size(), QSize(339, 262));
+        QCOMPARE(d.size(), QSize(339, 312));
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.EdSMTP->text(), QString());
         QVERIFY(!d.CkAutenticacao->isChecked() && !d.CkSsl->isChecked());
@@ -108,8 +110,9 @@ private slots:
         QVERIFY(d.confirmou);
         QVERIFY(!d.isVisible());
         QCOMPARE(read(),
-                 QByteArray(" smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n"));
-        QCOMPARE(list.size(), 8);
+                 QByteArray(
+                     " smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"));
+        QCOMPARE(list.size(), 10);
         TFConfiguracoes again(path(), nullptr);
         again.show();
         QCOMPARE(again.EdSMTP->text(), "smtp.exemplo.com"); // read back trimmed
@@ -128,7 +131,7 @@ private slots:
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[3], "S\r");
         QCOMPARE(lines[6], "587\r");
         QCOMPARE(lines[7], "S\r");
@@ -160,9 +163,9 @@ private slots:
             << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\n segredo \r\n465\r\n") << "segredo" << 465 << true;
         QTest::newRow("port not a number stops there")
             << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nx\r\nabc\r\nN\r\n") << "x" << 25 << true;
-        QTest::newRow("forged marker taken as plain")
-            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nLSVAES1:QUJD\r\n1\r\nN\r\n") << "LSVAES1:QUJD" << 1
-            << false;
+        // Our marker that no key opens is no password: it must be typed again.
+        QTest::newRow("unreadable marker")
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nLSVAES1:QUJD\r\n1\r\nN\r\n") << "" << 1 << false;
     }
     void loading() {
         QFETCH(QByteArray, file);
@@ -177,6 +180,65 @@ private slots:
         QCOMPARE(d.EdSenha->text(), senha);
         QCOMPARE(d.EdPorta->value(), porta);
         QCOMPARE(d.CkSsl->isChecked(), ssl);
+    }
+
+    void keyFileOfWrongSize() {
+        // A password saved under a sound key, then the key file cut short.
+        QStringList lines;
+        sender::Configuracoes c;
+        c.smtp = "h";
+        c.mail = "m@x.com";
+        c.autenticacao = true;
+        c.usuario = "u";
+        c.senha = "antiga";
+        QVERIFY(sender::settingsLines(c, &lines));
+        QVERIFY(spool::writeLines(path(), lines));
+        {
+            QFile key(sender::keyFilePath());
+            QVERIFY(key.open(QIODevice::ReadWrite));
+            QVERIFY(key.resize(10));
+        }
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QCOMPARE(d.EdSenha->text(), QString());
+        QCOMPARE(d.EdSenha->placeholderText(), TFConfiguracoes::SenhaPerdida);
+        d.EdSenha->setText("nova");
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QVERIFY(d.confirmou);
+        QVERIFY(!d.isVisible()); // saved: the damaged key was replaced
+        QCOMPARE(QFileInfo(sender::keyFilePath()).size(), 32);
+        QCOMPARE(QFile::permissions(sender::keyFilePath()) & 0x0077, QFile::Permissions());
+        TFConfiguracoes again(path(), nullptr);
+        again.show();
+        QCOMPARE(again.EdSenha->text(), QString("nova"));
+        QCOMPARE(again.EdSenha->placeholderText(), QString());
+    }
+
+    void paceLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("intervalo");
+        QTest::addColumn<int>("maximo");
+        QTest::newRow("eight lines") << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n25\r\nN\r\n") << 0 << 0;
+        QTest::newRow("ten lines") << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n25\r\nN\r\n 7 \r\n120\r\n") << 7
+                                   << 120;
+    }
+    void paceLines() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, intervalo);
+        QFETCH(int, maximo);
+        write(file);
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QCOMPARE(d.findChild<QSpinBox*>("EdIntervalo")->value(), intervalo);
+        QCOMPARE(d.findChild<QSpinBox*>("EdMaximoHora")->value(), maximo);
+        d.findChild<QSpinBox*>("EdIntervalo")->setValue(intervalo + 1);
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        const QList<QByteArray> lines = read().split('\n');
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[0], "h\r");
+        QCOMPARE(lines[7], "N\r");
+        QCOMPARE(lines[8], QByteArray::number(intervalo + 1) + "\r");
+        QCOMPARE(lines[9], QByteArray::number(maximo) + "\r");
     }
 
     // A sending run without settings whose dialog is not confirmed reports it, naming no recipient.

@@ -263,6 +263,57 @@ private slots:
         QCOMPARE(plain["text"].toString(), QStringLiteral("Preço: 10 € — ok ✓\n"));
     }
 
+    void headersFoldedAndPictureNamesSafe_data() {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("long subject with blanks")
+            << QString("Convite para a reuniao anual ").repeated(8).trimmed() << QString("Jose");
+        QTest::newRow("one word over 998")
+            << QString("x").repeated(1200) << QString("Nome muito comprido ").repeated(6).trimmed();
+        QTest::newRow("long accented") << QString("Promoção de março com ação ").repeated(10).trimmed()
+                                       << QString("José da Conceição Ribeiro ").repeated(4).trimmed();
+    }
+    void headersFoldedAndPictureNamesSafe() {
+        QFETCH(QString, subject);
+        QFETCH(QString, name);
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true, name);
+        writeFile(msgDir() + "/assunto.ini", QByteArray("\xEF\xBB\xBF") + subject.toUtf8() + "\r\n");
+        QFile::remove(msgDir() + "/anexos.ini");
+        const QString evil = "foto\r\nX-Injetado: sim\r\n.jpg";
+        writeFile(msgDir() + "/" + evil, fakeJpeg('c'));
+        QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
+        QFile::remove(msgDir() + "/" + evil);
+        const QByteArray raw = s.message(1);
+        // Header lines (of the message and of every part) within 78, every line within 998.
+        bool inHeader = true;
+        for (const QByteArray& line : raw.split('\n')) {
+            const QByteArray l = line.endsWith('\r') ? line.chopped(1) : line;
+            QVERIFY2(l.size() <= 998, l.left(80).constData());
+            if (inHeader) QVERIFY2(l.size() <= 78, l.constData());
+            if (l.isEmpty()) inHeader = false;
+            if (l.startsWith("--=_Part_")) inHeader = true;
+        }
+        const QJsonObject m = parse(raw);
+        const QJsonObject h = m["headers"].toObject();
+        QCOMPARE(h["subject"].toString(), subject);
+        // Python's address parser keeps the folding blank between two encoded words, which
+        // RFC 2047 readers drop; the words and their order are what counts here.
+        QCOMPARE(h["from_name"].toString().simplified(), name);
+        QVERIFY(!raw.contains("\nX-Injetado"));
+        const QJsonObject rel = m["parts"].toArray()[1].toObject();
+        QCOMPARE(rel["type"].toString(), "multipart/related");
+        QVERIFY(raw.contains("multipart/related; type=\"text/html\";\r\n boundary="));
+        QJsonArray ids;
+        for (const auto& p : rel["parts"].toArray())
+            if (p.toObject()["type"].toString() == "image/jpeg") ids << p.toObject()["content_id"];
+        QCOMPARE(ids.first().toString(), "<email1.jpg>");
+        QCOMPARE(ids.last().toString(), "<foto%0D%0AX-Injetado:%20sim%0D%0A.jpg>");
+        for (const auto& p : rel["parts"].toArray())
+            QCOMPARE(p.toObject()["defects"].toArray().size(), 0);
+    }
+
     void authentication_data() {
         QTest::addColumn<bool>("flag");
         QTest::addColumn<QString>("user");
