@@ -1,5 +1,9 @@
 #include "transfer/transfer.h"
 
+#include "transfer/import/fr_importar.h"
+
 namespace transfer {
-void registerTransfer() {}
+void registerTransfer() {
+    registerImportPage();
+}
 } // namespace transfer
