@@ -24,7 +24,8 @@ public:
         if (!m_zip.open(QuaZip::mdUnzip)) return QStringLiteral("O arquivo não é um pacote zip válido.");
         if (m_zip.getEntriesCount() > Max_Entradas)
             return QStringLiteral("O pacote tem entradas demais (mais de %1).").arg(Max_Entradas);
-        m_nomes = QSet<QString>(m_zip.getFileNameList().begin(), m_zip.getFileNameList().end());
+        const QStringList nomes = m_zip.getFileNameList();
+        m_nomes = QSet<QString>(nomes.begin(), nomes.end());
         return QString();
     }
     bool tem(const QString& nome) const { return m_nomes.contains(nome); }
@@ -137,7 +138,7 @@ bool formatoDeData(int id, const QString& codigo) {
             colchete = true;
         else if (!aspas && ch == QLatin1Char(']'))
             colchete = false;
-        else if (!aspas && !colchete && QStringLiteral("dDyYaA").contains(ch))
+        else if (!aspas && !colchete && QStringLiteral("dDyY").contains(ch))
             return true;
     }
     return false;
