@@ -323,7 +323,9 @@ void TFrImportar::Numero_Colunas() {
 Mapa TFrImportar::Mapa() const {
     importacao::Mapa m;
     for (int c = 0; c < Num_Campos; ++c)
-        m[c] = Numeros[c]->isEnabled() ? std::min(Numeros[c]->value(), grid->columnCount()) - 1 : -1;
+        m[c] = Inexistentes[c] && Inexistentes[c]->isChecked()
+                   ? -1
+                   : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
     return m;
 }
 
