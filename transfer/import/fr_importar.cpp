@@ -295,6 +295,19 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
                           nullptr, shell::Erro);
     } else {
         Mostra_Tabela(r.tabela);
+        if (tipo == TipoArquivo::VCard) {
+            // A card's columns are fixed: point every field it carries at its column.
+            Numero_Colunas();
+            for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna) {
+                const int campo = campoDaColunaVCard(coluna);
+                if (campo < 0) continue;
+                if (QCheckBox* caixa = Inexistentes[campo]; caixa && caixa->isChecked()) {
+                    caixa->setChecked(false);
+                    Habilitar(caixa);
+                }
+                Numeros[campo]->setValue(coluna + 1);
+            }
+        }
     }
     Numero_Colunas();
     Coloca_Nome_Titulos();

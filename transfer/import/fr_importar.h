@@ -35,6 +35,7 @@ public:
     void BtCarregarClick();
     // Loads `arquivo` as the dialog's filter `tipo` says (not as its name says). An unreadable file
     // gets an error box naming it and leaves the grid empty. True when something was loaded.
+    // A vCard's fixed columns are mapped to their fields at once.
     bool Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo);
     // Shows a table in the grid (the readers' output).
     void Mostra_Tabela(const importacao::Tabela& tabela);

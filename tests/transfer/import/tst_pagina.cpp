@@ -393,6 +393,31 @@ private slots:
         QVERIFY(t.endsWith(QStringLiteral("N50 - e\r… e mais 3")));
     }
 
+    // A vCard file maps its own columns; the cards go in with their fields.
+    void vcard() {
+        const QString arquivo =
+            escreve(QStringLiteral("BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Zoé Lima\r\n"
+                                   "EMAIL:Zoe@X.com\r\nORG:Ótica\\, Ltda\r\n"
+                                   "ADR:;;Rua B\\, 5;Natal;RN;59000-000;Brasil\r\nEND:VCARD\r\n")
+                        .toUtf8(),
+                    QStringLiteral("cartao.vcf"));
+        QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
+        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        pg->BtImportarClick();
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral(
+                           "select nome, email, empresa, endereco, cidade, estado, cep, pais from contatos "
+                           "where cod_contato > 0"));
+        q.open();
+        QVERIFY(q.next());
+        QStringList v;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            v << q.value(i).toString();
+        QCOMPARE(v.join(QLatin1Char('|')),
+                 QStringLiteral("Zoé Lima|zoe@x.com|Ótica, Ltda|Rua B, 5|Natal|RN|59000-000|Brasil"));
+        QVERIFY(!q.next());
+    }
+
     void planilhaXls() {
         if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
