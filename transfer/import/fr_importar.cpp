@@ -47,6 +47,22 @@ protected:
     }
 };
 
+// A preview cell holds its text and nothing else: a 100k-row file stays a few times its size in
+// memory, where a full item keeps a list of role values per cell. The grid is not editable, so
+// the text never changes after the cell is made.
+class CelulaTexto : public QTableWidgetItem {
+public:
+    explicit CelulaTexto(const QString& texto) : QTableWidgetItem(UserType), m_texto(texto) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return m_texto;
+        return QTableWidgetItem::data(role);
+    }
+    QTableWidgetItem* clone() const override { return new CelulaTexto(m_texto); }
+
+private:
+    QString m_texto;
+};
+
 QLabel* nota(const QString& texto, QWidget* parent) {
     auto* l = new QLabel(texto, parent);
     l->setWordWrap(true);
@@ -323,7 +339,7 @@ void TFrImportar::Mostra_Tabela(const Tabela& t) {
     for (int r = 0; r < t.linhas.size(); ++r) {
         const QStringList& linha = t.linhas[r];
         for (int c = 0; c < linha.size(); ++c)
-            if (!linha[c].isEmpty()) grid->setItem(r, c, new QTableWidgetItem(linha[c]));
+            if (!linha[c].isEmpty()) grid->setItem(r, c, new CelulaTexto(linha[c]));
     }
     grid->setUpdatesEnabled(true);
 }

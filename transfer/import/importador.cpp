@@ -173,7 +173,6 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
     Resultado r;
     TrocaTransacao troca(m_modulos.DmContatos, m_t);
     db::Query marca(m_t, QStringLiteral("SAVEPOINT ") + Ponto);
-    db::Query libera(m_t, QStringLiteral("RELEASE SAVEPOINT ") + Ponto);
     db::Query desfaz(m_t, QStringLiteral("ROLLBACK TO SAVEPOINT ") + Ponto);
     // Each category once, whatever the list held.
     Opcoes o = opcoes;
@@ -194,8 +193,9 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
             } catch (const db::Error&) {
                 importado = false;
             }
+            // A kept row's savepoint is not released: the next row's savepoint of the same name
+            // replaces it, one statement less per row.
             if (importado) {
-                libera.exec();
                 ++r.importados;
             } else {
                 desfaz.exec();

@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace importacao;
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
             const Leitura l = carregaTexto(csv);
             pagina.Mostra_Tabela(l.tabela);
         }
+        malloc_trim(0); // what the reading freed goes back, so that what stays is the grid's
         const qint64 depois = rssKb();
         out << "preview of 100k rows: file " << arquivoKb << " KB, grid holds " << (depois - antes) << " KB ("
             << QString::number(double(depois - antes) / arquivoKb, 'f', 1) << "x the file); "
@@ -177,6 +179,7 @@ int main(int argc, char** argv) {
         out.flush();
     }
 
+    if (app.arguments().contains(QStringLiteral("--memoria"))) return 0;
     out << "building the databases...\n";
     out.flush();
     const QString vazia = modelo(dir, QStringLiteral("vazia.fdb"), 0);
