@@ -82,6 +82,10 @@ public:
         if (m_celulas.empty()) return r;
         const int primeira = m_celulas.begin()->first, ultima = m_celulas.rbegin()->first;
         const int largura = m_colMax - m_colMin + 1;
+        if (qint64(ultima - primeira + 1) * largura > Max_Celulas) {
+            r.erro = QStringLiteral("A planilha é grande demais para a importação.");
+            return r;
+        }
         for (int l = primeira; l <= ultima; ++l) {
             QStringList linha;
             linha.resize(largura);

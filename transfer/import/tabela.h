@@ -21,6 +21,10 @@ struct Tabela {
 // Limits of a preview: past them the file is refused (the grid could not show it anyway).
 constexpr int Max_Linhas = 1000000;
 constexpr int Max_Colunas = 1000;
+// Cells of the used range (rows x columns), so that two far-apart cells cannot make a huge grid.
+constexpr qint64 Max_Celulas = 10000000;
+// Bytes of a text or vCard file.
+constexpr qint64 Max_Bytes_Texto = 256LL * 1024 * 1024;
 
 // A reader's answer: empty `erro` on success; otherwise the reason, for a box naming the file.
 struct Leitura {

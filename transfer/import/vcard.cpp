@@ -319,6 +319,11 @@ Leitura carregaVCard(const QString& arquivo) {
         r.erro = f.errorString();
         return r;
     }
+    if (f.size() > Max_Bytes_Texto) {
+        Leitura r;
+        r.erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
+        return r;
+    }
     return leVCard(decodificaTexto(f.readAll()));
 }
 

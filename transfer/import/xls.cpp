@@ -69,29 +69,31 @@ Leitura carregaXls(const QString& arquivo) {
         r.erro = QStringLiteral("A planilha é grande demais para a importação.");
         return r;
     }
-    // Read every cell once, keeping the bounds of the non-empty ones.
-    QList<QStringList> celulas;
-    celulas.reserve(linhas);
+    // First the bounds of the non-empty cells, then only the cells inside them.
+    auto celula = [&](unsigned int l, unsigned short c) {
+        FreeXL_CellValue v;
+        return freexl_get_cell_value(p.h, l, c, &v) == FREEXL_OK ? textoDaCelula(v) : QString();
+    };
     int primeiraL = -1, ultimaL = -1, primeiraC = colunas, ultimaC = -1;
-    for (unsigned int l = 0; l < linhas; ++l) {
-        QStringList linha;
-        for (unsigned short c = 0; c < colunas; ++c) {
-            FreeXL_CellValue v;
-            QString t;
-            if (freexl_get_cell_value(p.h, l, c, &v) == FREEXL_OK) t = textoDaCelula(v);
-            if (!t.isEmpty()) {
+    for (unsigned int l = 0; l < linhas; ++l)
+        for (unsigned short c = 0; c < colunas; ++c)
+            if (!celula(l, c).isEmpty()) {
                 if (primeiraL < 0) primeiraL = int(l);
                 ultimaL = int(l);
                 primeiraC = std::min<int>(primeiraC, c);
                 ultimaC = std::max<int>(ultimaC, c);
             }
-            linha << t;
-        }
-        celulas << linha;
-    }
     if (primeiraL < 0) return r; // an empty sheet: nothing to show
-    for (int l = primeiraL; l <= ultimaL; ++l)
-        r.tabela.acrescenta(celulas[l].mid(primeiraC, ultimaC - primeiraC + 1));
+    if (qint64(ultimaL - primeiraL + 1) * (ultimaC - primeiraC + 1) > Max_Celulas) {
+        r.erro = QStringLiteral("A planilha é grande demais para a importação.");
+        return r;
+    }
+    for (int l = primeiraL; l <= ultimaL; ++l) {
+        QStringList linha;
+        for (int c = primeiraC; c <= ultimaC; ++c)
+            linha << celula(unsigned(l), static_cast<unsigned short>(c));
+        r.tabela.acrescenta(std::move(linha));
+    }
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include "transfer/import/texto.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTableWidget>
@@ -32,7 +33,9 @@ struct Lista : ListaUtil {
 
 QString binDir() {
     const QString env = qEnvironmentVariable("LISTAVO_BIN");
-    return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin") : env;
+    return env.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin"))
+               : env;
 }
 
 qint64 rssKb() {

@@ -381,6 +381,17 @@ private slots:
         QVERIFY2(r.erro.contains(QStringLiteral("entradas")), qPrintable(r.erro));
     }
 
+    // Two far-apart cells would make a grid of millions of cells: refused, not allocated.
+    void faixaEnorme() {
+        const QByteArray planilha =
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+            "</row><row r=\"900000\"><c r=\"ZZ900000\" t=\"inlineStr\"><is><t>b</t></is></c>"
+            "</row></sheetData></worksheet>";
+        const Leitura r = leXlsx({}, {}, {}, {}, planilha);
+        QVERIFY(!r.ok());
+        QVERIFY(r.tabela.linhas.isEmpty());
+    }
+
     // Inline strings, booleans, errors and a date style, as other writers than LibreOffice use.
     void xlsxPartes() {
         const QByteArray estilos =
