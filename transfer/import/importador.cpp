@@ -75,6 +75,8 @@ Importador::Importador(Modulos& modulos)
     m_temLigacao = q("select first 1 cod from contatos_categorias where cod_contato = :contato and "
                      "cod_categoria = :categoria");
     m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
+    // The link's own key is not needed, so the link is one prepared insert per category.
+    m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");
 }
 
 Importador::~Importador() = default;
@@ -161,7 +163,9 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
                 m_temLigacao->bind(QStringLiteral("contato"), chave);
                 if (existe(*m_temLigacao, QStringLiteral("categoria"), categoria)) continue;
             }
-            m_modulos.DmContatos_Categorias.Insere_Altera(false, false, -1, categoria, chave);
+            m_liga->bind(QStringLiteral("contato"), chave);
+            m_liga->bind(QStringLiteral("categoria"), categoria);
+            m_liga->exec();
         } catch (const db::Error&) {
         }
     }

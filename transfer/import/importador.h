@@ -101,7 +101,7 @@ private:
     Modulos& m_modulos;
     db::Transaction& m_t;
     std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_temLigacao,
-        m_apagaLigacoes;
+        m_apagaLigacoes, m_liga;
 };
 
 } // namespace importacao
