@@ -255,6 +255,10 @@ private slots:
         QTest::newRow("2.1 charset latino") << v21 << int(VcNome) << "Ana Conceição";
         QTest::newRow("2.1 quoted-printable com quebra suave")
             << v21 << int(VcObs) << "primeira\r\nsegunda linha muito longa";
+        QTest::newRow("tipos com os nomes do programa")
+            << QStringLiteral("BEGIN:VCARD\nVERSION:4.0\nFN:X\nTEL;TYPE=recado:1\nTEL;TYPE=\"voice,"
+                              "Residencial\":2\nEND:VCARD\n")
+            << int(VcTelefones) << "Recado: 1; Residencial: 2";
         QTest::newRow("2.1 tipos nus")
             << v21 << int(VcTelefones) << "Celular: +5511988887777; Comercial: 1133334444";
     }
