@@ -43,6 +43,9 @@ QString tipoTelefone(const QStringList& tipos) {
     const auto tem = [&](const char* t) {
         return tipos.contains(QString::fromLatin1(t), Qt::CaseInsensitive);
     };
+    // The program's own kind names, as a card written by another station may carry them.
+    for (const char* proprio : {"Celular", "Residencial", "Comercial", "Fax", "Recado"})
+        if (tem(proprio)) return QString::fromLatin1(proprio);
     if (tem("fax")) return QStringLiteral("Fax");
     if (tem("cell")) return QStringLiteral("Celular");
     if (tem("msg") || tem("pager")) return QStringLiteral("Recado");
