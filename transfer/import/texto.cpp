@@ -34,10 +34,14 @@ QString decodificaTexto(const QByteArray& bytes) {
 
 namespace {
 
+// Lines a quoted field may span.
+constexpr qsizetype Max_Linhas_Campo = 100;
+
 // Splits `s` at `sep` outside quoted fields; `posicoes` receives where each splitting separator
 // stands. A null separator never splits.
-QStringList varre(const QString& s, QChar sep, QList<int>* posicoes) {
+QStringList varre(const QString& s, QChar sep, QList<int>* posicoes, bool* aberto = nullptr) {
     QStringList campos;
+    if (aberto) *aberto = false;
     const qsizetype n = s.size();
     qsizetype i = 0;
     const QChar aspas = QLatin1Char('"');
@@ -48,6 +52,7 @@ QStringList varre(const QString& s, QChar sep, QList<int>* posicoes) {
         if (i < n && s[i] == aspas) {
             citado = true;
             ++i;
+            bool fechado = false;
             while (i < n) {
                 if (s[i] == aspas) {
                     if (i + 1 < n && s[i + 1] == aspas) {
@@ -56,10 +61,12 @@ QStringList varre(const QString& s, QChar sep, QList<int>* posicoes) {
                         continue;
                     }
                     ++i;
+                    fechado = true;
                     break;
                 }
                 campo += s[i++];
             }
+            if (!fechado && aberto) *aberto = true;
         }
         while (i < n && (sep.isNull() || s[i] != sep)) {
             if (s[i] == aspas && i + 1 < n && s[i + 1] == aspas) {
@@ -165,9 +172,27 @@ Leitura leTexto(const QString& texto) {
     if (linhas.isEmpty()) return r;
     const QChar sep = escolheSeparador(linhas[0], linhas.size() > 1 ? linhas[1] : QString());
     r.tabela.linhas.reserve(linhas.size());
-    for (QString& l : linhas) {
-        QStringList campos = divideLinha(l, sep);
-        l = QString(); // the line's text is no longer needed; keep the peak low on large files
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        bool aberto = false;
+        QStringList campos = varre(linhas[i], sep, nullptr, &aberto);
+        if (aberto) {
+            // A quoted field with line breaks (a note written by a spreadsheet) goes on in the next
+            // lines. When its quote never closes within a few lines, the line stands alone.
+            QString registro = linhas[i];
+            for (qsizetype j = i + 1; j < linhas.size() && j - i <= Max_Linhas_Campo; ++j) {
+                registro += QLatin1Char('\n') + linhas[j];
+                if (!linhas[j].contains(QLatin1Char('"'))) continue; // cannot close the field
+                QStringList juntos = varre(registro, sep, nullptr, &aberto);
+                if (!aberto) {
+                    campos = std::move(juntos);
+                    for (qsizetype k = i + 1; k <= j; ++k)
+                        linhas[k] = QString();
+                    i = j;
+                    break;
+                }
+            }
+        }
+        linhas[i] = QString(); // the line's text is no longer needed; keep the peak low on large files
         if (campos.size() > Max_Colunas) {
             r.erro = QStringLiteral("Uma linha do arquivo tem mais de %1 colunas.").arg(Max_Colunas);
             r.tabela = Tabela();

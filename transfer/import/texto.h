@@ -5,7 +5,8 @@
 // UTF-8 and holds non-ASCII characters is UTF-8; anything else is Windows-1252.
 // Separator: chosen from the first two lines among comma, semicolon, "#", TAB and "|" (see
 // escolheSeparador). Quoting: a field that begins with a double quote runs to the next double
-// quote that is not doubled; `""` stands for `"` in every field.
+// quote that is not doubled; `""` stands for `"` in every field. A quoted field may hold line breaks
+// (up to 100 lines); a quote that does not close within them stops at the end of its line.
 
 #include "transfer/import/tabela.h"
 
@@ -35,7 +36,8 @@ QStringList divideLinha(const QString& linha, QChar separador);
 // The lines of a text (CR LF, LF or CR); a final line break adds no line.
 QStringList divideLinhas(const QString& texto);
 
-// The whole text as a table: one row per line, the column count of the longest line.
+// The whole text as a table: one row per line (or per record, when a quoted field spans lines),
+// the column count of the longest row.
 Leitura leTexto(const QString& texto);
 
 // Reads the file (opened read-only). An unreadable file gives the reason in `erro`.

@@ -147,6 +147,10 @@ private slots:
                                        << "Ana\nBeto" << 1;
         QTest::newRow("vazio") << ""
                                << "" << 0;
+        QTest::newRow("campo entre aspas com quebra de linha") << "Ana;\"linha 1\r\nlinha 2\";x\nBeto;b;y\n"
+                                                               << "Ana|linha 1\nlinha 2|x\nBeto|b|y" << 3;
+        QTest::newRow("aspas que nunca fecham ficam na linha") << "Ana;\"sem fim;x\nBeto;b;y\n"
+                                                               << "Ana|sem fim;x\nBeto|b|y" << 3;
     }
     void texto() {
         QFETCH(QString, texto);
