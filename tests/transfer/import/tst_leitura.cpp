@@ -7,6 +7,7 @@
 #include "transfer/import/vcard.h"
 #include "transfer/import/xls.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -327,6 +328,38 @@ private slots:
                  QStringLiteral("Nome|E-mail|CPF|Valor|Nascimento|Cidade\n"
                                 "João Silva|joao@x.com.br|12345678901|1234,5|15/03/1985|São Paulo\n"
                                 "Ana \"Aninha\" Souza||98765432100|10|01/12/2000|"));
+    }
+
+    // CSV files that LibreOffice writes from a sheet, in UTF-8 and in Windows-1252.
+    void csvDoLibreOffice_data() {
+        QTest::addColumn<QString>("opcoes");
+        QTest::newRow("utf-8, virgula") << "44,34,76";
+        QTest::newRow("windows-1252, ponto e virgula") << "59,34,1";
+        QTest::newRow("utf-8, tab") << "9,34,76";
+    }
+    void csvDoLibreOffice() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QFETCH(QString, opcoes);
+        const QString ods =
+            converte(QStringLiteral("Nome,Obs,Cidade\nJoão Silva,\"diz \"\"oi\"\"; tchau, ok\",São Paulo\n"
+                                    "Ana,,\nJoão Silva,x,\n"),
+                     QStringLiteral("ods"));
+        QVERIFY(!ods.isEmpty());
+        const QString saida = dir.filePath(QStringLiteral("csv"));
+        QDir().mkpath(saida);
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                {QStringLiteral("--headless"),
+                 QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
+                 QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):") + opcoes,
+                 QStringLiteral("--outdir"), saida, ods});
+        p.waitForFinished(180000);
+        const Leitura r = carregaTexto(saida + QStringLiteral("/planilha.csv"));
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(linhasDe(r.tabela),
+                 QStringLiteral("Nome|Obs|Cidade\nJoão Silva|diz \"oi\"; tchau, ok|São Paulo\n"
+                                "Ana||\nJoão Silva|x|"));
     }
 
     void danificados_data() {
