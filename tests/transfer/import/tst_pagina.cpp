@@ -366,14 +366,18 @@ private slots:
             ctx.registro = nullptr;
             ctx.atualizarListas = nullptr;
             Modulos modulos(*conexao, leitura, escrita, ctx);
-            const int categoria = st->addCategory(QStringLiteral("Clientes"));
-            Opcoes o;
-            o.mapa.fill(-1);
-            o.mapa[Nome] = 0;
-            o.categorias = {categoria};
-            const QStringList nomes{"Ana", "Recusa o commit", "Beto"};
-            r = Importador(modulos).executa(
-                3, [&](int l, int) { return nomes[l]; }, o);
+            st->addCategory(QStringLiteral("Clientes"));
+            // The page of that station, as the user runs it.
+            TFrImportar pagina(modulos);
+            pagina.Inicializa();
+            Tabela t;
+            for (const char* n : {"Ana", "Recusa o commit", "Beto"})
+                t.acrescenta({QString::fromUtf8(n)});
+            pagina.Mostra_Tabela(t);
+            pagina.LsCategorias->item(0)->setCheckState(Qt::Checked);
+            pagina.BtImportarClick();
+            r = pagina.Ultimo_Resultado;
+            QVERIFY(pagina.BtImportar->isEnabled());
             QCOMPARE(&modulos.DmContatos.Qy_Ins.transaction(), &escrita);
         }
         QVERIFY(!r.confirmado);
@@ -381,6 +385,9 @@ private slots:
         QVERIFY2(r.erro.contains(QStringLiteral("commit recusado")), qPrintable(r.erro));
         QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cod_contato > 0")), 0);
         QCOMPARE(st->count(QStringLiteral("contatos_categorias")), 0);
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages[0].kind, 1);
+        QVERIFY(st->messages[0].text.contains(QStringLiteral("nenhum contato foi importado")));
     }
 
     void recusasLongas() {
