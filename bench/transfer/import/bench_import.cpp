@@ -1,0 +1,212 @@
+// Contact import throughput: a CSV of N rows (name, e-mail, city) read and imported with one
+// checked category and the default rules for repeated names and e-mails, against the bare
+// prepared insert of the same rows in the same run; N = 10k and 100k, into an empty database and
+// into one that already holds 100,000 contacts. Then the memory of the preview grid holding the
+// 100k-row file. Reports ratios, never pass/fail.
+#include "data/grid/lista_util.h"
+#include "data/modules/modules.h"
+#include "data/schema.h"
+#include "data/sql_util.h"
+#include "transfer/import/fr_importar.h"
+#include "transfer/import/importador.h"
+#include "transfer/import/texto.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <malloc.h>
+#include <unistd.h>
+
+using namespace importacao;
+
+namespace {
+
+struct Lista : ListaUtil {
+    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
+    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
+};
+
+QString binDir() {
+    const QString env = qEnvironmentVariable("LISTAVO_BIN");
+    return env.isEmpty()
+               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin"))
+               : env;
+}
+
+qint64 rssKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+qint64 picoKb() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+QString escreveCsv(const QString& caminho, int linhas, int deslocamento) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(caminho));
+    QTextStream s(&f);
+    for (int i = 0; i < linhas; ++i)
+        s << "Contato Importado " << (i + deslocamento) << ",importado" << (i + deslocamento)
+          << "@exemplo.com.br,São Paulo\n";
+    return caminho;
+}
+
+// A database file made once and copied for each measure.
+QString modelo(const QTemporaryDir& dir, const QString& nome, int contatos) {
+    const QString caminho = dir.filePath(nome);
+    db::Database d;
+    db::createDatabase(d, caminho, db::loadLogin(binDir()));
+    db::Transaction t(d);
+    db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
+    for (int i = 0; i < contatos; ++i) {
+        q.bind(QStringLiteral("n"), QStringLiteral("Contato Existente %1").arg(i));
+        q.bind(QStringLiteral("e"), QStringLiteral("existente%1@exemplo.com.br").arg(i));
+        q.bind(QStringLiteral("c"), QStringLiteral("Recife"));
+        q.exec();
+    }
+    db::Query c(t, QStringLiteral("insert into categorias (nome) values ('Clientes')"));
+    c.exec();
+    t.commit();
+    d.disconnect();
+    return caminho;
+}
+
+struct Base {
+    QTemporaryDir dir;
+    db::Database d;
+    Base(const QString& modelo) {
+        const QString c = dir.filePath(QStringLiteral("b.fdb"));
+        QFile::copy(modelo, c);
+        QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner);
+        d.databaseName = c;
+        d.login = db::loadLogin(binDir());
+        d.connect();
+    }
+};
+
+// Rows per second of the bare prepared insert of the file's rows.
+double nua(const QString& modeloBase, const Tabela& tab) {
+    Base b(modeloBase);
+    db::Transaction t(b.d);
+    db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
+    QElapsedTimer timer;
+    timer.start();
+    for (const QStringList& l : tab.linhas) {
+        q.bind(QStringLiteral("n"), l[0]);
+        q.bind(QStringLiteral("e"), l[1]);
+        q.bind(QStringLiteral("c"), l[2]);
+        q.exec();
+    }
+    t.commit();
+    return tab.linhas.size() / (timer.nsecsElapsed() / 1e9);
+}
+
+// Rows per second of the import: reading the file and the run.
+double importa(const QString& modeloBase, const QString& csv, int& importados) {
+    Base b(modeloBase);
+    db::Transaction trans(b.d), transUp(b.d);
+    SqlUtil util;
+    Lista lista;
+    ModulosContexto ctx;
+    ctx.util = &util;
+    ctx.lista = &lista;
+    Modulos modulos(b.d, trans, transUp, ctx);
+    int categoria = 0;
+    {
+        db::Query q(trans, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
+        q.open();
+        q.next();
+        categoria = q.value(0).toInt();
+        q.close();
+        trans.commit();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Leitura l = carregaTexto(csv);
+    Opcoes o;
+    o.mapa.fill(-1);
+    o.mapa[Nome] = 0;
+    o.mapa[Email] = 1;
+    o.mapa[Cidade] = 2;
+    o.categorias = {categoria};
+    const Resultado r = Importador(modulos).executa(
+        int(l.tabela.linhas.size()), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o);
+    importados = r.importados;
+    return l.tabela.linhas.size() / (timer.nsecsElapsed() / 1e9);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    db::useEmbeddedConfig(binDir());
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+
+    // Memory first, while the process is still small: the preview grid holding 100k rows.
+    {
+        const QString csv = escreveCsv(dir.filePath(QStringLiteral("mem.csv")), 100000, 0);
+        const qint64 arquivoKb = QFileInfo(csv).size() / 1024;
+        SqlUtil util;
+        Lista lista;
+        ModulosContexto ctx;
+        ctx.util = &util;
+        ctx.lista = &lista;
+        db::Database d;
+        db::Transaction t1(d), t2(d);
+        Modulos modulos(d, t1, t2, ctx);
+        TFrImportar pagina(modulos);
+        const qint64 antes = rssKb();
+        {
+            const Leitura l = carregaTexto(csv);
+            pagina.Mostra_Tabela(l.tabela);
+        }
+        malloc_trim(0); // what the reading freed goes back, so that what stays is the grid's
+        const qint64 depois = rssKb();
+        out << "preview of 100k rows: file " << arquivoKb << " KB, grid holds " << (depois - antes) << " KB ("
+            << QString::number(double(depois - antes) / arquivoKb, 'f', 1) << "x the file); "
+            << pagina.grid->rowCount() << " rows\n";
+        out.flush();
+    }
+
+    if (app.arguments().contains(QStringLiteral("--memoria"))) return 0;
+    out << "building the databases...\n";
+    out.flush();
+    const QString vazia = modelo(dir, QStringLiteral("vazia.fdb"), 0);
+    const QString cheia = modelo(dir, QStringLiteral("cheia.fdb"), 100000);
+    for (const auto& [nomeBase, base] :
+         {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
+        for (int n : {10000, 100000}) {
+            const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
+            const Leitura l = carregaTexto(csv);
+            const double bare = nua(base, l.tabela);
+            int importados = 0;
+            const double imp = importa(base, csv, importados);
+            out << QStringLiteral("%1 db, %2 rows: bare insert %3 rows/s, import %4 rows/s (%5 imported): "
+                                  "%6x the bare insert; %7 us per imported row\n")
+                       .arg(nomeBase)
+                       .arg(n)
+                       .arg(bare, 0, 'f', 0)
+                       .arg(imp, 0, 'f', 0)
+                       .arg(importados)
+                       .arg(imp / bare, 0, 'f', 2)
+                       .arg(1e6 / imp, 0, 'f', 1);
+            out.flush();
+        }
+    }
+    out << "peak resident memory of the run: " << picoKb() / 1024 << " MB\n";
+    return 0;
+}

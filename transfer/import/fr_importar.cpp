@@ -1,0 +1,486 @@
+#include "transfer/import/fr_importar.h"
+
+#include "data/modules/modules.h"
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/modulos.h"
+#include "shell/util.h"
+#include "transfer/import/pacote.h"
+#include "transfer/import/texto.h"
+#include "transfer/import/vcard.h"
+#include "transfer/import/xls.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace importacao;
+
+namespace {
+
+const QString Titulo_Listagem = QStringLiteral(" Listagem ");
+
+// The category check list shows its names in four columns.
+class ListaQuatroColunas : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QListWidget::resizeEvent(e);
+        setGridSize(QSize(std::max(40, viewport()->width() / 4 - 1), fontMetrics().height() + 6));
+    }
+};
+
+// A preview cell holds its text and nothing else: a 100k-row file stays a few times its size in
+// memory, where a full item keeps a list of role values per cell. The grid is not editable, so
+// the text never changes after the cell is made.
+class CelulaTexto : public QTableWidgetItem {
+public:
+    explicit CelulaTexto(const QString& texto) : QTableWidgetItem(UserType), m_texto(texto) {}
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) return m_texto;
+        return QTableWidgetItem::data(role);
+    }
+    QTableWidgetItem* clone() const override { return new CelulaTexto(m_texto); }
+
+private:
+    QString m_texto;
+};
+
+QLabel* nota(const QString& texto, QWidget* parent) {
+    auto* l = new QLabel(texto, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
+    : shell::HostedPage(QStringLiteral("FrImportar"), QStringLiteral("Importar Contatos"), parent),
+      m_modulos(modulos) {
+    auto* raiz = new QVBoxLayout(this);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto* topo = new QVBoxLayout(GroupBox1);
+    topo->addWidget(nota(
+        QStringLiteral("Clique em \"Carregar Arquivo\" e escolha o arquivo com os contatos."), GroupBox1));
+    PageControl1 = new QTabWidget(GroupBox1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    topo->addWidget(PageControl1);
+
+    // "Colunas": the file button and the field mapping table.
+    TbColunas = new QWidget;
+    TbColunas->setObjectName(QStringLiteral("TbColunas"));
+    auto* colunas = new QVBoxLayout(TbColunas);
+    BtCarregar = new QPushButton(QStringLiteral("Carregar Arquivo"), TbColunas);
+    BtCarregar->setObjectName(QStringLiteral("BtCarregar"));
+    BtCarregar->setToolTip(QStringLiteral("Carregar arquivos de contatos para a importação."));
+    auto* linhaBotao = new QHBoxLayout;
+    linhaBotao->addWidget(BtCarregar);
+    linhaBotao->addStretch();
+    colunas->addLayout(linhaBotao);
+    auto* explica = nota(QStringLiteral("Informe em qual coluna do arquivo está cada campo. O título de cada "
+                                        "coluna mostra o número da coluna e o campo que ela representa."),
+                         TbColunas);
+    explica->setAlignment(Qt::AlignCenter);
+    colunas->addWidget(explica);
+    auto* tabela = new QGridLayout;
+    for (int c = 0; c < Num_Campos; ++c) {
+        const DefinicaoCampo& d = Campos[c];
+        const int linha = c / 4, base = (c % 4) * 3;
+        auto* rotulo = new QLabel(QString::fromUtf8(d.rotulo), TbColunas);
+        auto* numero = new QSpinBox(TbColunas);
+        numero->setObjectName(QString::fromLatin1(d.numero));
+        numero->setRange(1, 10);
+        numero->setValue(1);
+        rotulo->setBuddy(numero);
+        Numeros[c] = numero;
+        tabela->addWidget(rotulo, linha, base);
+        tabela->addWidget(numero, linha, base + 1);
+        connect(numero, &QSpinBox::valueChanged, this, [this] { Coloca_Nome_Titulos(); });
+        if (d.caixa) {
+            auto* caixa = new QCheckBox(QStringLiteral("Inexistente"), TbColunas);
+            caixa->setObjectName(QString::fromLatin1(d.caixa));
+            caixa->setAccessibleName(QString::fromUtf8(d.rotulo).trimmed() + QStringLiteral(" inexistente"));
+            caixa->setChecked(true);
+            numero->setEnabled(false);
+            Inexistentes[c] = caixa;
+            tabela->addWidget(caixa, linha, base + 2);
+            connect(caixa, &QCheckBox::clicked, this, [this, caixa] { Habilitar(caixa); });
+        }
+    }
+    colunas->addLayout(tabela);
+    colunas->addStretch();
+    PageControl1->addTab(TbColunas, QStringLiteral("Colunas"));
+
+    // "Configurar Categorias".
+    TbCategorias = new QWidget;
+    TbCategorias->setObjectName(QStringLiteral("TbCategorias"));
+    auto* cat = new QVBoxLayout(TbCategorias);
+    auto* notaCat =
+        nota(QStringLiteral("Os contatos importados receberão as categorias marcadas abaixo. Para "
+                            "criar uma nova categoria use o botão \"Categorias\" da tela principal."),
+             TbCategorias);
+    cat->addWidget(notaCat);
+    LsCategorias = new ListaQuatroColunas(TbCategorias);
+    LsCategorias->setObjectName(QStringLiteral("LsCategorias"));
+    LsCategorias->setAccessibleName(QStringLiteral("Categorias"));
+    LsCategorias->setFlow(QListView::TopToBottom);
+    LsCategorias->setWrapping(true);
+    LsCategorias->setResizeMode(QListView::Adjust);
+    notaCat->setBuddy(LsCategorias);
+    cat->addWidget(LsCategorias);
+    PageControl1->addTab(TbCategorias, QStringLiteral("Configurar Categorias"));
+
+    // "Avançado": what to do with repeated names and e-mails.
+    TbAvancado = new QWidget;
+    TbAvancado->setObjectName(QStringLiteral("TbAvancado"));
+    auto* av = new QHBoxLayout(TbAvancado);
+    auto* gNome = new QGroupBox(QStringLiteral("Ao encontrar nome repetido fazer:"), TbAvancado);
+    auto* lNome = new QVBoxLayout(gNome);
+    auto radio = [](const char* nome, const char* texto, QWidget* pai, QLayout* l) {
+        auto* r = new QRadioButton(QString::fromUtf8(texto), pai);
+        r->setObjectName(QString::fromLatin1(nome));
+        l->addWidget(r);
+        return r;
+    };
+    CkNao_Importar = radio("CkNao_Importar", "Não Importar", gNome, lNome);
+    CkDuplicar = radio("CkDuplicar", "Duplicar", gNome, lNome);
+    CkNumero = radio("CkNumero", "Acrescentar numero após o nome (Ex: João (1))", gNome, lNome);
+    CkAtualizar = radio("CkAtualizar", "Atualizar dados (Adicionar categorias)", gNome, lNome);
+    CkAtualizar2 = radio("CkAtualizar2", "Atualizar dados (Substituir categorias)", gNome, lNome);
+    CkNao_Importar->setChecked(true);
+    auto* gEmail = new QGroupBox(QStringLiteral("Ao encontrar e-mail repetido fazer:"), TbAvancado);
+    auto* lEmail = new QVBoxLayout(gEmail);
+    CkNao_Importar2 = radio("CkNao_Importar2", "Não Importar", gEmail, lEmail);
+    CkDuplicar2 = radio("CkDuplicar2", "Duplicar", gEmail, lEmail);
+    CkNao_Importar2->setChecked(true);
+    lNome->addStretch();
+    lEmail->addStretch();
+    av->addWidget(gNome);
+    av->addWidget(gEmail);
+    PageControl1->addTab(TbAvancado, QStringLiteral("Avançado"));
+    raiz->addWidget(GroupBox1);
+
+    // " Listagem ": the preview grid; its caption doubles as the progress line of a run.
+    GbListagem = new QGroupBox(Titulo_Listagem, this);
+    GbListagem->setObjectName(QStringLiteral("GbListagem"));
+    auto* lst = new QVBoxLayout(GbListagem);
+    grid = new QTableWidget(GbListagem);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->setAccessibleName(QStringLiteral("Listagem do arquivo"));
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFont(QFont(QStringLiteral("Arial")));
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setContextMenuPolicy(Qt::NoContextMenu);
+    grid->viewport()->installEventFilter(this);
+    lst->addWidget(grid, 1);
+    auto* rodape = new QHBoxLayout;
+    rodape->addWidget(
+        nota(QStringLiteral("<Para excluir uma linha ou coluna clique com o botão direito do mouse "
+                            "na linha ou coluna desejada e escolha a opção de exclusão>"),
+             GbListagem),
+        1);
+    BtImportar = new QPushButton(QStringLiteral("Importar"), GbListagem);
+    BtImportar->setObjectName(QStringLiteral("BtImportar"));
+    BtImportar->setToolTip(
+        QStringLiteral("Realiza a importação dos contatos da listagem acima conforme configurado."));
+    rodape->addWidget(BtImportar);
+    lst->addLayout(rodape);
+    raiz->addWidget(GbListagem, 1);
+
+    Popup = new QMenu(this);
+    Popup->setObjectName(QStringLiteral("Popup"));
+    MiRemover_Coluna_Grid = Popup->addAction(QStringLiteral("Remover Coluna"));
+    MiRemover_Coluna_Grid->setObjectName(QStringLiteral("MiRemover_Coluna_Grid"));
+    MiRemover_Linha_Grid = Popup->addAction(QStringLiteral("Remover Linha"));
+    MiRemover_Linha_Grid->setObjectName(QStringLiteral("MiRemover_Linha_Grid"));
+
+    connect(BtCarregar, &QPushButton::clicked, this, [this] { BtCarregarClick(); });
+    connect(BtImportar, &QPushButton::clicked, this, [this] { BtImportarClick(); });
+    connect(MiRemover_Coluna_Grid, &QAction::triggered, this, [this] { MiRemover_Coluna_GridClick(); });
+    connect(MiRemover_Linha_Grid, &QAction::triggered, this, [this] { MiRemover_Linha_GridClick(); });
+
+    Esvazia();
+}
+
+TFrImportar::~TFrImportar() = default;
+
+QString TFrImportar::Filtro_Abrir() {
+    return QStringLiteral("Arquivo de Texto (.txt) (*.txt);;Excel (.xls) (*.xls);;CSV (.csv) (*.csv);;"
+                          "Excel 2007 ou posterior (.xlsx) (*.xlsx);;OpenDocument (.ods) (*.ods);;"
+                          "vCard (.vcf) (*.vcf)");
+}
+
+void TFrImportar::Esvazia() {
+    grid->clear();
+    grid->setColumnCount(1);
+    grid->setRowCount(1);
+    GbListagem->setTitle(Titulo_Listagem);
+}
+
+bool TFrImportar::Vazio() const {
+    if (grid->rowCount() != 1 || grid->columnCount() != 1) return false;
+    const QTableWidgetItem* i = grid->item(0, 0);
+    return !i || i->text().isEmpty();
+}
+
+void TFrImportar::Inicializa() {
+    shell::HostedPage::Inicializa();
+    if (m_executando) return; // the run reads the grid; showing the page again must not empty it
+    Esvazia();
+    PageControl1->setCurrentWidget(TbColunas);
+    LsCategorias->clear();
+    try {
+        db::Query q(DmDB()->Trans,
+                    QStringLiteral(
+                        "select cod_categoria, nome from categorias where cod_categoria > 0 order by nome"));
+        SqlUtil::Abre_Com_Retentativa(q);
+        while (q.next()) {
+            auto* item = new QListWidgetItem(q.asString(QStringLiteral("NOME")), LsCategorias);
+            item->setData(Qt::UserRole, q.value(QStringLiteral("COD_CATEGORIA")).toInt());
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+    } catch (const db::Error& e) {
+        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+    }
+    Numero_Colunas();
+    Coloca_Nome_Titulos();
+}
+
+void TFrImportar::BtCarregarClick() {
+    Esvazia();
+    QFileDialog dialogo(this, QStringLiteral("Abrir arquivo para importação"));
+    dialogo.setObjectName(QStringLiteral("Open"));
+    dialogo.setOption(QFileDialog::DontUseNativeDialog);
+    dialogo.setFileMode(QFileDialog::ExistingFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filtros = Filtro_Abrir().split(QStringLiteral(";;"));
+    dialogo.setNameFilters(filtros);
+    if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty()) {
+        const int indice = int(filtros.indexOf(dialogo.selectedNameFilter())) + 1;
+        Carrega_Arquivo(dialogo.selectedFiles().constFirst(), TipoArquivo(std::max(1, indice)));
+    }
+    Numero_Colunas();
+    Coloca_Nome_Titulos();
+}
+
+bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
+    Esvazia();
+    Leitura r;
+    switch (tipo) {
+    case TipoArquivo::Xls:
+        r = carregaXls(arquivo);
+        break;
+    case TipoArquivo::Xlsx:
+        r = carregaXlsx(arquivo);
+        break;
+    case TipoArquivo::Ods:
+        r = carregaOds(arquivo);
+        break;
+    case TipoArquivo::VCard:
+        r = carregaVCard(arquivo);
+        break;
+    default:
+        r = carregaTexto(arquivo);
+        break;
+    }
+    if (!r.ok()) {
+        FUtil()->Avisa_Se(true,
+                          QStringLiteral("Não foi possível carregar o arquivo \"") +
+                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + r.erro,
+                          nullptr, shell::Erro);
+    } else {
+        Mostra_Tabela(r.tabela);
+        if (tipo == TipoArquivo::VCard) {
+            // A card's columns are fixed: point every field it carries at its column.
+            Numero_Colunas();
+            for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna) {
+                const int campo = campoDaColunaVCard(coluna);
+                if (campo < 0) continue;
+                if (QCheckBox* caixa = Inexistentes[campo]; caixa && caixa->isChecked()) {
+                    caixa->setChecked(false);
+                    Habilitar(caixa);
+                }
+                Numeros[campo]->setValue(coluna + 1);
+            }
+        }
+    }
+    Numero_Colunas();
+    Coloca_Nome_Titulos();
+    return r.ok() && !r.tabela.linhas.isEmpty();
+}
+
+void TFrImportar::Mostra_Tabela(const Tabela& t) {
+    Esvazia();
+    if (t.linhas.isEmpty() || t.colunas == 0) return;
+    grid->setUpdatesEnabled(false);
+    grid->setColumnCount(t.colunas);
+    grid->setRowCount(int(t.linhas.size()));
+    for (int r = 0; r < t.linhas.size(); ++r) {
+        const QStringList& linha = t.linhas[r];
+        for (int c = 0; c < linha.size(); ++c)
+            if (!linha[c].isEmpty()) grid->setItem(r, c, new CelulaTexto(linha[c]));
+    }
+    grid->setUpdatesEnabled(true);
+}
+
+void TFrImportar::Numero_Colunas() {
+    for (QSpinBox* n : Numeros)
+        n->setMaximum(std::max(1, grid->columnCount()));
+}
+
+Mapa TFrImportar::Mapa() const {
+    importacao::Mapa m;
+    for (int c = 0; c < Num_Campos; ++c)
+        m[c] = Inexistentes[c] && Inexistentes[c]->isChecked()
+                   ? -1
+                   : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
+    return m;
+}
+
+void TFrImportar::Coloca_Nome_Titulos() {
+    const importacao::Mapa m = Mapa();
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        const QString t = tituloColuna(c, m);
+        QTableWidgetItem* h = grid->horizontalHeaderItem(c);
+        if (!h)
+            grid->setHorizontalHeaderItem(c, new QTableWidgetItem(t));
+        else if (h->text() != t)
+            h->setText(t);
+    }
+}
+
+void TFrImportar::Habilitar(QCheckBox* caixa) {
+    for (int c = 0; c < Num_Campos; ++c)
+        if (Inexistentes[c] == caixa) Numeros[c]->setEnabled(!caixa->isChecked());
+    Coloca_Nome_Titulos();
+}
+
+bool TFrImportar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            const QModelIndex i = grid->indexAt(me->position().toPoint());
+            if (i.isValid()) {
+                grid->setCurrentCell(i.row(), i.column());
+                if (!m_executando) Popup->popup(me->globalPosition().toPoint());
+            }
+            return true;
+        }
+    }
+    return shell::HostedPage::eventFilter(watched, event);
+}
+
+void TFrImportar::MiRemover_Coluna_GridClick() {
+    const int c = grid->currentColumn();
+    if (c < 0) return;
+    if (grid->columnCount() > 1) {
+        grid->removeColumn(c);
+        Numero_Colunas();
+    } else {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            delete grid->takeItem(r, 0);
+    }
+    Coloca_Nome_Titulos();
+}
+
+void TFrImportar::MiRemover_Linha_GridClick() {
+    const int r = grid->currentRow();
+    if (r < 0) return;
+    if (grid->rowCount() == 1) {
+        for (int c = 0; c < grid->columnCount(); ++c)
+            delete grid->takeItem(0, c);
+    } else {
+        grid->removeRow(r);
+        Numero_Colunas();
+    }
+    Coloca_Nome_Titulos();
+}
+
+importacao::Opcoes TFrImportar::Opcoes() const {
+    importacao::Opcoes o;
+    o.mapa = Mapa();
+    o.nome = CkDuplicar->isChecked()     ? ModoNome::Duplicar
+             : CkNumero->isChecked()     ? ModoNome::Numero
+             : CkAtualizar->isChecked()  ? ModoNome::AtualizarAdicionar
+             : CkAtualizar2->isChecked() ? ModoNome::AtualizarSubstituir
+                                         : ModoNome::NaoImportar;
+    o.email = CkDuplicar2->isChecked() ? ModoEmail::Duplicar : ModoEmail::NaoImportar;
+    for (int i = 0; i < LsCategorias->count(); ++i)
+        if (LsCategorias->item(i)->checkState() == Qt::Checked)
+            o.categorias << LsCategorias->item(i)->data(Qt::UserRole).toInt();
+    return o;
+}
+
+void TFrImportar::BtImportarClick() {
+    if (m_executando || Vazio()) return;
+    m_executando = true;
+    BtImportar->setEnabled(false);
+    PageControl1->setEnabled(false);
+    GbListagem->setEnabled(false);
+    Ultimo_Resultado = Resultado();
+    const int linhas = grid->rowCount();
+    try {
+        Importador importador(m_modulos);
+        auto celula = [this](int r, int c) {
+            const QTableWidgetItem* i = grid->item(r, c);
+            return i ? i->text() : QString();
+        };
+        auto progresso = [this, linhas](int r, const Resultado& res) {
+            GbListagem->setTitle(QStringLiteral("Importando contato %1 de %2 (Importado:%3 Não importado:%4)")
+                                     .arg(r + 1)
+                                     .arg(linhas)
+                                     .arg(res.importados)
+                                     .arg(res.recusados));
+            QCoreApplication::processEvents();
+        };
+        Ultimo_Resultado = importador.executa(linhas, celula, Opcoes(), progresso);
+        const Resultado& r = Ultimo_Resultado;
+        if (!r.confirmado) {
+            FUtil()->Avisa_Se(true,
+                              QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
+                                             "importado:\r\r") +
+                                  r.erro,
+                              nullptr, shell::Erro);
+        } else {
+            FUtil()->Avisa_Se(!r.recusas.isEmpty(),
+                              QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
+                                  textoRecusas(r.recusas),
+                              nullptr, shell::Aviso);
+            FUtil()->Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr, shell::Informacao);
+        }
+    } catch (const std::exception& e) {
+        FUtil()->Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::Erro);
+    }
+    BtImportar->setEnabled(true);
+    PageControl1->setEnabled(true);
+    GbListagem->setEnabled(true);
+    m_executando = false;
+}
+
+namespace transfer {
+void registerImportPage() {
+    shell::registerPage(QStringLiteral("FrImportar"),
+                        [](QWidget* parent) -> shell::HostedPage* { return new TFrImportar(*Dm(), parent); });
+}
+} // namespace transfer

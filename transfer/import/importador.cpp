@@ -1,0 +1,225 @@
+#include "transfer/import/importador.h"
+
+#include "data/modules/modules.h"
+
+namespace importacao {
+
+const std::array<DefinicaoCampo, Num_Campos> Campos{{
+    {"Nome: ", "EdNome", "(Nome)", nullptr, 0, "NOME"},
+    {"CEP: ", "EdCep", "(Cep)", "ckcep", 11, "CEP"},
+    {"UF: ", "EdUf", "(UF)", "ckuf", 5, "ESTADO"},
+    {"Cargo: ", "EdCargo", "(Cargo)", "ckcargo", 6, "CARGO"},
+    {"Bairro:", "EdBairro", "(Bairro)", "ckbairro", 4, "BAIRRO"},
+    {"CNPJ/CPF: ", "EdCnpjCpf", "(CNPJ/CPF)", "ckcnpj", 7, "CNPJ_CPF"},
+    {"Endereço: ", "EdEndereco", "(Endereço)", "ckendereco", 1, "ENDERECO"},
+    {"Cidade:", "EdCidade", "(Cidade)", "ckcidade", 2, "CIDADE"},
+    {"Insc. Est.: ", "EdInscricao", "(Insc. Est.)", "ckincricao", 13, "INSCRICAO_ESTADUAL"},
+    {"E-mail: ", "EdEmail", "(E-mail)", "CkEmail", 15, "EMAIL"},
+    {"Empresa: ", "EdEmpresa", "(Empresa)", "ckempresa", 3, "EMPRESA"},
+    {"Obs:", "EdObs", "(Obs)", "ckobs", 8, "OBS"},
+    {"País: ", "EdPais", "(País)", "ckpais", 12, "PAIS"},
+    {"Site: ", "EdSite", "(Site)", "cksite", 9, "SITE"},
+    {"D. Banc.:", "EdDados_Bancarios", "(D. Banc.)", "ckdados_bancarios", 10, "DADOS_BANCARIOS"},
+    {"Contato:", "EdContato", "(Contato)", "CkContato", 14, "CONTATO"},
+}};
+
+QString tituloColuna(int coluna, const Mapa& mapa) {
+    QString t = QStringLiteral("Coluna ") + QString::number(coluna + 1);
+    for (int c = 0; c < Num_Campos; ++c)
+        if (mapa[c] == coluna) t += QString::fromUtf8(Campos[c].sufixo);
+    return t;
+}
+
+QString textoRecusas(const QStringList& recusas, int maximo) {
+    QString t = recusas.mid(0, maximo).join(QLatin1Char('\r'));
+    if (recusas.size() > maximo)
+        t += QStringLiteral("\r… e mais ") + QString::number(recusas.size() - maximo);
+    return t;
+}
+
+namespace {
+
+const QString Ponto = QStringLiteral("LISTAVO_IMPORTA_LINHA");
+
+// Puts the contact writer's statements on the run's transaction, and back when the run ends.
+class TrocaTransacao {
+public:
+    TrocaTransacao(TDmContatos& dm, db::Transaction& t)
+        : m_dm(dm), m_ins(&dm.Qy_Ins.transaction()), m_up(&dm.Qy_Up.transaction()) {
+        dm.Qy_Ins.setTransaction(t);
+        dm.Qy_Up.setTransaction(t);
+    }
+    ~TrocaTransacao() {
+        m_dm.Qy_Ins.setTransaction(*m_ins);
+        m_dm.Qy_Up.setTransaction(*m_up);
+    }
+
+private:
+    TDmContatos& m_dm;
+    db::Transaction *m_ins, *m_up;
+};
+
+} // namespace
+
+Importador::Importador(Modulos& modulos)
+    : m_modulos(modulos), m_t(modulos.DmContatos_Categorias.Trans_Categorias) {
+    // Key 0 is the temporary owner of an unsaved contact's rows, never a contact; "+ 0" keeps that
+    // test off the key's index so that the name or e-mail index is the one used.
+    auto q = [&](const char* sql) { return std::make_unique<db::Query>(m_t, QString::fromLatin1(sql)); };
+    m_porNome = q("select * from contatos where cod_contato = (select min(cod_contato + 0) from contatos "
+                  "where nome = :nome and cod_contato + 0 > 0)");
+    m_existeNome = q("select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0");
+    m_contaNome = q("select count(*) from contatos where nome = :nome and cod_contato + 0 > 0");
+    m_existeEmail =
+        q("select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0");
+    m_temLigacao = q("select first 1 cod from contatos_categorias where cod_contato = :contato and "
+                     "cod_categoria = :categoria");
+    m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
+    // The link's own key is not needed, so the link is one prepared insert per category.
+    m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");
+}
+
+Importador::~Importador() = default;
+
+namespace {
+
+bool existe(db::Query& q, const QString& param, const QVariant& valor) {
+    q.bind(param, valor);
+    q.open();
+    const bool achou = q.next();
+    q.close();
+    return achou;
+}
+
+} // namespace
+
+bool Importador::importaLinha(const QString& nome, const QString& email, const Celula& celula, int linha,
+                              const Opcoes& o) {
+    if (nome.isEmpty()) return false;
+    int codigo = -1;
+    QString salvo = nome;
+    // Stored values of the contact being updated: the fields the file does not bring keep them.
+    std::array<QString, Num_Campos> valores;
+    QString formaTratamento;
+    QDateTime aniversario;
+    const bool atualizar = o.nome == ModoNome::AtualizarAdicionar || o.nome == ModoNome::AtualizarSubstituir;
+    if (atualizar) {
+        m_porNome->bind(QStringLiteral("nome"), nome);
+        m_porNome->open();
+        codigo = 0;
+        if (m_porNome->next()) {
+            codigo = int(m_porNome->asInt(QStringLiteral("COD_CONTATO")));
+            for (int c = 0; c < Num_Campos; ++c)
+                valores[c] = m_porNome->asString(QString::fromLatin1(Campos[c].coluna));
+            formaTratamento = m_porNome->asString(QStringLiteral("FORMA_TRATAMENTO"));
+            const QVariant d = m_porNome->value(QStringLiteral("DATA_ANIVERSARIO"));
+            if (!d.isNull()) aniversario = QDateTime(d.toDate(), QTime(0, 0));
+        }
+        m_porNome->close();
+    } else if (o.nome == ModoNome::Numero) {
+        int n = 0;
+        for (;;) {
+            m_contaNome->bind(QStringLiteral("nome"), salvo);
+            m_contaNome->open();
+            m_contaNome->next();
+            const int k = m_contaNome->value(0).toInt();
+            m_contaNome->close();
+            if (k == 0) break;
+            n += k;
+            salvo = nome + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        }
+    } else if (o.nome == ModoNome::NaoImportar) {
+        if (existe(*m_existeNome, QStringLiteral("nome"), nome)) return false;
+    }
+    // An empty e-mail is no address: a file without e-mails imports every row.
+    if (o.email == ModoEmail::NaoImportar && !email.isEmpty() &&
+        existe(*m_existeEmail, QStringLiteral("email"), email))
+        return false;
+
+    for (int c = 0; c < Num_Campos; ++c)
+        if (o.mapa[c] >= 0)
+            valores[c] = celula(linha, o.mapa[c]);
+        else if (codigo <= 0)
+            valores[c].clear();
+    valores[Nome] = salvo;
+    if (o.mapa[Email] >= 0) valores[Email] = email;
+
+    const int chave = m_modulos.DmContatos.Insere_Altera(
+        false, false, codigo > 0, codigo, aniversario, valores[Bairro], valores[Cargo], valores[Cep],
+        valores[Cidade], valores[CnpjCpf], valores[Contato], valores[DadosBancarios], valores[Email],
+        valores[Empresa], valores[Endereco], valores[Uf], formaTratamento, valores[Inscricao], valores[Nome],
+        valores[Obs], valores[Pais], valores[Site]);
+    if (chave <= 0) return false;
+
+    if (o.nome == ModoNome::AtualizarSubstituir && codigo > 0) {
+        m_apagaLigacoes->bind(QStringLiteral("contato"), chave);
+        m_apagaLigacoes->exec();
+    }
+    for (int categoria : o.categorias) {
+        // A link that cannot be made is skipped; the contact still counts as imported. The
+        // database undoes a failed statement by itself, so the row's other work stays.
+        try {
+            if (o.nome == ModoNome::AtualizarAdicionar && codigo > 0) {
+                m_temLigacao->bind(QStringLiteral("contato"), chave);
+                if (existe(*m_temLigacao, QStringLiteral("categoria"), categoria)) continue;
+            }
+            m_liga->bind(QStringLiteral("contato"), chave);
+            m_liga->bind(QStringLiteral("categoria"), categoria);
+            m_liga->exec();
+        } catch (const db::Error&) {
+        }
+    }
+    return true;
+}
+
+Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& opcoes,
+                              const Progresso& progresso) {
+    Resultado r;
+    TrocaTransacao troca(m_modulos.DmContatos, m_t);
+    db::Query marca(m_t, QStringLiteral("SAVEPOINT ") + Ponto);
+    db::Query desfaz(m_t, QStringLiteral("ROLLBACK TO SAVEPOINT ") + Ponto);
+    // Each category once, whatever the list held.
+    Opcoes o = opcoes;
+    QList<int> categorias;
+    for (int c : o.categorias)
+        if (!categorias.contains(c)) categorias << c;
+    o.categorias = categorias;
+    try {
+        for (int linha = 0; linha < linhas; ++linha) {
+            const QString nomeLido = o.mapa[Nome] >= 0 ? celula(linha, o.mapa[Nome]) : QString();
+            const QString nome = nomeLido.trimmed();
+            const QString email =
+                o.mapa[Email] >= 0 ? celula(linha, o.mapa[Email]).trimmed().toLower() : QString();
+            bool importado = false;
+            marca.exec();
+            try {
+                importado = importaLinha(nome, email, celula, linha, o);
+            } catch (const db::Error&) {
+                importado = false;
+            }
+            // A kept row's savepoint is not released: the next row's savepoint of the same name
+            // replaces it, one statement less per row.
+            if (importado) {
+                ++r.importados;
+            } else {
+                desfaz.exec();
+                ++r.recusados;
+                r.recusas << (nome + QStringLiteral(" - ") + email).trimmed();
+            }
+            if (progresso) progresso(linha, r);
+        }
+        m_t.commit();
+        r.confirmado = true;
+    } catch (const db::Error& e) {
+        try {
+            m_t.rollback();
+        } catch (const db::Error&) {
+        }
+        r.importados = 0;
+        r.confirmado = false;
+        r.erro = e.text();
+    }
+    return r;
+}
+
+} // namespace importacao

@@ -1,0 +1,221 @@
+#include "transfer/import/texto.h"
+
+#include "data/cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace importacao {
+
+QString decodificaTexto(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d.decode(bytes.mid(2));
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d.decode(bytes.mid(2));
+    }
+    bool ascii = true;
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (!ascii) {
+        QStringDecoder d(QStringDecoder::Utf8);
+        QString texto = d.decode(bytes);
+        if (!d.hasError()) return texto;
+    }
+    return cp1252::decode(bytes);
+}
+
+namespace {
+
+// Lines a quoted field may span.
+constexpr qsizetype Max_Linhas_Campo = 100;
+
+// Splits `s` at `sep` outside quoted fields; `posicoes` receives where each splitting separator
+// stands. A null separator never splits.
+QStringList varre(const QString& s, QChar sep, QList<int>* posicoes, bool* aberto = nullptr) {
+    QStringList campos;
+    if (aberto) *aberto = false;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const QChar aspas = QLatin1Char('"');
+    for (;;) {
+        QString campo;
+        const qsizetype inicio = i;
+        bool citado = false;
+        if (i < n && s[i] == aspas) {
+            citado = true;
+            ++i;
+            bool fechado = false;
+            while (i < n) {
+                if (s[i] == aspas) {
+                    if (i + 1 < n && s[i + 1] == aspas) {
+                        campo += aspas;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    fechado = true;
+                    break;
+                }
+                campo += s[i++];
+            }
+            if (!fechado && aberto) *aberto = true;
+        }
+        while (i < n && (sep.isNull() || s[i] != sep)) {
+            if (s[i] == aspas && i + 1 < n && s[i + 1] == aspas) {
+                campo += aspas;
+                i += 2;
+                continue;
+            }
+            campo += s[i++];
+        }
+        const bool ultimo = i >= n;
+        if (ultimo && !citado) {
+            // The last field loses a closing quote that opens nothing.
+            const QStringView bruto = QStringView(s).mid(inicio);
+            if (bruto.endsWith(aspas) && !bruto.endsWith(QLatin1String("\"\"")) && campo.endsWith(aspas))
+                campo.chop(1);
+        }
+        campos << campo;
+        if (ultimo) break;
+        if (posicoes) posicoes->append(int(i));
+        ++i;
+    }
+    return campos;
+}
+
+struct Contagem {
+    int simples = 0;  // every splitting separator
+    int isolados = 0; // those with no separator right beside them
+};
+
+Contagem conta(const QString& linha, QChar sep) {
+    QList<int> p;
+    varre(linha, sep, &p);
+    Contagem c;
+    c.simples = int(p.size());
+    for (int k = 0; k < p.size(); ++k) {
+        const bool antes = k > 0 && p[k - 1] == p[k] - 1;
+        const bool depois = k + 1 < p.size() && p[k + 1] == p[k] + 1;
+        if (!antes && !depois) ++c.isolados;
+    }
+    return c;
+}
+
+} // namespace
+
+QChar escolheSeparador(const QString& linha1, const QString& linha2) {
+    Contagem a[5], b[5];
+    for (int k = 0; k < 5; ++k) {
+        a[k] = conta(linha1, Candidatos[k]);
+        b[k] = conta(linha2, Candidatos[k]);
+    }
+    auto iguais = [&](auto campo) -> int {
+        int melhor = -1, maior = 0;
+        for (int k = 0; k < 5; ++k) {
+            const int x = a[k].*campo, y = b[k].*campo;
+            if (x > 0 && x == y && x > maior) {
+                maior = x;
+                melhor = k;
+            }
+        }
+        return melhor;
+    };
+    int k = iguais(&Contagem::isolados);
+    if (k < 0) k = iguais(&Contagem::simples);
+    if (k < 0) {
+        int maior = 0;
+        for (int j = 0; j < 5; ++j) {
+            const int x = std::max(a[j].simples, b[j].simples);
+            if (x > maior) {
+                maior = x;
+                k = j;
+            }
+        }
+    }
+    return k < 0 ? QChar() : Candidatos[k];
+}
+
+QStringList divideLinha(const QString& linha, QChar separador) {
+    return varre(linha, separador, nullptr);
+}
+
+QStringList divideLinhas(const QString& texto) {
+    QStringList linhas;
+    const qsizetype n = texto.size();
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = texto[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+        linhas << texto.mid(inicio, i - inicio);
+        if (c == QLatin1Char('\r') && i + 1 < n && texto[i + 1] == QLatin1Char('\n')) ++i;
+        inicio = i + 1;
+    }
+    if (inicio < n) linhas << texto.mid(inicio);
+    return linhas;
+}
+
+Leitura leTexto(const QString& texto) {
+    Leitura r;
+    QStringList linhas = divideLinhas(texto);
+    if (linhas.size() > Max_Linhas) {
+        r.erro = QStringLiteral("O arquivo tem mais de %1 linhas.").arg(Max_Linhas);
+        return r;
+    }
+    if (linhas.isEmpty()) return r;
+    const QChar sep = escolheSeparador(linhas[0], linhas.size() > 1 ? linhas[1] : QString());
+    r.tabela.linhas.reserve(linhas.size());
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        bool aberto = false;
+        QStringList campos = varre(linhas[i], sep, nullptr, &aberto);
+        if (aberto) {
+            // A quoted field with line breaks (a note written by a spreadsheet) goes on in the next
+            // lines. When its quote never closes within a few lines, the line stands alone.
+            QString registro = linhas[i];
+            for (qsizetype j = i + 1; j < linhas.size() && j - i <= Max_Linhas_Campo; ++j) {
+                registro += QLatin1Char('\n') + linhas[j];
+                if (!linhas[j].contains(QLatin1Char('"'))) continue; // cannot close the field
+                QStringList juntos = varre(registro, sep, nullptr, &aberto);
+                if (!aberto) {
+                    campos = std::move(juntos);
+                    for (qsizetype k = i + 1; k <= j; ++k)
+                        linhas[k] = QString();
+                    i = j;
+                    break;
+                }
+            }
+        }
+        linhas[i] = QString(); // the line's text is no longer needed; keep the peak low on large files
+        if (campos.size() > Max_Colunas) {
+            r.erro = QStringLiteral("Uma linha do arquivo tem mais de %1 colunas.").arg(Max_Colunas);
+            r.tabela = Tabela();
+            return r;
+        }
+        r.tabela.acrescenta(std::move(campos));
+    }
+    return r;
+}
+
+Leitura carregaTexto(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Leitura r;
+        r.erro = f.errorString();
+        return r;
+    }
+    if (f.size() > Max_Bytes_Texto) {
+        Leitura r;
+        r.erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
+        return r;
+    }
+    return leTexto(decodificaTexto(f.readAll()));
+}
+
+} // namespace importacao
