@@ -1,5 +1,9 @@
 #include "reports/reports.h"
 
+#include "reports/labels/etiquetas.h"
+
 namespace reports {
-void registerReports() {}
+void registerReports() {
+    etiquetas::registerLabels();
+}
 } // namespace reports
