@@ -276,13 +276,17 @@ private slots:
     void previewShowsAFullSampleSheet() {
         int paginas = -1;
         QString titulo;
-        bool dialogoAberto = false;
+        bool dialogoAberto = false, ajustada = false, maximizada = false;
         noDialogo([&](TFConfigurar_Etiquetas* d) {
             digita(d->EdColunas, "6");
             digita(d->EdLinhas, "8");
             Station::onModal([&](QWidget* w) {
                 titulo = w->windowTitle();
-                if (auto* p = w->findChild<QPrintPreviewWidget*>()) paginas = p->pageCount();
+                if (auto* p = w->findChild<QPrintPreviewWidget*>()) {
+                    paginas = p->pageCount();
+                    ajustada = p->zoomMode() == QPrintPreviewWidget::FitInView;
+                }
+                maximizada = w->windowState() & Qt::WindowMaximized;
                 w->close();
             });
             d->BtVisualizar->click();
@@ -290,6 +294,8 @@ private slots:
         });
         QCOMPARE(titulo, QString("Visualização da Impressão"));
         QCOMPARE(paginas, 1);
+        QVERIFY(ajustada);
+        QVERIFY(maximizada);
         QVERIFY(dialogoAberto);
         QVERIFY(!QFile::exists(ini)); // previewing saves nothing
         QVERIFY(!st->modulos().DmEtiquetas.Qy_Lista.isOpen());

@@ -375,6 +375,13 @@ private slots:
             }
         }
         QCOMPARE(vistas, etiquetas);
+        // "Arial" is drawn with its metric twin where the system has no Arial.
+        QProcess fontes;
+        fontes.start(QStringLiteral("pdffonts"), {arquivo});
+        fontes.waitForFinished(60000);
+        const QString f = QString::fromUtf8(fontes.readAllStandardOutput());
+        QVERIFY2(f.contains(QStringLiteral("Arial")) || f.contains(QStringLiteral("LiberationSans")),
+                 qPrintable(f));
     }
 
     // Text stays inside its own label: a long line does not run into the next column, and the
