@@ -73,6 +73,17 @@ QLineEdit* campo(const char* nome, const QString& rotulo, QWidget* pai, QRect on
     return ed;
 }
 
+// The hash takes a moment: the pointer says so, and is given back however the work ends.
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+QString textoDoErro(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e)) return d->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
 } // namespace
 
 void Prepara_Campo_Senha(QLineEdit* c) {
@@ -188,10 +199,14 @@ void TFLogin::BtConfirmarClick() {
         u->Avisa_Se(true, e.text(), EdSenha, shell::Erro);
         return;
     }
-    bool trocar = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Confere(EdSenha->text(), guardada, &trocar);
-    QApplication::restoreOverrideCursor();
+    bool trocar = false, ok = false;
+    try {
+        CursorEspera espera;
+        ok = Confere(EdSenha->text(), guardada, &trocar);
+    } catch (const std::exception& e) {
+        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        return;
+    }
     if (u->Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::Erro)) {
         EdSenha->selectAll();
         return;
@@ -200,8 +215,9 @@ void TFLogin::BtConfirmarClick() {
         // An older database kept the password itself: from now on only its hash is kept. The
         // login stands even if this write fails; the next login tries again.
         try {
+            CursorEspera espera;
             Grava_Senha_Guardada(Gera_Hash(EdSenha->text()));
-        } catch (const db::Error&) {
+        } catch (const std::exception&) {
         }
     }
     EdSenha->clear();
@@ -278,14 +294,11 @@ void TFOpcoes::BtConfirmarClick() {
     if (!u->Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
         return;
     try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QString valor =
-            EdSenha->text().isEmpty() ? QString(QLatin1String("")) : Gera_Hash(EdSenha->text());
-        QApplication::restoreOverrideCursor();
-        Grava_Senha_Guardada(valor);
-    } catch (const db::Error& e) {
-        if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        u->Avisa_Se(true, e.text(), EdSenha, shell::Erro);
+        CursorEspera espera;
+        Grava_Senha_Guardada(EdSenha->text().isEmpty() ? QString(QLatin1String(""))
+                                                       : Gera_Hash(EdSenha->text()));
+    } catch (const std::exception& e) {
+        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
         return;
     }
     EdSenha->clear();
