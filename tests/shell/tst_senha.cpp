@@ -2,6 +2,7 @@
 // real widgets against a real database, with every message recorded instead of shown.
 
 #include "shell/accessibility.h"
+#include "shell/principal.h"
 #include "shell/senha.h"
 #include "shell/senha_hash.h"
 #include "shell/util.h"
@@ -314,6 +315,17 @@ private slots:
             q.exec();
             t.commit();
         }
+    }
+
+    void mainMenuOpensTheDialog() {
+        TFPrincipal principal;
+        bool abriu = false;
+        Station::onModal([&](QWidget* w) {
+            abriu = qobject_cast<TFOpcoes*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        });
+        principal.MiCriar_Alterar_Senha->trigger();
+        QVERIFY(abriu);
     }
 
     void enterInNewPasswordMovesOn() {

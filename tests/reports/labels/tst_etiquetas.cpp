@@ -9,6 +9,7 @@
 #include "reports/labels/etiquetas.h"
 #include "reports/labels/etiquetas_impressao.h"
 #include "shell/accessibility.h"
+#include "shell/principal.h"
 #include "shell/util.h"
 #include "station.h"
 
@@ -399,6 +400,28 @@ private slots:
         });
         contatos->findChild<QAction*>("MiConfigurar_Impresso_Etiquetas")->trigger();
         QVERIFY(abriu);
+    }
+
+    // The main window's "Utilitários" > "Configurar Etiquetas" opens the same dialog, once per use
+    // however many contacts pages were made.
+    void mainMenuOpensTheSettings() {
+        contacts::registerPages();
+        TFPrincipal principal;
+        int aberturas = 0;
+        const auto conta = [&] {
+            Station::onModal([&](QWidget* w) {
+                if (qobject_cast<TFConfigurar_Etiquetas*>(w)) ++aberturas;
+                static_cast<QDialog*>(w)->reject();
+            });
+        };
+        conta();
+        principal.MiConfigurar_Etiquetas->trigger();
+        QCOMPARE(aberturas, 1);
+        conta();
+        principal.FrContatos->findChild<QAction*>("MiConfigurar_Impresso_Etiquetas")->trigger();
+        QCOMPARE(aberturas, 2);
+        QTest::qWait(200); // no second dialog waiting
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
