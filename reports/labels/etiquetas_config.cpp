@@ -183,7 +183,7 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
     if (c.tamanhoFonte <= 0)
         return Recusa{QStringLiteral("O tamanho da fonte deve ser maior que zero."),
                       QStringLiteral("EdFonte"), 0};
-    const Geometria g = Carrega_Geometria(c);
+    const Geometria g = Carrega_Configuracoes(c);
     if (g.larguraEtiqueta <= 0)
         return Recusa{
             QStringLiteral("As margens esquerda e direita e o espaço entre colunas não deixam largura "
@@ -197,7 +197,7 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
     return std::nullopt;
 }
 
-Geometria Carrega_Geometria(const Configuracao& c) {
+Geometria Carrega_Configuracoes(const Configuracao& c) {
     Geometria g;
     // In landscape the sheet is fed turned: its height runs across.
     const bool paisagem = c.orientacao == 1;

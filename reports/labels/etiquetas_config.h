@@ -80,7 +80,7 @@ struct Geometria {
     int topos[5] = {};                 // line tops, screen units from the band's top
     static constexpr int Esquerda = 7; // text's left offset, screen units
 };
-Geometria Carrega_Geometria(const Configuracao& c);
+Geometria Carrega_Configuracoes(const Configuracao& c);
 
 // The fields of each of the five lines of a layout (an empty list for an unused line).
 QVector<QStringList> camposLayout(int layout);

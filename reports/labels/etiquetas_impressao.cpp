@@ -15,7 +15,7 @@
 namespace etiquetas {
 
 void Configura_Pagina(QPrinter& printer, const Configuracao& c) {
-    const Geometria g = Carrega_Geometria(c);
+    const Geometria g = Carrega_Configuracoes(c);
     // The paper as it lies for drawing: in landscape the sheet's height runs across. Page sizes
     // are portrait by definition, so the shorter side goes first and the orientation says how.
     const double w = g.larguraPagina, h = g.alturaPagina;
@@ -46,7 +46,7 @@ void Desenha(QPrinter& printer, const Configuracao& c, const QVector<QStringList
 
 void Desenha(QPainter& p, double porMm, const Configuracao& c, const QVector<QStringList>& etiquetas,
              bool bordas, const std::function<void()>& novaPagina) {
-    const Geometria g = Carrega_Geometria(c);
+    const Geometria g = Carrega_Configuracoes(c);
     const auto mm = [porMm](const QRectF& r) {
         return QRectF(r.x() * porMm, r.y() * porMm, r.width() * porMm, r.height() * porMm);
     };

@@ -348,7 +348,7 @@ private slots:
         int paginas = 0;
         const auto w = palavras(pdf, &paginas);
         QCOMPARE(paginas, 1);
-        const Geometria g = Carrega_Geometria(c);
+        const Geometria g = Carrega_Configuracoes(c);
         for (int n : {0, 1}) {
             const QString nome = lista[n][0];
             QVERIFY2(w.contains(nome), qPrintable(nome));

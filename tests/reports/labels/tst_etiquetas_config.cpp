@@ -267,7 +267,7 @@ private slots:
         QFETCH(int, linhasPorFolha);
         QFETCH(QList<int>, topos);
         QFETCH(double, larguraEtiqueta);
-        const Geometria g = Carrega_Geometria(c);
+        const Geometria g = Carrega_Configuracoes(c);
         QCOMPARE(g.alturaBanda, banda);
         QCOMPARE(g.linhasPorFolha, linhasPorFolha);
         QCOMPARE(QList<int>(std::begin(g.topos), std::end(g.topos)), topos);
@@ -290,7 +290,7 @@ private slots:
         QFETCH(int, folha);
         QFETCH(QPointF, canto);
         const Configuracao c;
-        const Lugar l = lugar(c, Carrega_Geometria(c), n);
+        const Lugar l = lugar(c, Carrega_Configuracoes(c), n);
         QCOMPARE(l.folha, folha);
         QVERIFY(qAbs(l.banda.x() - canto.x()) < 1e-6);
         QVERIFY(qAbs(l.banda.y() - canto.y()) < 1e-6);
@@ -353,7 +353,7 @@ private slots:
         const QString arquivo = dir.filePath("etiquetas.pdf");
         QVERIFY(Salva_Pdf(arquivo, c, lista, false));
         const Pdf pdf = medePdf(arquivo);
-        const Geometria g = Carrega_Geometria(c);
+        const Geometria g = Carrega_Configuracoes(c);
         const int porFolha = c.colunas * g.linhasPorFolha;
         QCOMPARE(pdf.paginas.size(), (etiquetas + porFolha - 1) / porFolha);
         int vistas = 0;
@@ -402,7 +402,7 @@ private slots:
         QFETCH(QVector<QStringList>, etiquetas);
         QFETCH(int, vazia);
         const double porMm = 4;
-        const Geometria g = Carrega_Geometria(c);
+        const Geometria g = Carrega_Configuracoes(c);
         QImage img(int(g.larguraPagina * porMm), int(g.alturaPagina * porMm), QImage::Format_RGB32);
         img.setDotsPerMeterX(4000);
         img.setDotsPerMeterY(4000);
