@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintPreviewDialog>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using station::Station;
 using namespace etiquetas;
@@ -389,6 +392,54 @@ private slots:
         QCOMPARE(paginas, (etiquetas + 29) / 30);
         if (!todos && marcadas.isEmpty()) QCOMPARE(lista[0][0], QStringLiteral("D%1").arg(atual));
         QCOMPARE(contatos->Qy->currentRow(), atual); // back on the record that was current
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // From the preview, "Salvar PDF" writes the sheets the preview shows.
+    void previewSavesPdf() {
+        for (int i = 0; i < 4; ++i)
+            st->addContact(QStringLiteral("P%1").arg(i));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QString pdf = dir.filePath("previa.pdf");
+        QString falha;
+        Station::onModal([&](QWidget* w) {
+            QAction* salvar = w->findChild<QAction*>("AcSalvar_Pdf");
+            if (!salvar) {
+                falha = "no Salvar PDF";
+            } else {
+                // The file dialog: the name typed and confirmed as a user would, until it has
+                // closed (or give up after 20 s).
+                auto* espera = new QTimer;
+                auto* relogio = new QElapsedTimer;
+                auto* viu = new bool(false);
+                relogio->start();
+                QObject::connect(espera, &QTimer::timeout, [&, espera, relogio, viu] {
+                    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    const bool esgotado = relogio->elapsed() > 20000;
+                    if (fd && fd->isVisible() && !esgotado) {
+                        *viu = true;
+                        if (auto* nome = fd->findChild<QLineEdit*>("fileNameEdit")) nome->setText(pdf);
+                        QMetaObject::invokeMethod(fd, "accept");
+                        return;
+                    }
+                    if (!*viu && !esgotado) return;
+                    if (esgotado) {
+                        falha = *viu ? "the file dialog stayed open" : "no file dialog";
+                        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                    }
+                    espera->stop();
+                    espera->deleteLater();
+                    delete relogio;
+                    delete viu;
+                });
+                espera->start(20);
+                salvar->trigger();
+            }
+            w->close();
+        });
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        QCOMPARE(falha, QString());
+        QCOMPARE(palavras(pdf).keys(), QStringList({"P0", "P1", "P2", "P3"}));
         QVERIFY(st->messages.isEmpty());
     }
 
