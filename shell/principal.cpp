@@ -5,6 +5,7 @@
 #include "shell/dm_db.h"
 #include "shell/hosted_page.h"
 #include "shell/messages.h"
+#include "shell/senha.h"
 #include "shell/settings.h"
 #include "shell/sobre.h"
 #include "shell/util.h"
@@ -158,6 +159,8 @@ void TFPrincipal::buildMenus() {
     connect(MiImportar_Contatos, &QAction::triggered, BtImportar, &QToolButton::click);
     connect(MiExportar_Contatos, &QAction::triggered, BtExportar, &QToolButton::click);
     connect(Sobre1, &QAction::triggered, this, &TFPrincipal::Sobre1Click);
+    connect(MiCriar_Alterar_Senha, &QAction::triggered, this,
+            [] { shell::senha::MiCriar_Alterar_SenhaClick(); });
     connect(MiSair, &QAction::triggered, this, [this] { close(); });
     connect(Atualizar_Listas, &QAction::triggered, this,
             [this] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), this); });

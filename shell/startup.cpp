@@ -6,6 +6,7 @@
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
 #include "shell/principal.h"
+#include "shell/senha.h"
 #include "shell/util.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterSho
     for (const auto& create : dataModules())
         create(&app);
     // 5. The main window; every failing check has ended the process already.
+    TFPrincipal::setAccessCheck(senha::Verifica_Senha_Acesso);
     auto* principal = new TFPrincipal;
     principal->setAttribute(Qt::WA_DeleteOnClose, false);
     // The writers search the visible page again through the window's hidden command.

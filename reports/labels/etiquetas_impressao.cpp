@@ -1,0 +1,125 @@
+#include "reports/labels/etiquetas_impressao.h"
+
+#include "shell/messages.h"
+#include "shell/util.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace etiquetas {
+
+void Configura_Pagina(QPrinter& printer, const Configuracao& c) {
+    const Geometria g = Carrega_Configuracoes(c);
+    // The paper as it lies for drawing: in landscape the sheet's height runs across. Page sizes
+    // are portrait by definition, so the shorter side goes first and the orientation says how.
+    const double w = g.larguraPagina, h = g.alturaPagina;
+    const QPageSize tamanho(QSizeF(qMin(w, h), qMax(w, h)), QPageSize::Millimeter, QString(),
+                            QPageSize::ExactMatch);
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(tamanho, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+}
+
+QFont Fonte(const Configuracao& c) {
+    const QString nome = Get_Nome_Fonte(c.fonte);
+    QFont f(nome);
+    // The stations' fonts are not on every system: the Liberation fonts have the same metrics.
+    const QString reserva = nome == QLatin1String("Times New Roman") ? QStringLiteral("Liberation Serif")
+                                                                     : QStringLiteral("Liberation Sans");
+    f.setFamilies({nome, reserva});
+    f.setPointSize(qMax(1, c.tamanhoFonte));
+    return f;
+}
+
+void Desenha(QPrinter& printer, const Configuracao& c, const QVector<QStringList>& etiquetas, bool bordas) {
+    if (etiquetas.isEmpty()) return;
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    Desenha(p, printer.resolution() / 25.4, c, etiquetas, bordas, [&] { printer.newPage(); });
+}
+
+void Desenha(QPainter& p, double porMm, const Configuracao& c, const QVector<QStringList>& etiquetas,
+             bool bordas, const std::function<void()>& novaPagina) {
+    const Geometria g = Carrega_Configuracoes(c);
+    const auto mm = [porMm](const QRectF& r) {
+        return QRectF(r.x() * porMm, r.y() * porMm, r.width() * porMm, r.height() * porMm);
+    };
+    const double unidade = 1.0 / 3.77; // mm per screen unit
+    p.setFont(Fonte(c));
+    const QPen pontilhada(Qt::black, 0, Qt::DotLine);
+    int folha = 0;
+    for (int n = 0; n < etiquetas.size(); ++n) {
+        const Lugar l = lugar(c, g, n);
+        if (l.folha != folha) {
+            novaPagina();
+            folha = l.folha;
+        }
+        const QRectF banda = mm(l.banda);
+        if (bordas) {
+            p.setPen(pontilhada);
+            p.drawRect(banda);
+        }
+        p.setPen(Qt::black);
+        // A line never runs into the neighbouring label, however long it is or high it starts.
+        p.save();
+        p.setClipRect(banda);
+        const QStringList& linhas = etiquetas[n];
+        for (int i = 0; i < 5 && i < linhas.size(); ++i) {
+            if (linhas[i].isEmpty()) continue;
+            const QRectF r = mm(QRectF(l.banda.x() + Geometria::Esquerda * unidade,
+                                       l.banda.y() + g.topos[i] * unidade, 10000, 10000));
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, linhas[i]);
+        }
+        p.restore();
+    }
+}
+
+bool Salva_Pdf(const QString& arquivo, const Configuracao& c, const QVector<QStringList>& etiquetas,
+               bool bordas) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(arquivo);
+    printer.setDocName(QStringLiteral("Etiquetas"));
+    Configura_Pagina(printer, c);
+    Desenha(printer, c, etiquetas, bordas);
+    return printer.printerState() != QPrinter::Error;
+}
+
+void Visualiza(const Configuracao& c, const QVector<QStringList>& etiquetas, bool bordas, QWidget* pai) {
+    if (etiquetas.isEmpty()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Etiquetas"));
+    Configura_Pagina(printer, c);
+    QPrintPreviewDialog previa(&printer, pai);
+    previa.setObjectName(QStringLiteral("QrEtiquetas"));
+    previa.setWindowTitle(QStringLiteral("Visualização da Impressão"));
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
+                     [&](QPrinter* p) { Desenha(*p, c, etiquetas, bordas); });
+    if (QToolBar* barra = previa.findChild<QToolBar*>()) {
+        QAction* pdf = barra->addAction(QStringLiteral("Salvar PDF"));
+        pdf->setObjectName(QStringLiteral("AcSalvar_Pdf"));
+        pdf->setToolTip(QStringLiteral("Salva as etiquetas em um arquivo PDF"));
+        QObject::connect(pdf, &QAction::triggered, &previa, [&] {
+            QString arquivo = QFileDialog::getSaveFileName(&previa, QStringLiteral("Salvar PDF"), QString(),
+                                                           QStringLiteral("PDF (*.pdf)"));
+            if (arquivo.isEmpty()) return;
+            if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                arquivo += QStringLiteral(".pdf");
+            FUtil()->Avisa_Se(!Salva_Pdf(arquivo, c, etiquetas, bordas),
+                              QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
+                                  QLatin1Char('.'),
+                              nullptr, shell::Erro);
+        });
+    }
+    if (auto* w = previa.findChild<QPrintPreviewWidget*>()) w->fitInView();
+    previa.setWindowState(previa.windowState() | Qt::WindowMaximized);
+    previa.exec();
+}
+
+} // namespace etiquetas

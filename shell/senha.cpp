@@ -1,0 +1,344 @@
+#include "shell/senha.h"
+
+#include "shell/dm_db.h"
+#include "shell/messages.h"
+#include "shell/senha_hash.h"
+#include "shell/util.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QValidator>
+
+namespace shell::senha {
+
+namespace {
+
+// Upper case character by character, so that what is typed and what was stored agree.
+class Maiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override {
+        QString out;
+        out.reserve(texto.size());
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            QString c(texto[i]);
+            if (texto[i].isHighSurrogate() && i + 1 < texto.size()) c += texto[++i];
+            const QString u = c.toUpper();
+            out += (u.size() == c.size()) ? u : c;
+        }
+        texto = out;
+        return Acceptable;
+    }
+};
+
+// Some widget styles draw a dot for each hidden character; ours always shows "*".
+class Asteriscos : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void centraliza(QWidget* w) {
+    if (QScreen* s = w->screen()) w->move(s->availableGeometry().center() - w->rect().center());
+}
+
+QPushButton* botao(const char* nome, const QString& texto, const QString& dica, QWidget* pai) {
+    auto* b = new QPushButton(texto, pai);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setToolTip(dica);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLineEdit* campo(const char* nome, const QString& rotulo, QWidget* pai, QRect onde, int xRotulo) {
+    auto* lb = new QLabel(rotulo, pai);
+    lb->setGeometry(xRotulo, onde.y() + 2, onde.x() - xRotulo - 4, 20);
+    lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* ed = new QLineEdit(pai);
+    ed->setObjectName(QString::fromLatin1(nome));
+    ed->setGeometry(onde);
+    Prepara_Campo_Senha(ed);
+    lb->setBuddy(ed);
+    ed->setAccessibleName(QString(rotulo).remove(QLatin1Char(':')));
+    return ed;
+}
+
+// The hash takes a moment: the pointer says so, and is given back however the work ends.
+struct CursorEspera {
+    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+QString textoDoErro(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const db::Error*>(&e)) return d->text();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void Prepara_Campo_Senha(QLineEdit* c) {
+    c->setEchoMode(QLineEdit::Password);
+    c->setMaxLength(19);
+    c->setValidator(new Maiusculas(c));
+    auto* estilo = new Asteriscos;
+    estilo->setParent(c);
+    c->setStyle(estilo);
+}
+
+QString Le_Senha_Guardada() {
+    db::Query& q =
+        FUtil()->SQL_Abre_Campo_Por_PK(QStringLiteral("opcoes"), QStringLiteral("valor"), DmDB()->Trans, 1);
+    return q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
+}
+
+void Grava_Senha_Guardada(const QString& valor) {
+    db::Transaction& t = DmDB()->Trans_Up;
+    try {
+        // Bound as text: no value of a password may turn into NULL on the way.
+        db::Query q(t, QStringLiteral("update opcoes set valor = :valor where cod_opcao = 1"));
+        q.bind(QStringLiteral("valor"), valor.isNull() ? QString(QLatin1String("")) : valor);
+        q.exec();
+        if (q.rowsAffected() != 1)
+            throw db::Error(QStringLiteral("A senha não foi gravada: a base de dados não tem o registro de "
+                                           "opções 1."));
+        t.commit();
+    } catch (...) {
+        try {
+            if (t.active()) t.rollback();
+        } catch (const db::Error&) {
+        }
+        throw;
+    }
+}
+
+} // namespace shell::senha
+
+using namespace shell::senha;
+
+// ---- Login ---------------------------------------------------------------------------------------
+
+TFLogin::TFLogin(QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FLogin"));
+    setWindowTitle(QStringLiteral("Senha de Acesso"));
+    setFixedSize(264, 123);
+
+    auto* faixa = new QWidget(this);
+    faixa->setObjectName(QStringLiteral("PnCabecalho"));
+    faixa->setGeometry(0, 0, 264, 44);
+    faixa->setAutoFillBackground(true);
+    QPalette p = faixa->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    faixa->setPalette(p);
+    auto* figura = new QLabel(faixa);
+    figura->setObjectName(QStringLiteral("ImCadeado"));
+    figura->setGeometry(6, 6, 32, 32);
+    figura->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    LbTitulo = new QLabel(QStringLiteral("Informe abaixo a senha de acesso"), faixa);
+    LbTitulo->setObjectName(QStringLiteral("LbTitulo"));
+    QFont negrito = LbTitulo->font();
+    negrito.setBold(true);
+    LbTitulo->setFont(negrito);
+    LbTitulo->setGeometry(44, 6, 216, 32);
+
+    EdSenha = campo("EdSenha", QStringLiteral("Senha:"), this, QRect(60, 56, 190, 22), 4);
+    // Kept out of the common clearing and focus colours; it handles Enter itself.
+    EdSenha->setProperty("Tag", -2);
+
+    BtConfirmar = botao("BtConfirmar", QStringLiteral("Entrar"),
+                        QStringLiteral("Confirma dados informados e acessa no sistema."), this);
+    BtConfirmar->setGeometry(94, 88, 78, 28);
+    BtSair = botao("BtSair", QStringLiteral("Sair"), QStringLiteral("Sair do sistema."), this);
+    BtSair->setGeometry(177, 88, 78, 28);
+    setTabOrder(EdSenha, BtConfirmar);
+    setTabOrder(BtConfirmar, BtSair);
+
+    connect(EdSenha, &QLineEdit::returnPressed, this, &TFLogin::BtConfirmarClick);
+    connect(BtConfirmar, &QPushButton::clicked, this, &TFLogin::BtConfirmarClick);
+    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TFLogin::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    centraliza(this);
+    FormShow();
+}
+
+void TFLogin::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    FUtil()->OnMove(this);
+}
+
+void TFLogin::FormShow() {
+    Sucesso = false;
+    // The password field (Tag -2) is not cleared by the common helper: it is emptied here.
+    FUtil()->Limpa_Campos_Form(this);
+    EdSenha->clear();
+    FUtil()->Prepara_Teclado_Form(this);
+    FUtil()->Prepara_Foco_Form(this);
+    FUtil()->Focus_Component(EdSenha);
+}
+
+void TFLogin::BtConfirmarClick() {
+    TFUtil* u = FUtil();
+    QString guardada;
+    try {
+        guardada = Le_Senha_Guardada();
+    } catch (const db::Error& e) {
+        u->Avisa_Se(true, e.text(), EdSenha, shell::Erro);
+        return;
+    }
+    bool trocar = false, ok = false;
+    try {
+        CursorEspera espera;
+        ok = Confere(EdSenha->text(), guardada, &trocar);
+    } catch (const std::exception& e) {
+        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        return;
+    }
+    if (u->Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::Erro)) {
+        EdSenha->selectAll();
+        return;
+    }
+    if (trocar) {
+        // An older database kept the password itself: from now on only its hash is kept. The
+        // login stands even if this write fails; the next login tries again.
+        try {
+            CursorEspera espera;
+            Grava_Senha_Guardada(Gera_Hash(EdSenha->text()));
+        } catch (const std::exception&) {
+        }
+    }
+    EdSenha->clear();
+    Sucesso = true;
+    accept();
+}
+
+void TFLogin::reject() {
+    if (!Sucesso && !FUtil()->Confirmar(QStringLiteral("Você realmente deseja sair do sistema?"), EdSenha))
+        return;
+    QDialog::reject();
+}
+
+// ---- Password dialog -----------------------------------------------------------------------------
+
+TFOpcoes::TFOpcoes(QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("FOpcoes"));
+    setWindowTitle(QStringLiteral("Alterar Senha de Acesso"));
+    setFixedSize(264, 113);
+
+    GbSenha = new QGroupBox(this);
+    GbSenha->setObjectName(QStringLiteral("GbSenha"));
+    GbSenha->setGeometry(4, 0, 256, 76);
+    EdSenha = campo("EdSenha", QStringLiteral("Nova Senha:"), GbSenha, QRect(80, 8, 166, 22), 4);
+    EdConfirma = campo("EdConfirma", QStringLiteral("Confirma:"), GbSenha, QRect(80, 34, 166, 22), 4);
+    // Enter here confirms instead of moving on.
+    EdConfirma->setProperty("OnKeyDown", true);
+    LbAviso = new QLabel(QStringLiteral("<Deixe em braco para entrar no sistema sem senha>"), GbSenha);
+    LbAviso->setObjectName(QStringLiteral("LbAviso"));
+    LbAviso->setTextFormat(Qt::PlainText); // the angle brackets are text, not markup
+    LbAviso->setStyleSheet(QStringLiteral("color: maroon;"));
+    LbAviso->setGeometry(6, 58, 246, 16);
+
+    BtConfirmar =
+        botao("BtConfirmar", QStringLiteral("Confirmar"), QStringLiteral("Confirma dados informados."), this);
+    BtConfirmar->setGeometry(100, 81, 78, 28);
+    BtVoltar = botao("BtVoltar", QStringLiteral("Voltar"),
+                     QStringLiteral("Cancela operação e retorna para tela anterior"), this);
+    BtVoltar->setGeometry(182, 81, 78, 28);
+    setTabOrder(EdSenha, EdConfirma);
+    setTabOrder(EdConfirma, BtConfirmar);
+    setTabOrder(BtConfirmar, BtVoltar);
+
+    connect(EdConfirma, &QLineEdit::returnPressed, this, &TFOpcoes::BtConfirmarClick);
+    connect(BtConfirmar, &QPushButton::clicked, this, &TFOpcoes::BtConfirmarClick);
+    connect(BtVoltar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFOpcoes::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    centraliza(this);
+    FormShow();
+}
+
+void TFOpcoes::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    FUtil()->OnMove(this);
+}
+
+void TFOpcoes::FormShow() {
+    FUtil()->Limpa_Campos_Form(this);
+    FUtil()->Prepara_Teclado_Form(this);
+    FUtil()->Prepara_Foco_Form(this);
+    FUtil()->Focus_Component(EdSenha);
+}
+
+void TFOpcoes::BtConfirmarClick() {
+    TFUtil* u = FUtil();
+    if (u->Avisa_Se(EdSenha->text() != EdConfirma->text(),
+                    QStringLiteral("Confirmação da senha não confere."), EdConfirma, shell::Informacao))
+        return;
+    if (!u->Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
+        return;
+    try {
+        CursorEspera espera;
+        Grava_Senha_Guardada(EdSenha->text().isEmpty() ? QString(QLatin1String(""))
+                                                       : Gera_Hash(EdSenha->text()));
+    } catch (const std::exception& e) {
+        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        return;
+    }
+    EdSenha->clear();
+    EdConfirma->clear();
+    u->Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr, shell::Informacao);
+    accept();
+}
+
+// ---- Entry points --------------------------------------------------------------------------------
+
+namespace shell::senha {
+
+TFLogin* FLogin() {
+    static TFLogin* janela = nullptr;
+    if (!janela) janela = new TFLogin;
+    return janela;
+}
+
+TFOpcoes* FOpcoes() {
+    static TFOpcoes* janela = nullptr;
+    if (!janela) janela = new TFOpcoes;
+    return janela;
+}
+
+bool Verifica_Senha_Acesso(TFPrincipal*) {
+    QString guardada;
+    try {
+        guardada = Le_Senha_Guardada();
+    } catch (const db::Error& e) {
+        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        return false;
+    }
+    if (guardada.isEmpty()) return true;
+    TFLogin* login = FLogin();
+    login->exec();
+    return login->Sucesso;
+}
+
+void MiCriar_Alterar_SenhaClick() {
+    FOpcoes()->exec();
+}
+
+} // namespace shell::senha

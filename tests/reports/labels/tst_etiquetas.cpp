@@ -1,0 +1,480 @@
+// The label settings dialog and the contacts page's labels menu, through their real widgets on
+// a real database; printed sheets checked with pdftotext -bbox.
+
+#include "contacts/fr_contatos.h"
+#include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
+#include "data/modules/modules.h"
+#include "reports/labels/configurar_etiquetas.h"
+#include "reports/labels/etiquetas.h"
+#include "reports/labels/etiquetas_impressao.h"
+#include "shell/accessibility.h"
+#include "shell/principal.h"
+#include "shell/util.h"
+#include "station.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using station::Station;
+using namespace etiquetas;
+
+class TstEtiquetas : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Station> st;
+    TFrContatos* contatos = nullptr;
+    QTemporaryDir dir;
+    QString ini;
+
+    QStringList textos() const {
+        QStringList l;
+        for (const auto& m : st->messages)
+            l << QStringLiteral("%1|%2").arg(m.kind).arg(m.text);
+        return l;
+    }
+    QByteArray arquivo() const {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void digita(QLineEdit* ed, const QString& texto) {
+        ed->setFocus();
+        ed->selectAll();
+        QTest::keyClick(ed, Qt::Key_Backspace);
+        QTest::keyClicks(ed, texto);
+    }
+    // Runs the settings dialog with `act` inside it; the dialog is closed afterwards if still open.
+    void noDialogo(const std::function<void(TFConfigurar_Etiquetas*)>& act) {
+        Station::onModal([&](QWidget* w) {
+            auto* d = qobject_cast<TFConfigurar_Etiquetas*>(w);
+            if (d) act(d);
+            if (w->isVisible()) static_cast<QDialog*>(w)->reject();
+        });
+        MiConfigurar_EtiquetasClick();
+    }
+    // Words of a PDF's first page: text -> top-left corner in mm.
+    static QMap<QString, QPointF> palavras(const QString& pdf, int* paginas = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        if (paginas) *paginas = int(html.count(QStringLiteral("<page ")));
+        QMap<QString, QPointF> out;
+        static const QRegularExpression w(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+        const QString primeira = html.section(QStringLiteral("</page>"), 0, 0);
+        auto it = w.globalMatch(primeira);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out.insert(m.captured(3),
+                       QPointF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72));
+        }
+        return out;
+    }
+    void marca(const QList<int>& linhas) {
+        auto* sel = contatos->Grid->selectionModel();
+        sel->clearSelection();
+        for (int r : linhas)
+            sel->select(contatos->Grid->model()->index(r, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList nomes(const QVector<QStringList>& etiquetas) {
+        QStringList n;
+        for (const auto& e : etiquetas)
+            n << e.value(0);
+        return n;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        ini = dir.filePath("etiquetas.ini");
+        Usa_Arquivo_Configuracao(ini);
+        st = std::make_unique<Station>();
+        registerLabels();
+        contatos = new TFrContatos(st->modulos());
+        st->showPage(contatos);
+    }
+    void cleanupTestCase() { st.reset(); }
+    void init() {
+        st->reset();
+        QFile::remove(ini);
+    }
+
+    void defaultsWithoutAFile() {
+        QStringList vistos;
+        bool somenteLeitura = false;
+        QStringList problemas;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            for (QComboBox* c : {d->EdTipo_Folha, d->EdPosicao, d->edtipo, d->EdFonte2})
+                vistos << c->currentText();
+            for (QLineEdit* e :
+                 {d->EdLargura, d->EdAltura, d->EdColunas, d->EdEspaco_Col, d->EdLinhas, d->EdEspaco_Lin,
+                  d->EdSuperior, d->EdInferior, d->EdEsquerda, d->EdDireita, d->EdFonte})
+                vistos << e->text();
+            somenteLeitura = d->EdLargura->isReadOnly() && d->EdAltura->isReadOnly();
+            problemas = shell::accessibilityProblems(d);
+        });
+        QCOMPARE(vistos,
+                 QStringList({"A4 (210 x 297 mm)", "Retrato", "4 linhas (nome, endereço, uf+cep e cidade)",
+                              "Arial", "210,00", "297,00", "3", "6,00", "10", "0,00", "5,00", "5,00", "4,00",
+                              "4,00", "10"}));
+        QVERIFY(somenteLeitura);
+        QCOMPARE(problemas, QStringList());
+        QVERIFY(!QFile::exists(ini)); // nothing saved by looking
+    }
+
+    void sheetTypeSetsTheSize() {
+        QStringList vistos;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            d->EdTipo_Folha->setCurrentIndex(2);
+            vistos << QString::number(d->EdLargura->isReadOnly());
+            digita(d->EdLargura, "300");
+            d->EdTipo_Folha->setCurrentIndex(1);
+            vistos << d->EdLargura->text() << d->EdAltura->text();
+            d->EdTipo_Folha->setCurrentIndex(0);
+            vistos << d->EdLargura->text() << d->EdAltura->text();
+            d->EdTipo_Folha->setCurrentIndex(2);
+            digita(d->EdLargura, "300");
+            d->EdPosicao->setCurrentIndex(1); // another list changing keeps typed sizes with "Outra"
+            vistos << d->EdLargura->text();
+        });
+        QCOMPARE(vistos, QStringList({"0", "216,00", "279,00", "210,00", "297,00", "300"}));
+    }
+
+    void numberBoxKeys_data() {
+        QTest::addColumn<QString>("caixa");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("decimal comma") << "EdSuperior"
+                                       << "5,5"
+                                       << "5,5";
+        QTest::newRow("dot becomes the comma") << "EdSuperior"
+                                               << "5.5"
+                                               << "5,5";
+        QTest::newRow("one comma only") << "EdSuperior"
+                                        << "5,5,5"
+                                        << "5,55";
+        QTest::newRow("letters and signs dropped") << "EdSuperior"
+                                                   << "a-5 b+"
+                                                   << "5";
+        QTest::newRow("whole number: digits only") << "EdColunas"
+                                                   << "3,5"
+                                                   << "35";
+    }
+    void numberBoxKeys() {
+        QFETCH(QString, caixa);
+        QFETCH(QString, digitado);
+        QFETCH(QString, texto);
+        QString visto;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            auto* ed = d->findChild<QLineEdit*>(caixa);
+            digita(ed, digitado);
+            // Arrows, Backspace and Delete always pass.
+            QTest::keyClick(ed, Qt::Key_Home);
+            QTest::keyClick(ed, Qt::Key_Delete);
+            QTest::keyClick(ed, Qt::Key_End);
+            QTest::keyClicks(ed, "1");
+            QTest::keyClick(ed, Qt::Key_Backspace);
+            visto = ed->text();
+        });
+        QCOMPARE(visto, texto.mid(1));
+    }
+
+    void unreadableSizeBecomesZeroAndIsRefused() {
+        QString largura;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            d->EdTipo_Folha->setCurrentIndex(2);
+            digita(d->EdLargura, ",");
+            d->EdAltura->setFocus();
+            largura = d->EdLargura->text();
+            d->BtConfirmar->click();
+        });
+        QCOMPARE(largura, QString("0,00"));
+        QCOMPARE(textos(), QStringList{"0|A largura da folha deve ser maior que zero."});
+        QVERIFY(!QFile::exists(ini));
+    }
+
+    void confirm_data() {
+        QTest::addColumn<QString>("colunas");
+        QTest::addColumn<QString>("linhas");
+        QTest::addColumn<QString>("superior");
+        QTest::addColumn<QStringList>("mensagens");
+        QTest::addColumn<bool>("salvo");
+        QTest::newRow("6 x 8 accepted") << "6"
+                                        << "8"
+                                        << "5,00" << QStringList() << true;
+        QTest::newRow("7 x 7 refused")
+            << "7"
+            << "7"
+            << "5,00" << QStringList{"0|Não é possível gerar folhas com mais de 48 etiquetas."} << false;
+        QTest::newRow("no columns")
+            << "0"
+            << "7"
+            << "5,00"
+            << QStringList{"0|A configuração das etiquetas deve ter pelo menos uma coluna e uma "
+                           "linha."}
+            << false;
+        QTest::newRow("unreadable margin named")
+            << "3"
+            << "10"
+            << "," << QStringList{"2|O valor de \"Margem Superior (mm)\" não é um número válido."} << false;
+        QTest::newRow("empty rows named")
+            << "3"
+            << ""
+            << "5,00" << QStringList{"2|O valor de \"Num. de Linhas\" não é um número válido."} << false;
+    }
+    void confirm() {
+        QFETCH(QString, colunas);
+        QFETCH(QString, linhas);
+        QFETCH(QString, superior);
+        QFETCH(QStringList, mensagens);
+        QFETCH(bool, salvo);
+        bool aberto = false;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            digita(d->EdColunas, colunas);
+            digita(d->EdLinhas, linhas);
+            digita(d->EdSuperior, superior);
+            d->BtConfirmar->click();
+            aberto = d->isVisible();
+        });
+        QCOMPARE(textos(), mensagens);
+        QCOMPARE(aberto, !salvo);
+        QCOMPARE(QFile::exists(ini), salvo);
+        if (salvo) {
+            const Configuracao c = Carrega_Configuracao(ini);
+            QCOMPARE(c.colunas, colunas.toInt());
+            QCOMPARE(c.linhas, linhas.toInt());
+            QCOMPARE(arquivo().count("\r\n"), 15);
+        }
+    }
+
+    void savedValuesComeBack() {
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            d->EdTipo_Folha->setCurrentIndex(1);
+            digita(d->EdSuperior, "12,7");
+            d->edtipo->setCurrentIndex(7);
+            d->EdFonte2->setCurrentIndex(3);
+            d->BtConfirmar->click();
+        });
+        QStringList vistos;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            vistos << d->EdTipo_Folha->currentText() << d->EdLargura->text() << d->EdSuperior->text()
+                   << QString::number(d->edtipo->currentIndex()) << d->EdFonte2->currentText();
+        });
+        QCOMPARE(vistos, QStringList({"Carta (216 x 279 mm)", "216,00", "12,70", "7", "Times New Roman"}));
+        QCOMPARE(st->messages.size(), 0);
+    }
+
+    void previewShowsAFullSampleSheet() {
+        int paginas = -1;
+        QString titulo;
+        bool dialogoAberto = false, ajustada = false, maximizada = false;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            digita(d->EdColunas, "6");
+            digita(d->EdLinhas, "8");
+            Station::onModal([&](QWidget* w) {
+                titulo = w->windowTitle();
+                if (auto* p = w->findChild<QPrintPreviewWidget*>()) {
+                    paginas = p->pageCount();
+                    ajustada = p->zoomMode() == QPrintPreviewWidget::FitInView;
+                }
+                maximizada = w->windowState() & Qt::WindowMaximized;
+                w->close();
+            });
+            d->BtVisualizar->click();
+            dialogoAberto = d->isVisible();
+        });
+        QCOMPARE(titulo, QString("Visualização da Impressão"));
+        QCOMPARE(paginas, 1);
+        QVERIFY(ajustada);
+        QVERIFY(maximizada);
+        QVERIFY(dialogoAberto);
+        QVERIFY(!QFile::exists(ini)); // previewing saves nothing
+        QVERIFY(!st->modulos().DmEtiquetas.Qy_Lista.isOpen());
+        // The sheet holds sample rows 1 to 48, in name order.
+        const QVector<QStringList> amostra = Etiquetas_Exemplo(48, 1);
+        QCOMPARE(amostra.size(), 48);
+        QCOMPARE(nomes(amostra).first(), QString("Ana Costa"));
+    }
+
+    void emptyListRefused() {
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QVERIFY(contatos->Qy->isEmpty());
+        QTest::mousePress(contatos->BtEtiquetas, Qt::LeftButton);
+        QTest::mouseRelease(contatos->BtEtiquetas, Qt::LeftButton);
+        QVERIFY(!contatos->Popup_etiquetas->isVisible());
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        const QString t = "2|Você deve ter pelo menos um contato listado para realizar esta função.";
+        QCOMPARE(textos(), QStringList({t, t}));
+    }
+
+    void labelsMenu() {
+        QStringList itens;
+        for (QAction* a : contatos->Popup_etiquetas->actions())
+            itens << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "|" + a->text());
+        QCOMPARE(itens,
+                 QStringList({"MiEtiquetas_Selecionados|Imprimir etiquetas do(s) contato(s) selecionado(s)",
+                              "MiEtiquetas_Todos|Imprimir etiquetas de todos contatos listados", "-",
+                              "MiConfigurar_Impresso_Etiquetas|Configurar impressão de etiquetas"}));
+        st->addContact("Ana");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QTest::mousePress(contatos->BtEtiquetas, Qt::LeftButton);
+        QTRY_VERIFY(contatos->Popup_etiquetas->isVisible());
+        contatos->Popup_etiquetas->close();
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // Two contacts selected among many print exactly two labels, in the first two places.
+    void selectedContactsTakeTheFirstPlaces() {
+        for (int i = 0; i < 40; ++i)
+            st->addContact(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), {},
+                           QStringLiteral("R%1").arg(i));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        marca({11, 14});
+        const Configuracao c;
+        const QVector<QStringList> lista = Etiquetas_Da_Lista(contatos, false, c);
+        QCOMPARE(nomes(lista), QStringList({"C11", "C14"}));
+        const QString pdf = dir.filePath("selecionados.pdf");
+        QVERIFY(Salva_Pdf(pdf, c, lista, false));
+        int paginas = 0;
+        const auto w = palavras(pdf, &paginas);
+        QCOMPARE(paginas, 1);
+        const Geometria g = Carrega_Configuracoes(c);
+        for (int n : {0, 1}) {
+            const QString nome = lista[n][0];
+            QVERIFY2(w.contains(nome), qPrintable(nome));
+            const QRectF b = lugar(c, g, n).banda;
+            QVERIFY(qAbs(w[nome].x() - (b.x() + 7 / 3.77)) < 0.6);
+            QVERIFY(w[nome].y() >= b.y() && w[nome].y() < b.y() + 10);
+        }
+        QCOMPARE(w.keys(), QStringList({"C11", "C14", "R11", "R14"})); // nothing else on the sheet
+    }
+
+    void selectionRules_data() {
+        QTest::addColumn<bool>("todos");
+        QTest::addColumn<QList<int>>("marcadas");
+        QTest::addColumn<int>("atual");
+        QTest::addColumn<int>("etiquetas");
+        QTest::newRow("selected") << false << QList<int>{3, 8} << 5 << 2;
+        QTest::newRow("none selected: the current one") << false << QList<int>{} << 33 << 1;
+        QTest::newRow("all listed, past what the grid read") << true << QList<int>{3} << 0 << 35;
+    }
+    void selectionRules() {
+        QFETCH(bool, todos);
+        QFETCH(QList<int>, marcadas);
+        QFETCH(int, atual);
+        QFETCH(int, etiquetas);
+        for (int i = 0; i < 35; ++i)
+            st->addContact(QStringLiteral("D%1").arg(i, 2, 10, QLatin1Char('0')));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->Grid->goToRow(atual);
+        marca(marcadas);
+        int paginas = -1;
+        Station::onModal([&](QWidget* w) {
+            if (auto* p = w->findChild<QPrintPreviewWidget*>()) paginas = p->pageCount();
+            w->close();
+        });
+        const QVector<QStringList> lista = Etiquetas_Da_Lista(contatos, todos, Configuracao());
+        contatos->findChild<QAction*>(todos ? "MiEtiquetas_Todos" : "MiEtiquetas_Selecionados")->trigger();
+        QCOMPARE(lista.size(), etiquetas);
+        QCOMPARE(paginas, (etiquetas + 29) / 30);
+        if (!todos && marcadas.isEmpty()) QCOMPARE(lista[0][0], QStringLiteral("D%1").arg(atual));
+        QCOMPARE(contatos->Qy->currentRow(), atual); // back on the record that was current
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // From the preview, "Salvar PDF" writes the sheets the preview shows.
+    void previewSavesPdf() {
+        for (int i = 0; i < 4; ++i)
+            st->addContact(QStringLiteral("P%1").arg(i));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QString pdf = dir.filePath("previa.pdf");
+        QString falha;
+        Station::onModal([&](QWidget* w) {
+            QAction* salvar = w->findChild<QAction*>("AcSalvar_Pdf");
+            if (!salvar) {
+                falha = "no Salvar PDF";
+            } else {
+                // The file dialog: the name typed and confirmed as a user would, until it has
+                // closed (or give up after 20 s).
+                auto* espera = new QTimer;
+                auto* relogio = new QElapsedTimer;
+                auto* viu = new bool(false);
+                relogio->start();
+                QObject::connect(espera, &QTimer::timeout, [&, espera, relogio, viu] {
+                    auto* fd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                    const bool esgotado = relogio->elapsed() > 20000;
+                    if (fd && fd->isVisible() && !esgotado) {
+                        *viu = true;
+                        if (auto* nome = fd->findChild<QLineEdit*>("fileNameEdit")) nome->setText(pdf);
+                        QMetaObject::invokeMethod(fd, "accept");
+                        return;
+                    }
+                    if (!*viu && !esgotado) return;
+                    if (esgotado) {
+                        falha = *viu ? "the file dialog stayed open" : "no file dialog";
+                        if (QWidget* m = QApplication::activeModalWidget()) m->close();
+                    }
+                    espera->stop();
+                    espera->deleteLater();
+                    delete relogio;
+                    delete viu;
+                });
+                espera->start(20);
+                salvar->trigger();
+            }
+            w->close();
+        });
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        QCOMPARE(falha, QString());
+        QCOMPARE(palavras(pdf).keys(), QStringList({"P0", "P1", "P2", "P3"}));
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    void pageMenuOpensTheSettings() {
+        bool abriu = false;
+        Station::onModal([&](QWidget* w) {
+            abriu = qobject_cast<TFConfigurar_Etiquetas*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        });
+        contatos->findChild<QAction*>("MiConfigurar_Impresso_Etiquetas")->trigger();
+        QVERIFY(abriu);
+    }
+
+    // The main window's "Utilitários" > "Configurar Etiquetas" opens the same dialog, once per use
+    // however many contacts pages were made.
+    void mainMenuOpensTheSettings() {
+        contacts::registerPages();
+        TFPrincipal principal;
+        int aberturas = 0;
+        const auto conta = [&] {
+            Station::onModal([&](QWidget* w) {
+                if (qobject_cast<TFConfigurar_Etiquetas*>(w)) ++aberturas;
+                static_cast<QDialog*>(w)->reject();
+            });
+        };
+        conta();
+        principal.MiConfigurar_Etiquetas->trigger();
+        QCOMPARE(aberturas, 1);
+        conta();
+        principal.FrContatos->findChild<QAction*>("MiConfigurar_Impresso_Etiquetas")->trigger();
+        QCOMPARE(aberturas, 2);
+        QTest::qWait(200); // no second dialog waiting
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(TstEtiquetas)
+#include "tst_etiquetas.moc"
