@@ -29,6 +29,47 @@
 
 #include <vector>
 
+namespace {
+
+// While a multiple deletion runs, the windows keep painting (the progress stays on screen) but
+// take no input: another page pressed meanwhile would commit or roll back the transaction the
+// deletion is working on. Closing from the window system waits too; the program's own close
+// (a signal) still goes through.
+class EntradaSuspensa : public QObject {
+public:
+    EntradaSuspensa() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EntradaSuspensa() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        case QEvent::Close:
+            if (!e->spontaneous()) return false;
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
 // ---- Deleting contacts ---------------------------------------------------------------------------
 
 Exclusao_Contatos::Exclusao_Contatos(db::Transaction& t)
@@ -306,7 +347,7 @@ void TFrContatos::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
     if (!Qy) Qy = Grid->query();
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CONTATO"), {Condicao()},
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {Condicao()},
                                    QStringLiteral("order by c.nome"), *Qy, {4}, 5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
@@ -479,6 +520,7 @@ void TFrContatos::excluiVarios(const QList<int>& linhas) {
     int excluidos = 0;
     m_ocupado = true;
     {
+        EntradaSuspensa suspensa;
         Exclusao_Contatos exclusao(up);
         for (int i = 0; i < m; ++i) {
             linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(i) + QStringLiteral(" de ") +
@@ -542,7 +584,9 @@ std::vector<ContactsPageExtension>& extensions() {
 }
 } // namespace
 
-void addContactsPageExtension(ContactsPageExtension extension) { extensions().push_back(std::move(extension)); }
+void addContactsPageExtension(ContactsPageExtension extension) {
+    extensions().push_back(std::move(extension));
+}
 
 void applyContactsPageExtensions(TFrContatos* page) {
     for (const auto& extension : extensions())
