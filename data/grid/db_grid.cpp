@@ -284,8 +284,11 @@ void DbGrid::syncFromQuery(int row) {
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex idx = m_model->index(row, qMax(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(idx,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Marks are the user's (Ctrl/Shift clicks, Ctrl+T): a move made by the program (typing a
+        // name, keeping the row on a new search) changes the current row only.
+        selectionModel()->setCurrentIndex(idx, multiSelect() ? QItemSelectionModel::NoUpdate
+                                                             : QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
         scrollTo(idx);
     }
     m_syncing = false;
