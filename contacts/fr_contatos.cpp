@@ -5,6 +5,7 @@
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
@@ -345,10 +346,20 @@ QString TFrContatos::Condicao() const {
 
 void TFrContatos::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
-    if (!Qy) Qy = Grid->query();
+    if (!Qy) {
+        Qy = Grid->query();
+        // The list only reads: it is counted on the side, and the label follows the count.
+        Qy->setCountApart(true);
+        connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
+    }
+    const QString condicao = Condicao();
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {Condicao()},
-                                   QStringLiteral("order by c.nome"), *Qy, {4}, 5, Grid, LbTotal, EdTexto);
+        // With a filter, the few matches are sorted after the search instead of walking the whole
+        // name index in order ("|| ''" keeps the same order but cannot be served by the index).
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {condicao},
+                                   condicao.isEmpty() ? QStringLiteral("order by c.nome")
+                                                      : QStringLiteral("order by c.nome || ''"),
+                                   *Qy, {4}, 5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
     }
