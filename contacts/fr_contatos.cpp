@@ -353,13 +353,28 @@ void TFrContatos::Atualiza_Lista() {
         connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
     }
     const QString condicao = Condicao();
+    int amostra = 0, casados = 0;
+    if (!condicao.isEmpty()) {
+        // How many of the first contacts the filter matches tells which plan is quicker.
+        try {
+            db::Query q(Qy->transaction(), QStringLiteral("select count(*), count(iif(1=1") + condicao +
+                                               QStringLiteral(", 1, null)) from (select first ") +
+                                               QString::number(contacts::kAmostraOrdem) +
+                                               QStringLiteral(" * from contatos where cod_contato>0) c"));
+            q.open();
+            if (q.next()) {
+                amostra = q.value(0).toInt();
+                casados = q.value(1).toInt();
+            }
+            q.close();
+        } catch (const db::Error&) {
+            amostra = 0; // the name index, as without a filter
+        }
+    }
     try {
-        // With a filter, the few matches are sorted after the search instead of walking the whole
-        // name index in order ("|| ''" keeps the same order but cannot be served by the index).
         FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {condicao},
-                                   condicao.isEmpty() ? QStringLiteral("order by c.nome")
-                                                      : QStringLiteral("order by c.nome || ''"),
-                                   *Qy, {4}, 5, Grid, LbTotal, EdTexto);
+                                   contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados), *Qy, {4},
+                                   5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
     }
@@ -594,6 +609,12 @@ std::vector<ContactsPageExtension>& extensions() {
     return list;
 }
 } // namespace
+
+QString ordemDaPesquisa(bool comFiltro, int amostra, int casados) {
+    // "|| ''" keeps the same order (same text, same collation) but hides the column from the index.
+    if (comFiltro && amostra >= kAmostraOrdem && casados < 2) return QStringLiteral("order by c.nome || ''");
+    return QStringLiteral("order by c.nome");
+}
 
 void addContactsPageExtension(ContactsPageExtension extension) {
     extensions().push_back(std::move(extension));

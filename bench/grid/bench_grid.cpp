@@ -196,8 +196,19 @@ int main(int argc, char** argv) {
             bareLines[4] = c.cond;
             const QString bareSql = bareLines.join('\n');
             QVector<double> bare, first, repeat, counting, arrives;
-            // The ordering the contacts page asks for with this filter.
-            const QString ordem = c.cond.isEmpty() ? "order by c.nome" : "order by c.nome || ''";
+            // What the contacts page does before a filtered search: a sample of 2,000 contacts
+            // tells whether the name index (many matches) or a sort of the matches (few) is quicker.
+            auto ordemDaPagina = [&]() -> QString {
+                if (c.cond.isEmpty()) return "order by c.nome";
+                db::Query q(t,
+                            "select count(*), count(iif(1=1" + c.cond +
+                                ", 1, null)) from (select first 2000 * from contatos where cod_contato>0) c");
+                q.open();
+                q.next();
+                const bool poucos = q.value(0).toInt() >= 2000 && q.value(1).toInt() < 2;
+                return poucos ? "order by c.nome || ''" : "order by c.nome";
+            };
+            QString ordem;
             // The counting statement the runner builds, timed alone.
             QStringList countLines{"select count(1) from", "("};
             countLines << bareLines.mid(0, 5) << ")";
@@ -224,6 +235,7 @@ int main(int argc, char** argv) {
                 // A fresh list: nothing to keep, so no probe.
                 qy.close();
                 timer.restart();
+                ordem = ordemDaPagina();
                 util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                        page.memo);
                 settle();
@@ -237,6 +249,7 @@ int main(int argc, char** argv) {
 
                 // The same search again: the current row is remembered and probed for.
                 timer.restart();
+                ordem = ordemDaPagina();
                 util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                        page.memo);
                 settle();
@@ -266,7 +279,8 @@ int main(int argc, char** argv) {
                        .arg(page.grid->visibleRowCapacity())
                        .arg(median(counting), 0, 'f', 1)
                        .arg(median(first) / median(counting), 0, 'f', 2)
-                       .arg(median(arrives), 0, 'f', 1);
+                       .arg(median(arrives), 0, 'f', 1)
+                       .arg(ordem);
             out.flush();
         }
         database.disconnect();

@@ -141,6 +141,43 @@ private slots:
         contatos->EdEndereco->clear();
     }
 
+    void searchOrdering_data() {
+        QTest::addColumn<bool>("filtro");
+        QTest::addColumn<int>("amostra");
+        QTest::addColumn<int>("casados");
+        QTest::addColumn<QString>("ordem");
+        const int n = contacts::kAmostraOrdem;
+        QTest::newRow("no-filter") << false << n << 0 << "order by c.nome";
+        QTest::newRow("many-match") << true << n << 20 << "order by c.nome";
+        QTest::newRow("two-match") << true << n << 2 << "order by c.nome";
+        QTest::newRow("one-match") << true << n << 1 << "order by c.nome || ''";
+        QTest::newRow("none-match") << true << n << 0 << "order by c.nome || ''";
+        QTest::newRow("small-table") << true << n - 1 << 0 << "order by c.nome";
+        QTest::newRow("sample-failed") << true << 0 << 0 << "order by c.nome";
+    }
+    void searchOrdering() {
+        QFETCH(bool, filtro);
+        QFETCH(int, amostra);
+        QFETCH(int, casados);
+        QFETCH(QString, ordem);
+        QCOMPARE(contacts::ordemDaPesquisa(filtro, amostra, casados), ordem);
+    }
+
+    // The ordering a few matches get lists them exactly as the name index does.
+    void sortedMatchesKeepTheNameOrder() {
+        for (const char* n : {"bruno", "Bruno", "Álvaro", "Alvaro", "Zé", "ana", "Ana Maria", "Ana", " Ana",
+                              "ANA", "Ângela", "zeca"})
+            st->addContact(QString::fromUtf8(n));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QStringList pelaChave = nomesListados(contatos->Qy);
+        QCOMPARE(pelaChave.size(), 12);
+        FUtil()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
+                                   contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0), *contatos->Qy,
+                                   {4}, 5, contatos->Grid, contatos->LbTotal, contatos->EdTexto);
+        QCOMPARE(contatos->Qy->line(5), QStringLiteral("order by c.nome || ''"));
+        QCOMPARE(nomesListados(contatos->Qy), pelaChave);
+    }
+
     void categoryFilterSearchesAndDeleteClears() {
         const int a = st->addContact("Ana");
         st->addContact("Beto");
