@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
             QStringList bareLines = contactsLines();
             bareLines[4] = c.cond;
             const QString bareSql = bareLines.join('\n');
-            QVector<double> bare, first, repeat, counting, arrives;
+            QVector<double> bare, first, repeat, counting, arrives, returned;
             // What the contacts page does before a filtered search: a sample of 2,000 contacts
             // tells whether the name index (many matches) or a sort of the matches (few) is quicker.
             auto ordemDaPagina = [&]() -> QString {
@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
                 ordem = ordemDaPagina();
                 util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                        page.memo);
+                const double ret = timer.nsecsElapsed() / 1e6;
                 settle();
                 const double f = timer.nsecsElapsed() / 1e6; // the first screen is shown
                 read = qy.fetchedCount();
@@ -262,12 +263,15 @@ int main(int argc, char** argv) {
                     repeat << s;
                     counting << k;
                     arrives << a;
+                    returned << ret;
                 }
             }
             out << QString(
                        "%1: rows %2 | bare %3 ms | runner (first screen) %4 ms (x%5) | runner again %6 ms "
                        "(x%7) | count statement alone %10 ms | first screen vs count statement x%11 | "
-                       "count shown after %12 ms | rows read %8, grid shows %9\n")
+                       "count shown after %12 ms | runner returned after %14 ms | rows read %8, grid shows "
+                       "%9 | "
+                       "%13\n")
                        .arg(c.name)
                        .arg(count)
                        .arg(median(bare), 0, 'f', 1)
@@ -280,7 +284,8 @@ int main(int argc, char** argv) {
                        .arg(median(counting), 0, 'f', 1)
                        .arg(median(first) / median(counting), 0, 'f', 2)
                        .arg(median(arrives), 0, 'f', 1)
-                       .arg(ordem);
+                       .arg(ordem)
+                       .arg(median(returned), 0, 'f', 1);
             out.flush();
         }
         database.disconnect();
@@ -288,6 +293,7 @@ int main(int argc, char** argv) {
         out << "erro: " << e.text() << "\n";
         return 1;
     }
+    if (args.contains("--search-only")) return 0;
     // The memory figure comes from a process of its own.
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
