@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -135,8 +136,12 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
         // The grid shows its rows first (and reads what its screen needs); a read error here is
         // the search's failure, like a failed open: it goes to the caller.
         if (grid) {
+            // The rows of its first screen are read before the grid shows them: it lays out and
+            // paints once (the partly shown last row comes when the grid asks for it).
+            const int tela =
+                qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
+            if (qy.fetchedCount() < tela) qy.fetch(tela - qy.fetchedCount());
             Abre_Fecha_Grid(true, grid);
-            qy.fetch(grid->fetchHint());
         } else if (qy.fetchedCount() < kPrimeiraLeitura) {
             qy.fetch(kPrimeiraLeitura - qy.fetchedCount());
         }
