@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,8 +80,16 @@ void TFCad_Categorias::Limpa_Campos() {
 
 void TFCad_Categorias::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (m_preparada) return;
+    m_preparada = true;
     if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     FormShow();
+}
+
+void TFCad_Categorias::hideEvent(QHideEvent* e) {
+    QDialog::hideEvent(e);
+    // Closed by the program (not hidden by the window system): the next show is a new opening.
+    if (!e->spontaneous()) m_preparada = false;
 }
 
 void TFCad_Categorias::FormShow() {

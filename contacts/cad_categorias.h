@@ -41,10 +41,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
 
 private:
     Modulos& m_modulos;
+    // Prepared for this opening: the window system shows the window again (another workspace,
+    // restored from minimized) without a new opening.
+    bool m_preparada = false;
 };
 
 // The category editor of this run: created on first use (by the categories page or the contact

@@ -419,6 +419,8 @@ void TFCad_Contatos::Atualiza_Categorias() {
 
 void TFCad_Contatos::Limpa_Campos() {
     FUtil()->Limpa_Campos_Form(this);
+    // A new contact has nothing stored: what the field shows is what is written.
+    EdCNPJ_CPF->Define_Texto(QString());
     Codigo = 0;
     m_chaveInserida = 0;
     FUtil()->Focus_Component(EdForma_Tratamento);
@@ -523,10 +525,10 @@ void TFCad_Contatos::BtConfirmarClick() {
         const int chave = m_modulos.DmContatos.Insere_Altera(
             !Chamada_Externa, true, !inserir, chaveAtual,
             nasc.isValid() ? QDateTime(nasc, QTime(0, 0)) : QDateTime(), EdBairro->text(), EdCargo->text(),
-            EdCep->text(), EdCidade->text(), EdCNPJ_CPF->text(), EdContato->text(), EdDados_Bancarios->text(),
-            EdEmail->text(), EdEmpresa->text(), EdEndereco->text(), EdEstado->text(),
-            EdForma_Tratamento->text(), EdInscricao_Estadual->text(), EdNome->text(), EdObs->toPlainText(),
-            EdPais->text(), EdSite->text());
+            EdCep->text(), EdCidade->text(), EdCNPJ_CPF->Texto_Para_Gravar(), EdContato->text(),
+            EdDados_Bancarios->text(), EdEmail->text(), EdEmpresa->text(), EdEndereco->text(),
+            EdEstado->text(), EdForma_Tratamento->text(), EdInscricao_Estadual->text(), EdNome->text(),
+            EdObs->toPlainText(), EdPais->text(), EdSite->text());
         Codigo = chave;
     } catch (const db::Error& e) {
         // The window stays as typed and the telephones and links stay pending.

@@ -78,17 +78,34 @@ QString Mensagem_Cnpj_Invalido() {
 
 CheckDocEdit::CheckDocEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(18); // 99.999.999/9999-99
+    // Any change not made by Define_Texto (typing, pasting, clearing the form) is an edit.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_definindo) m_editado = true;
+    });
 }
 
 void CheckDocEdit::Define_Texto(const QString& texto) {
     const doc::Resultado r = doc::Avalia(texto);
+    m_definindo = true;
     setText(r.tipo == doc::Tipo::CnpjInvalido ? texto : r.texto);
+    m_definindo = false;
+    m_armazenado = texto;
+    m_editado = false;
+}
+
+QString CheckDocEdit::Texto_Para_Gravar() const {
+    return m_editado ? text() : m_armazenado;
 }
 
 bool CheckDocEdit::Verifica() {
     const doc::Resultado r = doc::Avalia(text());
     if (r.tipo != doc::Tipo::CnpjInvalido) {
-        if (text() != r.texto) setText(r.texto);
+        if (text() != r.texto) {
+            // Rewriting the mask is not the user's edit; what was loaded stays what is stored.
+            const bool editado = m_editado;
+            setText(r.texto);
+            m_editado = editado;
+        }
         return true;
     }
     if (m_verificando) return false;

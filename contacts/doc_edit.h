@@ -49,10 +49,16 @@ public:
     // empties other text silently; a wrong CNPJ shows the error, selects the text, keeps the
     // focus and returns false.
     bool Verifica();
+    // What to store: the text as loaded while the user has not typed in the field (imported data
+    // that is no valid number stays as it was), else the field's text.
+    QString Texto_Para_Gravar() const;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
     bool m_verificando = false;
+    bool m_definindo = false;
+    bool m_editado = true;
+    QString m_armazenado;
 };

@@ -4,6 +4,7 @@
 
 #include "contacts/cad_categorias.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
@@ -136,7 +137,12 @@ QString TFrCategorias::Condicao() const {
 
 void TFrCategorias::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
-    if (!Qy) Qy = Grid->query();
+    if (!Qy) {
+        Qy = Grid->query();
+        // The list only reads: it is counted on the side, and the label follows the count.
+        Qy->setCountApart(true);
+        connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
+    }
     try {
         FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
                                    QStringLiteral("order by nome"), *Qy, {3}, 4, Grid, LbTotal, nullptr);

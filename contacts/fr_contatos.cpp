@@ -5,6 +5,7 @@
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/list_query.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
@@ -28,6 +29,47 @@
 #include <QVBoxLayout>
 
 #include <vector>
+
+namespace {
+
+// While a multiple deletion runs, the windows keep painting (the progress stays on screen) but
+// take no input: another page pressed meanwhile would commit or roll back the transaction the
+// deletion is working on. Closing from the window system waits too; the program's own close
+// (a signal) still goes through.
+class EntradaSuspensa : public QObject {
+public:
+    EntradaSuspensa() { QCoreApplication::instance()->installEventFilter(this); }
+    ~EntradaSuspensa() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return true;
+        case QEvent::Close:
+            if (!e->spontaneous()) return false;
+            e->ignore();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 // ---- Deleting contacts ---------------------------------------------------------------------------
 
@@ -304,10 +346,35 @@ QString TFrContatos::Condicao() const {
 
 void TFrContatos::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
-    if (!Qy) Qy = Grid->query();
+    if (!Qy) {
+        Qy = Grid->query();
+        // The list only reads: it is counted on the side, and the label follows the count.
+        Qy->setCountApart(true);
+        connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
+    }
+    const QString condicao = Condicao();
+    int amostra = 0, casados = 0;
+    if (!condicao.isEmpty()) {
+        // How many of the first contacts the filter matches tells which plan is quicker.
+        try {
+            db::Query q(Qy->transaction(), QStringLiteral("select count(*), count(iif(1=1") + condicao +
+                                               QStringLiteral(", 1, null)) from (select first ") +
+                                               QString::number(contacts::kAmostraOrdem) +
+                                               QStringLiteral(" * from contatos where cod_contato>0) c"));
+            q.open();
+            if (q.next()) {
+                amostra = q.value(0).toInt();
+                casados = q.value(1).toInt();
+            }
+            q.close();
+        } catch (const db::Error&) {
+            amostra = 0; // the name index, as without a filter
+        }
+    }
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CONTATO"), {Condicao()},
-                                   QStringLiteral("order by c.nome"), *Qy, {4}, 5, Grid, LbTotal, EdTexto);
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {condicao},
+                                   contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados), *Qy, {4},
+                                   5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
     }
@@ -479,6 +546,7 @@ void TFrContatos::excluiVarios(const QList<int>& linhas) {
     int excluidos = 0;
     m_ocupado = true;
     {
+        EntradaSuspensa suspensa;
         Exclusao_Contatos exclusao(up);
         for (int i = 0; i < m; ++i) {
             linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(i) + QStringLiteral(" de ") +
@@ -542,7 +610,15 @@ std::vector<ContactsPageExtension>& extensions() {
 }
 } // namespace
 
-void addContactsPageExtension(ContactsPageExtension extension) { extensions().push_back(std::move(extension)); }
+QString ordemDaPesquisa(bool comFiltro, int amostra, int casados) {
+    // "|| ''" keeps the same order (same text, same collation) but hides the column from the index.
+    if (comFiltro && amostra >= kAmostraOrdem && casados < 2) return QStringLiteral("order by c.nome || ''");
+    return QStringLiteral("order by c.nome");
+}
+
+void addContactsPageExtension(ContactsPageExtension extension) {
+    extensions().push_back(std::move(extension));
+}
 
 void applyContactsPageExtensions(TFrContatos* page) {
     for (const auto& extension : extensions())

@@ -104,4 +104,12 @@ using ContactsPageExtension = std::function<void(TFrContatos*)>;
 void addContactsPageExtension(ContactsPageExtension extension);
 // Run by the page's constructor once its widgets exist.
 void applyContactsPageExtensions(TFrContatos* page);
+
+// Contacts sampled to choose how a filtered search is ordered.
+constexpr int kAmostraOrdem = 2000;
+// The ordering of a contacts search, always by name: walking the name index in order fills the
+// first screen soon when many contacts match; when few do (fewer than 2 in a full sample of
+// kAmostraOrdem contacts), reading the table and sorting the matches is quicker than walking the
+// whole index, so the ordering is then an expression the index cannot serve.
+QString ordemDaPesquisa(bool comFiltro, int amostra, int casados);
 } // namespace contacts

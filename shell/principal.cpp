@@ -18,9 +18,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -102,9 +104,24 @@ void TFPrincipal::buildToolbar() {
     // Second group: export stays pressed only while it works.
     BtExportar->setCheckable(true);
 
-    connect(BtContatos, &QToolButton::clicked, this, [this] { showPage(FrContatos, BtContatos); });
-    connect(BtCategorias, &QToolButton::clicked, this, [this] { showPage(FrCategorias, BtCategorias); });
-    connect(BtImportar, &QToolButton::clicked, this, [this] { showPage(FrImportar, BtImportar); });
+    // A page button works by its click and by its checked change (a screen reader's "toggle"
+    // checks it without clicking); one press shows the page once.
+    auto liga = [this](QToolButton* b, std::function<void()> mostra) {
+        auto doToggle = std::make_shared<bool>(false);
+        connect(b, &QToolButton::toggled, this, [this, b, mostra, doToggle](bool on) {
+            if (!on || m_showingPage) return;
+            *doToggle = true;
+            QTimer::singleShot(0, b, [doToggle] { *doToggle = false; });
+            mostra();
+        });
+        connect(b, &QToolButton::clicked, this, [mostra, doToggle] {
+            if (std::exchange(*doToggle, false)) return; // its toggle already showed the page
+            mostra();
+        });
+    };
+    liga(BtContatos, [this] { showPage(FrContatos, BtContatos); });
+    liga(BtCategorias, [this] { showPage(FrCategorias, BtCategorias); });
+    liga(BtImportar, [this] { showPage(FrImportar, BtImportar); });
     connect(BtExportar, &QToolButton::clicked, this, &TFPrincipal::BtExportarClick);
     connect(BtSair, &QToolButton::clicked, this, [this] { close(); });
 }
@@ -342,6 +359,9 @@ void TFPrincipal::moveEvent(QMoveEvent* e) {
 // ---- Pages and commands ----------------------------------------------------------------------------
 
 void TFPrincipal::showPage(shell::HostedPage* page, QToolButton* button) {
+    // Checking the button inside would show the page again through its toggle.
+    if (m_showingPage) return;
+    const QScopedValueRollback<bool> guard(m_showingPage, true);
     FUtil()->Carrega_Frame(this, savePath(), page, LbTitulo, button);
 }
 

@@ -86,6 +86,7 @@ private:
     bool m_placementFlag = false;
     bool m_shownOnce = false;
     bool m_closing = false;
+    bool m_showingPage = false; // a page is being shown (its button gets checked meanwhile)
     QButtonGroup* m_pageButtons = nullptr;
     platform::WindowEndpoint* m_endpoint = nullptr;
 };

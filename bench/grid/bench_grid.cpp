@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -76,7 +77,9 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
-int scrollOnly(const QString& path, QTextStream& out) {
+// Reads the whole list the way a user does, in a process of its own so that the memory peak is
+// its own: Ctrl+End (to the last row) or Ctrl+T (marks every row).
+int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
     db::Database database;
     database.databaseName = path;
     database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
@@ -89,24 +92,32 @@ int scrollOnly(const QString& path, QTextStream& out) {
     const qint64 before = peakKb();
     ListQuery qy(t);
     qy.setLines(contactsLines());
+    qy.setCountApart(true);
     page.grid->setQuery(&qy);
-    const int n = util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
-                                         page.total, page.memo);
+    util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                           page.memo);
+    settle();
+    const int n = qy.exactCount();
     settle();
     page.grid->setFocus();
     QElapsedTimer timer;
     timer.start();
-    // Scroll as a user would with Ctrl+End, a screenful at a time, until the last row is current.
-    while (qy.fetchedCount() < n) {
-        page.grid->scrollToBottom();
-        QCoreApplication::processEvents();
+    if (markAll) {
+        page.grid->markAll(); // what Ctrl+T runs
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(page.grid, &press);
     }
-    page.grid->goToRow(n - 1);
     settle();
-    out << "scroll to the end: " << n << " rows in " << timer.elapsed() << " ms; current row "
-        << qy.currentRow() << "\n";
-    out << "peak memory (VmHWM): before opening " << before / 1024.0 << " MiB, after scrolling to the end "
-        << peakKb() / 1024.0 << " MiB\n";
+    const qint64 ms = timer.elapsed();
+    if (markAll)
+        out << "Ctrl+T: " << page.grid->markedRows().size() << " of " << n << " rows marked in " << ms
+            << " ms\n";
+    else
+        out << "scroll to the end (Ctrl+End): " << n << " rows in " << ms << " ms; current row "
+            << qy.currentRow() << "\n";
+    out << "peak memory (VmHWM) " << (markAll ? "Ctrl+T" : "Ctrl+End") << ": before opening "
+        << before / 1024.0 << " MiB, after " << peakKb() / 1024.0 << " MiB\n";
     return 0;
 }
 
@@ -125,7 +136,8 @@ int main(int argc, char** argv) {
     db::useEmbeddedConfig(bin);
     const QString path = args[0];
     try {
-        if (args.contains("--scroll-only")) return scrollOnly(path, out);
+        if (args.contains("--scroll-only")) return readToTheEnd(path, false, out);
+        if (args.contains("--mark-all-only")) return readToTheEnd(path, true, out);
 
         db::Database database;
         database.databaseName = path;
@@ -175,6 +187,7 @@ int main(int argc, char** argv) {
         settle();
         ListQuery qy(t);
         qy.setLines(contactsLines());
+        qy.setCountApart(true); // as the contacts page has it
         page.grid->setQuery(&qy);
         const int reps = 7;
 
@@ -182,7 +195,20 @@ int main(int argc, char** argv) {
             QStringList bareLines = contactsLines();
             bareLines[4] = c.cond;
             const QString bareSql = bareLines.join('\n');
-            QVector<double> bare, first, repeat, counting;
+            QVector<double> bare, first, repeat, counting, arrives, returned;
+            // What the contacts page does before a filtered search: a sample of 2,000 contacts
+            // tells whether the name index (many matches) or a sort of the matches (few) is quicker.
+            auto ordemDaPagina = [&]() -> QString {
+                if (c.cond.isEmpty()) return "order by c.nome";
+                db::Query q(t,
+                            "select count(*), count(iif(1=1" + c.cond +
+                                ", 1, null)) from (select first 2000 * from contatos where cod_contato>0) c");
+                q.open();
+                q.next();
+                const bool poucos = q.value(0).toInt() >= 2000 && q.value(1).toInt() < 2;
+                return poucos ? "order by c.nome || ''" : "order by c.nome";
+            };
+            QString ordem;
             // The counting statement the runner builds, timed alone.
             QStringList countLines{"select count(1) from", "("};
             countLines << bareLines.mid(0, 5) << ")";
@@ -209,27 +235,43 @@ int main(int argc, char** argv) {
                 // A fresh list: nothing to keep, so no probe.
                 qy.close();
                 timer.restart();
-                count = util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, "order by c.nome", qy, {4}, 5,
-                                               page.grid, page.total, page.memo);
+                ordem = ordemDaPagina();
+                util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
+                                       page.memo);
+                const double ret = timer.nsecsElapsed() / 1e6;
                 settle();
-                const double f = timer.nsecsElapsed() / 1e6;
+                const double f = timer.nsecsElapsed() / 1e6; // the first screen is shown
                 read = qy.fetchedCount();
+                // The count label gets its number.
+                while (qy.knownCount() < 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                const double a = timer.nsecsElapsed() / 1e6;
+                count = qy.knownCount();
 
                 // The same search again: the current row is remembered and probed for.
                 timer.restart();
-                util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, "order by c.nome", qy, {4}, 5, page.grid,
-                                       page.total, page.memo);
+                ordem = ordemDaPagina();
+                util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
+                                       page.memo);
                 settle();
                 const double s = timer.nsecsElapsed() / 1e6;
+                while (qy.knownCount() < 0)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                 if (r > 0) {
                     bare << b;
                     first << f;
                     repeat << s;
                     counting << k;
+                    arrives << a;
+                    returned << ret;
                 }
             }
-            out << QString("%1: rows %2 | bare %3 ms | runner %4 ms (x%5) | runner again %6 ms (x%7) | "
-                           "count statement alone %10 ms | rows read %8, grid shows %9\n")
+            out << QString(
+                       "%1: rows %2 | bare %3 ms | runner (first screen) %4 ms (x%5) | runner again %6 ms "
+                       "(x%7) | count statement alone %10 ms | first screen vs count statement x%11 | "
+                       "count shown after %12 ms | runner returned after %14 ms | rows read %8, grid shows "
+                       "%9 | "
+                       "%13\n")
                        .arg(c.name)
                        .arg(count)
                        .arg(median(bare), 0, 'f', 1)
@@ -239,7 +281,11 @@ int main(int argc, char** argv) {
                        .arg(median(repeat) / median(bare), 0, 'f', 2)
                        .arg(read)
                        .arg(page.grid->visibleRowCapacity())
-                       .arg(median(counting), 0, 'f', 1);
+                       .arg(median(counting), 0, 'f', 1)
+                       .arg(median(first) / median(counting), 0, 'f', 2)
+                       .arg(median(arrives), 0, 'f', 1)
+                       .arg(ordem)
+                       .arg(median(returned), 0, 'f', 1);
             out.flush();
         }
         database.disconnect();
@@ -247,10 +293,14 @@ int main(int argc, char** argv) {
         out << "erro: " << e.text() << "\n";
         return 1;
     }
+    if (args.contains("--search-only")) return 0;
     // The memory figure comes from a process of its own.
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QCoreApplication::applicationFilePath(), {path, "--scroll-only"});
+    p.waitForFinished(-1);
+    if (p.exitCode() != 0) return p.exitCode();
+    p.start(QCoreApplication::applicationFilePath(), {path, "--mark-all-only"});
     p.waitForFinished(-1);
     return p.exitCode();
 }

@@ -1,5 +1,6 @@
 #include "data/grid/db_grid.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -106,7 +107,11 @@ void ListModel::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     const int want = m_grid->fetchHint();
     if (m_q->fetchedCount() > m_rows) onRowsFetched(0, 0); // rows read by others come first
-    if (want > 0) m_q->fetch(want);
+    try {
+        if (want > 0) m_q->fetch(want);
+    } catch (const db::Error& e) {
+        DbGrid::reportReadError(e);
+    }
 }
 
 Qt::ItemFlags ListModel::flags(const QModelIndex& index) const {
@@ -261,8 +266,14 @@ QList<int> DbGrid::markedRows() const {
 void DbGrid::markAll() {
     if (!query()) return;
     const int keep = currentRowNumber();
-    // Every row of the list, not only those read so far.
-    query()->fetchAll();
+    // Every row of the list, not only those read so far; a list that cannot be read to its end
+    // is not marked at all.
+    try {
+        query()->fetchAll();
+    } catch (const db::Error& e) {
+        reportReadError(e);
+        return;
+    }
     selectAll();
     if (keep >= 0) selectionModel()->setCurrentIndex(m_model->index(keep, 0), QItemSelectionModel::NoUpdate);
 }
@@ -284,8 +295,11 @@ void DbGrid::syncFromQuery(int row) {
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex idx = m_model->index(row, qMax(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(idx,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // Marks are the user's (Ctrl/Shift clicks, Ctrl+T): a move made by the program (typing a
+        // name, keeping the row on a new search) changes the current row only.
+        selectionModel()->setCurrentIndex(idx, multiSelect() ? QItemSelectionModel::NoUpdate
+                                                             : QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
         scrollTo(idx);
     }
     m_syncing = false;
@@ -353,7 +367,23 @@ void DbGrid::wheelEvent(QWheelEvent* e) {
     QTableView::wheelEvent(e);
 }
 
+void DbGrid::reportReadError(const db::Error& e) {
+    // The view asked for rows from deep inside its own code, which must not be unwound: the error
+    // goes on from the event loop, where the program's last-line handler shows it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [e] { throw e; }, Qt::QueuedConnection);
+}
+
 void DbGrid::keyPressEvent(QKeyEvent* e) {
+    // Ctrl+End goes to the last row of the whole list, not of the rows read so far: everything
+    // left is read at once, and the view lays out once.
+    if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) && query() && linkActive()) {
+        try {
+            query()->fetchAll();
+        } catch (const db::Error& err) {
+            reportReadError(err);
+        }
+    }
     // Characters only: control keys (Ctrl+T, Escape, Backspace) are not part of a search text.
     if (keyPressHandler && !e->text().isEmpty() && (e->text().at(0).isPrint() || e->text().at(0) == u'\r')) {
         QChar ch = e->text().at(0);

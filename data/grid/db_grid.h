@@ -110,6 +110,9 @@ public:
 
     // Rows to read when the view reaches the end of what it has.
     int fetchHint() const;
+    // A database error met while the view read more rows: shown by the program's error box (it is
+    // raised again from the event loop), never a list silently cut short.
+    static void reportReadError(const db::Error& e);
 
 protected:
     void wheelEvent(QWheelEvent* e) override;

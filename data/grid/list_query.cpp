@@ -1,5 +1,179 @@
 #include "data/grid/list_query.h"
 
+#include "data/grid/list_count.h"
+
+#include <QDataStream>
+#include <QDate>
+#include <QDateTime>
+#include <QIODevice>
+#include <QTime>
+#include <cstring>
+
+namespace {
+
+// Type bytes of the packed rows.
+enum : char {
+    kNull = 0,
+    kLatin1, // text whose characters all fit in one byte
+    kUtf16,  // any other text
+    kInt,
+    kLongLong,
+    kDouble,
+    kDate,
+    kDateTime,
+    kTime,
+    kBool,
+    kOther // any other value, through QDataStream
+};
+
+template <typename T> void put(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <typename T> T get(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+void pack(QByteArray& out, const QVariant& v) {
+    if (v.isNull()) {
+        out.append(kNull);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
+        const qsizetype n = s.size();
+        bool latin1 = true;
+        for (qsizetype i = 0; i < n && latin1; ++i)
+            latin1 = u[i] < 0x100;
+        out.append(latin1 ? kLatin1 : kUtf16);
+        put<quint32>(out, quint32(n));
+        if (latin1) {
+            const qsizetype at = out.size();
+            out.resize(at + n);
+            char* d = out.data() + at;
+            for (qsizetype i = 0; i < n; ++i)
+                d[i] = char(u[i]);
+        } else {
+            out.append(reinterpret_cast<const char*>(u), n * 2);
+        }
+        return;
+    }
+    case QMetaType::Int:
+        out.append(kInt);
+        put<qint32>(out, v.toInt());
+        return;
+    case QMetaType::LongLong:
+        out.append(kLongLong);
+        put<qint64>(out, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        out.append(kDouble);
+        put<double>(out, v.toDouble());
+        return;
+    case QMetaType::QDate:
+        out.append(kDate);
+        put<qint64>(out, v.toDate().toJulianDay());
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        out.append(kDateTime);
+        put<qint64>(out, dt.date().toJulianDay());
+        put<qint32>(out, dt.time().isValid() ? dt.time().msecsSinceStartOfDay() : -1);
+        return;
+    }
+    case QMetaType::QTime:
+        out.append(kTime);
+        put<qint32>(out, v.toTime().msecsSinceStartOfDay());
+        return;
+    case QMetaType::Bool:
+        out.append(kBool);
+        out.append(v.toBool() ? char(1) : char(0));
+        return;
+    default: {
+        QByteArray b;
+        {
+            QDataStream ds(&b, QIODevice::WriteOnly);
+            ds << v;
+        }
+        out.append(kOther);
+        put<quint32>(out, quint32(b.size()));
+        out.append(b);
+        return;
+    }
+    }
+}
+
+// Decodes the value at p (and moves p past it), or only skips it.
+QVariant unpack(const char*& p, bool skip) {
+    const char t = *p++;
+    switch (t) {
+    case kNull:
+        return {};
+    case kLatin1: {
+        const quint32 n = get<quint32>(p);
+        const char* d = p;
+        p += n;
+        return skip ? QVariant() : QVariant(QString::fromLatin1(d, qsizetype(n)));
+    }
+    case kUtf16: {
+        const quint32 n = get<quint32>(p);
+        const char* d = p;
+        p += qsizetype(n) * 2;
+        if (skip) return {};
+        QString s(qsizetype(n), Qt::Uninitialized);
+        std::memcpy(s.data(), d, qsizetype(n) * 2);
+        return s;
+    }
+    case kInt: {
+        const qint32 v = get<qint32>(p);
+        return skip ? QVariant() : QVariant(int(v));
+    }
+    case kLongLong: {
+        const qint64 v = get<qint64>(p);
+        return skip ? QVariant() : QVariant(qlonglong(v));
+    }
+    case kDouble: {
+        const double v = get<double>(p);
+        return skip ? QVariant() : QVariant(v);
+    }
+    case kDate: {
+        const qint64 j = get<qint64>(p);
+        return skip ? QVariant() : QVariant(QDate::fromJulianDay(j));
+    }
+    case kDateTime: {
+        const qint64 j = get<qint64>(p);
+        const qint32 ms = get<qint32>(p);
+        if (skip) return {};
+        return QDateTime(QDate::fromJulianDay(j), ms < 0 ? QTime() : QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case kTime: {
+        const qint32 ms = get<qint32>(p);
+        return skip ? QVariant() : QVariant(QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case kBool: {
+        const char b = *p++;
+        return skip ? QVariant() : QVariant(b != 0);
+    }
+    default: {
+        const quint32 n = get<quint32>(p);
+        const QByteArray b = skip ? QByteArray() : QByteArray(p, qsizetype(n));
+        p += n;
+        if (skip) return {};
+        QVariant v;
+        QDataStream ds(b);
+        ds >> v;
+        return v;
+    }
+    }
+}
+
+} // namespace
+
 ListQuery::ListQuery(db::Transaction& t, QObject* parent)
     : QObject(parent), m_tra(&t), m_q(std::make_unique<db::Query>(t)) {}
 
@@ -72,20 +246,116 @@ void ListQuery::open() {
         }
     m_open = true;
     m_cursorDone = false;
+    m_reachedEnd = false;
+    m_fetchError.clear();
     fetch(1);
-    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_current = isEmpty() ? -1 : 0;
     emit opened();
     emit currentRowChanged(m_current);
 }
 
 void ListQuery::close() {
     const bool was = m_open;
+    dropCount();
     m_q->close();
     m_open = false;
     m_cursorDone = true;
-    m_rows.clear();
+    m_reachedEnd = false;
+    m_data = QByteArray();
+    m_rowStart = QVector<qsizetype>();
     m_current = -1;
     if (was) emit closed();
+}
+
+void ListQuery::dropCount() {
+    // A count still running belongs to a result that is gone.
+    listcount::abandona(m_countJob);
+    m_countJob = 0;
+    m_count = -1;
+}
+
+void ListQuery::setCount(int n) {
+    listcount::abandona(m_countJob);
+    m_countJob = 0;
+    if (m_count >= 0) return; // told once per result
+    m_count = n;
+    emit countReady(n);
+}
+
+int ListQuery::knownCount() const {
+    if (!m_open) return 0;
+    if (m_count >= 0) return m_count;
+    return m_reachedEnd ? fetchedCount() : -1;
+}
+
+QString ListQuery::countStatement() const {
+    QStringList corpo;
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (i != m_orderLine) corpo << m_lines[i]; // a count needs no ordering
+    while (!corpo.isEmpty() && corpo.first().trimmed().isEmpty())
+        corpo.removeFirst();
+    while (!corpo.isEmpty() && corpo.last().trimmed().isEmpty())
+        corpo.removeLast();
+    if (m_orderLine < 0 && !corpo.isEmpty() &&
+        corpo.last().trimmed().startsWith(QStringLiteral("order by"), Qt::CaseInsensitive))
+        corpo.removeLast();
+    QStringList sql{QStringLiteral("select count(1) from"), QStringLiteral("(")};
+    sql << corpo << QStringLiteral(")");
+    return sql.join(QLatin1Char('\n'));
+}
+
+int ListQuery::exactCount() {
+    const int known = knownCount();
+    if (known >= 0) {
+        if (m_count < 0 && m_open) setCount(known);
+        return known;
+    }
+    int n = 0;
+    try {
+        db::Query q(*m_tra, countStatement());
+        q.prepare();
+        for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
+            if (q.hasParam(it.key())) q.bind(it.key(), it.value());
+        q.open();
+        if (!q.next()) throw db::Error(QStringLiteral("count returned no row"));
+        n = int(q.value(0).toLongLong());
+        q.close();
+    } catch (const db::Error&) {
+        // Counting by reading every row; the current row stays where it was.
+        fetchAll();
+        n = fetchedCount();
+    }
+    setCount(n);
+    return n;
+}
+
+void ListQuery::requestCount() {
+    const int known = knownCount();
+    if (known >= 0) {
+        if (m_count < 0)
+            setCount(known);
+        else
+            emit countReady(known);
+        return;
+    }
+    if (!m_countApart) {
+        exactCount();
+        return;
+    }
+    if (m_countJob) return; // already on its way
+    const db::Database& base = m_tra->database();
+    listcount::Pedido p{base.databaseName, base.login, countStatement(), m_bindings};
+    m_countJob = listcount::conta(p, this, [this](qint64 n, const QString&) {
+        m_countJob = 0;
+        if (!m_open) return;
+        if (n < 0) {
+            exactCount(); // on the list's own transaction, or by reading to the end
+            return;
+        }
+        // Rows read to the end meanwhile tell the number too; both are exact.
+        setCount(int(n));
+    });
+    if (!m_countJob) exactCount(); // no application object: no thread to count on
 }
 
 int ListQuery::fieldIndex(const QString& name) const {
@@ -94,38 +364,75 @@ int ListQuery::fieldIndex(const QString& name) const {
     return -1;
 }
 
+void ListQuery::appendRow() {
+    m_rowStart.push_back(m_data.size());
+    for (int i = 0; i < m_selectCount; ++i)
+        pack(m_data, m_q->value(i));
+}
+
 int ListQuery::fetch(int n) {
     if (!m_open || m_cursorDone || n <= 0) return 0;
-    const int first = int(m_rows.size());
+    const int first = fetchedCount();
     int got = 0;
+    QString erro;
     while (got < n) {
         bool more = false;
+        // A commit of the transaction ends the cursor; what was read stays (but is no count).
+        const bool aberto = m_q->isOpen();
         try {
-            // A commit of the transaction ends the cursor; what was read stays.
-            more = m_q->isOpen() && m_q->next();
-        } catch (const db::Error&) {
+            more = aberto && m_q->next();
+        } catch (const db::Error& e) {
+            erro = e.text();
             more = false;
         }
         if (!more) {
             m_cursorDone = true;
+            m_reachedEnd = aberto && erro.isEmpty();
             break;
         }
-        m_rows.push_back(m_q->row());
+        appendRow();
         ++got;
     }
     m_readTotal += got;
-    if (got > 0) emit rowsFetched(first, first + got - 1);
+    if (got > 0 && !m_batching) emit rowsFetched(first, first + got - 1);
+    if (!erro.isEmpty()) {
+        // The list stops here, and says so: a list cut short must not pass for the whole.
+        m_fetchError = erro;
+        throw db::Error(erro);
+    }
+    if (m_reachedEnd && m_count < 0) setCount(fetchedCount());
     return got;
 }
 
 void ListQuery::fetchAll() {
-    while (!allFetched())
-        fetch(1000);
+    if (allFetched()) return;
+    // One announcement for the whole read: views lay out once, not once per batch.
+    const int first = fetchedCount();
+    m_batching = true;
+    auto announce = [this, first] {
+        m_batching = false;
+        if (fetchedCount() > first) emit rowsFetched(first, fetchedCount() - 1);
+    };
+    try {
+        while (!allFetched())
+            fetch(50000);
+    } catch (...) {
+        announce();
+        throw;
+    }
+    announce();
+}
+
+QVariant ListQuery::decode(int row, int field) const {
+    const char* p = m_data.constData() + m_rowStart[row];
+    for (int i = 0; i < field; ++i)
+        unpack(p, true);
+    return unpack(p, false);
 }
 
 QVariant ListQuery::value(int row, int field) const {
-    if (row < 0 || row >= m_rows.size() || field < 0) return {};
-    if (field < m_selectCount) return m_rows[row].value(field);
+    if (row < 0 || row >= fetchedCount() || field < 0) return {};
+    if (field < m_selectCount) return decode(row, field);
     const int c = field - m_selectCount;
     if (c >= m_computedDefs.size()) return {};
     const ListField& def = m_defs[m_computedDefs[c]];
@@ -137,10 +444,10 @@ QVariant ListQuery::value(int row, const QString& field) const {
 }
 
 void ListQuery::setCurrentRow(int row) {
-    if (!m_open || m_rows.isEmpty()) return;
+    if (!m_open || isEmpty()) return;
     if (row < 0) row = 0;
-    if (row >= m_rows.size()) fetch(row + 1 - int(m_rows.size()));
-    if (row >= m_rows.size()) row = int(m_rows.size()) - 1;
+    if (row >= fetchedCount()) fetch(row + 1 - fetchedCount());
+    if (row >= fetchedCount()) row = fetchedCount() - 1;
     if (row == m_current) return;
     m_current = row;
     emit currentRowChanged(row);
@@ -148,7 +455,7 @@ void ListQuery::setCurrentRow(int row) {
 
 void ListQuery::last() {
     fetchAll();
-    setCurrentRow(int(m_rows.size()) - 1);
+    setCurrentRow(fetchedCount() - 1);
 }
 
 bool ListQuery::locate(const QString& field, const QVariant& v) {
@@ -156,7 +463,7 @@ bool ListQuery::locate(const QString& field, const QVariant& v) {
     if (f < 0 || !m_open) return false;
     const QString want = v.toString();
     for (int r = 0;; ++r) {
-        if (r >= m_rows.size() && fetch(256) == 0) return false;
+        if (r >= fetchedCount() && fetch(2048) == 0) return false;
         if (value(r, f).toString() == want) {
             setCurrentRow(r);
             return true;
@@ -167,7 +474,7 @@ bool ListQuery::locate(const QString& field, const QVariant& v) {
 int ListQuery::findPrefix(int field, const QString& prefix, int from, int to) {
     if (field < 0 || !m_open) return -1;
     for (int r = qMax(0, from); to < 0 || r < to; ++r) {
-        if (r >= m_rows.size() && fetch(256) == 0) return -1;
+        if (r >= fetchedCount() && fetch(2048) == 0) return -1;
         if (value(r, field).toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
     }
     return -1;

@@ -1,7 +1,9 @@
 #pragma once
 // A list query: a select whose text is held as numbered lines (some reserved for the search
 // conditions and the ordering), bound to a transaction, with the rows read so far kept in
-// memory and more read only when someone asks for them.
+// memory (packed, one block of bytes per list, decoded when asked for) and more read only when
+// someone asks for them. Its exact number of rows comes from a count statement, run on the side
+// when the list allows it.
 
 #include "data/db.h"
 
@@ -74,15 +76,37 @@ public:
     bool isComputed(int field) const { return field >= m_selectCount; }
 
     // Rows read so far; more are read by fetch().
-    int fetchedCount() const { return int(m_rows.size()); }
+    int fetchedCount() const { return int(m_rowStart.size()); }
     bool allFetched() const { return !m_open || m_cursorDone; }
-    // Reads up to n more rows; returns how many came.
+    // Reads up to n more rows; returns how many came. A database error while reading is thrown
+    // (after the rows read before it are kept and announced); the list then reads no more.
     int fetch(int n);
+    // Reads every remaining row in large batches, announced once at the end.
     void fetchAll();
+    // The message of the error that stopped the reading, empty when none.
+    QString fetchError() const { return m_fetchError; }
+
+    // ---- the number of rows ----
+    // The line that holds the ordering (left out of the count); -1: a last line "order by ...".
+    void setOrderLine(int line) { m_orderLine = line; }
+    // The list's transaction holds no changes of its own, so the count may run on an attachment
+    // of its own without holding the window (the pages' lists). Off by default: counted on the
+    // list's own transaction.
+    void setCountApart(bool on) { m_countApart = on; }
+    bool countApart() const { return m_countApart; }
+    // The exact number of rows when known (read to the end, or counted), else -1.
+    int knownCount() const;
+    // Starts finding the exact number: countReady comes when it is known (at once when it is).
+    void requestCount();
+    // The exact number now, waiting for it when needed (counted on the list's transaction; when
+    // the count statement fails, by reading to the end).
+    int exactCount();
+    // The statement that counts this list's rows.
+    QString countStatement() const;
     // Total of rows read from the database since this object was made (for measurements).
     qint64 rowsReadTotal() const { return m_readTotal; }
 
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return m_rowStart.isEmpty(); }
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& field) const;
 
@@ -100,6 +124,8 @@ public:
     int findPrefix(int field, const QString& prefix, int from, int to = -1);
 
 signals:
+    // The exact number of rows of the open result is known.
+    void countReady(int count);
     void opened();
     void closed();
     void rowsFetched(int firstRow, int lastRow);
@@ -107,6 +133,10 @@ signals:
 
 private:
     void resetStatement();
+    void appendRow();
+    void dropCount();
+    void setCount(int n);
+    QVariant decode(int row, int field) const;
     db::Transaction* m_tra;
     std::unique_ptr<db::Query> m_q;
     QStringList m_lines;
@@ -115,7 +145,16 @@ private:
     QStringList m_fieldNames;
     int m_selectCount = 0;
     QVector<int> m_computedDefs; // index into m_defs per computed field
-    QVector<QVector<QVariant>> m_rows;
+    // Rows packed one after another: per field a type byte and its bytes.
+    QByteArray m_data;
+    QVector<qsizetype> m_rowStart;
+    QString m_fetchError;
+    int m_orderLine = -1;
+    bool m_countApart = false;
+    bool m_reachedEnd = false; // the cursor said it had no more rows (not cut short)
+    bool m_batching = false;   // inside fetchAll: rows announced once at its end
+    int m_count = -1;
+    quint64 m_countJob = 0;
     bool m_open = false;
     bool m_cursorDone = true;
     int m_current = -1;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,6 +17,10 @@ namespace {
 bool exactly(const QObject* o, const char* cls) {
     return o && qstrcmp(o->metaObject()->className(), cls) == 0;
 }
+
+// Rows read by a search without a grid before it returns (with a grid: what it shows). A list
+// that ends within them needs no count statement.
+constexpr int kPrimeiraLeitura = 100;
 
 // Opens, and once more when the first open fails.
 void abreComRetentativa(ListQuery& qy) {
@@ -94,6 +99,8 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     bool achou = false;
     if (chaveLembrada != -1) {
         try {
+            // Nobody follows the probe: its result is not the list's.
+            const QSignalBlocker quieto(&qy);
             qy.close();
             for (int i = 0; i < n; ++i)
                 qy.setLine(linhasCondicao[i], condicoes[i] + QStringLiteral(" and ") + chave +
@@ -119,43 +126,47 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             qy.setCurrentRow(linhaLembrada);
     }
 
-    // 10. The exact number of rows without reading them.
-    int contagem = 0;
+    // 10. The first rows at once; when they already reach the end of the result they are the
+    // count. Otherwise the exact count comes from a count statement: on the side when the list
+    // allows it and a label waits for it (the label shows "..." meanwhile), else here and now.
+    qy.setOrderLine(linhaOrdem);
+    int contagem = qy.isEmpty() ? 0 : -1;
     if (!qy.isEmpty()) {
         const int posicao = qy.currentRow();
-        try {
-            QStringList corpo;
-            const QStringList linhas = qy.lines();
-            for (int i = 0; i < linhas.size(); ++i)
-                if (i != linhaOrdem) corpo << linhas[i]; // a count needs no ordering
-            while (!corpo.isEmpty() && corpo.first().trimmed().isEmpty())
-                corpo.removeFirst();
-            while (!corpo.isEmpty() && corpo.last().trimmed().isEmpty())
-                corpo.removeLast();
-            QStringList sql{QStringLiteral("select count(1) from"), QStringLiteral("(")};
-            sql << corpo << QStringLiteral(")");
-            db::Query q(qy.transaction(), sql.join(QLatin1Char('\n')));
-            q.prepare();
-            for (auto it = qy.bindings().cbegin(); it != qy.bindings().cend(); ++it)
-                if (q.hasParam(it.key())) q.bind(it.key(), it.value());
-            q.open();
-            if (!q.next()) throw db::Error(QStringLiteral("count returned no row"));
-            contagem = int(q.value(0).toLongLong());
-            q.close();
-        } catch (...) {
-            // Counting by walking to the end; the user's row stays where it was put.
-            qy.fetchAll();
-            contagem = qy.fetchedCount();
-            qy.setCurrentRow(posicao);
+        // The grid shows its rows first (and reads what its screen needs); a read error here is
+        // the search's failure, like a failed open: it goes to the caller.
+        if (grid) {
+            // The rows of its first screen are read before the grid shows them: it lays out and
+            // paints once (the partly shown last row comes when the grid asks for it).
+            const int tela =
+                qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
+            if (qy.fetchedCount() < tela) qy.fetch(tela - qy.fetchedCount());
+            Abre_Fecha_Grid(true, grid);
+        } else if (qy.fetchedCount() < kPrimeiraLeitura) {
+            qy.fetch(kPrimeiraLeitura - qy.fetchedCount());
+        }
+        contagem = qy.knownCount();
+        if (contagem < 0) {
+            if (total && qy.countApart()) {
+                QPointer<QLabel> rotulo = total;
+                QObject::disconnect(m_contagens.value(&qy));
+                m_contagens.insert(&qy, QObject::connect(&qy, &ListQuery::countReady, total, [rotulo](int n) {
+                    if (rotulo) rotulo->setText(QString::number(n));
+                }));
+                qy.requestCount();
+                contagem = qy.knownCount(); // known already when the count could not be sent away
+            } else {
+                contagem = qy.exactCount();
+                qy.setCurrentRow(posicao);
+            }
         }
     }
 
     // 11-15.
-    if (total) total->setText(QString::number(contagem));
-    if (contagem > 0) Abre_Fecha_Grid(true, grid);
+    if (total) total->setText(contagem < 0 ? QStringLiteral("...") : QString::number(contagem));
     if (gb) Mostra_Animacao_Pesquisa(false, gb);
     if (texto) {
-        if (contagem == 0)
+        if (qy.isEmpty())
             Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
         else
             Abre_Fecha_Texto(false, texto);

@@ -4,6 +4,7 @@
 
 #include "data/grid/db_grid.h"
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -26,8 +27,10 @@ public:
     static QString Texto_Sem_Resultados();
 
     // Rewrites the condition and ordering lines, reopens the list keeping the user's row where it
-    // can, counts the rows and drives the page's feedback. Returns the number of rows. A failure
-    // of the list's own open goes to the caller (as db::Error).
+    // can, counts the rows and drives the page's feedback. Returns the number of rows, or -1 while
+    // a list that counts apart (ListQuery::setCountApart) is still being counted for its label:
+    // the label then shows "..." until the query's countReady, and exactCount() waits for it.
+    // A failure of the list's own open goes to the caller (as db::Error).
     int SQL_Open_Qy_Lista(const QString& chave, const QStringList& condicoes, const QString& ordem,
                           ListQuery& qy, const QList<int>& linhasCondicao, int linhaOrdem,
                           DbGrid* grid = nullptr, QLabel* total = nullptr, QPlainTextEdit* texto = nullptr);
@@ -57,5 +60,7 @@ public:
 private:
     static QGroupBox* grupoDoGrid(DbGrid* grid);
     QList<QPointer<QFrame>> m_paineis;
+    // Per list, the label its count goes to when it arrives.
+    QHash<const ListQuery*, QMetaObject::Connection> m_contagens;
     QPixmap m_glifos[2];
 };

@@ -393,18 +393,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
         QString title, buttons;
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 20000);
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            title = box->windowTitle();
-            for (auto* b : box->buttons())
-                buttons += b->text() + "|";
-            if (how == "close")
-                box->close();
-            else if (how == "escape")
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->findChild<QPushButton*>(how)->click();
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 20000);
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                title = box->windowTitle();
+                for (auto* b : box->buttons())
+                    buttons += b->text() + "|";
+                if (how == "close")
+                    box->close();
+                else if (how == "escape")
+                    QTest::keyClick(box, Qt::Key_Escape);
+                else {
+                    auto* bt = box->findChild<QPushButton*>(how);
+                    QVERIFY(bt);
+                    bt->click();
+                }
+            }();
+            // A failed check above leaves the box open: close it so that the test reports at once.
+            if (QWidget* aberta = QApplication::activeModalWidget()) aberta->close();
         });
         QCOMPARE(util->Confirmar("Você realmente deseja sair do sistema?", edit), answer);
         QCOMPARE(title, QStringLiteral("Confirme"));
@@ -414,6 +421,53 @@ private slots:
     }
 
     // ---- the main window ------------------------------------------------------------------------
+
+    // Every way of pressing a page button shows its page, once: a click, and the "toggle" a
+    // screen reader uses (it checks the button without clicking).
+    void toolbarPageButtonsSwitchOnToggle_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click") << "click";
+        QTest::newRow("toggle") << "toggle";
+        QTest::newRow("accessible-toggle") << "accessible";
+    }
+    void toolbarPageButtonsSwitchOnToggle() {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        TFPrincipal w;
+        w.LsConfig = QStringList{"/srv/base.fdb", dir.path() + "/"};
+        auto* contatos = static_cast<SearchPage*>(w.FrContatos);
+        auto press = [&](QToolButton* b) {
+            if (how == "click") {
+                b->click();
+            } else if (how == "toggle") {
+                b->toggle();
+            } else {
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+                QVERIFY(a && a->actionInterface());
+                QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+                a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            }
+        };
+        w.BtCategorias->click();
+        QVERIFY(!w.FrCategorias->isHidden());
+        const int antes = contatos->timesInitialized();
+        press(w.BtContatos);
+        QVERIFY(!contatos->isHidden());
+        QVERIFY(w.FrCategorias->isHidden());
+        QCOMPARE(w.LbTitulo->text(), QStringLiteral("Contatos"));
+        QVERIFY(w.BtContatos->isChecked() && !w.BtCategorias->isChecked());
+        QCOMPARE(contatos->timesInitialized(), antes + 1);
+        // And back, through the other button.
+        press(w.BtCategorias);
+        QVERIFY(contatos->isHidden());
+        QVERIFY(!w.FrCategorias->isHidden());
+        QCOMPARE(w.LbTitulo->text(), QStringLiteral("Categorias"));
+        QCoreApplication::processEvents();
+        // A later click on the page shown still runs its steps again.
+        w.BtContatos->click();
+        w.BtContatos->click();
+        QCOMPARE(contatos->timesInitialized(), antes + 3);
+    }
 
     void mainWindowPages() {
         QTemporaryDir dir;

@@ -58,6 +58,8 @@ private slots:
     void perguntas_de_duplicidade_data();
     void perguntas_de_duplicidade();
     void cnpj_errado_nao_confirma();
+    void cpf_cnpj_guardado_data();
+    void cpf_cnpj_guardado();
     void outra_estacao_segura_o_contato();
     void outra_estacao_segura_o_telefone();
     void nova_categoria_pelo_editor();
@@ -751,6 +753,61 @@ void TstCadContatos::cnpj_errado_nao_confirma() {
     fecha(w);
 }
 
+// Imported data may hold a CPF/CNPJ that is no valid number: a field left untouched is written
+// back as it was stored; a field the user typed in is written as typed (and checked).
+void TstCadContatos::cpf_cnpj_guardado_data() {
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("digitado"); // null: the field is not touched
+    QTest::addColumn<QString>("gravado");
+    QTest::newRow("texto-livre") << "ver contrato" << QString() << "ver contrato";
+    QTest::newRow("digitos-curtos") << "123" << QString() << "123";
+    QTest::newRow("cpf-sem-mascara") << "52998224725" << QString() << "52998224725";
+    QTest::newRow("apagado-pelo-usuario") << "52998224725"
+                                          << ""
+                                          << "";
+    QTest::newRow("cpf-digitado") << "ver contrato"
+                                  << "52998224725"
+                                  << "529.982.247-25";
+}
+
+void TstCadContatos::cpf_cnpj_guardado() {
+    QFETCH(QString, guardado);
+    QFETCH(QString, digitado);
+    QFETCH(QString, gravado);
+    const int k = insereContato(QStringLiteral("Importado ") + QTest::currentDataTag());
+    {
+        db::Transaction t(*m_outra);
+        db::Query q(t, QStringLiteral("update contatos set cnpj_cpf=:d where cod_contato=:k"));
+        q.bind(QStringLiteral("d"), guardado);
+        q.bind(QStringLiteral("k"), k);
+        q.exec();
+        t.commit();
+    }
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    if (!digitado.isNull()) {
+        w->EdCNPJ_CPF->setFocus();
+        w->EdCNPJ_CPF->selectAll();
+        QTest::keyClick(w->EdCNPJ_CPF, Qt::Key_Delete);
+        QTest::keyClicks(w->EdCNPJ_CPF, digitado);
+    }
+    w->EdCargo->setText(QStringLiteral("mudado")); // another field changes
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(valor(QStringLiteral("select cnpj_cpf from contatos where cod_contato=%1").arg(k)).toString(),
+             gravado);
+    QCOMPARE(valor(QStringLiteral("select cargo from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("mudado"));
+    // The next new contact does not inherit the stored text.
+    w = abre(true, true, -1, QStringLiteral("Inserir"));
+    w->EdNome->setText(QStringLiteral("Novo ") + QTest::currentDataTag());
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(valor(QStringLiteral("select cnpj_cpf from contatos where nome='Novo %1'")
+                       .arg(QString::fromLatin1(QTest::currentDataTag())))
+                 .toString(),
+             QString());
+    fecha(w);
+}
+
 void TstCadContatos::outra_estacao_segura_o_contato() {
     const int k = insereContato(QStringLiteral("Disputado"));
     TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
@@ -839,9 +896,17 @@ void TstCadContatos::nova_categoria_pelo_editor() {
         TFCad_Categorias* cad = Cad_Categorias();
         if (viu || QApplication::activeModalWidget() != cad) return;
         viu = true;
-        QCOMPARE(cad->BtConfirmar->text(), QStringLiteral("Inserir"));
-        cad->EdNome->setText(QStringLiteral("Fornecedores"));
-        QTest::mouseClick(cad->BtConfirmar, Qt::LeftButton);
+        [&] {
+            QCOMPARE(cad->BtConfirmar->text(), QStringLiteral("Inserir"));
+            cad->EdNome->setText(QStringLiteral("Fornecedores"));
+            QTest::mouseClick(cad->BtConfirmar, Qt::LeftButton);
+        }();
+        // A failed check leaves the window open: close it so that the test reports instead of waiting.
+        if (cad->isVisible()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail("o editor de categorias ficou aberto", __FILE__, __LINE__);
+            cad->reject();
+        }
     });
     vigia.start();
     QTest::mouseClick(w->BtNova_Categoria, Qt::LeftButton);

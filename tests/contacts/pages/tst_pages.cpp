@@ -22,7 +22,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTest>
+#include <QTimer>
 
 using station::Station;
 
@@ -137,6 +139,43 @@ private slots:
                            "'%a''b%'))"));
         contatos->EdNome->clear();
         contatos->EdEndereco->clear();
+    }
+
+    void searchOrdering_data() {
+        QTest::addColumn<bool>("filtro");
+        QTest::addColumn<int>("amostra");
+        QTest::addColumn<int>("casados");
+        QTest::addColumn<QString>("ordem");
+        const int n = contacts::kAmostraOrdem;
+        QTest::newRow("no-filter") << false << n << 0 << "order by c.nome";
+        QTest::newRow("many-match") << true << n << 20 << "order by c.nome";
+        QTest::newRow("two-match") << true << n << 2 << "order by c.nome";
+        QTest::newRow("one-match") << true << n << 1 << "order by c.nome || ''";
+        QTest::newRow("none-match") << true << n << 0 << "order by c.nome || ''";
+        QTest::newRow("small-table") << true << n - 1 << 0 << "order by c.nome";
+        QTest::newRow("sample-failed") << true << 0 << 0 << "order by c.nome";
+    }
+    void searchOrdering() {
+        QFETCH(bool, filtro);
+        QFETCH(int, amostra);
+        QFETCH(int, casados);
+        QFETCH(QString, ordem);
+        QCOMPARE(contacts::ordemDaPesquisa(filtro, amostra, casados), ordem);
+    }
+
+    // The ordering a few matches get lists them exactly as the name index does.
+    void sortedMatchesKeepTheNameOrder() {
+        for (const char* n : {"bruno", "Bruno", "Álvaro", "Alvaro", "Zé", "ana", "Ana Maria", "Ana", " Ana",
+                              "ANA", "Ângela", "zeca"})
+            st->addContact(QString::fromUtf8(n));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QStringList pelaChave = nomesListados(contatos->Qy);
+        QCOMPARE(pelaChave.size(), 12);
+        FUtil()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
+                                   contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0), *contatos->Qy,
+                                   {4}, 5, contatos->Grid, contatos->LbTotal, contatos->EdTexto);
+        QCOMPARE(contatos->Qy->line(5), QStringLiteral("order by c.nome || ''"));
+        QCOMPARE(nomesListados(contatos->Qy), pelaChave);
     }
 
     void categoryFilterSearchesAndDeleteClears() {
@@ -273,6 +312,28 @@ private slots:
         QTRY_VERIFY(!QApplication::activePopupWidget());
     }
 
+    // The user's contact stays current across searches even when another sorts in above it:
+    // "Abrir" then opens that contact, not the one now standing on its old row number.
+    void searchKeepsTheSameContactCurrent() {
+        st->addContact("Bia");
+        const int carlos = st->addContact("Carlos");
+        st->addContact("Davi");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QVERIFY(contatos->Grid->goToKey("COD_CONTATO", carlos));
+        QCOMPARE(contatos->Qy->currentRow(), 1);
+        st->addContact("Ana"); // sorts above Carlos
+        contatos->BtPesquisar->click();
+        QCOMPARE(contatos->Qy->currentRow(), 2);
+        QCOMPARE(contatos->Qy->currentValue("COD_CONTATO").toInt(), carlos);
+        int aberto = 0;
+        Station::onModal([&](QWidget* w) {
+            if (auto* f = qobject_cast<TFCad_Contatos*>(w)) aberto = f->Codigo;
+            static_cast<QDialog*>(w)->reject();
+        });
+        contatos->BtAlterar->click();
+        QCOMPARE(aberto, carlos);
+    }
+
     // ---- contacts: deleting --------------------------------------------------------------------
 
     void deleteCurrentContactWithChildren() {
@@ -379,6 +440,54 @@ private slots:
         QCOMPARE(st->count("contatos_telefones", QString(" where cod_contato=%1").arg(keys[1])), 1);
     }
 
+    // While several contacts are being deleted, a key pressed on another page (here "Delete" in
+    // the categories list, which would commit the same transaction) does nothing.
+    void deleteSeveralKeepsOtherPagesOut() {
+        QList<int> keys;
+        for (const char* n : {"A1", "A2", "A3", "A4"})
+            keys << st->addContact(n);
+        const int livre = st->addCategory("Livre");
+        st->showPage(categorias);
+        QVERIFY(categorias->Grid->goToKey("COD_CATEGORIA", livre));
+        st->showPage(contatos);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->AcSelecionar_Todos->trigger();
+        QCOMPARE(contatos->Grid->markedRows().size(), 4);
+        bool tentou = false;
+        // Runs from inside the deletion, while it lets the progress be painted.
+        auto* vigia = new QTimer(this);
+        vigia->setInterval(0);
+        connect(vigia, &QTimer::timeout, this, [&] {
+            if (!contatos->ocupado()) return;
+            vigia->stop();
+            tentou = true;
+            QTest::keyClick(categorias->Grid, Qt::Key_Delete);
+            QTest::mouseClick(categorias->BtExcluir, Qt::LeftButton);
+        });
+        vigia->start();
+        st->messages.clear();
+        contatos->BtExcluir->click();
+        vigia->stop();
+        delete vigia;
+        QVERIFY(tentou);
+        QCOMPARE(textos(), (QStringList{
+                               "Esta operação excluirá todos os contatos selecionados. Deseja Continuar?",
+                               "Há 4 contato(s) selecionado(s). Você realmente deseja excluí-los?",
+                               "Registro(s) excluído(s) com sucesso.",
+                           }));
+        QCOMPARE(st->count("categorias", QString(" where cod_categoria=%1").arg(livre)), 1);
+        QCOMPARE(st->count("contatos", " where cod_contato>0"), 0);
+        // Input works again afterwards.
+        st->showPage(categorias);
+        QVERIFY(categorias->Grid->goToKey("COD_CATEGORIA", livre));
+        st->messages.clear();
+        categorias->Grid->setFocus();
+        QTest::keyClick(categorias->Grid, Qt::Key_Delete);
+        QCOMPARE(textos().value(0), QStringLiteral("Você realmente deseja excluir este registro?"));
+        QCOMPARE(st->count("categorias", QString(" where cod_categoria=%1").arg(livre)), 0);
+        st->showPage(contatos);
+    }
+
     // ---- categories ----------------------------------------------------------------------------
 
     void categoriesSearch() {
@@ -422,6 +531,39 @@ private slots:
         QCOMPARE(nomesListados(categorias->Qy), (QStringList{"Primeira", "Segunda"}));
         // The contacts page's filter offers them at once.
         QCOMPARE(contatos->EdCategoria->findText("Segunda") >= 0, true);
+        st->showPage(contatos);
+    }
+
+    // The window system showing the editor again (another workspace, restored from minimized)
+    // is not a new opening: what was typed in a new category stays.
+    void categoryEditorPreparedOncePerOpening() {
+        st->showPage(categorias);
+        QString depois;
+        int aberturas = 0;
+        auto preenche = [&](QWidget* w) {
+            auto* f = qobject_cast<TFCad_Categorias*>(w);
+            QVERIFY(f);
+            ++aberturas;
+            QTest::keyClicks(f->EdNome, "Meio digitado");
+            QShowEvent denovo;
+            QApplication::sendEvent(f, &denovo);
+            depois = f->EdNome->text();
+            f->BtVoltar->click();
+        };
+        Station::onModal(preenche);
+        categorias->BtInserir->click();
+        QCOMPARE(depois, QStringLiteral("Meio digitado"));
+        // A new opening starts clean again.
+        Station::onModal([&](QWidget* w) {
+            auto* f = qobject_cast<TFCad_Categorias*>(w);
+            QVERIFY(f);
+            depois = f->EdNome->text();
+            f->BtVoltar->click();
+        });
+        categorias->BtInserir->click();
+        QCOMPARE(aberturas, 1);
+        QCOMPARE(depois, QString());
+        QCOMPARE(st->count("categorias", " where nome = 'Meio digitado'"), 0);
         st->showPage(contatos);
     }
 

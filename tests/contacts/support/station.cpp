@@ -8,7 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -163,7 +166,18 @@ void Station::onModal(std::function<void(QWidget*)> act, int timeoutMs) {
         if (!w || !w->isVisible()) {
             if (clock->elapsed() < timeoutMs) return;
         } else {
+            QPointer<QWidget> aberta = w;
             act(w);
+            // A failed check inside `act` returns from it with the window still open: close it so
+            // that the test goes on to report the failure instead of waiting in the window's loop.
+            if (aberta && aberta->isVisible()) {
+                if (!QTest::currentTestFailed())
+                    QTest::qFail("a janela modal ficou aberta depois do teste", __FILE__, __LINE__);
+                if (auto* d = qobject_cast<QDialog*>(aberta))
+                    d->reject();
+                else
+                    aberta->close();
+            }
         }
         timer->stop();
         timer->deleteLater();

@@ -399,6 +399,42 @@ private slots:
         QTest::keyClicks(grid, "n");
         QCOMPARE(current(), QStringLiteral("Nadia"));
     }
+
+    // Typing in a grid of marked rows moves the current row only: a later deletion acts on the
+    // rows the user marked, never on the row found.
+    void typeAheadKeepsTheMarks() {
+        Util util;
+        ListQuery qy(*m_db.trans);
+        qy.setLines(categoriesLines());
+        QWidget w;
+        new QVBoxLayout(&w);
+        auto* grid = new DbGrid(&w);
+        grid->setProperty("Tag", 100);
+        grid->setProperty("Hint", "KeyPress");
+        grid->setMultiSelect(true);
+        w.layout()->addWidget(grid);
+        util.Prepara_Teclado_Componente(grid);
+        util.SQL_Open_Qy_Lista("cod_categoria", {""}, "order by nome", qy, {3}, 4, grid);
+        grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+        QVERIFY(showActive(&w));
+        grid->setFocus();
+        // Ana (row 0) is current; Ctrl+click marks Bruno and Nadia as well.
+        auto clickRow = [&](int row) {
+            const QRect r = grid->visualRect(grid->model()->index(row, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+        };
+        clickRow(1);
+        clickRow(6);
+        const QList<int> marcadas = grid->markedRows();
+        QVERIFY(marcadas.contains(1) && marcadas.contains(6));
+        QTest::keyClicks(grid, "mart");
+        QCOMPARE(qy.currentValue("nome").toString().trimmed(), QStringLiteral("Marta"));
+        QCOMPARE(grid->currentIndex().row(), qy.currentRow());
+        QCOMPARE(grid->markedRows(), marcadas);
+        // Moving from the program (as a search keeping the row does) leaves them too.
+        grid->goToRow(3);
+        QCOMPARE(grid->markedRows(), marcadas);
+    }
 };
 
 QTEST_MAIN(TestFormUtil)

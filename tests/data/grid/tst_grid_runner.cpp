@@ -9,9 +9,26 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace {
+
+// The program's last line: an error no handler caught, from the event loop, is shown (here:
+// recorded) and the program goes on.
+class RecordingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    QStringList errors;
+    bool notify(QObject* o, QEvent* e) override {
+        try {
+            return QApplication::notify(o, e);
+        } catch (const db::Error& err) {
+            errors << err.text();
+            return true;
+        }
+    }
+};
 
 class Runner : public ListaUtil {
 public:
@@ -180,17 +197,218 @@ private slots:
 
     void countFallsBackToWalkingTheList() {
         // A derived table needs named columns: the count over this list fails, and the count comes
-        // from walking the rows; the user's row stays where the search put it.
+        // from walking the rows (all 300 read, where a search alone reads 100); the user's row
+        // stays where the search put it.
         ListQuery qy(*m_db.trans);
-        qy.setLines({"select cod_categoria, upper(nome)", "from categorias", "where cod_categoria>0", "",
+        qy.setLines({"select c.cod_contato, upper(c.nome)", "from contatos c", "where c.cod_contato>0", "",
                      "order by 2"});
-        QCOMPARE(m_util.SQL_Open_Qy_Lista("cod_categoria", {kMinhas}, "order by 2", qy, {3}, 4), 10);
-        qy.setCurrentRow(3);
-        const QVariant key = qy.currentValue("cod_categoria");
-        QCOMPARE(m_util.SQL_Open_Qy_Lista("cod_categoria", {kMinhas + " and nome <> 'Alfa'"}, "order by 2",
-                                          qy, {3}, 4),
-                 9);
-        QCOMPARE(qy.currentValue("cod_categoria"), key);
+        int contagens = 0;
+        connect(&qy, &ListQuery::countReady, this, [&](int n) { contagens += n == 300; });
+        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.cod_contato", {""}, "order by 2", qy, {3}, 4), 300);
+        QVERIFY(qy.allFetched());
+        QCOMPARE(qy.fetchedCount(), 300);
+        QCOMPARE(contagens, 1);
+        QCOMPARE(qy.currentRow(), 0);
+        qy.setCurrentRow(150);
+        const QVariant key = qy.currentValue("cod_contato");
+        const qint64 lidas = qy.rowsReadTotal();
+        QCOMPARE(
+            m_util.SQL_Open_Qy_Lista("c.cod_contato", {" and c.cod_contato <> 0"}, "order by 2", qy, {3}, 4),
+            300);
+        QCOMPARE(qy.rowsReadTotal() - lidas >= 300, true);
+        QCOMPARE(qy.currentValue("cod_contato"), key);
+    }
+
+    // Values come back from the packed rows exactly as the database gave them.
+    void rowsKeepTheirValues_data() {
+        QTest::addColumn<QString>("expr");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text") << "cast('Ana Paula' as varchar(20))" << QVariant(QStringLiteral("Ana Paula"));
+        QTest::newRow("text-blanks-kept") << "cast('ab  ' as char(4))" << QVariant(QStringLiteral("ab  "));
+        QTest::newRow("accents") << "cast('Conceição' as varchar(20))"
+                                 << QVariant(QString::fromUtf8("Conceição"));
+        QTest::newRow("euro-cp1252") << "cast('€ 5' as varchar(10))" << QVariant(QString::fromUtf8("€ 5"));
+        QTest::newRow("empty") << "cast('' as varchar(5))" << QVariant(QString());
+        QTest::newRow("null") << "cast(null as varchar(5))" << QVariant();
+        QTest::newRow("integer") << "cast(-42 as integer)" << QVariant(-42);
+        QTest::newRow("bigint") << "cast(9000000000 as bigint)" << QVariant(qlonglong(9000000000LL));
+        QTest::newRow("double") << "cast(2.5 as double precision)" << QVariant(2.5);
+        QTest::newRow("date") << "cast('2024-02-29' as date)" << QVariant(QDate(2024, 2, 29));
+        QTest::newRow("timestamp") << "cast('2024-02-29 13:45:01.250' as timestamp)"
+                                   << QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 45, 1, 250)));
+    }
+    void rowsKeepTheirValues() {
+        QFETCH(QString, expr);
+        QFETCH(QVariant, expected);
+        ListQuery qy(*m_db.trans);
+        qy.setLines({"select cod_categoria, " + expr + " as v, nome", "from categorias",
+                     "where cod_categoria>0", kMinhas, "order by nome"});
+        db::Query direct(*m_db.trans, qy.text());
+        direct.open();
+        QVERIFY(direct.next());
+        const QVariant raw = direct.value(1);
+        direct.close();
+        qy.open();
+        qy.fetchAll();
+        QCOMPARE(qy.fetchedCount(), 10);
+        for (int r : {0, 9}) {
+            const QVariant v = qy.value(r, QStringLiteral("v"));
+            QCOMPARE(v.isNull(), expected.isNull());
+            QCOMPARE(v.typeId(), raw.typeId());
+            QCOMPARE(v, raw);
+            if (!expected.isNull()) QCOMPARE(v, expected);
+        }
+        QCOMPARE(qy.value(9, QStringLiteral("nome")).toString().trimmed(), QStringLiteral("Julieta"));
+    }
+
+    // A database error while more rows are read stops the list and is reported, never a list
+    // that ends early as if it were whole.
+    void readErrorIsReportedNotASilentEnd() {
+        int alvo = 0;
+        {
+            db::Query q(*m_db.trans,
+                        "select cod_contato from contatos where cod_contato>0 order by cod_contato "
+                        "rows 200 to 200");
+            q.open();
+            QVERIFY(q.next());
+            alvo = q.value(0).toInt();
+        }
+        const QStringList linhas{"select c.cod_contato, c.nome, 1000/(c.cod_contato - " +
+                                     QString::number(alvo) + ") as d",
+                                 "from contatos c", "where c.cod_contato>0", "", "order by c.cod_contato"};
+        ListQuery qy(*m_db.trans);
+        qy.setLines(linhas);
+        qy.open();
+        QCOMPARE(qy.fetch(50), 50);
+        QVERIFY_THROWS_EXCEPTION(db::Error, qy.fetchAll());
+        QCOMPARE(qy.fetchedCount(), 199);
+        QVERIFY(!qy.fetchError().isEmpty());
+        QVERIFY(qy.allFetched());
+        QCOMPARE(qy.knownCount(), -1); // what was read is not the number of rows
+
+        // Through a grid: the error reaches the program's last-line handler (the error box).
+        auto* app = static_cast<RecordingApp*>(qApp);
+        app->errors.clear();
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        qy.setLines(linhas);
+        page.grid->setQuery(&qy);
+        qy.open();
+        page.grid->setFocus();
+        for (int i = 0; i < 100 && app->errors.isEmpty(); ++i) {
+            page.grid->scrollToBottom();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!app->errors.isEmpty());
+        QVERIFY2(app->errors.first().contains("divi", Qt::CaseInsensitive) ||
+                     app->errors.first().contains("zero", Qt::CaseInsensitive),
+                 qPrintable(app->errors.first()));
+        QCOMPARE(page.grid->model()->rowCount(), 199);
+    }
+
+    // The count never holds the first rows back: a list counted apart shows "..." until its count
+    // arrives; a new search abandons a count still running; a list that ends within its first
+    // screen is counted by that read alone.
+    void countArrivesAfterTheFirstScreen() {
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        ListQuery qy(*m_db.trans);
+        qy.setLines(contactsLines());
+        qy.setCountApart(true);
+        page.grid->setQuery(&qy);
+        QStringList contagens;
+        auto c = connect(m_db.database.monitor(), &db::StatementMonitor::statementExecuted, this,
+                         [&](const QString& sql) {
+                             if (sql.contains("count(1)")) contagens << sql;
+                         });
+        QList<int> prontas;
+        connect(&qy, &ListQuery::countReady, this, [&](int n) { prontas << n; });
+        const int r = m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5,
+                                               page.grid, page.total, page.memo);
+        QCOMPARE(r, -1); // returned without waiting for the count
+        QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
+        QVERIFY(page.grid->model()->rowCount() > 0);
+        QVERIFY(qy.fetchedCount() < 300);
+        QVERIFY(contagens.isEmpty()); // not on this attachment
+        // A second search before the first count is in: only the second's count is shown.
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 250"}, "order by c.nome", qy, {4},
+                                 5, page.grid, page.total, page.memo);
+        QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
+        QTest::qWait(100);
+        // The first count may have come in before the second search began, never after it.
+        QCOMPARE(prontas.last(), 250);
+        QVERIFY(prontas == QList<int>{250} || prontas == (QList<int>{300, 250}));
+        QCOMPARE(page.total->text(), QStringLiteral("250"));
+        QCOMPARE(qy.exactCount(), 250);
+
+        // A short list: its first read reached the end, so no count statement at all.
+        prontas.clear();
+        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 5"}, "order by c.nome", qy,
+                                          {4}, 5, page.grid, page.total, page.memo),
+                 5);
+        QCOMPARE(page.total->text(), QStringLiteral("5"));
+        QCOMPARE(prontas, QList<int>{5});
+        QTest::qWait(100);
+        QCOMPARE(prontas, QList<int>{5});
+        disconnect(c);
+        QVERIFY(contagens.isEmpty());
+    }
+
+    // A list whose transaction holds rows of its own not committed yet counts them: it counts on
+    // its own transaction, not on another attachment.
+    void countSeesTheListsOwnChanges() {
+        db::Transaction propria(m_db.database);
+        {
+            db::Query ins(propria, "insert into categorias (nome) values (:n)");
+            for (int i = 0; i < 40; ++i) {
+                ins.bind("n", QStringLiteral("Pendente %1").arg(i, 2, 10, QLatin1Char('0')));
+                ins.exec();
+            }
+        }
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        ListQuery qy(propria);
+        qy.setLines(categoriesLines());
+        page.grid->setQuery(&qy);
+        QVERIFY(page.grid->visibleRowCapacity() < 40);
+        QCOMPARE(m_util.SQL_Open_Qy_Lista("cod_categoria", {" and nome like 'Pendente%'"}, "order by nome",
+                                          qy, {3}, 4, page.grid, page.total, page.memo),
+                 40);
+        QCOMPARE(page.total->text(), QStringLiteral("40"));
+        qy.close();
+        propria.rollback();
+    }
+
+    // Ctrl+End goes to the last row of the whole list; Ctrl+T marks every row of it; the view
+    // hears of the rows read once, not batch by batch.
+    void readingToTheEnd() {
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        ListQuery qy(*m_db.trans);
+        qy.setLines(contactsLines());
+        page.grid->setQuery(&qy);
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                 page.memo);
+        QVERIFY(qy.fetchedCount() < 300);
+        QSignalSpy inseridas(page.grid->model(), &QAbstractItemModel::rowsInserted);
+        page.grid->setFocus();
+        QTest::keyClick(page.grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(qy.fetchedCount(), 300);
+        QCOMPARE(inseridas.size(), 1);
+        QCOMPARE(qy.currentRow(), 299);
+        QCOMPARE(page.grid->currentIndex().row(), 299);
+        QCOMPARE(qy.value(299, "NOME").toString(), columnValues(qy, "NOME").last());
+
+        QTest::keyClick(page.grid, Qt::Key_Home, Qt::ControlModifier);
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                 page.memo);
+        QVERIFY(qy.fetchedCount() < 300);
+        page.grid->markAll();
+        QCOMPARE(page.grid->markedRows().size(), 300);
     }
 
     void titleClicksAlternateAndASearchRestoresTheOrdering() {
@@ -383,5 +601,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGridRunner)
+int main(int argc, char** argv) {
+    RecordingApp app(argc, argv);
+    TestGridRunner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_grid_runner.moc"
