@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -16,7 +17,19 @@ bool moveFolderToTrash(const QString& folder) {
     const QFileInfo info(path);
     if (info.isSymLink()) return QFile::remove(path);
     if (!info.isDir() || info.isRoot()) return false;
-    if (QFile::moveToTrash(path)) return true;
+    // Qt cannot set up the home trash when the user's data folder does not exist yet, and then
+    // moves the folder into "files/" under the current folder instead; so make sure it exists,
+    // and treat a trash path that is not absolute as no trash at all.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty() && QDir::isAbsolutePath(data) && QDir().mkpath(data)) {
+        QString inTrash;
+        if (QFile::moveToTrash(path, &inTrash)) {
+            if (QDir::isAbsolutePath(inTrash)) return true;
+            const QString stray = QFileInfo(inTrash).absoluteFilePath();
+            QDir(stray).removeRecursively();
+            return true;
+        }
+    }
     // No trash on this volume (or none at all): the folder goes outright, as the caller wants
     // it gone either way.
     return QDir(path).removeRecursively();

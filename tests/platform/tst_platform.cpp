@@ -502,8 +502,18 @@ void PlatformTest::moveFolderToTrash() {
     f.write("<html/>");
     f.close();
 
-    QVERIFY(platform::moveFolderToTrash(folder + QLatin1Char('/')));
+    // The user's data folder does not exist yet: the folder must still reach the user's trash,
+    // never a "files/" folder under the current one.
+    const QString work = dir.filePath(QStringLiteral("trabalho"));
+    QVERIFY(QDir().mkpath(work));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    const bool moved = platform::moveFolderToTrash(folder + QLatin1Char('/'));
+    QDir::setCurrent(before);
+    QVERIFY(moved);
     QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("dados/Trash/files/email/sub/email.htm"))));
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("envio")))); // only the folder itself
     QVERIFY(!platform::moveFolderToTrash(folder));                     // gone: nothing to remove
     QVERIFY(!platform::moveFolderToTrash(QString()));
