@@ -192,9 +192,13 @@ private slots:
         if (setup == "denied") {
             QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions()));
             if (QDir(data).isReadable()) {
+                // Root enters every folder, so the folder check cannot be refused here. The
+                // platform test shows probeFolder() giving "no permission" (5) to an unprivileged
+                // user; what remains is that 5 becomes this reason in the message.
                 QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner);
-                QSKIP("permissions do not bind this user");
+                QCOMPARE(shell::folderReason(platform::ShellAccessDenied), reason);
+                return;
             }
         }
         const bool ok = util->Verifica_Config(QStringList{"/srv/base.fdb", line}, 1, true);
