@@ -395,22 +395,39 @@ private slots:
         tabs.addTab(edit, "Dois");
         tabs.show();
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
-        QString title, buttons;
+        QString title, buttons, problem;
+        // Checks here would only leave this callback with the box still open: a problem is
+        // recorded, the box closed, and the test fails after the question returned.
         QTimer::singleShot(0, [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 20000);
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+            QElapsedTimer waited;
+            waited.start();
+            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
+                QTest::qWait(10);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                problem =
+                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
+                if (modal) modal->close();
+                return;
+            }
             title = box->windowTitle();
             for (auto* b : box->buttons())
                 buttons += b->text() + "|";
-            if (how == "close")
+            if (how == "close") {
                 box->close();
-            else if (how == "escape")
+            } else if (how == "escape") {
                 QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->findChild<QPushButton*>(how)->click();
+            } else if (auto* button = box->findChild<QPushButton*>(how)) {
+                button->click();
+            } else {
+                problem = "no button " + how;
+                box->close();
+            }
         });
-        QCOMPARE(util->Confirmar("Você realmente deseja sair do sistema?", edit), answer);
+        const bool got = util->Confirmar("Você realmente deseja sair do sistema?", edit);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(got, answer);
         QCOMPARE(title, QStringLiteral("Confirme"));
         QCOMPARE(buttons, QStringLiteral("&Sim|&Não|"));
         // "Não" and closing put the focus on the field, bringing its tab forward; "Sim" does not.
