@@ -354,9 +354,10 @@ private slots:
         s.writeConfig({name, s.data + "/"});
         QProcess p;
         p.setWorkingDirectory(s.dir.path());
-        p.start(s.program);
+        p.start(s.program, {"--pending"});
         QString out;
         waitFor(p, out, "SHOWN");
+        QVERIFY2(out.contains("PENDING\n"), qPrintable(out));
         QVERIFY(!QFileInfo::exists(s.placementFile()));
         QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
         QVERIFY2(p.waitForFinished(20000), "the program stayed open after the signal");
@@ -365,6 +366,18 @@ private slots:
         QVERIFY(QFileInfo::exists(s.placementFile()));
         out += QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(!out.contains("MSG\t"), qPrintable(out));
+        // The open editor's changes did not survive, and the database opens as before.
+        db::Database d;
+        d.databaseName = name;
+        d.login = login;
+        d.connect();
+        db::Transaction t(d);
+        db::Query q(t, "select (select count(*) from contatos_telefones where cod_contato = 0) + (select "
+                       "count(*) from contatos_categorias where cod_contato = 0) from rdb$database");
+        q.exec();
+        QCOMPARE(q.value(0).toInt(), 0);
+        t.commit();
+        d.disconnect();
     }
 
     // The connection drops under the running program (another session ends it on the server);
