@@ -153,6 +153,16 @@ void TFCad_Contatos::montaTela() {
     EdObs = new QPlainTextEdit(gb);
     EdObs->setObjectName(QStringLiteral("EdObs"));
     EdObs->setTabChangesFocus(true);
+    // OBS holds 8,000 characters: what goes beyond, typed or pasted, is dropped at the cursor.
+    connect(EdObs, &QPlainTextEdit::textChanged, this, [this] {
+        const qsizetype excesso = EdObs->document()->characterCount() - 1 - 8000;
+        if (excesso <= 0) return;
+        QTextCursor c = EdObs->textCursor();
+        const int fim = c.position() >= excesso ? c.position() : EdObs->document()->characterCount() - 1;
+        c.setPosition(fim - int(excesso));
+        c.setPosition(fim, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
 
     // The e-mail is kept in lower case as it is typed.
     connect(EdEmail, &QLineEdit::textEdited, this, [this](const QString& t) {

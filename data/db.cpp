@@ -19,6 +19,7 @@ namespace {
 
 constexpr unsigned DIALECT = 3;
 constexpr int CHARSET_ISO8859_1 = 21;
+constexpr qsizetype kMaxTextBytes = 65535;
 
 IMaster* master() {
     static IMaster* m = [] {
@@ -26,6 +27,12 @@ IMaster* master() {
         // Stop the engine's threads before the libraries unload: an embedded engine left running
         // at exit can abort the process while it ends.
         std::atexit([] { fb_shutdown(5000, fb_shutrsn_app_stopped); });
+        // The client library answers Ctrl+C and SIGTERM by shutting every connection down while
+        // the program runs on; the program ends on those signals itself, so refuse that shutdown.
+        ISC_STATUS_ARRAY status;
+        fb_shutdown_callback(
+            status, [](const int reason, const int, void*) { return reason == fb_shutrsn_signal ? 1 : 0; },
+            fb_shut_confirmation, nullptr);
         return mm;
     }();
     return m;
@@ -178,6 +185,25 @@ void Database::disconnect() {
     IAttachment* a = m_att;
     m_att = nullptr;
     call([&](ThrowStatusWrapper* st) { a->detach(st); });
+}
+
+void Database::drop() {
+    if (!m_att) return;
+    for (Transaction* t : std::set<Transaction*>(m_transactions)) {
+        if (t->active()) {
+            try {
+                t->rollback();
+            } catch (...) {
+            }
+        }
+    }
+    call([&](ThrowStatusWrapper* st) { m_att->dropDatabase(st); });
+    m_att = nullptr; // dropDatabase releases the attachment
+}
+
+void shutdownEngine() {
+    master();
+    fb_shutdown(3000, fb_shutrsn_app_stopped);
 }
 
 void Database::executeScript(const QString& script) {
@@ -447,6 +473,13 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata** meta)
             text[i] = toDb(v.toString());
         else if (!v.isNull() && t == QMetaType::QByteArray)
             text[i] = v.toByteArray();
+        // A text parameter carries a 16-bit length: anything longer would be stored cut short.
+        if (text[i].size() > kMaxTextBytes)
+            throw Error(QStringLiteral("O texto de \"%1\" tem %2 bytes; a base de dados aceita no máximo %3 "
+                                       "bytes por valor.")
+                            .arg(m_paramNames[i])
+                            .arg(text[i].size())
+                            .arg(kMaxTextBytes));
     }
     call([&](ThrowStatusWrapper* st) {
         IMetadataBuilder* b = m_inMeta->getBuilder(st);

@@ -51,6 +51,10 @@ Login loadLogin(const QString& programDir);
 // folder is missing. Must run before the first connection.
 void useEmbeddedConfig(const QString& programDir);
 
+// Stops the database engine's threads and closes what is left of its connections, before a
+// process ends without running its exit handlers.
+void shutdownEngine();
+
 class Transaction;
 class Query;
 
@@ -75,6 +79,8 @@ public:
     // Creates a new database file (refuses an existing one) and stays connected to it.
     void create(int pageSize = 8192);
     void disconnect();
+    // Deletes the connected database file (every other connection must be gone) and disconnects.
+    void drop();
     bool connected() const { return m_att != nullptr; }
     // Runs a script of statements separated by ";" (isql's SET TERM is understood), each
     // committed on a transaction of its own.

@@ -127,7 +127,7 @@ QString cpf(QRandomGenerator& r) {
 
 } // namespace
 
-void fillDemo(Database& database, int count, quint32 seed) {
+void fillDemo(Database& database, int count, quint32 seed, const std::function<bool()>& stop) {
     QRandomGenerator r(seed);
     Transaction t(database);
     QVector<int> categorias;
@@ -155,7 +155,6 @@ void fillDemo(Database& database, int count, quint32 seed) {
             tipos << q.value(0).toInt();
         if (tipos.isEmpty()) throw Error(QStringLiteral("Não há tipos de telefone na base de dados."));
     }
-    // Keys are read back with "returning" here: the demo filler does not share the writers' path.
     Query contato(
         t, QStringLiteral(
                "insert into contatos (nome, forma_tratamento, email, cnpj_cpf, endereco, cep, bairro, "
@@ -220,6 +219,7 @@ void fillDemo(Database& database, int count, quint32 seed) {
             cat.exec();
         }
         if (i % 5000 == 4999) t.commit();
+        if (stop && i % 100 == 99 && stop()) throw Error(QStringLiteral("Interrompido."));
     }
     t.commit();
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "data/db.h"
 
+#include <functional>
+
 namespace db {
 
 // The schema script that ships inside the program.
@@ -9,7 +11,8 @@ QString schemaScript();
 // existing local file. Leaves `database` connected to it.
 void createDatabase(Database& database, const QString& name, const Login& login);
 // Fills the database with `count` realistic demo contacts (one to three telephones each,
-// categories), committing in batches.
-void fillDemo(Database& database, int count, quint32 seed = 2011);
+// categories), committing in batches. `stop`, when given, is asked every few rows; when it
+// answers true the filling ends with an error, the rows of the current batch rolled back.
+void fillDemo(Database& database, int count, quint32 seed = 2011, const std::function<bool()>& stop = {});
 
 } // namespace db

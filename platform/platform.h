@@ -89,6 +89,38 @@ bool terminateProcesses(const QString& programFile);
 // The path of this process's program file.
 QString ownProgramFile();
 
+// ---- Termination signals ---------------------------------------------------------------------
+// Delivers SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C) to the event loop as received(),
+// so the program ends the way its own "Sair" does instead of dying mid-action. The handler only
+// writes the signal's number into a pipe that the event loop watches.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    // The process's one instance; the first call installs the handlers.
+    static TerminationSignals* instance();
+    ~TerminationSignals() override;
+    // Puts our handlers back when instance() was called. A library may install its own (the
+    // database engine does on its first connection, and then shuts itself down on Ctrl+C while
+    // the program goes on): call this after it.
+    static void reinstall();
+
+signals:
+    void received(int signalNumber);
+
+private:
+    TerminationSignals();
+    void drain();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// For programs without an event loop during long work: holds the three termination signals
+// pending (in every thread started afterwards too) until the work asks for them. Call first
+// thing in main, before any library starts threads.
+void holdTerminationSignals();
+// The number of a held termination signal that has arrived, or 0.
+int pendingTerminationSignal();
+
 // ---- Miscellany ------------------------------------------------------------------------------
 // The computer's name as the OS reports it (not lower-cased).
 QString computerName();

@@ -2,6 +2,7 @@
 # Installs the Debian packages that building, running and testing Listavo need.
 # Usage: deps.sh [run|test]   (test adds the servers the test suite talks to)
 set -euo pipefail
+. "$(dirname "$0")/root.sh"
 what=${1:-run}
 pkgs=(
   cmake g++ make ccache pkg-config
@@ -20,7 +21,6 @@ for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -3,12 +3,13 @@
 # with SYSDBA's password set to the one in the shipped database settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/root.sh
 pass=$(sed -n 's/^password=//p' data/database.ini | tr -d '\r')
 sec=/var/lib/firebird/3.0/system/security3.fdb
-/etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
+as_root /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true
 printf "create or alter user SYSDBA password '%s' using plugin Srp;\ncommit;\n" "$pass" |
-  isql-fb -q -user SYSDBA "$sec" >/dev/null
-/etc/init.d/firebird3.0 start >/dev/null
+  as_root isql-fb -q -user SYSDBA "$sec" >/dev/null
+as_root /etc/init.d/firebird3.0 start >/dev/null
 for _ in $(seq 1 50); do
   if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then exit 0; fi
   sleep 0.2

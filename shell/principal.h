@@ -39,6 +39,8 @@ public:
     // Points the placement storage at `file`; the placement flag is set when it does not exist.
     void usePlacementFile(const QString& file);
     bool placementFlag() const { return m_placementFlag; }
+    // The bring-forward endpoint (null before start-up's checks passed).
+    platform::WindowEndpoint* endpoint() const { return m_endpoint; }
     shell::FormPlacement& placement() { return m_placement; }
 
     // The configuration lines (line 1 the database, line 2 the data folder).

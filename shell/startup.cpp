@@ -3,6 +3,7 @@
 #include "shell/modulos.h"
 
 #include "data/db.h"
+#include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
 #include "shell/principal.h"
@@ -34,7 +35,20 @@ static void loadTranslations(QApplication& app) {
         delete qt;
 }
 
+// A logout, `kill` or Ctrl+C ends the program as "Sair" does: the open editor's changes rolled
+// back, layouts and placement saved, the engine stopped, exit code 0. Before the main window is up
+// there is nothing to save yet.
+static void endOnSignal() {
+    TFPrincipal* principal = FPrincipal();
+    if (principal && principal->isVisible())
+        principal->Encerra();
+    else
+        FUtil()->Encerrar_Programa();
+}
+
 int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterShow) {
+    QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, &app,
+                     [](int) { endOnSignal(); });
     // 1. The utility object comes first.
     TFUtil* util = FUtil();
     // 2. A second start only brings the first one forward.

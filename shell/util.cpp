@@ -185,6 +185,15 @@ bool TFUtil::Encerrar_Processo(const QString& programa) {
 }
 
 void TFUtil::Encerrar_Programa() {
+    // The process ends without its exit handlers: what the editors left uncommitted is rolled
+    // back and the engine stopped here, so neither is left to a dropped connection.
+    if (m_conexao) {
+        try {
+            m_conexao->disconnect();
+        } catch (...) {
+        }
+        db::shutdownEngine();
+    }
     Encerrar_Processo(platform::ownProgramFile());
 }
 
@@ -227,6 +236,8 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
     QString error;
     try {
         dm.connect();
+        // The engine installs its own Ctrl+C and SIGTERM handlers on its first connection.
+        platform::TerminationSignals::reinstall();
         if (inicio) {
             m_conexao = &dm.Db;
             // The lookup lists registered before the connection opened get their table and rows.

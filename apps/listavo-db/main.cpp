@@ -1,5 +1,6 @@
 // listavo-db: creates Listavo databases from the schema, optionally with demo contacts.
 #include "data/schema.h"
+#include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,7 +13,19 @@ static int usage(QTextStream& err) {
     return 2;
 }
 
+// The folder of a database name ("servidor:/srv/dados/base.fdb" -> "/srv/dados").
+static QString folderOf(const QString& name) {
+    QString path = name;
+    const int colon = name.indexOf(':');
+    if (colon > 1 && !name.startsWith('/')) path = name.mid(colon + 1);
+    const int slash = path.lastIndexOf('/');
+    return slash > 0 ? path.left(slash) : QStringLiteral(".");
+}
+
 int main(int argc, char** argv) {
+    // Ctrl+C, a logout or `kill` wait for the current step, then the half-made database is
+    // removed: held before any library starts a thread, so no thread takes them earlier.
+    platform::holdTerminationSignals();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     const QStringList args = app.arguments().mid(1);
@@ -25,23 +38,44 @@ int main(int argc, char** argv) {
     } else if (args.size() != 2) {
         return usage(err);
     }
+    const QString name = args[1];
     const QString programDir = QCoreApplication::applicationDirPath();
     db::useEmbeddedConfig(programDir);
+    const auto interrupted = [] { return platform::pendingTerminationSignal() != 0; };
+    db::Database database;
     try {
-        db::Database database;
-        db::createDatabase(database, args[1], db::loadLogin(programDir));
-        out << "Base de dados criada: " << args[1] << "\n";
+        db::createDatabase(database, name, db::loadLogin(programDir));
+        if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
+        out << "Base de dados criada: " << name << "\n";
         out.flush();
         if (demo > 0) {
             QElapsedTimer timer;
             timer.start();
-            db::fillDemo(database, demo);
+            db::fillDemo(database, demo, 2011, interrupted);
             out << demo << " contatos de demonstração incluídos em " << timer.elapsed() / 1000.0 << " s\n";
         }
+        if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
         database.disconnect();
     } catch (const db::Error& e) {
         err << e.text() << "\n";
-        return 1;
+        if (e.text().contains(QLatin1String("Permission denied"))) {
+            err << "A pasta " << folderOf(name)
+                << " precisa pertencer ao usuário do serviço Firebird (firebird) ou permitir que ele "
+                   "escreva nela; por exemplo: chown firebird:firebird "
+                << folderOf(name) << " (veja docs/database.md).\n";
+        }
+        // Whatever was made of the database goes: a half-made one would look usable.
+        if (database.connected()) {
+            try {
+                database.drop();
+                err << "A base de dados incompleta foi removida: " << name << "\n";
+            } catch (const db::Error& d) {
+                err << "A base de dados incompleta não pôde ser removida (" << d.text() << "): " << name
+                    << "\n";
+            }
+        }
+        const int signo = platform::pendingTerminationSignal();
+        return signo ? 128 + signo : 1;
     }
     return 0;
 }

@@ -2,13 +2,12 @@
 #include "compose/editor/editor.h"
 #include "contacts/fr_contatos.h"
 #include "reports/reports.h"
+#include "shell/application.h"
 #include "shell/startup.h"
 #include "transfer/transfer.h"
 
-#include <QApplication>
-
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    shell::Application app(argc, argv);
     contacts::registerPages();
     transfer::registerTransfer();
     reports::registerReports();

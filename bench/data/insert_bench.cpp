@@ -1,5 +1,5 @@
-// Insert throughput: the bare prepared insert against the writers' path (insert, then read the
-// new key back as the table's maximum on the same transaction) and the contact writer itself
+// Insert throughput: the bare prepared insert against the writers' path (the insert returning the
+// new key) and the contact writer itself
 // (TDmContatos.Insere_Altera, insert mode, no commit), at 10k and 100k rows, each in a database
 // of its own, all in one run.
 #include "data/grid/lista_util.h"
@@ -20,14 +20,16 @@ namespace {
 
 using Step = std::function<void(db::Transaction&, SqlUtil&, db::Query&, int)>;
 
-double run(const QString& binDir, int rows, const Step& step) {
+const char* const Insert = "insert into contatos (nome, endereco, cidade, estado, email, data_aniversario) "
+                           "values (:nome, :endereco, :cidade, :estado, :email, :aniversario)";
+
+double run(const QString& binDir, int rows, const Step& step, const QString& sql) {
     QTemporaryDir dir;
     db::Database database;
     db::createDatabase(database, dir.filePath("base.fdb"), db::loadLogin(binDir));
     db::Transaction t(database);
     SqlUtil util;
-    db::Query ins(t, "insert into contatos (nome, endereco, cidade, estado, email, data_aniversario) values "
-                     "(:nome, :endereco, :cidade, :estado, :email, :aniversario)");
+    db::Query ins(t, sql);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rows; ++i)
@@ -90,18 +92,20 @@ int main(int argc, char** argv) {
         bindRow(q, i);
         q.exec();
     };
-    const Step readBack = [](db::Transaction& t, SqlUtil& u, db::Query& q, int i) {
+    const Step returning = [](db::Transaction&, SqlUtil&, db::Query& q, int i) {
         bindRow(q, i);
         q.exec();
-        if (u.SQL_Get_Max("contatos", "cod_contato", t) <= 0) throw db::Error("no key");
+        if (q.value(0).toInt() <= 0) throw db::Error("no key");
     };
-    out << "rows      bare rows/s   insert+max rows/s   ratio   Insere_Altera rows/s   ratio\n";
+    const QString bareSql = QString::fromLatin1(Insert);
+    const QString returningSql = bareSql + " returning cod_contato";
+    out << "rows      bare rows/s   returning rows/s    ratio   Insere_Altera rows/s   ratio\n";
     for (int rows : {10000, 100000}) {
         // Best of two, interleaved, so a busy moment of the machine does not decide a ratio.
         double a = 0, b = 0, c = 0;
         for (int round = 0; round < 2; ++round) {
-            a = std::max(a, run(binDir, rows, bare));
-            b = std::max(b, run(binDir, rows, readBack));
+            a = std::max(a, run(binDir, rows, bare, bareSql));
+            b = std::max(b, run(binDir, rows, returning, returningSql));
             c = std::max(c, runWriter(binDir, rows));
         }
         out << QString("%1 %2 %3 %4 %5 %6\n")

@@ -32,6 +32,14 @@ void abreLista(ListaUtil& lista, ListQuery& q, const QString& chave, int origem)
     q.fetchAll();
 }
 
+// The key the insert itself produced (its "returning" column): reading the table's maximum
+// instead could pick up another station's row committed in between.
+int novaChave(const db::Query& q) {
+    const QVariant chave = q.value(0);
+    if (chave.isNull()) throw db::Error(QStringLiteral("A inclusão não devolveu a chave do registro."));
+    return chave.toInt();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -69,7 +77,8 @@ TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, Modul
         sets << n + QStringLiteral(" = :") + n;
     }
     Qy_Ins.setSql(QStringLiteral("insert into contatos (") + nomes.join(QStringLiteral(", ")) +
-                  QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) + QLatin1Char(')'));
+                  QStringLiteral(")\nvalues (") + params.join(QStringLiteral(", ")) +
+                  QStringLiteral(")\nreturning cod_contato"));
     Qy_Up.setSql(QStringLiteral("update contatos\nset ") + sets.join(QStringLiteral(",\n    ")) +
                  QStringLiteral("\nwhere (cod_contato = :cod_contato)"));
 }
@@ -109,9 +118,7 @@ int TDmContatos::Insere_Altera(bool atualiza, bool commit, bool alterar, int cod
     for (const auto& [nome, valor] : textos)
         q.bind(QString::fromLatin1(nome), valor->isNull() ? QString("") : *valor);
     q.exec();
-    const int chave = alterar ? codigo
-                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS"),
-                                                        QStringLiteral("COD_CONTATO"), q.transaction());
+    const int chave = alterar ? codigo : novaChave(q);
     if (commit) q.transaction().commit();
     if (atualiza) m_ctx.atualizaPagina();
     return chave;
@@ -130,7 +137,7 @@ TDmCategorias::TDmCategorias(db::Transaction& trans, db::Transaction& transUp, M
     const QVector<ListField> campos{campo("cod_categoria", "Código", 0, -1), campo("nome", "Nome", 70)};
     Qy_Lista.setFields(campos);
     Qy_Combos.setFields(campos);
-    Qy_Ins.setSql(QStringLiteral("insert into categorias (nome)\nvalues (:nome)"));
+    Qy_Ins.setSql(QStringLiteral("insert into categorias (nome)\nvalues (:nome)\nreturning cod_categoria"));
     Qy_Up.setSql(
         QStringLiteral("update categorias\nset nome = :nome\nwhere (cod_categoria = :cod_categoria)"));
     if (ctx.registro) ctx.registro->SQL_Add_Combo(QStringLiteral("Categorias"), &Qy_Combos);
@@ -142,9 +149,7 @@ int TDmCategorias::Insere_Altera(bool atualiza, bool commit, bool alterar, int c
     if (alterar) q.bind(QStringLiteral("cod_categoria"), codigo);
     q.bind(QStringLiteral("nome"), nome.isNull() ? QString("") : nome);
     q.exec();
-    const int chave = alterar ? codigo
-                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CATEGORIAS"),
-                                                        QStringLiteral("COD_CATEGORIA"), q.transaction());
+    const int chave = alterar ? codigo : novaChave(q);
     if (commit) q.transaction().commit();
     if (atualiza) m_ctx.atualizaPagina();
     if (m_ctx.registro) m_ctx.registro->SQL_Open_Combos(QStringLiteral("CATEGORIAS"));
@@ -174,7 +179,7 @@ TDmContatos_Categorias::TDmContatos_Categorias(db::Database& database, ModulosCo
                         campo("nome", "Categoria", 40)});
     Qy_Ins.setSql(
         QStringLiteral("insert into contatos_categorias (cod, cod_contato, cod_categoria)\nvalues (:cod, "
-                       ":cod_contato, :cod_categoria)"));
+                       ":cod_contato, :cod_categoria)\nreturning cod"));
     Qy_Up.setSql(
         QStringLiteral("update contatos_categorias\nset cod_contato = :cod_contato,\ncod_categoria = "
                        ":cod_categoria\nwhere (cod = :cod)"));
@@ -188,9 +193,7 @@ int TDmContatos_Categorias::Insere_Altera(bool commit, bool alterar, int codigo,
     q.bind(QStringLiteral("cod_contato"), codContato);
     q.bind(QStringLiteral("cod_categoria"), codCategoria);
     q.exec();
-    const int chave = alterar ? codigo
-                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS_CATEGORIAS"),
-                                                        QStringLiteral("COD"), Trans_Categorias);
+    const int chave = alterar ? codigo : novaChave(q);
     if (commit) Trans_Categorias.commit();
     return chave;
 }
@@ -222,7 +225,7 @@ TDmContatos_Telefones::TDmContatos_Telefones(db::Database& database, ModulosCont
     Qy_Ins.setSql(
         QStringLiteral("insert into contatos_telefones (cod_telefone, cod_contato, telefone, ddd_ddi, "
                        "cod_tipo, principal)\nvalues (:cod_telefone, :cod_contato, :telefone, :ddd_ddi, "
-                       ":cod_tipo, :principal)"));
+                       ":cod_tipo, :principal)\nreturning cod_telefone"));
     Qy_Up.setSql(
         QStringLiteral("update contatos_telefones\nset cod_contato = :cod_contato,\ntelefone = :telefone,\n"
                        "ddd_ddi = :ddd_ddi,\ncod_tipo = :cod_tipo,\nprincipal = :principal\nwhere "
@@ -243,9 +246,7 @@ int TDmContatos_Telefones::Insere_Altera(bool commit, bool alterar, int codigo, 
     q.bind(QStringLiteral("principal"), PRINCIPAL.isNull() ? QString("") : PRINCIPAL);
     q.bind(QStringLiteral("telefone"), TELEFONE.isNull() ? QString("") : TELEFONE);
     q.exec();
-    const int chave = alterar ? codigo
-                              : m_ctx.util->SQL_Get_Max(QStringLiteral("CONTATOS_TELEFONES"),
-                                                        QStringLiteral("COD_TELEFONE"), Trans_Telefones);
+    const int chave = alterar ? codigo : novaChave(q);
     if (commit) Trans_Telefones.commit();
     return chave;
 }

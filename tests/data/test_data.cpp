@@ -43,6 +43,8 @@ private slots:
     void schemaShipsReferenceRows();
     void newKeysAscend();
     void textRoundTripsAndUnstorableIsRefused();
+    void boundTextLength_data();
+    void boundTextLength();
     void transactionsSeeOnlyCommittedWork();
     void lockConflictFailsAtOnce();
     void monitorReportsStatements();
@@ -143,6 +145,35 @@ void DataTest::textRoundTripsAndUnstorableIsRefused() {
         QVERIFY(e.text().contains(QStringLiteral("☃")));
     }
     QCOMPARE(scalar(t, "select count(*) from contatos where nome starting with 'Boneco'"), 0);
+}
+
+void DataTest::boundTextLength_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal"); // empty: stored whole
+    QTest::newRow("the column's size") << 8000 << QString();
+    QTest::newRow("one over the column") << 8001 << QStringLiteral("truncation");
+    QTest::newRow("largest a value can carry") << 65535 << QStringLiteral("truncation");
+    QTest::newRow("one byte over what a value carries") << 65536 << QStringLiteral("65536 bytes");
+    QTest::newRow("wraps to a short text unless refused") << 65536 + 100 << QStringLiteral("65636 bytes");
+}
+
+void DataTest::boundTextLength() {
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
+    testdb::TempDatabase tdb;
+    db::Transaction t(tdb.database());
+    db::Query ins(t, "insert into contatos (nome, obs) values ('Longo', :obs)");
+    ins.bind("obs", QString(length, QLatin1Char('x')));
+    try {
+        ins.exec();
+        QVERIFY2(refusal.isEmpty(), "a text too long was stored");
+    } catch (const db::Error& e) {
+        QVERIFY2(!refusal.isEmpty(), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(refusal, Qt::CaseInsensitive), qPrintable(e.text()));
+    }
+    QCOMPARE(scalar(t, "select count(*) from contatos where nome = 'Longo'"), refusal.isEmpty() ? 1 : 0);
+    if (refusal.isEmpty())
+        QCOMPARE(scalar(t, "select char_length(obs) from contatos where nome = 'Longo'"), length);
 }
 
 void DataTest::transactionsSeeOnlyCommittedWork() {

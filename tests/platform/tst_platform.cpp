@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -122,6 +123,9 @@ private slots:
     void writeResourceOverRunningProgram();
 
     void identity();
+
+    void terminationSignalsReachEventLoop_data();
+    void terminationSignalsReachEventLoop();
 };
 
 void PlatformTest::instanceLockHeldByLiveProcessOnly() {
@@ -605,4 +609,24 @@ void PlatformTest::identity() {
 }
 
 QTEST_GUILESS_MAIN(PlatformTest)
+// A signal sent to this process arrives as received() on the event loop; without the handler
+// the default action would end the test process here.
+void PlatformTest::terminationSignalsReachEventLoop_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number");
+    QTest::newRow("SIGTERM") << "TERM" << 15;
+    QTest::newRow("SIGINT") << "INT" << 2;
+    QTest::newRow("SIGHUP") << "HUP" << 1;
+}
+
+void PlatformTest::terminationSignalsReachEventLoop() {
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QSignalSpy received(platform::TerminationSignals::instance(), &platform::TerminationSignals::received);
+    platform::TerminationSignals::reinstall();
+    QCOMPARE(QProcess::execute("kill", {"-" + name, QString::number(QCoreApplication::applicationPid())}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, kWait);
+    QCOMPARE(received.at(0).at(0).toInt(), number);
+}
+
 #include "tst_platform.moc"

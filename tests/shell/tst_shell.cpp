@@ -192,9 +192,13 @@ private slots:
         if (setup == "denied") {
             QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions()));
             if (QDir(data).isReadable()) {
+                // Root enters every folder, so the folder check cannot be refused here. The
+                // platform test shows probeFolder() giving "no permission" (5) to an unprivileged
+                // user; what remains is that 5 becomes this reason in the message.
                 QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                 QFileDevice::ExeOwner);
-                QSKIP("permissions do not bind this user");
+                QCOMPARE(shell::folderReason(platform::ShellAccessDenied), reason);
+                return;
             }
         }
         const bool ok = util->Verifica_Config(QStringList{"/srv/base.fdb", line}, 1, true);
@@ -391,29 +395,39 @@ private slots:
         tabs.addTab(edit, "Dois");
         tabs.show();
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
-        QString title, buttons;
+        QString title, buttons, problem;
+        // Checks here would only leave this callback with the box still open: a problem is
+        // recorded, the box closed, and the test fails after the question returned.
         QTimer::singleShot(0, [&] {
-            [&] {
-                QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 20000);
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                QVERIFY(box);
-                title = box->windowTitle();
-                for (auto* b : box->buttons())
-                    buttons += b->text() + "|";
-                if (how == "close")
-                    box->close();
-                else if (how == "escape")
-                    QTest::keyClick(box, Qt::Key_Escape);
-                else {
-                    auto* bt = box->findChild<QPushButton*>(how);
-                    QVERIFY(bt);
-                    bt->click();
-                }
-            }();
-            // A failed check above leaves the box open: close it so that the test reports at once.
-            if (QWidget* aberta = QApplication::activeModalWidget()) aberta->close();
+            QElapsedTimer waited;
+            waited.start();
+            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
+                QTest::qWait(10);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                problem =
+                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
+                if (modal) modal->close();
+                return;
+            }
+            title = box->windowTitle();
+            for (auto* b : box->buttons())
+                buttons += b->text() + "|";
+            if (how == "close") {
+                box->close();
+            } else if (how == "escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (auto* button = box->findChild<QPushButton*>(how)) {
+                button->click();
+            } else {
+                problem = "no button " + how;
+                box->close();
+            }
         });
-        QCOMPARE(util->Confirmar("Você realmente deseja sair do sistema?", edit), answer);
+        const bool got = util->Confirmar("Você realmente deseja sair do sistema?", edit);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(got, answer);
         QCOMPARE(title, QStringLiteral("Confirme"));
         QCOMPARE(buttons, QStringLiteral("&Sim|&Não|"));
         // "Não" and closing put the focus on the field, bringing its tab forward; "Sim" does not.

@@ -2,9 +2,11 @@
 // the real start-up code with its messages printed), against real databases; and the connection
 // checks inside the test process.
 #include "data/schema.h"
+#include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
+#include "shell/settings.h"
 #include "shell/util.h"
 
 #include <QProcess>
@@ -48,6 +50,9 @@ struct Station {
         f.write(crlf(lines));
     }
     QString logFile() const { return dir.filePath("logDB.ini"); }
+    QString placementFile() const {
+        return data + "/Listavo_" + QSysInfo::machineHostName().toLower() + "_form_principal.ini";
+    }
 };
 
 struct Run {
@@ -90,6 +95,9 @@ Run runToEnd(const Station& s, const QStringList& args = {}) {
 class ShellStartupTest : public QObject {
     Q_OBJECT
     QTemporaryDir work;
+    // The runtime folder of this run: the helpers' windows answer there, never where a real
+    // main window of the same user does.
+    QTemporaryDir runtime;
     QString templateDb;
     db::Login login;
 
@@ -110,14 +118,29 @@ class ShellStartupTest : public QObject {
         d.disconnect();
     }
 
-    void waitFor(QProcess& p, QString& out, const QString& prefix) {
-        QTRY_VERIFY_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput())).contains(prefix),
-                                 120000);
+    // The station's database on the test server, named "host:/path" in config.ini as a station of
+    // a shared office names it; the server's own user must reach the file.
+    QString placeServerDatabase(const Station& s) {
+        const QString target = s.data + "/base.fdb";
+        [&] { QVERIFY(QFile::copy(templateDb, target)); }();
+        QFile::setPermissions(s.dir.path(), QFileDevice::Permissions(0x7755));
+        QFile::setPermissions(s.data, QFileDevice::Permissions(0x7777));
+        QFile::setPermissions(target, QFileDevice::Permissions(0x6666));
+        return qEnvironmentVariable("LISTAVO_TEST_SERVER") + ":" + target;
+    }
+
+    void waitFor(QProcess& p, QString& out, const QString& prefix, int timeoutMs = 120000) {
+        QTRY_VERIFY2_WITH_TIMEOUT((out += QString::fromUtf8(p.readAllStandardOutput())).contains(prefix) ||
+                                      p.state() == QProcess::NotRunning,
+                                  qPrintable(out), timeoutMs);
+        QVERIFY2(out.contains(prefix), qPrintable(out));
     }
 
 private slots:
     void initTestCase() {
         QVERIFY2(!bin().isEmpty(), "LISTAVO_BIN is not set");
+        QVERIFY(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         db::useEmbeddedConfig(bin());
         login = db::loadLogin(bin());
         templateDb = work.filePath("modelo.fdb");
@@ -231,11 +254,13 @@ private slots:
         first.start(s.program);
         QString out;
         waitFor(first, out, "SHOWN");
+        // Its endpoint must be the one that answers, or the request below goes elsewhere.
+        QVERIFY2(out.contains("ENDPOINT\t1\n"), qPrintable(out));
 
         const Run second = runToEnd(s);
         QCOMPARE(second.exitCode, 0);
         QCOMPARE(second.lines, QStringList());
-        waitFor(first, out, "FORWARD");
+        waitFor(first, out, "FORWARD", 20000);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         first.waitForFinished();
@@ -284,8 +309,116 @@ private slots:
         FUtil()->Atualiza_Estatisticas_Indices(d, false, QDate(2011, 1, 15));
         QVERIFY(statements > 0);
         d.disconnect();
-        // Failures are silent: no connection at all.
-        FUtil()->Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, 10));
+        // Failures are silent: no connection at all gives no message and no error, nothing runs.
+        QList<shell::ShownMessage> shown;
+        shell::testing::setMessageResponder([&](const shell::ShownMessage& m) {
+            shown << m;
+            return false;
+        });
+        statements = 0;
+        bool threw = false;
+        try {
+            FUtil()->Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, 10));
+        } catch (...) {
+            threw = true;
+        }
+        shell::testing::setMessageResponder({});
+        QVERIFY(!threw);
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(statements, 0);
+    }
+
+    // A logout, `kill` or Ctrl+C ends the program as "Sair" does, with the placement saved and
+    // exit code 0, on a local database and on the server (the database engine catches those
+    // signals for itself unless the program takes them back).
+    void endsOnSignalAsSairDoes_data() {
+        QTest::addColumn<QString>("signal");
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("SIGTERM, local") << "TERM" << false;
+        QTest::newRow("SIGINT, local") << "INT" << false;
+        QTest::newRow("SIGHUP, local") << "HUP" << false;
+        QTest::newRow("SIGTERM, server") << "TERM" << true;
+        QTest::newRow("SIGINT, server") << "INT" << true;
+    }
+    void endsOnSignalAsSairDoes() {
+        QFETCH(QString, signal);
+        QFETCH(bool, onServer);
+        if (onServer && qEnvironmentVariableIsEmpty("LISTAVO_TEST_SERVER"))
+            QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+        Station s;
+        QString name = s.data + "/base.fdb";
+        if (onServer)
+            name = placeServerDatabase(s);
+        else
+            placeDatabase(s);
+        s.writeConfig({name, s.data + "/"});
+        QProcess p;
+        p.setWorkingDirectory(s.dir.path());
+        p.start(s.program, {"--pending"});
+        QString out;
+        waitFor(p, out, "SHOWN");
+        QVERIFY2(out.contains("PENDING\n"), qPrintable(out));
+        QVERIFY(!QFileInfo::exists(s.placementFile()));
+        QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
+        QVERIFY2(p.waitForFinished(20000), "the program stayed open after the signal");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(s.placementFile()));
+        out += QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(!out.contains("MSG\t"), qPrintable(out));
+        // The open editor's changes did not survive, and the database opens as before.
+        db::Database d;
+        d.databaseName = name;
+        d.login = login;
+        d.connect();
+        db::Transaction t(d);
+        db::Query q(t, "select (select count(*) from contatos_telefones where cod_contato = 0) + (select "
+                       "count(*) from contatos_categorias where cod_contato = 0) from rdb$database");
+        q.exec();
+        QCOMPARE(q.value(0).toInt(), 0);
+        t.commit();
+        d.disconnect();
+    }
+
+    // The connection drops under the running program (another session ends it on the server);
+    // the next action without a handler of its own for database errors gets the error box with
+    // the database's message, and the program goes on.
+    void lostConnectionErrorBoxAndProgramGoesOn() {
+        if (qEnvironmentVariableIsEmpty("LISTAVO_TEST_SERVER"))
+            QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+        Station s;
+        const QString name = placeServerDatabase(s);
+        s.writeConfig({name, s.data + "/"});
+        QProcess p;
+        p.setWorkingDirectory(s.dir.path());
+        p.start(s.program, {"--reload-on-forward"});
+        QString out;
+        waitFor(p, out, "SHOWN");
+        {
+            db::Database admin;
+            admin.databaseName = name;
+            admin.login = login;
+            admin.connect();
+            db::Transaction t(admin);
+            db::Query(t, "delete from mon$attachments where mon$attachment_id <> current_connection").exec();
+            t.commit();
+            admin.disconnect();
+        }
+        QVERIFY(platform::bringWindowForward(QString::fromLatin1(shell::kMainWindowClass),
+                                             QString::fromUtf8(shell::kMainCaption)));
+        waitFor(p, out, "ALIVE", 30000);
+        const QStringList lines = out.split('\n');
+        const qsizetype forward = lines.indexOf("FORWARD");
+        QVERIFY(forward >= 0 && forward + 2 < lines.size());
+        QVERIFY2(lines[forward + 1].startsWith("MSG\t1\tErro\t") && lines[forward + 1].size() > 12,
+                 qPrintable(out));
+        QCOMPARE(lines[forward + 2], QStringLiteral("ALIVE"));
+        QCOMPARE(p.state(), QProcess::Running);
+        // And it still ends cleanly with a dead connection.
+        p.terminate();
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 
     void connectionCheck() {

@@ -46,6 +46,7 @@ private slots:
     void novo_cancelado_nada_fica_data();
     void novo_cancelado_nada_fica();
     void campos_gravados_e_relidos();
+    void obs_ate_8000_caracteres();
     void nome_em_branco();
     void data_impossivel();
     void telefone_sem_numero_ou_tipo();
@@ -401,6 +402,30 @@ void TstCadContatos::novo_cancelado_nada_fica() {
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("0"));
     QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
     fecha(w);
+}
+
+void TstCadContatos::obs_ate_8000_caracteres() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("Obs Longa"));
+    // Typing in the middle of a nearly full note: the characters beyond 8,000 are not taken,
+    // the text after the cursor stays.
+    w->EdObs->setPlainText(QString(7990, QLatin1Char('a')) + QStringLiteral("FIM"));
+    QTextCursor c = w->EdObs->textCursor();
+    c.setPosition(10);
+    w->EdObs->setTextCursor(c);
+    w->EdObs->setFocus();
+    QTest::keyClicks(w->EdObs, QString(20, QLatin1Char('x')));
+    QCOMPARE(w->EdObs->toPlainText().size(), 8000);
+    QCOMPARE(w->EdObs->toPlainText().count(QLatin1Char('x')), 7);
+    QVERIFY(w->EdObs->toPlainText().endsWith(QStringLiteral("FIM")));
+    // A paste over the limit keeps its first part.
+    w->EdObs->setPlainText(QString());
+    w->EdObs->insertPlainText(QString(5000, QLatin1Char('b')) + QString(5000, QLatin1Char('c')));
+    QCOMPARE(w->EdObs->toPlainText(), QString(5000, QLatin1Char('b')) + QString(3000, QLatin1Char('c')));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    fecha(w);
+    QCOMPARE(conta(QStringLiteral("select char_length(obs) from contatos where nome='Obs Longa'")), 8000);
 }
 
 void TstCadContatos::campos_gravados_e_relidos() {

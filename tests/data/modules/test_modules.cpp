@@ -92,6 +92,8 @@ private slots:
     void monitorStampsByTableName();
     void olderDatabaseGainsRegistryRows();
     void twoStationsOnServer();
+    void concurrentInsertsKeepTheirOwnKeys();
+    void keyOfOwnInsertWhenAnotherCommitsBetween();
 };
 
 void ModulesTest::contactWriter() {
@@ -256,6 +258,105 @@ void ModulesTest::twoStationsOnServer() {
     QTRY_COMPARE_WITH_TIMEOUT(names(combos).size(), 2, 10000);
 }
 
+// Two processes insert contacts with telephones on the same server database at once, as two
+// stations saving new contacts do: every telephone must end with the contact it was written for.
+void ModulesTest::concurrentInsertsKeepTheirOwnKeys() {
+    if (testdb::server().isEmpty()) QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+    testdb::TempDatabase tdb(true);
+    const int perStation = 150;
+    QProcess a, b;
+    for (auto [p, tag] : {std::pair{&a, "A"}, std::pair{&b, "B"}})
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--writer", tdb.name(), tag, QString::number(perStation)});
+    for (QProcess* p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(120000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+    }
+    db::Transaction t(tdb.database());
+    QCOMPARE(scalar(t, "select count(*) from contatos where cod_contato > 0"), 2 * perStation);
+    QCOMPARE(scalar(t, "select count(*) from contatos_telefones"), 2 * 2 * perStation);
+    QCOMPARE(scalar(t, "select count(*) from contatos_categorias"), 2 * perStation);
+    // Each telephone is "<contact's name>/<n>"; each link points at the category of the same name.
+    QCOMPARE(scalar(t, "select count(*) from contatos_telefones ct join contatos c on c.cod_contato = "
+                       "ct.cod_contato where ct.telefone not starting with c.nome || '/'"),
+             0);
+    QCOMPARE(scalar(t, "select count(*) from contatos_categorias cc join contatos c on c.cod_contato = "
+                       "cc.cod_contato join categorias g on g.cod_categoria = cc.cod_categoria "
+                       "where g.nome <> c.nome"),
+             0);
+}
+
+// The exact interleaving behind a wrong key: right after this station's insert ran, another
+// station inserts into the same table and commits, before this station's writer returns.
+void ModulesTest::keyOfOwnInsertWhenAnotherCommitsBetween() {
+    testdb::TempDatabase tdb;
+    std::unique_ptr<db::Database> other = tdb.attach();
+    Station a(tdb.database()), b(*other);
+    QString pending;
+    QObject::connect(
+        tdb.database().monitor(), &db::StatementMonitor::statementExecuted, [&](const QString& sql) {
+            if (pending.isEmpty() || !sql.startsWith(pending)) return;
+            pending.clear();
+            if (sql.startsWith("insert into contatos_telefones"))
+                b.modulos->DmContatos_Telefones.Insere_Altera(true, false, -1, 0, 1, "", "", "de B");
+            else if (sql.startsWith("insert into contatos_categorias"))
+                b.modulos->DmContatos_Categorias.Insere_Altera(true, false, -1, 1, 0);
+            else if (sql.startsWith("insert into categorias"))
+                b.modulos->DmCategorias.Insere_Altera(false, true, false, -1, "de B");
+            else
+                insereContato(b, false, -1, QDateTime(), "de B");
+        });
+    pending = "insert into contatos (";
+    const int contato = insereContato(a, false, -1, QDateTime(), "de A");
+    QVERIFY(pending.isEmpty());
+    QCOMPARE(a.util.SQL_Abre_Por_PK("contatos", contato, a.trans).asString("nome"), QStringLiteral("de A"));
+    pending = "insert into categorias";
+    const int categoria = a.modulos->DmCategorias.Insere_Altera(false, false, false, -1, "de A");
+    QVERIFY(pending.isEmpty());
+    a.transUp.commit();
+    QCOMPARE(a.util.SQL_Abre_Por_PK("categorias", categoria, a.trans).asString("nome"),
+             QStringLiteral("de A"));
+    pending = "insert into contatos_telefones";
+    const int telefone =
+        a.modulos->DmContatos_Telefones.Insere_Altera(true, false, -1, contato, 1, "", "", "de A");
+    QVERIFY(pending.isEmpty());
+    QCOMPARE(scalar(a.trans, "select cod_contato from contatos_telefones where cod_telefone = " +
+                                 QString::number(telefone)),
+             contato);
+    pending = "insert into contatos_categorias";
+    const int ligacao = a.modulos->DmContatos_Categorias.Insere_Altera(true, false, -1, categoria, contato);
+    QVERIFY(pending.isEmpty());
+    QCOMPARE(scalar(a.trans,
+                    "select cod_categoria from contatos_categorias where cod = " + QString::number(ligacao)),
+             categoria);
+}
+
+// One station of the concurrent test: contacts, each with two telephones and a category of its
+// own name, every row written with the key the writers returned, committed contact by contact.
+static int writer(const QString& name, const QString& tag, int count) {
+    testdb::useBuildEngine();
+    try {
+        db::Database d;
+        d.databaseName = name;
+        d.login = testdb::login();
+        d.connect();
+        Station s(d);
+        for (int i = 0; i < count; ++i) {
+            const QString nome = QStringLiteral("%1%2").arg(tag).arg(i);
+            const int k = insereContato(s, false, -1, QDateTime(), nome);
+            const int cat = s.modulos->DmCategorias.Insere_Altera(false, true, false, -1, nome);
+            s.modulos->DmContatos_Categorias.Insere_Altera(true, false, -1, cat, k);
+            for (int n = 1; n <= 2; ++n)
+                s.modulos->DmContatos_Telefones.Insere_Altera(
+                    n == 2, false, -1, k, 1, "11", n == 1 ? "P" : "", nome + "/" + QString::number(n));
+        }
+        return 0;
+    } catch (const db::Error& e) {
+        QTextStream(stderr) << e.text() << "\n";
+        return 1;
+    }
+}
+
 // Station A of the two-station test: one write through the modules, then the stamp.
 static int stationA(const QString& name, const QString& action) {
     testdb::useBuildEngine();
@@ -283,6 +384,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--station-a")
         return stationA(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QByteArray(argv[1]) == "--writer")
+        return writer(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]));
     ModulesTest t;
     return QTest::qExec(&t, argc, argv);
 }

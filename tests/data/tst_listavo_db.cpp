@@ -1,0 +1,76 @@
+// The database maker, run as users run it: interrupted by a signal it leaves no half-made
+// database behind; refused by the server for want of permission it says what to change.
+#include "testdb.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString maker() {
+    return qEnvironmentVariable("LISTAVO_BIN") + "/listavo-db";
+}
+
+} // namespace
+
+class ListavoDbTest : public QObject {
+    Q_OBJECT
+private slots:
+    void interruptedLeavesNoDatabase_data();
+    void interruptedLeavesNoDatabase();
+    void permissionDeniedNamesTheServiceUser();
+};
+
+void ListavoDbTest::interruptedLeavesNoDatabase_data() {
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << "INT" << 128 + 2;
+    QTest::newRow("kill") << "TERM" << 128 + 15;
+    QTest::newRow("logout") << "HUP" << 128 + 1;
+}
+
+void ListavoDbTest::interruptedLeavesNoDatabase() {
+    QFETCH(QString, signal);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QProcess p;
+    p.start(maker(), {"create", file, "--demo", "500000"});
+    QVERIFY(p.waitForStarted());
+    // Interrupted while the demo contacts go in, the schema already committed.
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("Base de dados criada") && p.state() == QProcess::Running &&
+           waited.elapsed() < 60000) {
+        p.waitForReadyRead(1000);
+        out += p.readAllStandardOutput();
+    }
+    QVERIFY2(out.contains("Base de dados criada"), p.readAllStandardError().constData());
+    QCOMPARE(p.state(), QProcess::Running);
+    QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("A base de dados incompleta foi removida"), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(file));
+}
+
+void ListavoDbTest::permissionDeniedNamesTheServiceUser() {
+    if (testdb::server().isEmpty()) QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+    // A folder of ours, private: the server's own user may not write in it.
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(maker(), {"create", testdb::server() + ":" + dir.filePath("base.fdb")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("Permission denied"), qPrintable(err));
+    QVERIFY2(err.contains("chown firebird:firebird " + dir.path()), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(dir.filePath("base.fdb")));
+}
+
+QTEST_GUILESS_MAIN(ListavoDbTest)
+#include "tst_listavo_db.moc"
