@@ -22,12 +22,13 @@ struct ListField {
     QString name;          // the column name the select returns (or the computed field's own name)
     QString label;         // display label; the name when empty
     int width = 0;         // width in characters; 0 means the field's own width
-    int printWidth = 0;    // width in characters on printed lists; 0 when never printed
     int tag = 0;           // free mark for the screens (column choice, prints)
     bool computed = false; // computed by the program, not read from the select
     bool visible = true;
     // Value of a computed field for a row (rows of the query are at hand through the query).
     std::function<QVariant(const ListQuery&, int row)> compute;
+    // Last, so that brace-initialised fields keep their meaning.
+    int printWidth = 0; // width in characters on printed lists; 0 when never printed
     QString displayLabel() const { return label.isEmpty() ? name : label; }
 };
 
