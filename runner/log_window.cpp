@@ -404,6 +404,10 @@ int runLogProgram(int argc, char** argv) {
     platform::WindowEndpoint endpoint(QStringLiteral("TFLog_Email"), QStringLiteral("Log"));
     TFLog_Email window(folder, emailStarter(folder));
     window.setOwnProgramFile(platform::ownProgramFile());
+    // A logout, `kill` or Ctrl+C closes the window as the user would, so the program ends the
+    // way its window's closing ends it.
+    QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, &window,
+                     [&window](int) { window.close(); });
     attachEndpoint(endpoint, window);
     if (!endpoint.listen()) {
         window.semCanal();

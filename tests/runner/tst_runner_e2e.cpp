@@ -379,8 +379,12 @@ private slots:
         // The run is over; the window stays until it is closed.
         QCOMPARE(log.state(), QProcess::Running);
         QVERIFY(platform::windowExists(Classe, Titulo));
-        log.kill();
+        // A termination signal closes it as its close box does: a normal end with code 0.
+        log.terminate();
         QVERIFY(log.waitForFinished(30000));
+        QCOMPARE(log.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(log.exitCode(), 0);
+        QVERIFY(!platform::windowExists(Classe, Titulo));
     }
 };
 
