@@ -60,6 +60,8 @@ QString tipoVCard(const QString& tipo) {
     if (t == QLatin1String("residencial")) return QStringLiteral("home");
     if (t == QLatin1String("comercial")) return QStringLiteral("work");
     if (t == QLatin1String("fax")) return QStringLiteral("fax");
+    // vCard 3.0's name for a message number, which address books (and our import) still read.
+    if (t == QLatin1String("recado")) return QStringLiteral("voice,msg");
     return QStringLiteral("voice");
 }
 
