@@ -231,6 +231,7 @@ QString TFrImportar::Filtro_Abrir() {
 }
 
 void TFrImportar::Esvazia() {
+    m_colTelefones = m_colAniversario = -1;
     grid->clear();
     grid->setColumnCount(1);
     grid->setRowCount(1);
@@ -312,6 +313,8 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     } else {
         Mostra_Tabela(r.tabela);
         if (tipo == TipoArquivo::VCard) {
+            m_colTelefones = VcTelefones;
+            m_colAniversario = VcAniversario;
             // A card's columns are fixed: point every field it carries at its column.
             Numero_Colunas();
             for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna) {
@@ -395,6 +398,8 @@ void TFrImportar::MiRemover_Coluna_GridClick() {
     const int c = grid->currentColumn();
     if (c < 0) return;
     if (grid->columnCount() > 1) {
+        for (int* fixa : {&m_colTelefones, &m_colAniversario})
+            *fixa = *fixa == c ? -1 : *fixa > c ? *fixa - 1 : *fixa;
         grid->removeColumn(c);
         Numero_Colunas();
     } else {
@@ -426,6 +431,8 @@ importacao::Opcoes TFrImportar::Opcoes() const {
              : CkAtualizar2->isChecked() ? ModoNome::AtualizarSubstituir
                                          : ModoNome::NaoImportar;
     o.email = CkDuplicar2->isChecked() ? ModoEmail::Duplicar : ModoEmail::NaoImportar;
+    o.telefones = m_colTelefones;
+    o.aniversario = m_colAniversario;
     for (int i = 0; i < LsCategorias->count(); ++i)
         if (LsCategorias->item(i)->checkState() == Qt::Checked)
             o.categorias << LsCategorias->item(i)->data(Qt::UserRole).toInt();
