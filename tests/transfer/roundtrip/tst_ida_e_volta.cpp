@@ -117,7 +117,9 @@ class TstIdaEVolta : public QObject {
                 {"CARGO", "Diretor \"comercial\""},
                 {"EMPRESA", "Ação & Cia; Ltda"},
                 {"SITE", "https://exemplo.com.br/a,b"},
-                {"OBS", "Primeira linha\nSegunda; com vírgula, e \\ barra\n\nQuarta"},
+                // Long enough to be folded, across accents and escapes; the spaces at its ends kept.
+                {"OBS", QStringLiteral("  Primeira linha\nSegunda; com vírgula, e \\ barra\n\nQuarta ") +
+                            QStringLiteral("ação; opção, ").repeated(20)},
                 {"CONTATO", "Maria Souza"},
                 {"DADOS_BANCARIOS", "Ag 1234; CC 5678-9"},
                 {"INSCRICAO_ESTADUAL", "110.042.490.114"},
