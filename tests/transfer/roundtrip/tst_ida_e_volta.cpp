@@ -246,6 +246,14 @@ private slots:
         QCOMPARE(antes.size(), 3);
         const QString escrito = exporta(Formato(formato), arquivo);
         QVERIFY2(QFile::exists(escrito), qPrintable(escrito));
+        if (tipo == int(TipoArquivo::Csv) || tipo == int(TipoArquivo::Texto)) {
+            // Every character fits Windows-1252, so that is what was written ("ã" one byte).
+            QFile f(escrito);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+            QVERIFY(bytes.contains("S\xE3o Paulo"));
+        }
         carrega(escrito, TipoArquivo(tipo));
         QCOMPARE(imp->grid->columnCount(), int(std::size(Colunas)));
         for (int i = 0; i < int(std::size(Colunas)); ++i) {
