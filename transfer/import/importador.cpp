@@ -194,12 +194,12 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
     return true;
 }
 
-// A new contact receives every telephone, the first one main. An updated one receives those it
-// does not have yet, and a main one only when it has none. A kind the database does not know (or a
-// telephone without one) takes the first kind. A telephone the database refuses (too long) throws,
+// A new contact receives every telephone (each number once), the first one main. An updated one
+// receives those it does not have yet, and a main one only when it has none. A kind the database does not
+// know (or a telephone without one) takes the first kind. A telephone the database refuses (too long) throws,
 // and the whole row is refused with it.
 void Importador::importaTelefones(int contato, bool novo, const QString& texto) {
-    if (m_tipoPadrao <= 0) return; // no kind to give it: the column is required
+    if (m_tipoPadrao <= 0) return; // no telephone type at all: a telephone cannot be stored without one
     const QList<TelefoneCartao> telefones = telefonesDaCelula(texto);
     if (telefones.isEmpty()) return;
     const QString pContato = QStringLiteral("contato");
@@ -209,11 +209,10 @@ void Importador::importaTelefones(int contato, bool novo, const QString& texto) 
         falta = !existe(*m_temPrincipal, pContato, contato);
     }
     for (const TelefoneCartao& t : telefones) {
-        if (!novo) {
-            m_temTelefone->bind(pContato, contato);
-            m_temTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);
-            if (existe(*m_temTelefone, QStringLiteral("telefone"), t.numero)) continue;
-        }
+        // Also for a new contact: a card may list the same number twice.
+        m_temTelefone->bind(pContato, contato);
+        m_temTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);
+        if (existe(*m_temTelefone, QStringLiteral("telefone"), t.numero)) continue;
         m_insTelefone->bind(pContato, contato);
         m_insTelefone->bind(QStringLiteral("telefone"), t.numero);
         m_insTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);

@@ -467,15 +467,17 @@ private slots:
     }
 
     // A phone's card: the preferred telephone becomes the main one, kinds follow the card (an
-    // unknown kind takes the first one), the DDD in parentheses goes to its own column, and the
-    // birthday is kept. A telephone too long for the database refuses its card alone.
+    // unknown kind takes the first one; a number twice is stored once), the DDD in parentheses
+    // goes to its own column, and the birthday is kept. A telephone too long for the database
+    // refuses its card alone.
     void vcardTelefones() {
         const QString arquivo = escreve(
-            QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nFN:Carla Dias\nTEL;TYPE=WORK:(11) 3333-4444\n"
-                           "TEL;TYPE=CELL,pref:+55 11 98888-7777\nTEL:5555\nTEL;TYPE=X-OUTRO:6666\n"
-                           "BDAY:1990-05-10\nEND:VCARD\n"
-                           "BEGIN:VCARD\nVERSION:3.0\nFN:Número Comprido\nTEL:123456789012345678901234\n"
-                           "END:VCARD\n")
+            QStringLiteral(
+                "BEGIN:VCARD\nVERSION:3.0\nFN:Carla Dias\nTEL;TYPE=WORK:(11) 3333-4444\n"
+                "TEL;TYPE=CELL,pref:+55 11 98888-7777\nTEL:5555\nTEL;TYPE=X-OUTRO:6666\nTEL;TYPE=HOME:5555\n"
+                "BDAY:1990-05-10\nEND:VCARD\n"
+                "BEGIN:VCARD\nVERSION:3.0\nFN:Número Comprido\nTEL:123456789012345678901234\n"
+                "END:VCARD\n")
                 .toUtf8(),
             QStringLiteral("telefone.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
