@@ -364,7 +364,10 @@ Mapa TFrImportar::Mapa() const {
 void TFrImportar::Coloca_Nome_Titulos() {
     const importacao::Mapa m = Mapa();
     for (int c = 0; c < grid->columnCount(); ++c) {
-        const QString t = tituloColuna(c, m);
+        QString t = tituloColuna(c, m);
+        // A card's telephones and birthday are imported without an entry in the mapping table.
+        if (c == m_colTelefones) t += QStringLiteral("(Telefones)");
+        if (c == m_colAniversario) t += QStringLiteral("(Aniversário)");
         QTableWidgetItem* h = grid->horizontalHeaderItem(c);
         if (!h)
             grid->setHorizontalHeaderItem(c, new QTableWidgetItem(t));

@@ -516,9 +516,13 @@ private slots:
                                             .toUtf8(),
                                         QStringLiteral("atualiza.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
+        QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14(Telefones)"));
         if (semColuna) {
             pg->grid->setCurrentCell(0, VcTelefones);
             pg->MiRemover_Coluna_GridClick();
+            QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14"));
+            QCOMPARE(pg->grid->horizontalHeaderItem(VcAniversario)->text(),
+                     QStringLiteral("Coluna 13(Aniversário)"));
         }
         pg->CkAtualizar->setChecked(true);
         pg->CkDuplicar2->setChecked(true);
