@@ -60,6 +60,8 @@ QString tipoVCard(const QString& tipo) {
     if (t == QLatin1String("residencial")) return QStringLiteral("home");
     if (t == QLatin1String("comercial")) return QStringLiteral("work");
     if (t == QLatin1String("fax")) return QStringLiteral("fax");
+    // vCard 3.0's name for a message number, which address books (and our import) still read.
+    if (t == QLatin1String("recado")) return QStringLiteral("voice,msg");
     return QStringLiteral("voice");
 }
 
@@ -110,7 +112,8 @@ QByteArray vcard(const ContatoVCard& c) {
     if (!c.contato.trimmed().isEmpty())
         r +=
             dobraLinha(QStringLiteral("RELATED;TYPE=contact;VALUE=text:") + escapaVCard(c.contato.trimmed()));
-    prop(QStringLiteral("NOTE"), c.obs);
+    // Notes are free text: their leading and trailing spaces and blank lines are kept.
+    if (!c.obs.trimmed().isEmpty()) r += dobraLinha(QStringLiteral("NOTE:") + escapaVCard(c.obs));
     prop(QStringLiteral("X-CNPJ-CPF"), c.cnpjCpf);
     prop(QStringLiteral("X-INSCRICAO-ESTADUAL"), c.inscricaoEstadual);
     prop(QStringLiteral("X-DADOS-BANCARIOS"), c.dadosBancarios);

@@ -6,9 +6,9 @@
 // honorific prefix = the form of address), ORG, TITLE, EMAIL, URL, ADR (street, district in the
 // extended-address part, city, state, postal code, country), BDAY (yyyymmdd), NOTE, CATEGORIES,
 // RELATED;TYPE=contact for the contact person, TEL with TYPE from the telephone's kind (Celular
-// cell, Residencial home, Comercial work, Fax fax, any other voice) and PREF=1 for the main one,
-// and X-CNPJ-CPF, X-INSCRICAO-ESTADUAL, X-DADOS-BANCARIOS for the fields vCard has no place for.
-// Empty fields are left out.
+// cell, Residencial home, Comercial work, Fax fax, Recado voice,msg, any other voice) and PREF=1 for the main
+// one, and X-CNPJ-CPF, X-INSCRICAO-ESTADUAL, X-DADOS-BANCARIOS for the fields vCard has no place for. Empty
+// fields are left out; values are trimmed, except the note, which is free text.
 
 #include <QByteArray>
 #include <QDate>

@@ -231,6 +231,7 @@ QString TFrImportar::Filtro_Abrir() {
 }
 
 void TFrImportar::Esvazia() {
+    m_colTelefones = m_colAniversario = -1;
     grid->clear();
     grid->setColumnCount(1);
     grid->setRowCount(1);
@@ -312,6 +313,8 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     } else {
         Mostra_Tabela(r.tabela);
         if (tipo == TipoArquivo::VCard) {
+            m_colTelefones = VcTelefones;
+            m_colAniversario = VcAniversario;
             // A card's columns are fixed: point every field it carries at its column.
             Numero_Colunas();
             for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna) {
@@ -361,7 +364,10 @@ Mapa TFrImportar::Mapa() const {
 void TFrImportar::Coloca_Nome_Titulos() {
     const importacao::Mapa m = Mapa();
     for (int c = 0; c < grid->columnCount(); ++c) {
-        const QString t = tituloColuna(c, m);
+        QString t = tituloColuna(c, m);
+        // A card's telephones and birthday are imported without an entry in the mapping table.
+        if (c == m_colTelefones) t += QStringLiteral("(Telefones)");
+        if (c == m_colAniversario) t += QStringLiteral("(Aniversário)");
         QTableWidgetItem* h = grid->horizontalHeaderItem(c);
         if (!h)
             grid->setHorizontalHeaderItem(c, new QTableWidgetItem(t));
@@ -395,6 +401,8 @@ void TFrImportar::MiRemover_Coluna_GridClick() {
     const int c = grid->currentColumn();
     if (c < 0) return;
     if (grid->columnCount() > 1) {
+        for (int* fixa : {&m_colTelefones, &m_colAniversario})
+            *fixa = *fixa == c ? -1 : *fixa > c ? *fixa - 1 : *fixa;
         grid->removeColumn(c);
         Numero_Colunas();
     } else {
@@ -426,6 +434,8 @@ importacao::Opcoes TFrImportar::Opcoes() const {
              : CkAtualizar2->isChecked() ? ModoNome::AtualizarSubstituir
                                          : ModoNome::NaoImportar;
     o.email = CkDuplicar2->isChecked() ? ModoEmail::Duplicar : ModoEmail::NaoImportar;
+    o.telefones = m_colTelefones;
+    o.aniversario = m_colAniversario;
     for (int i = 0; i < LsCategorias->count(); ++i)
         if (LsCategorias->item(i)->checkState() == Qt::Checked)
             o.categorias << LsCategorias->item(i)->data(Qt::UserRole).toInt();

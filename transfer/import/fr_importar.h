@@ -76,6 +76,9 @@ private:
     importacao::Opcoes Opcoes() const;
     Modulos& m_modulos;
     bool m_executando = false;
+    // A vCard's telephone and birthday columns (0-based; -1 for other files), which the mapping
+    // table has no fields for; they follow the grid when a column is removed.
+    int m_colTelefones = -1, m_colAniversario = -1;
 };
 
 namespace transfer {

@@ -1,6 +1,7 @@
 #include "transfer/import/importador.h"
 
 #include "data/modules/modules.h"
+#include "transfer/import/vcard.h"
 
 namespace importacao {
 
@@ -77,6 +78,19 @@ Importador::Importador(Modulos& modulos)
     m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
     // The link's own key is not needed, so the link is one prepared insert per category.
     m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");
+    m_temTelefone = q("select first 1 cod_telefone from contatos_telefones where cod_contato = :contato and "
+                      "telefone = :telefone and coalesce(ddd_ddi, '') = :ddd");
+    m_temPrincipal = q("select first 1 cod_telefone from contatos_telefones where cod_contato = :contato and "
+                       "principal = 'P'");
+    m_insTelefone = q("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, principal) "
+                      "values (:contato, :telefone, :ddd, :tipo, :principal)");
+    db::Query tipos(m_t, QStringLiteral("select cod_tipo, nome from tipos_telefones order by cod_tipo desc"));
+    tipos.open();
+    while (tipos.next()) {
+        m_tipoPadrao = int(tipos.asInt(QStringLiteral("COD_TIPO")));
+        m_tipos.insert(tipos.asString(QStringLiteral("NOME")).trimmed().toLower(), m_tipoPadrao);
+    }
+    tipos.close();
 }
 
 Importador::~Importador() = default;
@@ -143,6 +157,12 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
             valores[c].clear();
     valores[Nome] = salvo;
     if (o.mapa[Email] >= 0) valores[Email] = email;
+    // A card without a birthday keeps the stored one: the column cannot be left out of the mapping.
+    if (o.aniversario >= 0) {
+        const QDate d =
+            QDate::fromString(celula(linha, o.aniversario).trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid()) aniversario = QDateTime(d, QTime(0, 0));
+    }
 
     const int chave = m_modulos.DmContatos.Insere_Altera(
         false, false, codigo > 0, codigo, aniversario, valores[Bairro], valores[Cargo], valores[Cep],
@@ -150,6 +170,8 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
         valores[Empresa], valores[Endereco], valores[Uf], formaTratamento, valores[Inscricao], valores[Nome],
         valores[Obs], valores[Pais], valores[Site]);
     if (chave <= 0) return false;
+
+    if (o.telefones >= 0) importaTelefones(chave, codigo <= 0, celula(linha, o.telefones));
 
     if (o.nome == ModoNome::AtualizarSubstituir && codigo > 0) {
         m_apagaLigacoes->bind(QStringLiteral("contato"), chave);
@@ -170,6 +192,35 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
         }
     }
     return true;
+}
+
+// A new contact receives every telephone (each number once), the first one main. An updated one
+// receives those it does not have yet, and a main one only when it has none. A kind the database does not
+// know (or a telephone without one) takes the first kind. A telephone the database refuses (too long) throws,
+// and the whole row is refused with it.
+void Importador::importaTelefones(int contato, bool novo, const QString& texto) {
+    if (m_tipoPadrao <= 0) return; // no telephone type at all: a telephone cannot be stored without one
+    const QList<TelefoneCartao> telefones = telefonesDaCelula(texto);
+    if (telefones.isEmpty()) return;
+    const QString pContato = QStringLiteral("contato");
+    bool falta = novo;
+    if (!novo) {
+        m_temPrincipal->bind(pContato, contato);
+        falta = !existe(*m_temPrincipal, pContato, contato);
+    }
+    for (const TelefoneCartao& t : telefones) {
+        // Also for a new contact: a card may list the same number twice.
+        m_temTelefone->bind(pContato, contato);
+        m_temTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);
+        if (existe(*m_temTelefone, QStringLiteral("telefone"), t.numero)) continue;
+        m_insTelefone->bind(pContato, contato);
+        m_insTelefone->bind(QStringLiteral("telefone"), t.numero);
+        m_insTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);
+        m_insTelefone->bind(QStringLiteral("tipo"), m_tipos.value(t.tipo.toLower(), m_tipoPadrao));
+        m_insTelefone->bind(QStringLiteral("principal"), falta ? QStringLiteral("P") : QStringLiteral(""));
+        m_insTelefone->exec();
+        falta = false;
+    }
 }
 
 Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& opcoes,

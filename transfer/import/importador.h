@@ -10,6 +10,7 @@
 
 #include "data/db.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,10 @@ struct Opcoes {
     ModoNome nome = ModoNome::NaoImportar;
     ModoEmail email = ModoEmail::NaoImportar;
     QList<int> categorias; // keys of the categories every imported contact receives
+    // Grid columns (0-based) that only a vCard has: its telephones as "Tipo: número; …" (the
+    // first one the main telephone) and its birthday as dd/mm/yyyy. -1 for every other file.
+    int telefones = -1;
+    int aniversario = -1;
 };
 
 struct Resultado {
@@ -100,8 +105,11 @@ private:
                       const Opcoes& opcoes);
     Modulos& m_modulos;
     db::Transaction& m_t;
+    void importaTelefones(int contato, bool novo, const QString& celula);
     std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_temLigacao,
-        m_apagaLigacoes, m_liga;
+        m_apagaLigacoes, m_liga, m_temTelefone, m_temPrincipal, m_insTelefone;
+    QHash<QString, int> m_tipos; // telephone kind (lower case) -> its key
+    int m_tipoPadrao = 0;        // the kind of a telephone without one: the lowest key
 };
 
 } // namespace importacao

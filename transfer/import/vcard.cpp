@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace importacao {
@@ -34,6 +35,14 @@ int campoDaColunaVCard(int coluna) {
         return Site;
     case VcObs:
         return Obs;
+    case VcCnpjCpf:
+        return CnpjCpf;
+    case VcInscricao:
+        return Inscricao;
+    case VcDadosBancarios:
+        return DadosBancarios;
+    case VcContato:
+        return Contato;
     default:
         return -1;
     }
@@ -61,7 +70,8 @@ struct Propriedade {
     QStringList tipos;   // TYPE values and bare 2.1 parameters, lower case
     QString codificacao; // ENCODING, upper case
     QString charset;
-    QString valor; // raw, still escaped
+    QString tipoValor; // VALUE, lower case
+    QString valor;     // raw, still escaped
 };
 
 // Splits at `sep` outside double quotes.
@@ -115,6 +125,8 @@ bool analisa(const QString& linha, Propriedade& p) {
                 p.tipos << t.trimmed().toLower();
         } else if (chave == QLatin1String("ENCODING")) {
             p.codificacao = v.toUpper();
+        } else if (chave == QLatin1String("VALUE")) {
+            p.tipoValor = v.toLower();
         } else if (chave == QLatin1String("CHARSET")) {
             p.charset = v;
         } else if (chave == QLatin1String("PREF")) {
@@ -229,7 +241,7 @@ Leitura leVCard(const QString& texto) {
     int cartoes = 0;
     QStringList linha;
     QString fn, n;
-    bool temEmail = false, temEndereco = false;
+    bool temEmail = false, temEndereco = false, temPreferido = false;
     QStringList telefones;
     for (const QString& bruta : linhas) {
         if (bruta.trimmed().isEmpty()) continue;
@@ -248,7 +260,7 @@ Leitura leVCard(const QString& texto) {
             linha.resize(Num_Colunas_VCard);
             fn.clear();
             n.clear();
-            temEmail = temEndereco = false;
+            temEmail = temEndereco = temPreferido = false;
             telefones.clear();
             continue;
         }
@@ -299,11 +311,30 @@ Leitura leVCard(const QString& texto) {
             linha[VcObs] = desescapa(valor);
         } else if (p.nome == QLatin1String("BDAY")) {
             linha[VcAniversario] = aniversario(valor);
+        } else if (p.nome == QLatin1String("X-CNPJ-CPF")) {
+            linha[VcCnpjCpf] = desescapa(valor).trimmed();
+        } else if (p.nome == QLatin1String("X-INSCRICAO-ESTADUAL")) {
+            linha[VcInscricao] = desescapa(valor).trimmed();
+        } else if (p.nome == QLatin1String("X-DADOS-BANCARIOS")) {
+            linha[VcDadosBancarios] = desescapa(valor);
+        } else if (p.nome == QLatin1String("RELATED") && p.tipos.contains(QLatin1String("contact"))) {
+            // Only a name given as text; a URI points at another card.
+            const bool texto = p.tipoValor == QLatin1String("text") ||
+                               (p.tipoValor.isEmpty() && !valor.contains(QLatin1Char(':')));
+            if (texto && linha[VcContato].isEmpty()) linha[VcContato] = desescapa(valor).trimmed();
         } else if (p.nome == QLatin1String("TEL")) {
             QString numero = desescapa(valor).trimmed();
             if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) numero = numero.mid(4);
+            if (numero.isEmpty()) continue;
             const QString tipo = tipoTelefone(p.tipos);
-            telefones << (tipo.isEmpty() ? numero : tipo + QStringLiteral(": ") + numero);
+            const QString texto = tipo.isEmpty() ? numero : tipo + QStringLiteral(": ") + numero;
+            // The preferred telephone goes first: the import makes the first one the main one.
+            if (p.tipos.contains(QLatin1String("pref")) && !temPreferido) {
+                telefones.prepend(texto);
+                temPreferido = true;
+            } else {
+                telefones << texto;
+            }
         }
     }
     if (dentro) {
@@ -312,6 +343,29 @@ Leitura leVCard(const QString& texto) {
         return r;
     }
     if (cartoes == 0) r.erro = QStringLiteral("O arquivo não contém nenhum cartão vCard (BEGIN:VCARD).");
+    return r;
+}
+
+QList<TelefoneCartao> telefonesDaCelula(const QString& celula) {
+    static const QStringList tipos = {QStringLiteral("Celular"), QStringLiteral("Residencial"),
+                                      QStringLiteral("Comercial"), QStringLiteral("Fax"),
+                                      QStringLiteral("Recado")};
+    static const QRegularExpression ddd(QStringLiteral("^\\(([^()]{1,10})\\)\\s*(.+)$"));
+    QList<TelefoneCartao> r;
+    for (const QString& parte : celula.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        TelefoneCartao t;
+        t.numero = parte.trimmed();
+        const qsizetype dois = t.numero.indexOf(QStringLiteral(": "));
+        if (dois > 0 && tipos.contains(t.numero.left(dois))) {
+            t.tipo = t.numero.left(dois);
+            t.numero = t.numero.mid(dois + 2).trimmed();
+        }
+        if (const auto m = ddd.match(t.numero); m.hasMatch()) {
+            t.ddd = m.captured(1).trimmed();
+            t.numero = m.captured(2).trimmed();
+        }
+        if (!t.numero.isEmpty()) r << t;
+    }
     return r;
 }
 

@@ -3,7 +3,7 @@
 // in the order of Colunas_VCard. Folded lines, quoted-printable values and CHARSET parameters of
 // 2.1, and escaped commas, semicolons and line breaks are understood. The name comes from FN, or
 // from N when FN is missing. Telephones are listed in one column as "Tipo: número" pairs, the
-// kinds named as the program's telephone types.
+// kinds named as the program's telephone types, the preferred one first.
 // A file without any card, or a card that does not end with END:VCARD, is refused.
 
 #include "transfer/import/importador.h"
@@ -26,6 +26,11 @@ enum ColunaVCard {
     VcObs,
     VcAniversario,
     VcTelefones,
+    // What our own export writes for the fields vCard has no property for.
+    VcCnpjCpf,
+    VcInscricao,
+    VcDadosBancarios,
+    VcContato,
     Num_Colunas_VCard
 };
 
@@ -33,6 +38,16 @@ enum ColunaVCard {
 int campoDaColunaVCard(int coluna);
 
 Leitura leVCard(const QString& texto);
+
+// One telephone of a card's telephone cell.
+struct TelefoneCartao {
+    QString tipo; // one of tipoTelefone's names, or empty
+    QString ddd;  // from a leading "(..)", as the export writes it
+    QString numero;
+};
+// The telephones of a cell as leVCard writes it ("Tipo: número" or "número", "; " between them),
+// in their order (the main one first).
+QList<TelefoneCartao> telefonesDaCelula(const QString& celula);
 Leitura carregaVCard(const QString& arquivo);
 
 // "cell" -> "Celular", "home" -> "Residencial", "work" -> "Comercial", "fax" -> "Fax",

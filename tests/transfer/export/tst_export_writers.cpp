@@ -393,7 +393,7 @@ private slots:
             "ORG:Silva\\, Souza\\; Cia\r\nTITLE:Gerente\r\nEMAIL:maria@exemplo.com.br\r\n"
             "ADR:;Centro;Rua A\\, 10;S\xC3\xA3o Paulo;SP;01000-000;Brasil\r\nBDAY:19800201\r\n"
             "TEL;TYPE=cell;PREF=1:(11) 98765-4321\r\nTEL;TYPE=work:3333-4444\r\n"
-            "TEL;TYPE=voice:5555\r\nCATEGORIES:Clientes,VIP\r\n"
+            "TEL;TYPE=voice,msg:5555\r\nCATEGORIES:Clientes,VIP\r\n"
             "NOTE:linha 1\\nlinha 2\r\nEND:VCARD\r\n";
         QCOMPARE(v, esperado);
         // A contact with only a name still makes a valid card (FN and N are always there).

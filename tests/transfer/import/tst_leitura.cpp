@@ -266,6 +266,42 @@ private slots:
             << int(VcTelefones) << "Recado: 1; Residencial: 2";
         QTest::newRow("2.1 tipos nus")
             << v21 << int(VcTelefones) << "Celular: +5511988887777; Comercial: 1133334444";
+        const QString proprio = QStringLiteral(
+            "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:X\r\nTEL;TYPE=work:1\r\nTEL;TYPE=cell;PREF=1:(11) 2\r\n"
+            "RELATED;TYPE=contact;VALUE=text:Maria\\, RH\r\nRELATED;TYPE=contact:urn:uuid:1\r\n"
+            "X-CNPJ-CPF:012.345.678-90\r\nX-INSCRICAO-ESTADUAL:110\r\nX-DADOS-BANCARIOS:Ag 1\\; CC 2\r\n"
+            "END:VCARD\r\n");
+        QTest::newRow("preferido primeiro") << proprio << int(VcTelefones) << "Celular: (11) 2; Comercial: 1";
+        QTest::newRow("contato em texto") << proprio << int(VcContato) << "Maria, RH";
+        QTest::newRow("cnpj/cpf") << proprio << int(VcCnpjCpf) << "012.345.678-90";
+        QTest::newRow("inscricao") << proprio << int(VcInscricao) << "110";
+        QTest::newRow("dados bancarios") << proprio << int(VcDadosBancarios) << "Ag 1; CC 2";
+    }
+
+    // The telephone cell back into telephones: kind, the DDD the export puts in parentheses.
+    void telefonesDaCelula_data() {
+        QTest::addColumn<QString>("celula");
+        QTest::addColumn<QString>("esperado"); // "tipo|ddd|numero" a telephone, ", " between them
+        QTest::newRow("vazia") << ""
+                               << "";
+        QTest::newRow("tipo e ddd") << "Celular: (11) 99999-8888"
+                                    << "Celular|11|99999-8888";
+        QTest::newRow("ddi e ddd") << "Residencial: (55 21) 2222-1111"
+                                   << "Residencial|55 21|2222-1111";
+        QTest::newRow("sem tipo") << "+55 11 3333-4444"
+                                  << "||+55 11 3333-4444";
+        QTest::newRow("tipo desconhecido fica no numero") << "Casa: 1"
+                                                          << "||Casa: 1";
+        QTest::newRow("varios") << "Fax: 1; Recado: (84) 2; 3"
+                                << "Fax||1, Recado|84|2, ||3";
+    }
+    void telefonesDaCelula() {
+        QFETCH(QString, celula);
+        QFETCH(QString, esperado);
+        QStringList l;
+        for (const TelefoneCartao& t : importacao::telefonesDaCelula(celula))
+            l << t.tipo + QLatin1Char('|') + t.ddd + QLatin1Char('|') + t.numero;
+        QCOMPARE(l.join(QStringLiteral(", ")), esperado);
     }
     void vcard() {
         QFETCH(QString, texto);

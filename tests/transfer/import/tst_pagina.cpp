@@ -7,6 +7,7 @@
 #include "station.h"
 #include "transfer/import/fr_importar.h"
 #include "transfer/import/importador.h"
+#include "transfer/import/vcard.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -423,6 +424,114 @@ private slots:
         QCOMPARE(v.join(QLatin1Char('|')),
                  QStringLiteral("Zoé Lima|zoe@x.com|Ótica, Ltda|Rua B, 5|Natal|RN|59000-000|Brasil"));
         QVERIFY(!q.next());
+    }
+
+    // "(ddd) telefone tipo P" of a contact's telephones, by number.
+    QStringList telefonesDe(int contato) {
+        db::Transaction t(st->base().database());
+        db::Query q(
+            t, QStringLiteral("select t.ddd_ddi, t.telefone, p.nome, t.principal from contatos_telefones t "
+                              "join tipos_telefones p on p.cod_tipo = t.cod_tipo where t.cod_contato = :k "
+                              "order by t.telefone"));
+        q.bind(QStringLiteral("k"), contato);
+        q.open();
+        QStringList l;
+        while (q.next())
+            l << QStringLiteral("(%1) %2 %3 %4")
+                     .arg(q.asString("DDD_DDI"), q.asString("TELEFONE"), q.asString("NOME"),
+                          q.asString("PRINCIPAL").trimmed())
+                     .trimmed();
+        q.close();
+        t.commit();
+        return l;
+    }
+    QString aniversarioDe(int contato) {
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("select data_aniversario from contatos where cod_contato = :k"));
+        q.bind(QStringLiteral("k"), contato);
+        q.open();
+        const QString d = q.next() ? q.value(0).toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        q.close();
+        t.commit();
+        return d;
+    }
+    int codigoDe(const QString& nome) {
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("select min(cod_contato) from contatos where nome = :n"));
+        q.bind(QStringLiteral("n"), nome);
+        q.open();
+        const int k = q.next() ? q.value(0).toInt() : 0;
+        q.close();
+        t.commit();
+        return k;
+    }
+
+    // A phone's card: the preferred telephone becomes the main one, kinds follow the card (an
+    // unknown kind takes the first one; a number twice is stored once), the DDD in parentheses
+    // goes to its own column, and the birthday is kept. A telephone too long for the database
+    // refuses its card alone.
+    void vcardTelefones() {
+        const QString arquivo = escreve(
+            QStringLiteral(
+                "BEGIN:VCARD\nVERSION:3.0\nFN:Carla Dias\nTEL;TYPE=WORK:(11) 3333-4444\n"
+                "TEL;TYPE=CELL,pref:+55 11 98888-7777\nTEL:5555\nTEL;TYPE=X-OUTRO:6666\nTEL;TYPE=HOME:5555\n"
+                "BDAY:1990-05-10\nEND:VCARD\n"
+                "BEGIN:VCARD\nVERSION:3.0\nFN:Número Comprido\nTEL:123456789012345678901234\n"
+                "END:VCARD\n")
+                .toUtf8(),
+            QStringLiteral("telefone.vcf"));
+        QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{QStringLiteral("Número Comprido -")});
+        const int carla = codigoDe(QStringLiteral("Carla Dias"));
+        QVERIFY(carla > 0);
+        QCOMPARE(telefonesDe(carla),
+                 (QStringList{"() +55 11 98888-7777 Celular P", "(11) 3333-4444 Comercial", "() 5555 Celular",
+                              "() 6666 Celular"}));
+        QCOMPARE(aniversarioDe(carla), QStringLiteral("10/05/1990"));
+    }
+
+    // Updating a stored contact from a card adds only the telephones it lacks and keeps its main
+    // one; a card without a birthday keeps the stored one. With the telephone column removed
+    // from the grid, no telephone is brought.
+    void vcardAtualiza_data() {
+        QTest::addColumn<bool>("semColuna");
+        QTest::newRow("com a coluna") << false;
+        QTest::newRow("coluna removida") << true;
+    }
+    void vcardAtualiza() {
+        QFETCH(bool, semColuna);
+        const int ana = st->addContact(QStringLiteral("Ana Reis"), QStringLiteral("ana@x.com"));
+        st->addPhone(ana, QStringLiteral("5555"), true);
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, QStringLiteral(
+                               "update contatos set data_aniversario = '1970-01-02' where cod_contato = :k"));
+            q.bind(QStringLiteral("k"), ana);
+            q.exec();
+            t.commit();
+        }
+        const QString arquivo = escreve(QStringLiteral("BEGIN:VCARD\nVERSION:4.0\nFN:Ana Reis\nTEL:5555\n"
+                                                       "TEL;TYPE=home;PREF=1:(21) 7777\nEND:VCARD\n")
+                                            .toUtf8(),
+                                        QStringLiteral("atualiza.vcf"));
+        QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
+        QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14(Telefones)"));
+        if (semColuna) {
+            pg->grid->setCurrentCell(0, VcTelefones);
+            pg->MiRemover_Coluna_GridClick();
+            QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14"));
+            QCOMPARE(pg->grid->horizontalHeaderItem(VcAniversario)->text(),
+                     QStringLiteral("Coluna 13(Aniversário)"));
+        }
+        pg->CkAtualizar->setChecked(true);
+        pg->CkDuplicar2->setChecked(true);
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.importados, 1);
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral(" where cod_contato > 0")), 1);
+        QCOMPARE(telefonesDe(ana), semColuna ? QStringList{"() 5555 Celular P"}
+                                             : (QStringList{"() 5555 Celular P", "(21) 7777 Residencial"}));
+        QCOMPARE(aniversarioDe(ana), QStringLiteral("02/01/1970"));
     }
 
     void planilhaXls() {
