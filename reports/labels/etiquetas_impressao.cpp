@@ -1,16 +1,10 @@
 #include "reports/labels/etiquetas_impressao.h"
 
-#include "shell/messages.h"
-#include "shell/util.h"
+#include "reports/preview/preview.h"
 
-#include <QAction>
-#include <QFileDialog>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QToolBar>
 
 namespace etiquetas {
 
@@ -83,12 +77,10 @@ void Desenha(QPainter& p, double porMm, const Configuracao& c, const QVector<QSt
 bool Salva_Pdf(const QString& arquivo, const Configuracao& c, const QVector<QStringList>& etiquetas,
                bool bordas) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(arquivo);
     printer.setDocName(QStringLiteral("Etiquetas"));
     Configura_Pagina(printer, c);
-    Desenha(printer, c, etiquetas, bordas);
-    return printer.printerState() != QPrinter::Error;
+    return reports::preview::Salva_PDF(
+        printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, bordas); }, arquivo);
 }
 
 void Visualiza(const Configuracao& c, const QVector<QStringList>& etiquetas, bool bordas, QWidget* pai) {
@@ -96,30 +88,9 @@ void Visualiza(const Configuracao& c, const QVector<QStringList>& etiquetas, boo
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Etiquetas"));
     Configura_Pagina(printer, c);
-    QPrintPreviewDialog previa(&printer, pai);
-    previa.setObjectName(QStringLiteral("QrEtiquetas"));
-    previa.setWindowTitle(QStringLiteral("Visualização da Impressão"));
-    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa,
-                     [&](QPrinter* p) { Desenha(*p, c, etiquetas, bordas); });
-    if (QToolBar* barra = previa.findChild<QToolBar*>()) {
-        QAction* pdf = barra->addAction(QStringLiteral("Salvar PDF"));
-        pdf->setObjectName(QStringLiteral("AcSalvar_Pdf"));
-        pdf->setToolTip(QStringLiteral("Salva as etiquetas em um arquivo PDF"));
-        QObject::connect(pdf, &QAction::triggered, &previa, [&] {
-            QString arquivo = QFileDialog::getSaveFileName(&previa, QStringLiteral("Salvar PDF"), QString(),
-                                                           QStringLiteral("PDF (*.pdf)"));
-            if (arquivo.isEmpty()) return;
-            if (!arquivo.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                arquivo += QStringLiteral(".pdf");
-            FUtil()->Avisa_Se(!Salva_Pdf(arquivo, c, etiquetas, bordas),
-                              QStringLiteral("Não foi possível gravar o arquivo ") + arquivo +
-                                  QLatin1Char('.'),
-                              nullptr, shell::Erro);
-        });
-    }
-    if (auto* w = previa.findChild<QPrintPreviewWidget*>()) w->fitInView();
-    previa.setWindowState(previa.windowState() | Qt::WindowMaximized);
-    previa.exec();
+    reports::preview::Abre_Preview(
+        printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, bordas); },
+        QStringLiteral("Visualização da Impressão"), pai);
 }
 
 } // namespace etiquetas

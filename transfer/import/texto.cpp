@@ -203,19 +203,25 @@ Leitura leTexto(const QString& texto) {
     return r;
 }
 
-Leitura carregaTexto(const QString& arquivo) {
+bool leArquivoDeTexto(const QString& arquivo, QString& texto, QString& erro) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) {
-        Leitura r;
-        r.erro = f.errorString();
-        return r;
+        erro = f.errorString();
+        return false;
     }
     if (f.size() > Max_Bytes_Texto) {
-        Leitura r;
-        r.erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
-        return r;
+        erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
+        return false;
     }
-    return leTexto(decodificaTexto(f.readAll()));
+    texto = decodificaTexto(f.readAll());
+    return true;
+}
+
+Leitura carregaTexto(const QString& arquivo) {
+    Leitura r;
+    QString texto;
+    if (!leArquivoDeTexto(arquivo, texto, r.erro)) return r;
+    return leTexto(texto);
 }
 
 } // namespace importacao

@@ -17,6 +17,8 @@ namespace importacao {
 
 // The text of a file's bytes, following the encoding rules above.
 QString decodificaTexto(const QByteArray& bytes);
+// Reads a text file of at most Max_Bytes_Texto and decodes it; false with the reason in `erro`.
+bool leArquivoDeTexto(const QString& arquivo, QString& texto, QString& erro);
 
 // The candidates, in order of preference.
 inline const QString Candidatos = QStringLiteral(",;#\t|");

@@ -370,18 +370,10 @@ QList<TelefoneCartao> telefonesDaCelula(const QString& celula) {
 }
 
 Leitura carregaVCard(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Leitura r;
-        r.erro = f.errorString();
-        return r;
-    }
-    if (f.size() > Max_Bytes_Texto) {
-        Leitura r;
-        r.erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
-        return r;
-    }
-    return leVCard(decodificaTexto(f.readAll()));
+    Leitura r;
+    QString texto;
+    if (!leArquivoDeTexto(arquivo, texto, r.erro)) return r;
+    return leVCard(texto);
 }
 
 } // namespace importacao

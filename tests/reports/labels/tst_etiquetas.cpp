@@ -403,7 +403,7 @@ private slots:
         const QString pdf = dir.filePath("previa.pdf");
         QString falha;
         Station::onModal([&](QWidget* w) {
-            QAction* salvar = w->findChild<QAction*>("AcSalvar_Pdf");
+            QAction* salvar = w->findChild<QAction*>("AcSalvar_PDF");
             if (!salvar) {
                 falha = "no Salvar PDF";
             } else {
