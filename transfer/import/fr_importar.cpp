@@ -92,16 +92,18 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     BtCarregar = new QPushButton(QStringLiteral("Carregar Arquivo"), TbColunas);
     BtCarregar->setObjectName(QStringLiteral("BtCarregar"));
     BtCarregar->setToolTip(QStringLiteral("Carregar arquivos de contatos para a importação."));
+    // The button and its explanation share a line, so that the sixteen number boxes keep their
+    // height in the smallest main window.
     auto* linhaBotao = new QHBoxLayout;
-    linhaBotao->addWidget(BtCarregar);
-    linhaBotao->addStretch();
-    colunas->addLayout(linhaBotao);
+    linhaBotao->addWidget(BtCarregar, 0, Qt::AlignTop);
     auto* explica = nota(QStringLiteral("Informe em qual coluna do arquivo está cada campo. O título de cada "
                                         "coluna mostra o número da coluna e o campo que ela representa."),
                          TbColunas);
     explica->setAlignment(Qt::AlignCenter);
-    colunas->addWidget(explica);
+    linhaBotao->addWidget(explica, 1);
+    colunas->addLayout(linhaBotao);
     auto* tabela = new QGridLayout;
+    tabela->setVerticalSpacing(2);
     for (int c = 0; c < Num_Campos; ++c) {
         const DefinicaoCampo& d = Campos[c];
         const int linha = c / 4, base = (c % 4) * 3;
@@ -110,6 +112,9 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
         numero->setObjectName(QString::fromLatin1(d.numero));
         numero->setRange(1, 10);
         numero->setValue(1);
+        // The page is short; without a floor the layout squeezes the boxes until their numbers
+        // can no longer be read.
+        numero->setMinimumHeight(numero->sizeHint().height());
         rotulo->setBuddy(numero);
         Numeros[c] = numero;
         tabela->addWidget(rotulo, linha, base);
