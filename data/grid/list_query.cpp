@@ -411,7 +411,9 @@ void ListQuery::readRestSorted() {
     // sorted statement takes over only when it gives back exactly the rows read so far, in the
     // same order; otherwise (ties in another order, another type, a statement it does not fit)
     // the list goes on as it was.
-    if (knownCount() >= 0 && knownCount() - fetchedCount() < 2000) return;
+    // Worth it for a long rest; the rows read so far are read again to compare them, so not after
+    // a long scroll.
+    if (fetchedCount() > 5000 || (knownCount() >= 0 && knownCount() - fetchedCount() < 2000)) return;
     int linha = m_orderLine;
     if (linha < 0)
         for (int i = int(m_lines.size()) - 1; i >= 0 && linha < 0; --i)
