@@ -435,7 +435,7 @@ void ListQuery::readRestSorted() {
         texto = true;
     }
     if (!texto) return;
-    // Equal names come from the index in record number order: the sort breaks ties the same way
+    // Equal values come from the index in record number order: the sort breaks ties the same way
     // (the record number sits in the key's bytes 5-8, low byte first, and its high byte in byte 3).
     const QString chave =
         m.captured(1).left(m.captured(1).size() - m.captured(2).size()) + QStringLiteral("rdb$db_key");
