@@ -334,6 +334,16 @@ int DbGrid::visibleRowCapacity() const {
     return qMax(1, viewport()->height() / h + 1);
 }
 
+int DbGrid::firstScreenRows() const {
+    const int h = qMax(1, verticalHeader()->defaultSectionSize());
+    int altura = viewport()->height();
+    QScrollBar* barra = horizontalScrollBar();
+    if (barra && !barra->isVisible() && horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        horizontalHeader()->length() > viewport()->width())
+        altura -= barra->sizeHint().height();
+    return qMax(1, (altura + h - 1) / h);
+}
+
 int DbGrid::fetchHint() const {
     // Unscrolled, fill what the viewport shows and nothing more; once the user scrolls to the end
     // of what was read, one more screenful.

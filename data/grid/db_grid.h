@@ -97,6 +97,9 @@ public:
     int charsToPixels(int chars) const;
     // Rows that the viewport shows, the partly shown last one included.
     int visibleRowCapacity() const;
+    // Rows the viewport will show, the partly shown last one included, once the bound columns are
+    // laid out (a horizontal scroll bar still to come takes its height).
+    int firstScreenRows() const;
 
     Q_INVOKABLE bool loadLayout(const QString& file);
     Q_INVOKABLE bool saveLayout(const QString& file);

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTime>
 #include <cstring>
 
@@ -404,6 +405,76 @@ int ListQuery::fetch(int n) {
     return got;
 }
 
+void ListQuery::readRestSorted() {
+    // An ordering by one text column is served by walking its index, which costs a random page
+    // read per row: for the whole rest of a list, a sort of the matches is much quicker. The
+    // sorted statement takes over only when it gives back exactly the rows read so far, in the
+    // same order; otherwise (ties in another order, another type, a statement it does not fit)
+    // the list goes on as it was.
+    // Worth it for a long rest; the rows read so far are read again to compare them, so not after
+    // a long scroll.
+    if (fetchedCount() > 5000 || (knownCount() >= 0 && knownCount() - fetchedCount() < 2000)) return;
+    int linha = m_orderLine;
+    if (linha < 0)
+        for (int i = int(m_lines.size()) - 1; i >= 0 && linha < 0; --i)
+            if (!m_lines[i].trimmed().isEmpty()) linha = i;
+    if (linha < 0 || linha >= m_lines.size()) return;
+    static const QRegularExpression ordem(
+        QStringLiteral(
+            R"(^\s*order\s+by\s+((?:[a-z_][a-z0-9_$]*\.)?([a-z_][a-z0-9_$]*))(\s+(?:asc|desc))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = ordem.match(m_lines[linha]);
+    if (!m.hasMatch()) return;
+    const int f = fieldIndex(m.captured(2));
+    if (f < 0 || f >= m_selectCount) return;
+    bool texto = false;
+    for (int r = 0; r < fetchedCount() && !texto; ++r) {
+        const QVariant v = decode(r, f);
+        if (v.isNull()) continue;
+        if (v.typeId() != QMetaType::QString) return;
+        texto = true;
+    }
+    if (!texto) return;
+    // Equal values come from the index in record number order: the sort breaks ties the same way
+    // (the record number sits in the key's bytes 5-8, low byte first, and its high byte in byte 3).
+    const QString chave =
+        m.captured(1).left(m.captured(1).size() - m.captured(2).size()) + QStringLiteral("rdb$db_key");
+    auto byte = [&](int n) {
+        return QStringLiteral("ascii_val(substring(%1 from %2 for 1))").arg(chave).arg(n);
+    };
+    const QString registro =
+        QStringLiteral("(%1 * cast(4294967296 as bigint) + %2 * 16777216 + %3 * 65536 + %4 * 256 + %5)")
+            .arg(byte(3), byte(8), byte(7), byte(6), byte(5));
+    QStringList linhas = m_lines;
+    linhas[linha] = QStringLiteral("order by ") + m.captured(1) + QStringLiteral(" || ''") + m.captured(3) +
+                    QStringLiteral(", ") + registro + m.captured(3);
+    auto q = std::make_unique<db::Query>(*m_tra, linhas.join(QLatin1Char('\n')));
+    try {
+        q->prepare();
+        for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
+            if (q->hasParam(it.key())) q->bind(it.key(), it.value());
+        q->open();
+        if (q->fieldCount() != m_selectCount) return;
+        QByteArray linhaLida;
+        for (int r = 0; r < fetchedCount(); ++r) {
+            if (!q->next()) return;
+            ++m_readTotal;
+            linhaLida.clear();
+            for (int i = 0; i < m_selectCount; ++i)
+                pack(linhaLida, q->value(i));
+            const qsizetype fim = r + 1 < fetchedCount() ? m_rowStart[r + 1] : m_data.size();
+            if (linhaLida.size() != fim - m_rowStart[r] ||
+                std::memcmp(linhaLida.constData(), m_data.constData() + m_rowStart[r],
+                            size_t(linhaLida.size())))
+                return;
+        }
+    } catch (const db::Error&) {
+        return; // the list's own statement reads on (and reports its own errors)
+    }
+    m_q->close();
+    m_q = std::move(q);
+}
+
 void ListQuery::fetchAll() {
     if (allFetched()) return;
     // One announcement for the whole read: views lay out once, not once per batch.
@@ -414,6 +485,7 @@ void ListQuery::fetchAll() {
         if (fetchedCount() > first) emit rowsFetched(first, fetchedCount() - 1);
     };
     try {
+        readRestSorted();
         while (!allFetched())
             fetch(50000);
     } catch (...) {

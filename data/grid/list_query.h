@@ -135,6 +135,7 @@ signals:
 private:
     void resetStatement();
     void appendRow();
+    void readRestSorted();
     void dropCount();
     void setCount(int n);
     QVariant decode(int row, int field) const;

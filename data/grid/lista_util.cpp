@@ -136,11 +136,13 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
         // The grid shows its rows first (and reads what its screen needs); a read error here is
         // the search's failure, like a failed open: it goes to the caller.
         if (grid) {
-            // The rows of its first screen are read before the grid shows them: it lays out and
-            // paints once (the partly shown last row comes when the grid asks for it).
-            const int tela =
-                qMax(1, grid->viewport()->height() / qMax(1, grid->verticalHeader()->defaultSectionSize()));
+            // The rows of its first screen, the partly shown last one included, are read before the
+            // grid shows them: it lays out and paints once, and asks for no more.
+            const int tela = grid->firstScreenRows();
             if (qy.fetchedCount() < tela) qy.fetch(tela - qy.fetchedCount());
+            // The panel goes before the grid is painted: hiding it afterwards would expose, and so
+            // paint, the whole grid a second time.
+            if (gb) escondeAnimacao(gb);
             Abre_Fecha_Grid(true, grid);
         } else if (qy.fetchedCount() < kPrimeiraLeitura) {
             qy.fetch(kPrimeiraLeitura - qy.fetchedCount());
@@ -209,6 +211,8 @@ void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
         painel->setStyleSheet(
             QStringLiteral("QFrame#PnAnimacao { background: white; border: 1px solid grey; }"));
         painel->setGeometry(gb->contentsRect());
+        // It paints all of itself: what it covers (the grid) is not painted beneath it.
+        painel->setAttribute(Qt::WA_OpaquePaintEvent);
         auto* lay = new QVBoxLayout(painel);
         lay->setContentsMargins(1, 1, 1, 1);
         auto* anim = new SearchAnimation(painel);
@@ -227,6 +231,14 @@ void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
     painel->raise();
     if (auto* anim = painel->findChild<SearchAnimation*>()) on ? anim->start() : anim->stop();
     QCoreApplication::processEvents();
+}
+
+void ListaUtil::escondeAnimacao(QGroupBox* gb) {
+    const int i = helpContext(gb);
+    QFrame* painel = i > 0 && i <= m_paineis.size() ? m_paineis[i - 1].data() : nullptr;
+    if (!painel) return;
+    if (auto* anim = painel->findChild<SearchAnimation*>()) anim->stop();
+    painel->hide();
 }
 
 void ListaUtil::Grid_Upgrade(DbGrid* grid) {

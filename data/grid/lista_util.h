@@ -58,6 +58,8 @@ public:
     virtual void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) = 0;
 
 private:
+    // Hides the searching panel without painting anything yet.
+    void escondeAnimacao(QGroupBox* gb);
     static QGroupBox* grupoDoGrid(DbGrid* grid);
     QList<QPointer<QFrame>> m_paineis;
     // Per list, the label its count goes to when it arrives.

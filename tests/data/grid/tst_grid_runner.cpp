@@ -261,6 +261,76 @@ private slots:
         QCOMPARE(qy.value(9, QStringLiteral("nome")).toString().trimmed(), QStringLiteral("Julieta"));
     }
 
+    // Reading a list to its end (Ctrl+End, Ctrl+T, exports) gives the same rows as the statement
+    // itself, in its order, the rows already shown unchanged, however many names are equal.
+    void wholeListKeepsTheStatementsOrder_data() {
+        QTest::addColumn<QString>("ordem");
+        QTest::addColumn<bool>("mesmaSequencia"); // an index walk: equal names in one fixed order
+        QTest::newRow("asc") << "order by c.nome" << true;
+        QTest::newRow("desc") << "order by c.nome desc" << false;
+        QTest::newRow("numbers") << "order by c.cod_contato desc" << true;
+    }
+    void wholeListKeepsTheStatementsOrder() {
+        QFETCH(QString, ordem);
+        QFETCH(bool, mesmaSequencia);
+        static TestDb base;
+        if (!base.trans) try {
+                QVERIFY(base.create());
+                // Few distinct names, and record numbers that do not follow the keys (rows deleted and
+                // their space reused).
+                auto insere = [&](int n, int nomes, const QString& marca) {
+                    db::Transaction t(base.database);
+                    db::Query q(t, "insert into contatos (nome, email) values (:nome, :email)");
+                    for (int i = 0; i < n; ++i) {
+                        q.bind("nome", "Nome " + QString::number(i * 7 % nomes));
+                        q.bind("email", marca + QString::number(i));
+                        q.exec();
+                    }
+                    t.commit();
+                };
+                insere(4000, 5, "a");
+                base.exec("delete from contatos where mod(cod_contato, 3) = 0");
+                insere(1500, 4, "b");
+                base.trans = std::make_unique<db::Transaction>(base.database);
+            } catch (const db::Error& e) {
+                QFAIL(qPrintable(e.text()));
+            }
+        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
+                                 "where c.cod_contato>0", "", ordem};
+        QStringList cods, nomes;
+        {
+            db::Query q(*base.trans, linhas.join('\n'));
+            q.open();
+            while (q.next()) {
+                cods << q.value(0).toString();
+                nomes << q.value(1).toString();
+            }
+        }
+        QVERIFY(cods.size() > 4000);
+        ListQuery qy(*base.trans);
+        qy.setLines(linhas);
+        qy.open();
+        qy.fetch(39);
+        QStringList vistos;
+        for (int r = 0; r < qy.fetchedCount(); ++r)
+            vistos << qy.value(r, 0).toString();
+        qy.fetchAll();
+        QCOMPARE(qy.fetchedCount(), cods.size());
+        QCOMPARE(qy.knownCount(), cods.size());
+        QStringList lidos, lidosNomes;
+        for (int r = 0; r < qy.fetchedCount(); ++r) {
+            lidos << qy.value(r, 0).toString();
+            lidosNomes << qy.value(r, 1).toString();
+        }
+        QCOMPARE(lidos.mid(0, vistos.size()), vistos);
+        QCOMPARE(lidosNomes, nomes);
+        if (mesmaSequencia) QCOMPARE(lidos, cods);
+        lidos.sort();
+        cods.sort();
+        QCOMPARE(lidos, cods);
+        QCOMPARE(QSet<QString>(lidos.begin(), lidos.end()).size(), lidos.size());
+    }
+
     // A database error while more rows are read stops the list and is reported, never a list
     // that ends early as if it were whole.
     void readErrorIsReportedNotASilentEnd() {
