@@ -2,6 +2,7 @@
 #include "data/grid/lista_util.h"
 #include "data/schema.h"
 
+#include "support/proc_status.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,11 +38,7 @@ QStringList contactsLines() {
 }
 
 qint64 peakKb() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    return procStatusKb("VmHWM");
 }
 
 double median(QVector<double> v) {

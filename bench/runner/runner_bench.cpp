@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/proc_status.h"
 #include <cstdio>
 
 namespace {
@@ -41,16 +42,7 @@ public:
 
 // Resident memory of a process in KiB, from the kernel's status file: (current, peak).
 QPair<long, long> memoryKiB(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    long rss = -1, hwm = -1;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').value(0).toLong();
-            else if (line.startsWith("VmHWM:"))
-                hwm = line.mid(6).trimmed().split(' ').value(0).toLong();
-        }
-    return {rss, hwm};
+    return {long(procStatusKb("VmRSS", pid)), long(procStatusKb("VmHWM", pid))};
 }
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {

@@ -7,6 +7,7 @@
 #include "data/grid/list_query.h"
 #include "transfer/export/exportar_grid.h"
 
+#include "support/proc_status.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,11 +33,7 @@ QStringList linhas(int rows) {
 }
 
 qint64 picoKb() {
-    QFile f("/proc/self/status");
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    return procStatusKb("VmHWM");
 }
 
 // One measurement in this process: prints "<ms> <peak before kB> <peak after kB> <bytes>".

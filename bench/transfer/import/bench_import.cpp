@@ -11,6 +11,7 @@
 #include "transfer/import/importador.h"
 #include "transfer/import/texto.h"
 
+#include "support/proc_status.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +21,8 @@
 #include <QTextStream>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 using namespace importacao;
 
@@ -39,18 +42,10 @@ QString binDir() {
 }
 
 qint64 rssKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
+    return std::max<qint64>(0, procStatusKb("VmRSS"));
 }
 qint64 picoKb() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
+    return std::max<qint64>(0, procStatusKb("VmHWM"));
 }
 
 QString escreveCsv(const QString& caminho, int linhas, int deslocamento) {
