@@ -5,6 +5,7 @@
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
@@ -30,46 +31,6 @@
 
 #include <vector>
 
-namespace {
-
-// While a multiple deletion runs, the windows keep painting (the progress stays on screen) but
-// take no input: another page pressed meanwhile would commit or roll back the transaction the
-// deletion is working on. Closing from the window system waits too; the program's own close
-// (a signal) still goes through.
-class EntradaSuspensa : public QObject {
-public:
-    EntradaSuspensa() { QCoreApplication::instance()->installEventFilter(this); }
-    ~EntradaSuspensa() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-            return true;
-        case QEvent::Close:
-            if (!e->spontaneous()) return false;
-            e->ignore();
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-} // namespace
 
 // ---- Deleting contacts ---------------------------------------------------------------------------
 
@@ -460,7 +421,7 @@ void TFrContatos::BtDuplicarClick() {
 
 void TFrContatos::abreEditor(bool duplicar) {
     if (!Qy || !Qy->isOpen() || Qy->isEmpty()) return;
-    if (FUtil()->Avisa_Se(Grid->markedRows().size() > 1,
+    if (FUtil()->Avisa_Se(Grid->severalMarked(),
                           duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
                                    : QStringLiteral("Você só pode abrir um contato de cada vez."),
                           nullptr, shell::Informacao))

@@ -5,6 +5,7 @@
 #include "support/proc_status.h"
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -97,22 +98,40 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
     const int n = qy.exactCount();
     settle();
     page.grid->setFocus();
+    // The window's longest stall: a timer that should tick every 10 ms notes its longest gap.
+    QElapsedTimer tick;
+    qint64 stall = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        stall = qMax(stall, tick.restart());
+    });
     QElapsedTimer timer;
     timer.start();
+    tick.start();
+    probe.start();
     if (markAll) {
         page.grid->markAll(); // what Ctrl+T runs
+        settle();
+        const qint64 shown = timer.elapsed();
+        const qint64 stallShown = qMax(stall, tick.elapsed());
+        // What a command that uses the marks waits for: every row of the list, all marked.
+        const int marked = int(page.grid->markedRows().size());
+        const qint64 ms = timer.elapsed();
+        stall = qMax(stall, tick.elapsed());
+        out << "Ctrl+T: every row marked in " << shown << " ms (longest stall " << stallShown << " ms); the "
+            << marked << " of " << n << " marked rows read for a command in " << ms << " ms (longest stall "
+            << stall << " ms)\n";
     } else {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(page.grid, &press);
+        settle();
+        const qint64 ms = timer.elapsed();
+        stall = qMax(stall, tick.elapsed());
+        out << "scroll to the end (Ctrl+End): " << n << " rows in " << ms << " ms (longest stall " << stall
+            << " ms); current row " << qy.currentRow() << "\n";
     }
-    settle();
-    const qint64 ms = timer.elapsed();
-    if (markAll)
-        out << "Ctrl+T: " << page.grid->markedRows().size() << " of " << n << " rows marked in " << ms
-            << " ms\n";
-    else
-        out << "scroll to the end (Ctrl+End): " << n << " rows in " << ms << " ms; current row "
-            << qy.currentRow() << "\n";
+    probe.stop();
     out << "peak memory (VmHWM) " << (markAll ? "Ctrl+T" : "Ctrl+End") << ": before opening "
         << before / 1024.0 << " MiB, after " << peakKb() / 1024.0 << " MiB\n";
     return 0;

@@ -179,6 +179,16 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (titleClickHandler && section >= 0 && section < m_cols.size()) titleClickHandler(this, section);
     });
+    // Rows read after Ctrl+T are part of the whole list it marked.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (!m_allMarked || !selectionModel()) return;
+        m_marking = true;
+        selectionModel()->select(QItemSelection(m_model->index(first, 0), m_model->index(last, 0)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_marking = false;
+        if (query() && query()->allFetched()) m_allMarked = false; // every row is marked by now
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_allMarked = false; });
 }
 
 void DbGrid::setQuery(ListQuery* q) {
@@ -257,25 +267,34 @@ void DbGrid::setMultiSelect(bool on) {
 QList<int> DbGrid::markedRows() const {
     QList<int> rows;
     if (!selectionModel()) return rows;
+    if (m_allMarked && query() && !query()->allFetched()) query()->fetchAll(); // new rows are marked as they come
     for (const QModelIndex& i : selectionModel()->selectedRows())
         rows << i.row();
     std::sort(rows.begin(), rows.end());
     return rows;
 }
 
+bool DbGrid::severalMarked() const {
+    if (!selectionModel()) return false;
+    if (m_allMarked) return m_model->rowCount() > 1 || (query() && !query()->allFetched());
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.size() > 1;
+}
+
 void DbGrid::markAll() {
     if (!query()) return;
     const int keep = currentRowNumber();
-    // Every row of the list, not only those read so far; a list that cannot be read to its end
-    // is not marked at all.
-    try {
-        query()->fetchAll();
-    } catch (const db::Error& e) {
-        reportReadError(e);
-        return;
-    }
+    // Every row of the list, not only those read so far. Nothing is read now: rows read later
+    // (scrolling, Ctrl+End, a command that needs the marked rows) come marked.
     selectAll();
+    m_allMarked = multiSelect() && query()->isOpen() && !query()->allFetched();
     if (keep >= 0) selectionModel()->setCurrentIndex(m_model->index(keep, 0), QItemSelectionModel::NoUpdate);
+}
+
+void DbGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // A mark taken off (a plain click, Ctrl+click, a new search) ends "the whole list".
+    if (!m_marking && !deselected.isEmpty()) m_allMarked = false;
+    QTableView::selectionChanged(selected, deselected);
 }
 
 int DbGrid::currentRowNumber() const {
@@ -326,7 +345,19 @@ QItemSelectionModel::SelectionFlags DbGrid::selectionCommand(const QModelIndex& 
             mods = static_cast<const QInputEvent*>(event)->modifiers();
         if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier))) return QItemSelectionModel::Clear;
     }
-    return QTableView::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    if (m_allMarked && !(flags & QItemSelectionModel::Clear) &&
+        (flags & (QItemSelectionModel::Toggle | QItemSelectionModel::Deselect)) && query() &&
+        !query()->allFetched()) {
+        // One mark taken off a list Ctrl+T marked whole: the unread rest is read (and marked) first,
+        // so that only this mark goes.
+        try {
+            query()->fetchAll();
+        } catch (const db::Error& e) {
+            reportReadError(e);
+        }
+    }
+    return flags;
 }
 
 int DbGrid::visibleRowCapacity() const {

@@ -84,8 +84,12 @@ public:
 
     void setMultiSelect(bool on);
     bool multiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
-    // Marked rows in list order.
+    // Marked rows in list order. After Ctrl+T with rows still unread, the rest of the list is read
+    // first (it is all marked), so this may wait for the whole list and may throw its read error.
     QList<int> markedRows() const;
+    // More than one row marked, without reading the rest of the list.
+    bool severalMarked() const;
+    // Marks every row of the list at once: the rows still unread are marked as they are read.
     void markAll();
 
     int currentRowNumber() const;
@@ -125,6 +129,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event = nullptr) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     void bindDefaultColumns();
@@ -134,5 +139,8 @@ private:
     ListModel* m_model;
     QVector<DbGridColumn> m_cols;
     bool m_syncing = false;
+    // Ctrl+T marked the whole list, the rows still unread included, and no mark was taken off since.
+    bool m_allMarked = false;
+    bool m_marking = false; // marks being extended to rows just read
     QMetaObject::Connection m_qc[2];
 };

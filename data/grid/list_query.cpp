@@ -1,179 +1,21 @@
 #include "data/grid/list_query.h"
 
 #include "data/grid/list_count.h"
+#include "data/grid/list_pack.h"
+#include "data/grid/list_read.h"
 
-#include <QDataStream>
-#include <QDate>
-#include <QDateTime>
-#include <QIODevice>
+#include "data/grid/entrada_suspensa.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QRegularExpression>
-#include <QTime>
+#include <QThread>
 #include <cstring>
 
-namespace {
-
-// Type bytes of the packed rows.
-enum : char {
-    kNull = 0,
-    kLatin1, // text whose characters all fit in one byte
-    kUtf16,  // any other text
-    kInt,
-    kLongLong,
-    kDouble,
-    kDate,
-    kDateTime,
-    kTime,
-    kBool,
-    kOther // any other value, through QDataStream
-};
-
-template <typename T> void put(QByteArray& out, T v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-template <typename T> T get(const char*& p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    p += sizeof v;
-    return v;
-}
-
-void pack(QByteArray& out, const QVariant& v) {
-    if (v.isNull()) {
-        out.append(kNull);
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QString: {
-        const QString s = v.toString();
-        const char16_t* u = reinterpret_cast<const char16_t*>(s.utf16());
-        const qsizetype n = s.size();
-        bool latin1 = true;
-        for (qsizetype i = 0; i < n && latin1; ++i)
-            latin1 = u[i] < 0x100;
-        out.append(latin1 ? kLatin1 : kUtf16);
-        put<quint32>(out, quint32(n));
-        if (latin1) {
-            const qsizetype at = out.size();
-            out.resize(at + n);
-            char* d = out.data() + at;
-            for (qsizetype i = 0; i < n; ++i)
-                d[i] = char(u[i]);
-        } else {
-            out.append(reinterpret_cast<const char*>(u), n * 2);
-        }
-        return;
-    }
-    case QMetaType::Int:
-        out.append(kInt);
-        put<qint32>(out, v.toInt());
-        return;
-    case QMetaType::LongLong:
-        out.append(kLongLong);
-        put<qint64>(out, v.toLongLong());
-        return;
-    case QMetaType::Double:
-        out.append(kDouble);
-        put<double>(out, v.toDouble());
-        return;
-    case QMetaType::QDate:
-        out.append(kDate);
-        put<qint64>(out, v.toDate().toJulianDay());
-        return;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        out.append(kDateTime);
-        put<qint64>(out, dt.date().toJulianDay());
-        put<qint32>(out, dt.time().isValid() ? dt.time().msecsSinceStartOfDay() : -1);
-        return;
-    }
-    case QMetaType::QTime:
-        out.append(kTime);
-        put<qint32>(out, v.toTime().msecsSinceStartOfDay());
-        return;
-    case QMetaType::Bool:
-        out.append(kBool);
-        out.append(v.toBool() ? char(1) : char(0));
-        return;
-    default: {
-        QByteArray b;
-        {
-            QDataStream ds(&b, QIODevice::WriteOnly);
-            ds << v;
-        }
-        out.append(kOther);
-        put<quint32>(out, quint32(b.size()));
-        out.append(b);
-        return;
-    }
-    }
-}
-
-// Decodes the value at p (and moves p past it), or only skips it.
-QVariant unpack(const char*& p, bool skip) {
-    const char t = *p++;
-    switch (t) {
-    case kNull:
-        return {};
-    case kLatin1: {
-        const quint32 n = get<quint32>(p);
-        const char* d = p;
-        p += n;
-        return skip ? QVariant() : QVariant(QString::fromLatin1(d, qsizetype(n)));
-    }
-    case kUtf16: {
-        const quint32 n = get<quint32>(p);
-        const char* d = p;
-        p += qsizetype(n) * 2;
-        if (skip) return {};
-        QString s(qsizetype(n), Qt::Uninitialized);
-        std::memcpy(s.data(), d, qsizetype(n) * 2);
-        return s;
-    }
-    case kInt: {
-        const qint32 v = get<qint32>(p);
-        return skip ? QVariant() : QVariant(int(v));
-    }
-    case kLongLong: {
-        const qint64 v = get<qint64>(p);
-        return skip ? QVariant() : QVariant(qlonglong(v));
-    }
-    case kDouble: {
-        const double v = get<double>(p);
-        return skip ? QVariant() : QVariant(v);
-    }
-    case kDate: {
-        const qint64 j = get<qint64>(p);
-        return skip ? QVariant() : QVariant(QDate::fromJulianDay(j));
-    }
-    case kDateTime: {
-        const qint64 j = get<qint64>(p);
-        const qint32 ms = get<qint32>(p);
-        if (skip) return {};
-        return QDateTime(QDate::fromJulianDay(j), ms < 0 ? QTime() : QTime::fromMSecsSinceStartOfDay(ms));
-    }
-    case kTime: {
-        const qint32 ms = get<qint32>(p);
-        return skip ? QVariant() : QVariant(QTime::fromMSecsSinceStartOfDay(ms));
-    }
-    case kBool: {
-        const char b = *p++;
-        return skip ? QVariant() : QVariant(b != 0);
-    }
-    default: {
-        const quint32 n = get<quint32>(p);
-        const QByteArray b = skip ? QByteArray() : QByteArray(p, qsizetype(n));
-        p += n;
-        if (skip) return {};
-        QVariant v;
-        QDataStream ds(b);
-        ds >> v;
-        return v;
-    }
-    }
-}
-
-} // namespace
+using listpack::pack;
+using listpack::unpack;
 
 ListQuery::ListQuery(db::Transaction& t, QObject* parent)
     : QObject(parent), m_tra(&t), m_q(std::make_unique<db::Query>(t)) {}
@@ -257,6 +99,12 @@ void ListQuery::open() {
 
 void ListQuery::close() {
     const bool was = m_open;
+    if (m_leitura) {
+        // A reading of the rest belongs to the result that is going: nothing more of it comes.
+        disconnect(m_leitura, nullptr, this, nullptr);
+        m_leitura = nullptr;
+        if (m_espera) m_espera->quit();
+    }
     dropCount();
     m_q->close();
     m_open = false;
@@ -372,7 +220,8 @@ void ListQuery::appendRow() {
 }
 
 int ListQuery::fetch(int n) {
-    if (!m_open || m_cursorDone || n <= 0) return 0;
+    // While the rest is read apart, its rows come from the reader only.
+    if (!m_open || m_cursorDone || n <= 0 || m_leitura) return 0;
     const int first = fetchedCount();
     int got = 0;
     QString erro;
@@ -405,36 +254,31 @@ int ListQuery::fetch(int n) {
     return got;
 }
 
-void ListQuery::readRestSorted() {
+QString ListQuery::sortedStatement() const {
     // An ordering by one text column is served by walking its index, which costs a random page
-    // read per row: for the whole rest of a list, a sort of the matches is much quicker. The
-    // sorted statement takes over only when it gives back exactly the rows read so far, in the
-    // same order; otherwise (ties in another order, another type, a statement it does not fit)
-    // the list goes on as it was.
-    // Worth it for a long rest; the rows read so far are read again to compare them, so not after
-    // a long scroll.
-    if (fetchedCount() > 5000 || (knownCount() >= 0 && knownCount() - fetchedCount() < 2000)) return;
+    // read per row: for the whole rest of a list, a sort of the matches is much quicker. Empty when
+    // the ordering is not of that kind.
     int linha = m_orderLine;
     if (linha < 0)
         for (int i = int(m_lines.size()) - 1; i >= 0 && linha < 0; --i)
             if (!m_lines[i].trimmed().isEmpty()) linha = i;
-    if (linha < 0 || linha >= m_lines.size()) return;
+    if (linha < 0 || linha >= m_lines.size()) return {};
     static const QRegularExpression ordem(
         QStringLiteral(
             R"(^\s*order\s+by\s+((?:[a-z_][a-z0-9_$]*\.)?([a-z_][a-z0-9_$]*))(\s+(?:asc|desc))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = ordem.match(m_lines[linha]);
-    if (!m.hasMatch()) return;
+    if (!m.hasMatch()) return {};
     const int f = fieldIndex(m.captured(2));
-    if (f < 0 || f >= m_selectCount) return;
+    if (f < 0 || f >= m_selectCount) return {};
     bool texto = false;
     for (int r = 0; r < fetchedCount() && !texto; ++r) {
         const QVariant v = decode(r, f);
         if (v.isNull()) continue;
-        if (v.typeId() != QMetaType::QString) return;
+        if (v.typeId() != QMetaType::QString) return {};
         texto = true;
     }
-    if (!texto) return;
+    if (!texto) return {};
     // Equal values come from the index in record number order: the sort breaks ties the same way
     // (the record number sits in the key's bytes 5-8, low byte first, and its high byte in byte 3).
     const QString chave =
@@ -448,7 +292,19 @@ void ListQuery::readRestSorted() {
     QStringList linhas = m_lines;
     linhas[linha] = QStringLiteral("order by ") + m.captured(1) + QStringLiteral(" || ''") + m.captured(3) +
                     QStringLiteral(", ") + registro + m.captured(3);
-    auto q = std::make_unique<db::Query>(*m_tra, linhas.join(QLatin1Char('\n')));
+    return linhas.join(QLatin1Char('\n'));
+}
+
+void ListQuery::readRestSorted() {
+    // The sorted statement takes over only when it gives back exactly the rows read so far, in the
+    // same order; otherwise (ties in another order, another type, a statement it does not fit)
+    // the list goes on as it was.
+    // Worth it for a long rest; the rows read so far are read again to compare them, so not after
+    // a long scroll.
+    if (fetchedCount() > 5000 || (knownCount() >= 0 && knownCount() - fetchedCount() < 2000)) return;
+    const QString ordenada = sortedStatement();
+    if (ordenada.isEmpty()) return;
+    auto q = std::make_unique<db::Query>(*m_tra, ordenada);
     try {
         q->prepare();
         for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
@@ -475,6 +331,80 @@ void ListQuery::readRestSorted() {
     m_q = std::move(q);
 }
 
+bool ListQuery::readRestApart() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return false;
+    // A short rest is read at once: a thread and an attachment would cost more than they save.
+    if (knownCount() >= 0 && knownCount() - fetchedCount() < 2000) return false;
+    listread::Pedido pedido;
+    const db::Database& base = m_tra->database();
+    pedido.banco = base.databaseName;
+    pedido.login = base.login;
+    const QString ordenada = sortedStatement();
+    if (!ordenada.isEmpty()) pedido.sqls << ordenada;
+    pedido.sqls << text();
+    pedido.parametros = m_bindings;
+    pedido.campos = m_selectCount;
+    pedido.lidas = m_data;
+    pedido.inicios = m_rowStart;
+
+    // With the number known, the rows' block is sized once instead of growing by copies.
+    if (knownCount() > 0 && fetchedCount() > 0) {
+        const double media = double(m_data.size()) / fetchedCount();
+        m_data.reserve(qsizetype(media * knownCount() * 1.05) + 4096);
+        m_rowStart.reserve(knownCount());
+    }
+    auto* leitura = new listread::Leitura(std::move(pedido), this);
+    QEventLoop espera;
+    bool terminou = false;
+    bool completa = false;
+    QString erro;
+    connect(leitura, &listread::Leitura::lote, this,
+            [this](const QByteArray& dados, const QVector<qsizetype>& inicios) {
+                const qsizetype desloca = m_data.size();
+                m_data.append(dados);
+                m_rowStart.reserve(m_rowStart.size() + inicios.size());
+                for (qsizetype i : inicios)
+                    m_rowStart.push_back(desloca + i);
+                m_readTotal += inicios.size();
+            });
+    connect(leitura, &listread::Leitura::fim, this, [&](bool c, const QString& e) {
+        terminou = true;
+        completa = c;
+        erro = e;
+        espera.quit();
+    });
+    m_leitura = leitura;
+    m_espera = &espera;
+    {
+        // The window paints and takes no input meanwhile: a search or a deletion started now
+        // would pull the list from under its reader.
+        EntradaSuspensa suspensa;
+        const bool cursor = qobject_cast<QGuiApplication*>(app) != nullptr;
+        if (cursor) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        espera.exec();
+        if (cursor) QGuiApplication::restoreOverrideCursor();
+    }
+    m_espera = nullptr;
+    m_leitura = nullptr;
+    delete leitura; // its thread has ended or was told to stop
+    if (!terminou || !m_open) return true; // closed meanwhile: nothing is left to read
+    if (completa) {
+        m_q->close();
+        m_cursorDone = true;
+        m_reachedEnd = true;
+        return true;
+    }
+    if (!erro.isEmpty()) {
+        // As when the list's own cursor fails: it stops here, and says so.
+        m_q->close();
+        m_cursorDone = true;
+        m_fetchError = erro;
+        throw db::Error(erro);
+    }
+    return false;
+}
+
 void ListQuery::fetchAll() {
     if (allFetched()) return;
     // One announcement for the whole read: views lay out once, not once per batch.
@@ -485,14 +415,17 @@ void ListQuery::fetchAll() {
         if (fetchedCount() > first) emit rowsFetched(first, fetchedCount() - 1);
     };
     try {
-        readRestSorted();
-        while (!allFetched())
-            fetch(50000);
+        if (!(m_countApart && readRestApart())) {
+            if (!m_countApart) readRestSorted();
+            while (!allFetched())
+                fetch(50000);
+        }
     } catch (...) {
         announce();
         throw;
     }
     announce();
+    if (m_reachedEnd && m_count < 0) setCount(fetchedCount());
 }
 
 QVariant ListQuery::decode(int row, int field) const {

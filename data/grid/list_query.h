@@ -16,6 +16,7 @@
 #include <memory>
 
 class ListQuery;
+class QEventLoop;
 
 // How a field of a list shows in grids, prints and exports.
 struct ListField {
@@ -136,6 +137,8 @@ private:
     void resetStatement();
     void appendRow();
     void readRestSorted();
+    QString sortedStatement() const;
+    bool readRestApart();
     void dropCount();
     void setCount(int n);
     QVariant decode(int row, int field) const;
@@ -161,4 +164,6 @@ private:
     bool m_cursorDone = true;
     int m_current = -1;
     qint64 m_readTotal = 0;
+    QObject* m_leitura = nullptr;     // the reading of the rest apart, while it runs
+    QEventLoop* m_espera = nullptr; // the wait for it
 };

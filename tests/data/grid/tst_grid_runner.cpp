@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -266,16 +267,19 @@ private slots:
     void wholeListKeepsTheStatementsOrder_data() {
         QTest::addColumn<QString>("ordem");
         QTest::addColumn<bool>("mesmaSequencia"); // an index walk: equal names in one fixed order
-        QTest::newRow("asc") << "order by c.nome" << true;
-        QTest::newRow("desc") << "order by c.nome desc" << false;
-        QTest::newRow("numbers") << "order by c.cod_contato desc" << true;
+        QTest::addColumn<bool>("aParte");         // read by a thread on an attachment of its own
+        for (bool aParte : {false, true}) {
+            const char* onde = aParte ? " apart" : "";
+            QTest::addRow("asc%s", onde) << "order by c.nome" << true << aParte;
+            QTest::addRow("desc%s", onde) << "order by c.nome desc" << false << aParte;
+            QTest::addRow("numbers%s", onde) << "order by c.cod_contato desc" << true << aParte;
+        }
     }
-    void wholeListKeepsTheStatementsOrder() {
-        QFETCH(QString, ordem);
-        QFETCH(bool, mesmaSequencia);
+    // A database of 5,500 contacts with few distinct names, shared by the whole-list tests.
+    static TestDb& wholeListDb() {
         static TestDb base;
         if (!base.trans) try {
-                QVERIFY(base.create());
+                if (!base.create()) return base; // no transaction: the tests say so
                 // Few distinct names, and record numbers that do not follow the keys (rows deleted and
                 // their space reused).
                 auto insere = [&](int n, int nomes, const QString& marca) {
@@ -293,8 +297,16 @@ private slots:
                 insere(1500, 4, "b");
                 base.trans = std::make_unique<db::Transaction>(base.database);
             } catch (const db::Error& e) {
-                QFAIL(qPrintable(e.text()));
+                qWarning("%s", qPrintable(e.text()));
             }
+        return base;
+    }
+    void wholeListKeepsTheStatementsOrder() {
+        QFETCH(QString, ordem);
+        QFETCH(bool, mesmaSequencia);
+        QFETCH(bool, aParte);
+        TestDb& base = wholeListDb();
+        QVERIFY(base.trans);
         const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
                                  "where c.cod_contato>0", "", ordem};
         QStringList cods, nomes;
@@ -309,12 +321,22 @@ private slots:
         QVERIFY(cods.size() > 4000);
         ListQuery qy(*base.trans);
         qy.setLines(linhas);
+        qy.setCountApart(aParte);
         qy.open();
         qy.fetch(39);
         QStringList vistos;
         for (int r = 0; r < qy.fetchedCount(); ++r)
             vistos << qy.value(r, 0).toString();
+        // Read apart, the window goes on handling its events meanwhile.
+        int voltas = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] { ++voltas; });
+        relogio.start(0);
+        QSignalSpy lidas(&qy, &ListQuery::rowsFetched);
         qy.fetchAll();
+        relogio.stop();
+        QCOMPARE(voltas > 0, aParte);
+        QCOMPARE(lidas.size(), 1); // announced once
         QCOMPARE(qy.fetchedCount(), cods.size());
         QCOMPARE(qy.knownCount(), cods.size());
         QStringList lidos, lidosNomes;
@@ -329,6 +351,94 @@ private slots:
         cods.sort();
         QCOMPARE(lidos, cods);
         QCOMPARE(QSet<QString>(lidos.begin(), lidos.end()).size(), lidos.size());
+    }
+
+    // Read apart, the rest follows the rows already shown only when they come back unchanged; a list
+    // changed meanwhile by another station reads on by its own cursor, and a list closed during
+    // the reading simply ends.
+    void wholeListApartFallsBackAndStops() {
+        TestDb& base = wholeListDb();
+        QVERIFY(base.trans);
+        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
+                                 "where c.cod_contato>0", "", "order by c.nome"};
+        int total = 0;
+        {
+            db::Query q(*base.trans, "select count(*) from contatos where cod_contato>0");
+            q.open();
+            QVERIFY(q.next());
+            total = q.value(0).toInt();
+        }
+        ListQuery qy(*base.trans);
+        qy.setLines(linhas);
+        qy.setCountApart(true);
+        qy.open();
+        qy.fetch(39);
+        const QString cod = qy.value(5, 0).toString();
+        const QString antes = qy.value(5, 2).toString();
+        base.exec("update contatos set email = 'mudou' where cod_contato = " + cod);
+        qy.fetchAll();
+        QCOMPARE(qy.fetchedCount(), total);
+        QCOMPARE(qy.value(5, 2).toString(), antes); // what was shown stays as it was read
+        QSet<QString> chaves;
+        for (int r = 0; r < qy.fetchedCount(); ++r)
+            chaves.insert(qy.value(r, 0).toString());
+        QCOMPARE(chaves.size(), total);
+        base.exec("update contatos set email = '" + antes + "' where cod_contato = " + cod);
+
+        qy.open();
+        QTimer::singleShot(0, &qy, [&] { qy.close(); });
+        qy.fetchAll();
+        QVERIFY(!qy.isOpen());
+        QCOMPARE(qy.fetchedCount(), 0);
+        qy.open(); // and the list opens again as usual
+        qy.fetchAll();
+        QCOMPARE(qy.fetchedCount(), total);
+    }
+
+    // Ctrl+T marks the whole list at once: rows read later come marked, a command that needs the
+    // marks gets every row, and a mark taken off leaves the unread rest marked.
+    void markAllMarksRowsNotReadYet() {
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        ListQuery qy(*m_db.trans);
+        qy.setLines(contactsLines());
+        qy.setCountApart(true);
+        page.grid->setQuery(&qy);
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                 page.memo);
+        const int lidas = qy.fetchedCount();
+        QVERIFY(lidas < 300);
+        page.grid->markAll();
+        QCOMPARE(qy.fetchedCount(), lidas); // nothing read for the marks
+        QVERIFY(page.grid->severalMarked());
+        QCOMPARE(qy.fetchedCount(), lidas);
+        qy.fetch(40);
+        page.grid->listModel()->fetchMore({});
+        QCOMPARE(page.grid->selectionModel()->selectedRows().size(), page.grid->model()->rowCount());
+        QCOMPARE(page.grid->markedRows().size(), 300);
+        QCOMPARE(qy.fetchedCount(), 300);
+
+        // A mark taken off after Ctrl+T: every other row stays marked, the unread ones too.
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                 page.memo);
+        QVERIFY(qy.fetchedCount() < 300);
+        page.grid->markAll();
+        const QRect celula = page.grid->visualRect(page.grid->model()->index(2, 1));
+        QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, Qt::ControlModifier, celula.center());
+        const QList<int> marcadas = page.grid->markedRows();
+        QCOMPARE(marcadas.size(), 299);
+        QVERIFY(!marcadas.contains(2));
+
+        // A plain click forgets them all.
+        page.grid->goToRow(0); // kept by the search: found among the first rows
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                 page.memo);
+        page.grid->markAll();
+        QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, Qt::NoModifier, celula.center());
+        QVERIFY(!page.grid->severalMarked());
+        QVERIFY(page.grid->markedRows().size() <= 1);
+        QVERIFY(qy.fetchedCount() < 300);
     }
 
     // A database error while more rows are read stops the list and is reported, never a list
