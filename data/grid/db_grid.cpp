@@ -138,10 +138,29 @@ void DbGridHeader::paintSection(QPainter* painter, const QRect& rect, int logica
 // ---- DbGrid ----
 
 namespace {
-// The current row always looks highlighted, marked or not.
+// The current row always looks highlighted, marked or not. Cells hold one line of plain text, so
+// they are drawn directly (cut at the cell's edge, as list grids do) instead of through the
+// general item layout, which prepares icons, check boxes, wrapping and elision for every cell and
+// was most of the cost of showing a screen of rows.
 class CurrentRowDelegate : public QStyledItemDelegate {
 public:
     explicit CurrentRowDelegate(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& index) const override {
+        const bool selected =
+            (opt.state & QStyle::State_Selected) || index.row() == m_view->currentIndex().row();
+        const QPalette::ColorGroup cg = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                             : QPalette::Inactive;
+        if (selected) p->fillRect(opt.rect, opt.palette.brush(cg, QPalette::Highlight));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        p->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
+        if (p->font() != opt.font) p->setFont(opt.font);
+        const int margem = m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1;
+        p->drawText(opt.rect.adjusted(margem, 0, -margem, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    text);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -175,6 +194,9 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(18);
     verticalHeader()->setFixedWidth(12);
+    // The vertical scroll bar stays, as in list grids of old: a bar that came and went as a list
+    // emptied and filled again laid the grid out, and painted it, a second time per search.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     updateRowHeight();
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (titleClickHandler && section >= 0 && section < m_cols.size()) titleClickHandler(this, section);
@@ -475,3 +497,4 @@ bool DbGrid::saveLayout(const QString& file) {
     s.sync();
     return s.status() == QSettings::NoError;
 }
+

@@ -40,6 +40,21 @@ int helpContext(const QObject* o) {
     return o->property("HelpContext").toInt();
 }
 
+// White with a thin grey border, painted by itself: a style sheet would send every search's
+// paint of the panel through the style sheet machinery.
+class PainelAnimacao : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::gray);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
 } // namespace
 
 ListaUtil::ListaUtil() = default;
@@ -206,10 +221,8 @@ void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
     const int i = helpContext(gb);
     if (i <= 0 || i > m_paineis.size()) {
         // First search of this group box: its panel, white with a thin grey border.
-        auto* painel = new QFrame(gb);
+        auto* painel = new PainelAnimacao(gb);
         painel->setObjectName(QStringLiteral("PnAnimacao"));
-        painel->setStyleSheet(
-            QStringLiteral("QFrame#PnAnimacao { background: white; border: 1px solid grey; }"));
         painel->setGeometry(gb->contentsRect());
         // It paints all of itself: what it covers (the grid) is not painted beneath it.
         painel->setAttribute(Qt::WA_OpaquePaintEvent);

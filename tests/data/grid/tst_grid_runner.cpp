@@ -668,6 +668,23 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY2(qy.fetchedCount() <= shown,
                  qPrintable(QString("%1 read, %2 shown").arg(qy.fetchedCount()).arg(shown)));
+        // The cells as painted: the current row highlighted, the others on the base colour, text in
+        // both, and the vertical bar there from the start.
+        QVERIFY(page.grid->verticalScrollBar()->isVisible());
+        const QImage tela = page.grid->viewport()->grab().toImage();
+        const QPalette pal = page.grid->palette();
+        auto linha = [&](int row) {
+            const QRect r = page.grid->visualRect(page.grid->model()->index(row, 1));
+            int tinta = 0;
+            for (int x = r.left() + 1; x < r.right(); ++x)
+                if (tela.pixelColor(x, r.center().y()) != tela.pixelColor(r.left() + 1, r.center().y())) ++tinta;
+            return std::make_pair(tela.pixelColor(r.left() + 1, r.top() + 2), tinta);
+        };
+        const int atual = qy.currentRow();
+        QCOMPARE(linha(atual).first, pal.color(QPalette::Active, QPalette::Highlight));
+        QVERIFY(linha(atual).second > 0);
+        QCOMPARE(linha(atual + 1).first, pal.color(QPalette::Active, QPalette::Base));
+        QVERIFY(linha(atual + 1).second > 0);
         // Scrolling to the end reads the rest.
         page.grid->setFocus();
         for (int i = 0; i < 40 && qy.fetchedCount() < 300; ++i) {
