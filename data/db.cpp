@@ -628,6 +628,10 @@ void Query::exec() {
 }
 
 void Query::open() {
+    open(Executor());
+}
+
+void Query::open(const Executor& executor) {
     close();
     ensurePrepared();
     ensureTransaction();
@@ -635,10 +639,16 @@ void Query::open() {
     IMessageMetadata* inMeta = nullptr;
     buildInput(in, &inMeta);
     try {
-        m_rs = call([&](ThrowStatusWrapper* st) {
-            return m_stmt->openCursor(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(), m_outMeta,
-                                      0);
-        });
+        auto abre = [&] {
+            m_rs = call([&](ThrowStatusWrapper* st) {
+                return m_stmt->openCursor(st, m_tra->m_tra, inMeta, in.empty() ? nullptr : in.data(),
+                                          m_outMeta, 0);
+            });
+        };
+        if (executor)
+            executor(abre);
+        else
+            abre();
     } catch (...) {
         if (inMeta) inMeta->release();
         throw;
@@ -651,8 +661,17 @@ void Query::open() {
 }
 
 bool Query::next() {
+    return next(Executor());
+}
+
+bool Query::next(const Executor& executor) {
     if (!m_rs || m_eof) return false;
-    const int r = call([&](ThrowStatusWrapper* st) { return m_rs->fetchNext(st, m_outBuf.data()); });
+    int r = IStatus::RESULT_NO_DATA;
+    auto busca = [&] { r = call([&](ThrowStatusWrapper* st) { return m_rs->fetchNext(st, m_outBuf.data()); }); };
+    if (executor)
+        executor(busca);
+    else
+        busca();
     if (r != IStatus::RESULT_OK) {
         m_eof = true;
         m_row.clear();

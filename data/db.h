@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -152,8 +153,14 @@ public:
     void exec();
     // Opens a select; the cursor stands before the first row.
     void open();
+    // Runs a piece of work that may take long and returns when it is done (on another thread,
+    // while the caller's window paints). open() and next() hand it the database call alone; the
+    // statement's own bookkeeping stays on the calling thread.
+    using Executor = std::function<void(const std::function<void()>&)>;
+    void open(const Executor& executor);
     // Moves to the next row; false at the end.
     bool next();
+    bool next(const Executor& executor);
     bool isOpen() const { return m_rs != nullptr; }
     bool eof() const { return m_eof; }
     void close();

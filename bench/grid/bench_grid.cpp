@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
             QStringList bareLines = contactsLines();
             bareLines[4] = c.cond;
             const QString bareSql = bareLines.join('\n');
-            QVector<double> bare, first, repeat, counting, arrives, returned;
+            QVector<double> bare, first, repeat, counting, arrives, returned, stalls;
             // What the contacts page does before a filtered search: a sample of 2,000 contacts
             // tells whether the name index (many matches) or a sort of the matches (few) is quicker.
             auto ordemDaPagina = [&]() -> QString {
@@ -250,13 +250,23 @@ int main(int argc, char** argv) {
 
                 // A fresh list: nothing to keep, so no probe.
                 qy.close();
+                // The window's longest stall during the search: a timer that should tick every 10 ms
+                // notes its longest gap.
+                QElapsedTimer tick;
+                qint64 stall = 0;
+                QTimer sonda;
+                QObject::connect(&sonda, &QTimer::timeout, [&] { stall = qMax(stall, tick.restart()); });
                 timer.restart();
+                tick.start();
+                sonda.start(10);
                 ordem = ordemDaPagina();
                 util.SQL_Open_Qy_Lista("c.COD_CONTATO", {c.cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                        page.memo);
                 const double ret = timer.nsecsElapsed() / 1e6;
                 settle();
                 const double f = timer.nsecsElapsed() / 1e6; // the first screen is shown
+                sonda.stop();
+                stall = qMax(stall, tick.elapsed());
                 read = qy.fetchedCount();
                 // The count label gets its number.
                 while (qy.knownCount() < 0)
@@ -280,14 +290,14 @@ int main(int argc, char** argv) {
                     counting << k;
                     arrives << a;
                     returned << ret;
+                    stalls << double(stall);
                 }
             }
             out << QString(
                        "%1: rows %2 | bare %3 ms | runner (first screen) %4 ms (x%5) | runner again %6 ms "
                        "(x%7) | count statement alone %10 ms | first screen vs count statement x%11 | "
-                       "count shown after %12 ms | runner returned after %14 ms | rows read %8, grid shows "
-                       "%9 | "
-                       "%13\n")
+                       "count shown after %12 ms | runner returned after %14 ms | longest stall %15 ms | rows "
+                       "read %8, grid shows %9 | %13\n")
                        .arg(c.name)
                        .arg(count)
                        .arg(median(bare), 0, 'f', 1)
@@ -301,7 +311,8 @@ int main(int argc, char** argv) {
                        .arg(median(first) / median(counting), 0, 'f', 2)
                        .arg(median(arrives), 0, 'f', 1)
                        .arg(ordem)
-                       .arg(median(returned), 0, 'f', 1);
+                       .arg(median(returned), 0, 'f', 1)
+                       .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 0);
             out.flush();
         }
         database.disconnect();

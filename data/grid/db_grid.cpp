@@ -290,9 +290,13 @@ QList<int> DbGrid::markedRows() const {
     QList<int> rows;
     if (!selectionModel()) return rows;
     if (m_allMarked && query() && !query()->allFetched()) query()->fetchAll(); // new rows are marked as they come
-    for (const QModelIndex& i : selectionModel()->selectedRows())
-        rows << i.row();
+    // From the selection's ranges: asking row by row whether each is selected costs seconds on a
+    // million marked rows.
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows << row;
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 

@@ -72,11 +72,25 @@ bool ListQuery::prepared() const {
 }
 
 void ListQuery::open() {
+    if (m_abrindo) return; // an event handled while this list opens: it is opening already
     close();
     prepare();
     for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
         if (m_q->hasParam(it.key())) m_q->bind(it.key(), it.value());
-    m_q->open();
+    // A page's list may take long to give its first row (a sort of a million contacts, a search
+    // that finds nothing): the engine works on a thread of its own meanwhile, and the window
+    // paints (the search animation turns) instead of freezing.
+    const db::Query::Executor aParte =
+        m_countApart ? db::Query::Executor(listread::executaAParte) : db::Query::Executor();
+    {
+        const AbrindoGuarda guarda(*this);
+        m_q->open(aParte);
+    }
+    if (m_fecharDepois) {
+        m_fecharDepois = false;
+        m_q->close();
+        return;
+    }
     m_fieldNames.clear();
     m_computedDefs.clear();
     m_selectCount = m_q->fieldCount();
@@ -91,13 +105,23 @@ void ListQuery::open() {
     m_cursorDone = false;
     m_reachedEnd = false;
     m_fetchError.clear();
-    fetch(1);
+    readRows(1, aParte);
+    if (m_fecharDepois) {
+        m_fecharDepois = false;
+        close();
+        return;
+    }
     m_current = isEmpty() ? -1 : 0;
     emit opened();
     emit currentRowChanged(m_current);
 }
 
 void ListQuery::close() {
+    if (m_abrindo) {
+        // Its statement is busy on the engine's thread: closed as soon as that comes back.
+        m_fecharDepois = true;
+        return;
+    }
     const bool was = m_open;
     if (m_leitura) {
         // A reading of the rest belongs to the result that is going: nothing more of it comes.
@@ -220,8 +244,13 @@ void ListQuery::appendRow() {
 }
 
 int ListQuery::fetch(int n) {
-    // While the rest is read apart, its rows come from the reader only.
-    if (!m_open || m_cursorDone || n <= 0 || m_leitura) return 0;
+    return readRows(n, {});
+}
+
+int ListQuery::readRows(int n, const db::Query::Executor& executor) {
+    // While the rest is read apart, its rows come from the reader only; while the list opens, its
+    // statement is busy on another thread.
+    if (!m_open || m_cursorDone || n <= 0 || m_leitura || m_abrindo) return 0;
     const int first = fetchedCount();
     int got = 0;
     QString erro;
@@ -230,7 +259,12 @@ int ListQuery::fetch(int n) {
         // A commit of the transaction ends the cursor; what was read stays (but is no count).
         const bool aberto = m_q->isOpen();
         try {
-            more = aberto && m_q->next();
+            if (aberto && executor) {
+                const AbrindoGuarda guarda(*this);
+                more = m_q->next(executor);
+            } else {
+                more = aberto && m_q->next();
+            }
         } catch (const db::Error& e) {
             erro = e.text();
             more = false;

@@ -136,6 +136,13 @@ signals:
 private:
     void resetStatement();
     void appendRow();
+    int readRows(int n, const db::Query::Executor& executor);
+    // Marks the list as opening (its statement busy on another thread) for a scope.
+    struct AbrindoGuarda {
+        explicit AbrindoGuarda(ListQuery& q) : q(q) { q.m_abrindo = true; }
+        ~AbrindoGuarda() { q.m_abrindo = false; }
+        ListQuery& q;
+    };
     void readRestSorted();
     QString sortedStatement() const;
     bool readRestApart();
@@ -164,6 +171,8 @@ private:
     bool m_cursorDone = true;
     int m_current = -1;
     qint64 m_readTotal = 0;
+    bool m_abrindo = false;     // the statement is busy on another thread
+    bool m_fecharDepois = false; // closed meanwhile: closes when it comes back
     QObject* m_leitura = nullptr;     // the reading of the rest apart, while it runs
     QEventLoop* m_espera = nullptr; // the wait for it
 };

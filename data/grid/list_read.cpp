@@ -4,10 +4,115 @@
 
 #include <firebird/Interface.h>
 
+#include "data/grid/entrada_suspensa.h"
+
+#include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
+#include <QPointer>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <future>
 #include <cstring>
 
 namespace listread {
+
+namespace {
+
+// One thread for the long calls, kept for the program's life: a thread made per call costs more
+// than a quick call itself (the engine sets each new thread up). Owned by the application object,
+// so that it ends before the engine is stopped at exit.
+class Trabalhador : public QObject {
+public:
+    explicit Trabalhador(QObject* dono) : QObject(dono), m_thread([this] { roda(); }) {}
+    ~Trabalhador() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_fim = true;
+        }
+        m_cv.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Queues a job; its future is ready when it has run.
+    std::future<void> poe(const std::function<void()>* trabalho, std::exception_ptr* erro) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fila.push_back({trabalho, erro, std::promise<void>()});
+        std::future<void> f = m_fila.back().feito.get_future();
+        m_cv.notify_all();
+        return f;
+    }
+
+private:
+    struct Job {
+        const std::function<void()>* trabalho;
+        std::exception_ptr* erro;
+        std::promise<void> feito;
+    };
+    void roda() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_fim || !m_fila.empty(); });
+                if (m_fila.empty()) return;
+                job = std::move(m_fila.front());
+                m_fila.pop_front();
+            }
+            try {
+                (*job.trabalho)();
+            } catch (...) {
+                *job.erro = std::current_exception();
+            }
+            job.feito.set_value();
+        }
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Job> m_fila;
+    bool m_fim = false;
+    std::thread m_thread; // last: starts once the rest is built
+};
+
+Trabalhador* trabalhador() {
+    static QPointer<Trabalhador> t;
+    if (!t) t = new Trabalhador(QCoreApplication::instance());
+    return t.data();
+}
+
+} // namespace
+
+void executaAParte(const std::function<void()>& trabalho) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        trabalho();
+        return;
+    }
+    std::exception_ptr erro;
+    std::future<void> pronto = trabalhador()->poe(&trabalho, &erro);
+    if (pronto.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
+        // A job queued behind another (a list opened by an event handled during this wait) waits
+        // here too, painting.
+        EntradaSuspensa suspensa;
+        const bool cursor = qobject_cast<QGuiApplication*>(app) != nullptr;
+        if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        QEventLoop espera;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, &espera, [&] {
+            if (pronto.wait_for(std::chrono::seconds(0)) == std::future_status::ready) espera.quit();
+        });
+        vigia.start(10);
+        espera.exec();
+        if (cursor) QGuiApplication::restoreOverrideCursor();
+    }
+    pronto.wait();
+    if (erro) std::rethrow_exception(erro);
+}
 
 Leitura::Leitura(Pedido pedido, QObject* parent) : QObject(parent), m_pedido(std::move(pedido)) {
     m_thread = std::thread([this] { roda(); });

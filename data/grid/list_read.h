@@ -14,11 +14,18 @@
 #include <QVariant>
 #include <QVector>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace listread {
+
+// Runs `trabalho` (a database call that may take long: a sort, a scan that finds nothing) on a
+// thread of its own and returns when it is done, rethrowing what it threw. Quick work is simply
+// waited for; after a few hundredths of a second the window goes on painting, without input,
+// until it ends. On a thread other than the application's, it runs in place.
+void executaAParte(const std::function<void()>& trabalho);
 
 struct Pedido {
     QString banco;

@@ -1,5 +1,6 @@
 // The list query runner, the grid and its layouts, against a real database and real widgets.
 #include "data/grid/lista_util.h"
+#include "data/grid/list_read.h"
 #include "data/grid/lookup_combo.h"
 #include "data/grid/search_animation.h"
 #include "data/grid/test_db.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QThread>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -393,6 +396,38 @@ private slots:
         qy.open(); // and the list opens again as usual
         qy.fetchAll();
         QCOMPARE(qy.fetchedCount(), total);
+    }
+
+    // Long database work runs on a thread of its own while the window paints and takes no input;
+    // what it throws comes back to the caller.
+    void longWorkKeepsTheWindowPainting() {
+        QWidget janela;
+        auto* campo = new QLineEdit(&janela);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        campo->setFocus();
+        int voltas = 0;
+        QTimer relogio;
+        connect(&relogio, &QTimer::timeout, [&] { ++voltas; });
+        relogio.start(5);
+        QTimer::singleShot(80, campo, [campo] { QTest::keyClicks(campo, "abc"); });
+        QThread* onde = nullptr;
+        listread::executaAParte([&] {
+            onde = QThread::currentThread();
+            QThread::msleep(250);
+        });
+        QVERIFY(onde && onde != QThread::currentThread());
+        QVERIFY(voltas >= 5);
+        QVERIFY(campo->text().isEmpty());
+        relogio.stop();
+        try {
+            listread::executaAParte([] { throw db::Error(QStringLiteral("falhou no motor")); });
+            QFAIL("no error came back");
+        } catch (const db::Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("falhou no motor"));
+        }
+        QTest::keyClicks(campo, "abc"); // input is taken again afterwards
+        QCOMPARE(campo->text(), QStringLiteral("abc"));
     }
 
     // Ctrl+T marks the whole list at once: rows read later come marked, a command that needs the
