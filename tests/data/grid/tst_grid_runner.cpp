@@ -440,8 +440,11 @@ private slots:
         qy.setLines(contactsLines());
         qy.setCountApart(true);
         page.grid->setQuery(&qy);
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                                 page.memo);
+        auto pesquisa = [&] {
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                     page.memo);
+        };
+        pesquisa();
         const int lidas = qy.fetchedCount();
         QVERIFY(lidas < 300);
         page.grid->markAll();
@@ -455,8 +458,7 @@ private slots:
         QCOMPARE(qy.fetchedCount(), 300);
 
         // A mark taken off after Ctrl+T: every other row stays marked, the unread ones too.
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                                 page.memo);
+        pesquisa();
         QVERIFY(qy.fetchedCount() < 300);
         page.grid->markAll();
         const QRect celula = page.grid->visualRect(page.grid->model()->index(2, 1));
@@ -467,8 +469,7 @@ private slots:
 
         // A plain click forgets them all.
         page.grid->goToRow(0); // kept by the search: found among the first rows
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                                 page.memo);
+        pesquisa();
         page.grid->markAll();
         QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, Qt::NoModifier, celula.center());
         QVERIFY(!page.grid->severalMarked());
