@@ -4,12 +4,8 @@
 #include "data/grid/list_pack.h"
 #include "data/grid/list_read.h"
 
-#include "data/grid/entrada_suspensa.h"
-
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QThread>
 #include <cstring>
@@ -74,6 +70,7 @@ bool ListQuery::prepared() const {
 void ListQuery::open() {
     if (m_abrindo) return; // an event handled while this list opens: it is opening already
     close();
+    m_fecharDepois = false;
     prepare();
     for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
         if (m_q->hasParam(it.key())) m_q->bind(it.key(), it.value());
@@ -410,15 +407,9 @@ bool ListQuery::readRestApart() {
     });
     m_leitura = leitura;
     m_espera = &espera;
-    {
-        // The window paints and takes no input meanwhile: a search or a deletion started now
-        // would pull the list from under its reader.
-        EntradaSuspensa suspensa;
-        const bool cursor = qobject_cast<QGuiApplication*>(app) != nullptr;
-        if (cursor) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        espera.exec();
-        if (cursor) QGuiApplication::restoreOverrideCursor();
-    }
+    // The window paints and takes no input meanwhile: a search or a deletion started now would
+    // pull the list from under its reader.
+    listread::esperaPintando(espera);
     m_espera = nullptr;
     m_leitura = nullptr;
     delete leitura; // its thread has ended or was told to stop

@@ -87,6 +87,14 @@ Trabalhador* trabalhador() {
 
 } // namespace
 
+void esperaPintando(QEventLoop& espera) {
+    EntradaSuspensa suspensa;
+    const bool cursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    espera.exec();
+    if (cursor) QGuiApplication::restoreOverrideCursor();
+}
+
 void executaAParte(const std::function<void()>& trabalho) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -98,17 +106,13 @@ void executaAParte(const std::function<void()>& trabalho) {
     if (pronto.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
         // A job queued behind another (a list opened by an event handled during this wait) waits
         // here too, painting.
-        EntradaSuspensa suspensa;
-        const bool cursor = qobject_cast<QGuiApplication*>(app) != nullptr;
-        if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         QEventLoop espera;
         QTimer vigia;
         QObject::connect(&vigia, &QTimer::timeout, &espera, [&] {
             if (pronto.wait_for(std::chrono::seconds(0)) == std::future_status::ready) espera.quit();
         });
         vigia.start(10);
-        espera.exec();
-        if (cursor) QGuiApplication::restoreOverrideCursor();
+        esperaPintando(espera);
     }
     pronto.wait();
     if (erro) std::rethrow_exception(erro);

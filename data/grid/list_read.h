@@ -19,6 +19,8 @@
 #include <mutex>
 #include <thread>
 
+class QEventLoop;
+
 namespace listread {
 
 // Runs `trabalho` (a database call that may take long: a sort, a scan that finds nothing) on a
@@ -26,6 +28,10 @@ namespace listread {
 // waited for; after a few hundredths of a second the window goes on painting, without input,
 // until it ends. On a thread other than the application's, it runs in place.
 void executaAParte(const std::function<void()>& trabalho);
+
+// Runs `espera` until it is told to quit, with the windows painting but taking no input and a
+// wait cursor shown.
+void esperaPintando(QEventLoop& espera);
 
 struct Pedido {
     QString banco;
