@@ -488,12 +488,22 @@ void ListQuery::last() {
     setCurrentRow(fetchedCount() - 1);
 }
 
+int ListQuery::readOn() {
+    // A search for a row goes on in small steps near the top; far down a page's list the rest is
+    // read at once, away from the window (a contact kept after Ctrl+End sits at the very end).
+    if (m_countApart && fetchedCount() >= kReadOnInSteps)
+        fetchAll();
+    else
+        fetch(2048);
+    return fetchedCount();
+}
+
 bool ListQuery::locate(const QString& field, const QVariant& v) {
     const int f = fieldIndex(field);
     if (f < 0 || !m_open) return false;
     const QString want = v.toString();
     for (int r = 0;; ++r) {
-        if (r >= fetchedCount() && fetch(2048) == 0) return false;
+        if (r >= fetchedCount() && readOn() <= r) return false;
         if (value(r, f).toString() == want) {
             setCurrentRow(r);
             return true;
@@ -504,7 +514,7 @@ bool ListQuery::locate(const QString& field, const QVariant& v) {
 int ListQuery::findPrefix(int field, const QString& prefix, int from, int to) {
     if (field < 0 || !m_open) return -1;
     for (int r = qMax(0, from); to < 0 || r < to; ++r) {
-        if (r >= fetchedCount() && fetch(2048) == 0) return -1;
+        if (r >= fetchedCount() && readOn() <= r) return -1;
         if (value(r, field).toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
     }
     return -1;

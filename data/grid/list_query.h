@@ -137,6 +137,9 @@ private:
     void resetStatement();
     void appendRow();
     int readRows(int n, const db::Query::Executor& executor);
+    // Reads on for a search past the rows read so far; returns the rows read by then.
+    int readOn();
+    static constexpr int kReadOnInSteps = 4096;
     // Marks the list as opening (its statement busy on another thread) for a scope.
     struct AbrindoGuarda {
         explicit AbrindoGuarda(ListQuery& q) : q(q) { q.m_abrindo = true; }

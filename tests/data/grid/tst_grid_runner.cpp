@@ -388,6 +388,25 @@ private slots:
         QCOMPARE(chaves.size(), total);
         base.exec("update contatos set email = '" + antes + "' where cod_contato = " + cod);
 
+        // A row far down is found by reading the rest apart, not step by step on the window's thread.
+        qy.open();
+        {
+            db::Query q(*base.trans, linhas.join('\n'));
+            q.open();
+            QString chave;
+            while (q.next())
+                chave = q.value(0).toString();
+            int voltas = 0;
+            QTimer relogio;
+            connect(&relogio, &QTimer::timeout, [&] { ++voltas; });
+            relogio.start(0);
+            QVERIFY(qy.locate("COD_CONTATO", chave));
+            relogio.stop();
+            QCOMPARE(qy.currentRow(), total - 1);
+            QCOMPARE(qy.fetchedCount(), total);
+            QVERIFY(voltas > 0);
+        }
+
         qy.open();
         QTimer::singleShot(0, &qy, [&] { qy.close(); });
         qy.fetchAll();
