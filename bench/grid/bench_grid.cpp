@@ -130,6 +130,16 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
         stall = qMax(stall, tick.elapsed());
         out << "scroll to the end (Ctrl+End): " << n << " rows in " << ms << " ms (longest stall " << stall
             << " ms); current row " << qy.currentRow() << "\n";
+        // The same search again (F5, or a contact saved there): the last contact is kept.
+        stall = 0;
+        timer.restart();
+        tick.restart();
+        util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                               page.memo);
+        settle();
+        stall = qMax(stall, tick.elapsed());
+        out << "search again from the last row: " << timer.elapsed() << " ms (longest stall " << stall
+            << " ms); current row " << qy.currentRow() << "\n";
     }
     probe.stop();
     out << "peak memory (VmHWM) " << (markAll ? "Ctrl+T" : "Ctrl+End") << ": before opening "
