@@ -303,8 +303,13 @@ QList<int> DbGrid::markedRows() const {
 bool DbGrid::severalMarked() const {
     if (!selectionModel()) return false;
     if (m_allMarked) return m_model->rowCount() > 1 || (query() && !query()->allFetched());
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.size() > 1;
+    // Two different rows among the ranges (ranges may overlap).
+    int first = -1;
+    for (const QItemSelectionRange& r : selectionModel()->selection()) {
+        if (r.top() != r.bottom() || (first >= 0 && r.top() != first)) return true;
+        first = r.top();
+    }
+    return false;
 }
 
 void DbGrid::markAll() {

@@ -172,4 +172,27 @@ QVariant unpack(const char*& p, bool skip) {
     }
 }
 
+bool abreERepete(db::Query& q, const QHash<QString, QVariant>& parametros, int campos, const QByteArray& lidas,
+                 const QVector<qsizetype>& inicios) {
+    q.prepare();
+    for (auto it = parametros.cbegin(); it != parametros.cend(); ++it)
+        if (q.hasParam(it.key())) q.bind(it.key(), it.value());
+    q.open();
+    if (q.fieldCount() != campos) return false;
+    const qsizetype n = inicios.size();
+    QByteArray linha;
+    for (qsizetype r = 0; r < n; ++r) {
+        if (!q.next()) return false;
+        linha.clear();
+        for (int i = 0; i < campos; ++i)
+            pack(linha, q.value(i));
+        const qsizetype inicio = inicios[r];
+        const qsizetype fim = r + 1 < n ? inicios[r + 1] : lidas.size();
+        if (linha.size() != fim - inicio ||
+            std::memcmp(linha.constData(), lidas.constData() + inicio, size_t(linha.size())) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace listpack

@@ -8,7 +8,6 @@
 #include <QEventLoop>
 #include <QRegularExpression>
 #include <QThread>
-#include <cstring>
 
 using listpack::pack;
 using listpack::unpack;
@@ -337,27 +336,11 @@ void ListQuery::readRestSorted() {
     if (ordenada.isEmpty()) return;
     auto q = std::make_unique<db::Query>(*m_tra, ordenada);
     try {
-        q->prepare();
-        for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
-            if (q->hasParam(it.key())) q->bind(it.key(), it.value());
-        q->open();
-        if (q->fieldCount() != m_selectCount) return;
-        QByteArray linhaLida;
-        for (int r = 0; r < fetchedCount(); ++r) {
-            if (!q->next()) return;
-            ++m_readTotal;
-            linhaLida.clear();
-            for (int i = 0; i < m_selectCount; ++i)
-                pack(linhaLida, q->value(i));
-            const qsizetype fim = r + 1 < fetchedCount() ? m_rowStart[r + 1] : m_data.size();
-            if (linhaLida.size() != fim - m_rowStart[r] ||
-                std::memcmp(linhaLida.constData(), m_data.constData() + m_rowStart[r],
-                            size_t(linhaLida.size())))
-                return;
-        }
+        if (!listpack::abreERepete(*q, m_bindings, m_selectCount, m_data, m_rowStart)) return;
     } catch (const db::Error&) {
         return; // the list's own statement reads on (and reports its own errors)
     }
+    m_readTotal += fetchedCount();
     m_q->close();
     m_q = std::move(q);
 }

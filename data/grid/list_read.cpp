@@ -19,7 +19,6 @@
 #include <deque>
 #include <exception>
 #include <future>
-#include <cstring>
 
 namespace listread {
 
@@ -174,8 +173,6 @@ void Leitura::roda() {
         m_anexo = nullptr;
     };
 
-    const int lidas = int(m_pedido.inicios.size());
-    QByteArray linha;
     for (const QString& sql : m_pedido.sqls) {
         if (m_parar) break;
         db::Transaction tra(base);
@@ -183,27 +180,8 @@ void Leitura::roda() {
         // Phase 1: the rows already read must come back as they are.
         bool confere = false;
         try {
-            q.prepare();
-            for (auto it = m_pedido.parametros.cbegin(); it != m_pedido.parametros.cend(); ++it)
-                if (q.hasParam(it.key())) q.bind(it.key(), it.value());
-            q.open();
-            if (q.fieldCount() == m_pedido.campos) {
-                confere = true;
-                for (int r = 0; r < lidas && confere; ++r) {
-                    if (!q.next()) {
-                        confere = false;
-                        break;
-                    }
-                    linha.clear();
-                    for (int i = 0; i < m_pedido.campos; ++i)
-                        listpack::pack(linha, q.value(i));
-                    const qsizetype fim = r + 1 < lidas ? m_pedido.inicios[r + 1] : m_pedido.lidas.size();
-                    const qsizetype inicio = m_pedido.inicios[r];
-                    confere = linha.size() == fim - inicio &&
-                              std::memcmp(linha.constData(), m_pedido.lidas.constData() + inicio,
-                                          size_t(linha.size())) == 0;
-                }
-            }
+            confere = listpack::abreERepete(q, m_pedido.parametros, m_pedido.campos, m_pedido.lidas,
+                                             m_pedido.inicios);
         } catch (const db::Error&) {
             confere = false; // a statement that does not fit: the next one is tried
         }
