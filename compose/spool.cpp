@@ -1,25 +1,19 @@
 #include "compose/spool.h"
 
+#include "compose/spool_text.h"
 #include "platform/platform.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace spool {
 
 namespace {
 
-// Code points of the bytes 0x80 to 0x9F; the five bytes Windows leaves unassigned map to the
-// C1 control of the same number, as Windows itself does, so every byte survives a round trip.
-constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const char16_t* const kHigh = texto::Windows1252Alto;
 
 QString withSeparator(QString path) {
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -44,9 +38,9 @@ bool toWindows1252(const QString& text, QByteArray* out) {
             out->append(char(u));
             continue;
         }
-        const auto* it = std::find(std::begin(kHigh), std::end(kHigh), u);
-        if (it == std::end(kHigh)) return false;
-        out->append(char(0x80 + (it - std::begin(kHigh))));
+        const auto* it = std::find(kHigh, kHigh + 32, u);
+        if (it == kHigh + 32) return false;
+        out->append(char(0x80 + (it - kHigh)));
     }
     return true;
 }
@@ -71,27 +65,9 @@ QByteArray encodeLines(const QStringList& lines) {
 }
 
 QStringList decodeLines(const QByteArray& bytes) {
-    QString text;
-    if (bytes.startsWith("\xFF\xFE"))
-        text = QStringDecoder(QStringDecoder::Utf16LE)(bytes.mid(2));
-    else if (bytes.startsWith("\xFE\xFF"))
-        text = QStringDecoder(QStringDecoder::Utf16BE)(bytes.mid(2));
-    else if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = fromWindows1252(bytes);
-
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        lines << text.mid(start, i - start);
-        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        start = i + 1;
-    }
-    if (start < n) lines << text.mid(start);
+    for (const std::string& line : texto::decodeLines(std::string_view(bytes.constData(), size_t(bytes.size()))))
+        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
     return lines;
 }
 
@@ -139,13 +115,9 @@ bool Apaga_Diretorio(const QString& path) {
 }
 
 QStringList jpegPictures(const QString& folder) {
-    QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden, QDir::NoSort);
-    // Letter case ignored, as the platform the format was made for compares names.
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    QStringList names;
+    for (const std::string& name : texto::jpegPictures(QFile::encodeName(folder).toStdString()))
+        names << QFile::decodeName(QByteArray::fromStdString(name));
     return names;
 }
 

@@ -7,18 +7,20 @@
 #include <QStringList>
 #include <optional>
 
+#include "compose/spool_text.h"
+
 namespace spool {
 
 inline const QString PastaEnvio = QStringLiteral("envio");
 // The message folder. Not "email": on this platform the sender program itself is the file
 // "email" in the same spool folder, and a folder cannot share its name.
-inline const QString PastaEmail = QStringLiteral("email.d");
+inline const QString PastaEmail = QLatin1String(texto::PastaEmail);
 inline const QString ListaDeEnvio = QStringLiteral("lista_de_envio.ini");
-inline const QString ConfigMail = QStringLiteral("config_mail.ini");
-inline const QString EmailHtm = QStringLiteral("email.htm");
-inline const QString EmailTxt = QStringLiteral("email.txt");
-inline const QString Assunto = QStringLiteral("assunto.ini");
-inline const QString Anexos = QStringLiteral("anexos.ini");
+inline const QString ConfigMail = QLatin1String(texto::ConfigMail);
+inline const QString EmailHtm = QLatin1String(texto::EmailHtm);
+inline const QString EmailTxt = QLatin1String(texto::EmailTxt);
+inline const QString Assunto = QLatin1String(texto::Assunto);
+inline const QString Anexos = QLatin1String(texto::Anexos);
 inline const QString ProgramaEmail = QStringLiteral("email");
 inline const QString ProgramaLog = QStringLiteral("log");
 // The windows of `email` (its settings dialog), loaded by it only when a run needs them.

@@ -1,10 +1,18 @@
 #pragma once
-// The folder of the running program, without an application object.
-#include <QString>
+// The running program's folder and host, and its optional modules, without an application
+// object and without Qt (the sending run of `email` uses them).
+#include <string>
 
 namespace platform {
 
 // The absolute folder of this process's program file; empty when it cannot be found.
-QString programFolder();
+std::string programFolder();
+
+// This machine's host name; empty when it has none.
+std::string hostName();
+
+// The address of `symbol` in the module file at `path`, loaded on first use and kept for the
+// rest of the process; null when the file or the symbol is not there.
+void* moduleSymbol(const std::string& path, const char* symbol);
 
 } // namespace platform

@@ -1,7 +1,5 @@
 #include "platform/report_channel.h"
-#include "platform/runtime_dir.h"
-
-#include <QtEndian>
+#include "platform/runtime_path.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,8 +13,13 @@ namespace platform {
 
 namespace {
 
-constexpr quint32 kTypeCopyData = 2;
-constexpr quint32 kMaxPayload = 1u << 20;
+constexpr uint32_t kTypeCopyData = 2;
+constexpr uint32_t kMaxPayload = 1u << 20;
+
+void putLittleEndian(std::string& frame, size_t at, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k)
+        frame[at + size_t(k)] = char(v >> (8 * k) & 0xFF);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,23 +54,24 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
 
 } // namespace
 
-bool sendReport(const QString& windowClass, const QString& title, const QString& text, int timeoutMs) {
-    const QString path =
-        detail::userRuntimePath(QStringLiteral("window"), windowClass.toUtf8() + '\n' + title.toUtf8());
-    const QByteArray name = path.toLocal8Bit();
+bool sendReport(std::string_view windowClass, std::string_view title, std::u16string_view text,
+                int timeoutMs) {
+    std::string key(windowClass);
+    key.append(1, '\n').append(title);
+    const std::string name = detail::runtimePath("window", key);
     sockaddr_un addr{};
-    if (name.isEmpty() || size_t(name.size()) >= sizeof addr.sun_path) return false;
+    if (name.empty() || name.size() >= sizeof addr.sun_path) return false;
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    std::memcpy(addr.sun_path, name.data(), name.size());
 
     // As WM_COPYDATA carries it: the UTF-16LE code units and one null unit.
-    const qsizetype payload = 2 * (text.size() + 1);
-    if (quint64(payload) > kMaxPayload) return false;
-    QByteArray frame(8 + payload, '\0');
-    qToLittleEndian<quint32>(kTypeCopyData, frame.data());
-    qToLittleEndian<quint32>(quint32(payload), frame.data() + 4);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        qToLittleEndian<quint16>(text.at(i).unicode(), frame.data() + 8 + 2 * i);
+    const size_t payload = 2 * (text.size() + 1);
+    if (payload > kMaxPayload) return false;
+    std::string frame(8 + payload, '\0');
+    putLittleEndian(frame, 0, kTypeCopyData, 4);
+    putLittleEndian(frame, 4, uint32_t(payload), 4);
+    for (size_t i = 0; i < text.size(); ++i)
+        putLittleEndian(frame, 8 + 2 * i, text[i], 2);
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -81,16 +85,16 @@ bool sendReport(const QString& windowClass, const QString& title, const QString&
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid())
         return false;
 
-    qsizetype sent = 0;
+    size_t sent = 0;
     while (sent < frame.size()) {
         if (!waitFor(fd.get(), POLLOUT, deadline)) return false;
-        const ssize_t n = ::send(fd.get(), frame.constData() + sent, size_t(frame.size() - sent),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n =
+            ::send(fd.get(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;
             return false;
         }
-        sent += n;
+        sent += size_t(n);
     }
     // The receiver answers once its handler has returned.
     char answer[4];

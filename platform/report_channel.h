@@ -1,12 +1,16 @@
 #pragma once
 // The sending side of a window endpoint's copy-data request (docs/ipc.md) on plain POSIX
-// sockets: what `email` needs to report to the runner, without Qt Network and what it loads.
-#include <QString>
+// sockets and without Qt: what `email` needs to report to the runner, without loading Qt and
+// what it brings.
+#include <cstdint>
+#include <string_view>
 
 namespace platform {
 
 // Same contract as sendCopyData(): false when no receiver of this user exists or it did not
-// answer within timeoutMs; the text is then lost.
-bool sendReport(const QString& windowClass, const QString& title, const QString& text, int timeoutMs = 30000);
+// answer within timeoutMs; the text is then lost. `windowClass` and `title` in UTF-8, `text` in
+// UTF-16 as the receiver reads it.
+bool sendReport(std::string_view windowClass, std::string_view title, std::u16string_view text,
+                int timeoutMs = 30000);
 
 } // namespace platform

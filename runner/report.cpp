@@ -1,17 +1,24 @@
 #include "runner/report.h"
+#include "runner/report_text.h"
 
 namespace report {
 
+namespace {
+QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+} // namespace
+
 QString success(const QString& recipient) {
-    return QString(Sucesso) + recipient;
+    return fromUtf8(texto::success(recipient.toStdString()));
 }
 
 QString failure(const QString& recipient, const QString& reason) {
-    return recipient + Separador + QStringLiteral("ERRO: ") + reason;
+    return fromUtf8(texto::failure(recipient.toStdString(), reason.toStdString()));
 }
 
 QString failureWithoutRecipient(const QString& reason) {
-    return QStringLiteral("ERRO: ") + reason;
+    return fromUtf8(texto::failureWithoutRecipient(reason.toStdString()));
 }
 
 Parsed parse(const QString& text) {

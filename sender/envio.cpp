@@ -1,29 +1,29 @@
 #include "sender/envio.h"
 
-#include "compose/spool.h"
+#include "compose/spool_text.h"
 #include "platform/report_channel.h"
-#include "runner/report.h"
+#include "runner/report_text.h"
 #include "sender/mime.h"
-#include "sender/settings.h"
+#include "sender/senha.h"
 #include "sender/smtp.h"
-
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace sender {
 
-qint64 prazoProcessoMs() {
-    bool ok = false;
-    const qint64 v = qEnvironmentVariable("LISTAVO_EMAIL_DEADLINE_MS").toLongLong(&ok);
-    return ok && v > 0 ? v : 600000;
+namespace texto = spool::texto;
+
+int64_t prazoProcessoMs() {
+    const char* v = std::getenv("LISTAVO_EMAIL_DEADLINE_MS");
+    char* end = nullptr;
+    const long long ms = v && *v ? std::strtoll(v, &end, 10) : 0;
+    return end && *end == '\0' && ms > 0 ? ms : 600000;
 }
 
-void iniciarPrazo(qint64 ms) {
+void iniciarPrazo(int64_t ms) {
     // A thread of its own, so a connection that hangs inside the network library cannot hold it.
     std::thread([ms] {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -31,20 +31,20 @@ void iniciarPrazo(qint64 ms) {
     }).detach();
 }
 
-Envio::Envio(const QString& pasta, const QStringList& argumentos)
-    : m_pasta(pasta), m_pastaEmail(spool::messageFolder(pasta)), m_args(argumentos),
-      m_inicio(QDateTime::currentMSecsSinceEpoch()) {}
+Envio::Envio(std::string pasta, Linhas argumentos)
+    : m_pasta(std::move(pasta)), m_pastaEmail(texto::messageFolder(m_pasta)), m_args(std::move(argumentos)) {}
 
-void Envio::Envia_Mensagem(const QString& msg) {
+void Envio::Envia_Mensagem(const std::string& msg) {
     if (m_relatado) return;
     m_relatado = true;
-    platform::sendReport(JanelaLogClasse, JanelaLogTitulo, msg);
-    if (m_args.value(1) == QLatin1String("show") && mostrarMensagem) mostrarMensagem(msg);
+    platform::sendReport(JanelaLogClasse, JanelaLogTitulo, texto::toUtf16(msg));
+    if (argumento(1) == "show" && mostrarMensagem) mostrarMensagem(msg);
 }
 
 void Envio::executar() {
-    if (!QFileInfo(m_pastaEmail).isDir()) {
-        Envia_Mensagem(report::failureWithoutRecipient(ErroPastaEmail));
+    std::error_code ec;
+    if (!std::filesystem::is_directory(m_pastaEmail, ec)) {
+        Envia_Mensagem(report::texto::failureWithoutRecipient(ErroPastaEmail));
         return;
     }
     if (!Carrega()) return;
@@ -52,52 +52,53 @@ void Envio::executar() {
 }
 
 bool Envio::Carrega() {
-    const std::optional<QStringList> config = spool::readLines(QDir(m_pasta).filePath(spool::ConfigMail));
-    if (config) {
-        LsConfig_Email = *config;
+    const std::string pasta = m_pasta.empty() || m_pasta.back() == '/' ? m_pasta : m_pasta + '/';
+    if (std::optional<Linhas> config = texto::readLines(pasta + texto::ConfigMail)) {
+        LsConfig_Email = std::move(*config);
     } else {
-        QStringList linhas;
+        Linhas linhas;
         if (!pedirConfiguracoes || !pedirConfiguracoes(&linhas)) {
-            Envia_Mensagem(report::failureWithoutRecipient(ErroConfiguracoes));
+            Envia_Mensagem(report::texto::failureWithoutRecipient(ErroConfiguracoes));
             return false;
         }
-        LsConfig_Email = linhas;
+        LsConfig_Email = std::move(linhas);
     }
-    LsAnexos = spool::readLines(m_pastaEmail + spool::Anexos).value_or(QStringList());
-    LsEmail = spool::readLines(m_pastaEmail + spool::EmailTxt).value_or(QStringList());
-    LsAssunto = spool::readLines(m_pastaEmail + spool::Assunto).value_or(QStringList());
+    LsAnexos = texto::readLines(m_pastaEmail + texto::Anexos).value_or(Linhas());
+    LsEmail = texto::readLines(m_pastaEmail + texto::EmailTxt).value_or(Linhas());
+    LsAssunto = texto::readLines(m_pastaEmail + texto::Assunto).value_or(Linhas());
     return true;
 }
 
 void Envio::Cria_Email() {
-    const QString para = destinatario();
-    auto falha = [&](const QString& texto) { Envia_Mensagem(report::failure(para, texto)); };
+    const std::string para = argumento(0);
+    auto falha = [&](std::string_view texto) { Envia_Mensagem(report::texto::failure(para, texto)); };
 
     if (LsConfig_Email.size() < 8) {
-        falha(QStringLiteral("O arquivo %1 está incompleto: tem %2 de 8 linhas.")
-                  .arg(spool::ConfigMail)
-                  .arg(LsConfig_Email.size()));
+        falha("O arquivo " + std::string(texto::ConfigMail) + " está incompleto: tem " +
+              std::to_string(LsConfig_Email.size()) + " de 8 linhas.");
         return;
     }
-    auto linha = [&](int n) { return LsConfig_Email.at(n - 1).trimmed(); };
+    auto linha = [&](int n) { return texto::trimmed(LsConfig_Email[size_t(n - 1)]); };
     Entrega e;
     e.usuario = linha(5);
     bool senhaLegivel = true;
-    e.senha = unprotectPassword(linha(6), &senhaLegivel).trimmed();
+    e.senha = texto::trimmed(unprotect(linha(6), &senhaLegivel));
     e.host = linha(1);
-    e.autenticar = linha(4) == QLatin1String("S");
-    e.ssl = linha(8) == QLatin1String("S");
-    if (e.autenticar && !e.usuario.isEmpty() && !senhaLegivel) {
+    e.autenticar = linha(4) == "S";
+    e.ssl = linha(8) == "S";
+    if (e.autenticar && !e.usuario.empty() && !senhaLegivel) {
         falha(SenhaIlegivel);
         return;
     }
     if (e.ssl) {
-        bool ok = false;
-        e.porta = linha(7).toInt(&ok, 10);
-        if (!ok || e.porta < 1 || e.porta > 65535) {
-            falha(QStringLiteral("\"%1\" não é um número de porta válido.").arg(linha(7)));
+        const std::string porta = linha(7);
+        char* end = nullptr;
+        const long n = porta.empty() ? 0 : std::strtol(porta.c_str(), &end, 10);
+        if (!end || *end != '\0' || n < 1 || n > 65535) {
+            falha("\"" + porta + "\" não é um número de porta válido.");
             return;
         }
+        e.porta = int(n);
     } else {
         e.porta = 25;
     }
@@ -106,11 +107,11 @@ void Envio::Cria_Email() {
     // Each address goes between angle brackets in an SMTP command; one that cannot stand there
     // would change the command itself.
     if (!isUsableAddress(para)) {
-        falha(QStringLiteral("Endereço de destinatário inválido."));
+        falha("Endereço de destinatário inválido.");
         return;
     }
     if (!isUsableAddress(e.remetente)) {
-        falha(QStringLiteral("Endereço de remetente inválido: \"%1\".").arg(e.remetente));
+        falha("Endereço de remetente inválido: \"" + e.remetente + "\".");
         return;
     }
 
@@ -118,17 +119,17 @@ void Envio::Cria_Email() {
     m.remetente = e.remetente;
     m.nomeRemetente = linha(3);
     m.destinatario = para;
-    m.assunto = LsAssunto.value(0);
+    m.assunto = LsAssunto.empty() ? std::string() : LsAssunto.front();
     m.texto = LsEmail;
-    QString erro;
-    const std::optional<QStringList> html = spool::readLines(m_pastaEmail + spool::EmailHtm, &erro);
+    std::string erro;
+    std::optional<Linhas> html = texto::readLines(m_pastaEmail + texto::EmailHtm, &erro);
     if (!html) {
         falha(erro);
         return;
     }
-    m.html = *html;
-    for (const QString& nome : spool::jpegPictures(m_pastaEmail))
-        m.figuras << m_pastaEmail + nome;
+    m.html = std::move(*html);
+    for (const std::string& nome : texto::jpegPictures(m_pastaEmail))
+        m.figuras.push_back(m_pastaEmail + nome);
     m.anexos = LsAnexos;
     if (!buildMessage(m, &e.mensagem, &erro)) {
         falha(erro);
@@ -140,7 +141,7 @@ void Envio::Cria_Email() {
     const Resultado r = enviar(e);
     switch (r.tipo) {
     case Resultado::Enviado:
-        Envia_Mensagem(report::success(para));
+        Envia_Mensagem(report::texto::success(para));
         break;
     case Resultado::SemConexao:
         falha(ErroConexao);

@@ -1,55 +1,59 @@
 #pragma once
 // A sending run of `email`: load the settings and the message folder, build the message,
-// deliver it, and send one result report to the runner.
-#include <QString>
-#include <QStringList>
+// deliver it, and send one result report to the runner. Texts are UTF-8; no Qt, so that a run
+// starts without loading it.
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace sender {
 
-inline const QString ErroPastaEmail =
-    QStringLiteral("Não foi possível localizar a pasta que contem os arquivos do e-mail redigido.");
-inline const QString ErroConfiguracoes = QStringLiteral("Configurações do servidor SMTP não encontradas.");
-inline const QString ErroConexao = QStringLiteral("Não foi possível conectar-se ao servidor SMTP.");
-inline const QString SenhaIlegivel = QStringLiteral(
+inline constexpr std::string_view ErroPastaEmail =
+    "Não foi possível localizar a pasta que contem os arquivos do e-mail redigido.";
+inline constexpr std::string_view ErroConfiguracoes = "Configurações do servidor SMTP não encontradas.";
+inline constexpr std::string_view ErroConexao = "Não foi possível conectar-se ao servidor SMTP.";
+inline constexpr std::string_view SenhaIlegivel =
     "A senha salva nas configurações do e-mail não pôde ser lida (a chave de proteção foi refeita). Abra as "
-    "configurações da conta e informe a senha novamente.");
-inline const QString JanelaLogClasse = QStringLiteral("TFLog_Email");
-inline const QString JanelaLogTitulo = QStringLiteral("Log");
+    "configurações da conta e informe a senha novamente.";
+inline constexpr std::string_view JanelaLogClasse = "TFLog_Email";
+inline constexpr std::string_view JanelaLogTitulo = "Log";
 
 // The deadline of every `email` process: LISTAVO_EMAIL_DEADLINE_MS, else 600000 ms.
-qint64 prazoProcessoMs();
+int64_t prazoProcessoMs();
 // Ends the process when the deadline passes, whatever the main thread is blocked in.
-void iniciarPrazo(qint64 ms);
+void iniciarPrazo(int64_t ms);
+
+using Linhas = std::vector<std::string>;
 
 class Envio {
 public:
     // `pasta`: the folder of the executable (the spool folder); `argumentos`: the command-line
     // arguments after the program name.
-    Envio(const QString& pasta, const QStringList& argumentos);
+    Envio(std::string pasta, Linhas argumentos);
 
     // Shows the settings dialog; true when it was confirmed, with the saved lines in `linhas`.
-    std::function<bool(QStringList* linhas)> pedirConfiguracoes;
+    std::function<bool(Linhas* linhas)> pedirConfiguracoes;
     // Shows a report in a message box (second argument "show").
-    std::function<void(const QString&)> mostrarMensagem;
+    std::function<void(const std::string&)> mostrarMensagem;
 
     // The whole sending run (everything after the "config" test). Sends at most one report.
     void executar();
 
     bool Carrega();
     void Cria_Email();
-    void Envia_Mensagem(const QString& msg);
+    void Envia_Mensagem(const std::string& msg);
 
-    QString pastaEmail() const { return m_pastaEmail; }
+    const std::string& pastaEmail() const { return m_pastaEmail; }
 
-    QStringList LsConfig_Email, LsAnexos, LsEmail, LsAssunto;
+    Linhas LsConfig_Email, LsAnexos, LsEmail, LsAssunto;
 
 private:
-    QString destinatario() const { return m_args.value(0); }
-    QString m_pasta, m_pastaEmail;
-    QStringList m_args;
+    std::string argumento(size_t i) const { return i < m_args.size() ? m_args[i] : std::string(); }
+    std::string m_pasta, m_pastaEmail;
+    Linhas m_args;
     bool m_relatado = false;
-    qint64 m_inicio = 0;
 };
 
 } // namespace sender

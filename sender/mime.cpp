@@ -1,90 +1,140 @@
 #include "sender/mime.h"
 
-#include "compose/spool.h"
-
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-#include <QSysInfo>
+#include "compose/spool_text.h"
+#include "sender/codificacao.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <random>
 
 namespace sender {
 
+namespace texto = spool::texto;
+
 namespace {
 
-const QByteArray CRLF = "\r\n";
+constexpr std::string_view CRLF = "\r\n";
+constexpr char kHex[] = "0123456789ABCDEF";
 
-bool isAscii(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0x7E || (c.unicode() < 0x20 && c != QLatin1Char('\t'))) return false;
-    return true;
-}
-
-bool fitsLatin1(const QString& s) {
-    for (QChar c : s)
-        if (c.unicode() > 0xFF) return false;
+bool isAscii(std::string_view s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c > 0x7E || (c < 0x20 && c != '\t')) return false;
+    }
     return true;
 }
 
 // The text parts go out as ISO-8859-1 when every character fits, as UTF-8 otherwise, and say so.
 struct Charset {
-    QByteArray name;
-    QByteArray bytes;
+    std::string_view name;
+    std::string bytes;
 };
-Charset encodeBody(const QString& text) {
-    if (fitsLatin1(text)) return {"ISO-8859-1", text.toLatin1()};
-    return {"UTF-8", text.toUtf8()};
+Charset encodeBody(const std::string& text) {
+    std::string latin1;
+    latin1.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = texto::nextCodePoint(text, &i);
+        if (c > 0xFF) return {"UTF-8", text};
+        latin1 += char(c);
+    }
+    return {"ISO-8859-1", latin1};
 }
 
-QByteArray boundary() {
-    QByteArray b = "=_Part_";
+uint64_t random64() {
+    static std::random_device device;
+    return uint64_t(device()) << 32 | device();
+}
+
+std::string inBase(uint64_t v, int base) {
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string out;
+    do {
+        out += digits[v % unsigned(base)];
+        v /= unsigned(base);
+    } while (v);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::string boundary() {
+    std::string b = "=_Part_";
     for (int i = 0; i < 3; ++i)
-        b += QByteArray::number(QRandomGenerator::system()->generate64(), 36);
+        b += inBase(random64(), 36);
     return b;
 }
 
-QByteArray base64Lines(const QByteArray& data) {
-    const QByteArray b64 = data.toBase64();
-    QByteArray out;
+std::string base64Lines(std::string_view data) {
+    const std::string b64 = base64(data);
+    std::string out;
     out.reserve(b64.size() + b64.size() / 76 * 2 + 2);
-    for (qsizetype i = 0; i < b64.size(); i += 76) {
-        out.append(b64.constData() + i, std::min<qsizetype>(76, b64.size() - i));
+    for (size_t i = 0; i < b64.size(); i += 76) {
+        out.append(b64, i, 76);
         out += CRLF;
     }
     return out;
 }
 
-// A file name as a quoted MIME parameter: plain when it is printable ASCII, else an encoded word
-// (which mail readers widely accept for names) together with the standard extended form.
-QByteArray nameParameter(const QByteArray& key, const QString& name) {
-    if (isAscii(name) && !name.contains(QLatin1Char('"')) && !name.contains(QLatin1Char('\\')))
-        return key + "=\"" + name.toLatin1() + "\"";
-    QByteArray pct = name.toUtf8().toPercentEncoding("!#$&+-.^_`|~");
-    return key + "*=UTF-8''" + pct;
+std::string fileName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-QByteArray messageId(const QString& from) {
-    QString domain = from.section(QLatin1Char('@'), -1);
-    bool ok = from.contains(QLatin1Char('@')) && !domain.isEmpty();
-    for (QChar c : domain)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('.') && c != QLatin1Char('-'))
+// A file name as a quoted MIME parameter: plain when it is printable ASCII, else an encoded word
+// (which mail readers widely accept for names) together with the standard extended form.
+std::string nameParameter(std::string_view key, std::string_view name) {
+    if (isAscii(name) && name.find('"') == std::string_view::npos &&
+        name.find('\\') == std::string_view::npos)
+        return std::string(key) + "=\"" + std::string(name) + "\"";
+    std::string out = std::string(key) + "*=UTF-8''";
+    constexpr std::string_view plain = "!#$&+-.^_`|~";
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            plain.find(char(c)) != std::string_view::npos) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string messageId(const std::string& from) {
+    const size_t at = from.rfind('@');
+    std::string domain = at == std::string::npos ? std::string() : from.substr(at + 1);
+    bool ok = !domain.empty();
+    for (char c : domain)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+              c == '-'))
             ok = false;
-    if (!ok) domain = QStringLiteral("localhost");
-    QByteArray id;
-    for (int i = 0; i < 2; ++i)
-        id += QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-    return "<" + id + "." + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "@" +
-           domain.toLatin1() + ">";
+    if (!ok) domain = "localhost";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    return "<" + inBase(random64(), 16) + inBase(random64(), 16) + "." + std::to_string(ms.count()) + "@" +
+           domain + ">";
+}
+
+// The local time as RFC 2822 writes it: "Wed, 16 Dec 2026 16:40:00 -0300". The names are
+// English whatever the user's language: the program never sets a locale, so "C" applies.
+std::string rfc2822Now() {
+    const std::time_t now = std::time(nullptr);
+    char buf[64] = {};
+    const std::tm* local = std::localtime(&now);
+    if (!local || std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", local) == 0) return {};
+    return buf;
 }
 
 } // namespace
 
-bool isUsableAddress(const QString& address) {
-    if (address.isEmpty()) return false;
-    for (QChar c : address) {
-        const char16_t u = c.unicode();
+bool isUsableAddress(std::string_view address) {
+    if (address.empty()) return false;
+    for (size_t i = 0; i < address.size();) {
+        const size_t start = i;
+        const char32_t u = texto::nextCodePoint(address, &i);
+        if (u == 0xFFFD && address.substr(start, i - start) != "\xEF\xBF\xBD") return false;
         if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0) || u == '<' || u == '>') return false;
     }
     return true;
@@ -97,47 +147,48 @@ constexpr int HardLimit = 998; // no line of a message may be longer
 
 // Encoded words of at most 75 characters, split between characters, one per line, so that no
 // line (the first with its `firstLineUsed` characters before it) exceeds 78 characters.
-QByteArray encodedWords(const QString& text, int firstLineUsed) {
-    QByteArray spool1252;
-    const bool cp1252 = spool::toWindows1252(text, &spool1252);
-    const QByteArray prefix = cp1252 ? "=?windows-1252?B?" : "=?UTF-8?B?";
+std::string encodedWords(std::string_view text, int firstLineUsed) {
+    std::string spool1252;
+    const bool cp1252 = texto::toWindows1252(text, &spool1252);
+    const std::string_view prefix = cp1252 ? "=?windows-1252?B?" : "=?UTF-8?B?";
     const auto room = [&](int used) {
         return std::max(1, (std::min(75, LineLimit - used) - int(prefix.size()) - 2) / 4) * 3;
     };
-    int maxBytes = room(firstLineUsed);
-    QByteArray out;
-    QByteArray chunk;
-    qsizetype afterBlank = 0; // where the chunk may be cut just after a blank
-    auto put = [&](const QByteArray& bytes) {
-        if (!out.isEmpty()) out += "\r\n ";
-        out += prefix + bytes.toBase64() + "?=";
-        maxBytes = room(1);
+    size_t maxBytes = size_t(room(firstLineUsed));
+    std::string out;
+    std::string chunk;
+    size_t afterBlank = 0; // where the chunk may be cut just after a blank
+    auto put = [&](std::string_view bytes) {
+        if (!out.empty()) out += "\r\n ";
+        out.append(prefix).append(base64(bytes)).append("?=");
+        maxBytes = size_t(room(1));
     };
     auto flush = [&] {
-        if (!chunk.isEmpty()) put(chunk);
+        if (!chunk.empty()) put(chunk);
         chunk.clear();
         afterBlank = 0;
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QString ch = text.mid(i, 1);
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) ch = text.mid(i++, 2);
-        QByteArray bytes;
+    for (size_t i = 0; i < text.size();) {
+        const size_t start = i;
+        texto::nextCodePoint(text, &i);
+        const std::string_view ch = text.substr(start, i - start);
+        std::string bytes;
         if (cp1252)
-            spool::toWindows1252(ch, &bytes);
+            texto::toWindows1252(ch, &bytes);
         else
-            bytes = ch.toUtf8();
+            bytes = ch;
         if (chunk.size() + bytes.size() > maxBytes) {
             // Cut after the last blank when there is one, so that words stay whole.
             if (afterBlank > 0) {
-                put(chunk.left(afterBlank));
-                chunk = chunk.mid(afterBlank);
+                put(std::string_view(chunk).substr(0, afterBlank));
+                chunk.erase(0, afterBlank);
                 afterBlank = 0;
             } else {
                 flush();
             }
         }
         chunk += bytes;
-        if (ch == QLatin1String(" ")) afterBlank = chunk.size();
+        if (ch == " ") afterBlank = chunk.size();
     }
     flush();
     return out;
@@ -145,65 +196,80 @@ QByteArray encodedWords(const QString& text, int firstLineUsed) {
 
 // Plain text folded at its blanks so lines stay within 78 characters where a blank allows it;
 // empty when some word would still make a line longer than 998.
-QByteArray foldAtBlanks(const QByteArray& text, int firstLineUsed) {
-    const QList<QByteArray> words = text.split(' ');
-    QByteArray out = words.first();
-    int line = firstLineUsed + int(words.first().size());
-    int longest = line;
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QByteArray piece = " " + words[i];
+std::string foldAtBlanks(std::string_view text, int firstLineUsed) {
+    std::vector<std::string_view> words;
+    for (size_t start = 0;;) {
+        const size_t blank = text.find(' ', start);
+        words.push_back(
+            text.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start));
+        if (blank == std::string_view::npos) break;
+        start = blank + 1;
+    }
+    std::string out(words.front());
+    size_t line = size_t(firstLineUsed) + words.front().size();
+    size_t longest = line;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const size_t piece = 1 + words[i].size();
         // Never fold before a blank that nothing follows on its line: a line of only blanks.
-        if (line + piece.size() > LineLimit && !words[i].isEmpty() && line > 1) {
+        if (line + piece > size_t(LineLimit) && !words[i].empty() && line > 1) {
             out += "\r\n";
             line = 0;
         }
-        out += piece;
-        line += int(piece.size());
+        out.append(" ").append(words[i]);
+        line += piece;
         longest = std::max(longest, line);
     }
-    return longest > HardLimit ? QByteArray() : out;
+    return longest > size_t(HardLimit) ? std::string() : out;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines)
+        text.append(l).append(CRLF);
+    return text;
 }
 
 } // namespace
 
-QByteArray encodeHeaderText(const QString& text, int firstLineUsed) {
+std::string encodeHeaderText(std::string_view text, int firstLineUsed) {
     if (isAscii(text)) {
-        const QByteArray folded = foldAtBlanks(text.toLatin1(), firstLineUsed);
-        if (!folded.isEmpty() || text.isEmpty()) return folded;
+        std::string folded = foldAtBlanks(text, firstLineUsed);
+        if (!folded.empty() || text.empty()) return folded;
     }
     return encodedWords(text, firstLineUsed);
 }
 
-QByteArray contentId(const QString& name) {
+std::string contentId(std::string_view name) {
     // The name as it is when it can stand in the header; anything that could end the header or
     // break the identifier (control characters, blanks, brackets, quotes, non-ASCII) as %XX.
-    const QByteArray utf8 = name.toUtf8();
-    QByteArray out;
-    for (const char ch : utf8) {
+    std::string out;
+    for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '\\' && c != '%' && c != '(' &&
-            c != ')')
+            c != ')') {
             out += char(c);
-        else
-            out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
     }
     return out;
 }
 
-QByteArray quotedPrintable(const QByteArray& bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
+std::string quotedPrintable(std::string_view bytes) {
+    std::string out;
     out.reserve(bytes.size() + bytes.size() / 4 + 16);
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
+    size_t start = 0;
+    const size_t n = bytes.size();
     while (start < n) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const bool lastLine = end < 0;
+        size_t end = bytes.find('\n', start);
+        const bool lastLine = end == std::string_view::npos;
         if (lastLine) end = n;
-        qsizetype stop = end;
+        size_t stop = end;
         if (stop > start && bytes[stop - 1] == '\r') --stop;
         int col = 0;
-        for (qsizetype i = start; i < stop; ++i) {
+        for (size_t i = start; i < stop; ++i) {
             const auto c = static_cast<unsigned char>(bytes[i]);
             const bool last = i == stop - 1;
             const bool plain = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !last);
@@ -216,121 +282,127 @@ QByteArray quotedPrintable(const QByteArray& bytes) {
                 out += char(c);
             } else {
                 out += '=';
-                out += hex[c >> 4];
-                out += hex[c & 15];
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
             }
             col += width;
         }
-        out += "\r\n";
+        out += CRLF;
         start = end + 1;
         if (lastLine) break;
     }
     return out;
 }
 
-bool buildMessage(const Mensagem& m, QByteArray* out, QString* error) {
-    QByteArray msg;
+bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
+    std::string msg;
     // Headers. No header names the sending software.
-    QByteArray from;
-    const QByteArray address = "<" + m.remetente.toUtf8() + ">";
-    if (m.nomeRemetente.isEmpty()) {
+    std::string from;
+    const std::string address = "<" + m.remetente + ">";
+    if (m.nomeRemetente.empty()) {
         from = address;
     } else {
-        QByteArray name;
+        std::string name;
         // An ASCII name as a quoted string, folded at its blanks; any other as encoded words.
-        if (isAscii(m.nomeRemetente))
-            name = foldAtBlanks(
-                "\"" + m.nomeRemetente.toLatin1().replace('\\', "\\\\").replace('"', "\\\"") + "\"", 6);
-        if (name.isEmpty()) name = encodedWords(m.nomeRemetente, 6);
-        const qsizetype lastLine = name.size() - (name.lastIndexOf('\n') + 1) + (name.contains('\n') ? 0 : 6);
-        from = name + (lastLine + 1 + address.size() > LineLimit ? "\r\n " : " ") + address;
+        if (isAscii(m.nomeRemetente)) {
+            std::string quoted = "\"";
+            for (char c : m.nomeRemetente) {
+                if (c == '\\' || c == '"') quoted += '\\';
+                quoted += c;
+            }
+            name = foldAtBlanks(quoted + "\"", 6);
+        }
+        if (name.empty()) name = encodedWords(m.nomeRemetente, 6);
+        const size_t newline = name.rfind('\n');
+        const size_t lastLine = newline == std::string::npos ? name.size() + 6 : name.size() - (newline + 1);
+        from = name + (lastLine + 1 + address.size() > size_t(LineLimit) ? "\r\n " : " ") + address;
     }
-    msg += "From: " + from + CRLF;
-    msg += "To: <" + m.destinatario.toUtf8() + ">" + CRLF;
-    msg += "Subject: " + encodeHeaderText(m.assunto, 9) + CRLF;
-    msg += "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1() + CRLF;
-    msg += "Message-ID: " + messageId(m.remetente) + CRLF;
-    msg += "MIME-Version: 1.0" + CRLF;
+    msg.append("From: ").append(from).append(CRLF);
+    msg.append("To: <").append(m.destinatario).append(">").append(CRLF);
+    msg.append("Subject: ").append(encodeHeaderText(m.assunto, 9)).append(CRLF);
+    msg.append("Date: ").append(rfc2822Now()).append(CRLF);
+    msg.append("Message-ID: ").append(messageId(m.remetente)).append(CRLF);
+    msg.append("MIME-Version: 1.0").append(CRLF);
 
-    const QByteArray alt = boundary(), rel = boundary();
-    QByteArray body;
+    const std::string alt = boundary(), rel = boundary();
+    std::string body;
     // 1: plain text.
-    QString text;
-    for (const QString& l : m.texto)
-        text += l + QStringLiteral("\r\n");
+    const std::string text = joinLines(m.texto);
     const Charset plain = encodeBody(text);
     bool longLine = false;
-    for (const QByteArray& l : plain.bytes.split('\n'))
-        if (l.size() > 998) longLine = true;
-    body += "--" + alt + CRLF;
-    body += "Content-Type: text/plain; charset=" + plain.name + CRLF;
+    for (size_t start = 0; start <= plain.bytes.size();) {
+        size_t end = plain.bytes.find('\n', start);
+        if (end == std::string::npos) end = plain.bytes.size();
+        if (end - start > size_t(HardLimit)) longLine = true;
+        start = end + 1;
+    }
+    body.append("--").append(alt).append(CRLF);
+    body.append("Content-Type: text/plain; charset=").append(plain.name).append(CRLF);
     if (longLine) {
-        body += "Content-Transfer-Encoding: quoted-printable" + CRLF;
-        body += "Content-Disposition: inline" + CRLF + CRLF + quotedPrintable(plain.bytes) + CRLF;
+        body.append("Content-Transfer-Encoding: quoted-printable").append(CRLF);
+        body.append("Content-Disposition: inline").append(CRLF).append(CRLF);
+        body.append(quotedPrintable(plain.bytes)).append(CRLF);
     } else {
-        body +=
-            "Content-Transfer-Encoding: " +
-            QByteArray(isAscii(text.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))) ? "7bit" : "8bit") +
-            CRLF;
-        body += "Content-Disposition: inline" + CRLF + CRLF + plain.bytes + CRLF;
+        std::string bare;
+        for (char c : text)
+            if (c != '\r' && c != '\n') bare += c;
+        body.append("Content-Transfer-Encoding: ").append(isAscii(bare) ? "7bit" : "8bit").append(CRLF);
+        body.append("Content-Disposition: inline").append(CRLF).append(CRLF).append(plain.bytes).append(CRLF);
     }
     // 2: the related container with the HTML and its pictures.
-    body += "--" + alt + CRLF;
-    body += "Content-Type: multipart/related; type=\"text/html\";\r\n boundary=\"" + rel + "\"" + CRLF + CRLF;
-    QString htmlText;
-    for (const QString& l : m.html)
-        htmlText += l + QStringLiteral("\r\n");
-    const Charset html = encodeBody(htmlText);
-    body += "--" + rel + CRLF;
-    body += "Content-Type: text/html; charset=" + html.name + CRLF;
-    body += "Content-Transfer-Encoding: quoted-printable" + CRLF;
-    body += "Content-Disposition: inline" + CRLF + CRLF + quotedPrintable(html.bytes) + CRLF;
-    for (const QString& path : m.figuras) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-            return false;
-        }
-        const QString name = QFileInfo(path).fileName();
-        body += "--" + rel + CRLF;
-        body += "Content-Type: image/jpeg;\r\n " + nameParameter("name", name) + CRLF;
-        body += "Content-Transfer-Encoding: base64" + CRLF;
-        body += "Content-Disposition: inline;\r\n " + nameParameter("filename", name) + CRLF;
-        body += "Content-ID: <" + contentId(name) + ">" + CRLF + CRLF;
-        body += base64Lines(f.readAll()) + CRLF;
+    body.append("--").append(alt).append(CRLF);
+    body.append("Content-Type: multipart/related; type=\"text/html\";\r\n boundary=\"")
+        .append(rel)
+        .append("\"")
+        .append(CRLF)
+        .append(CRLF);
+    const Charset html = encodeBody(joinLines(m.html));
+    body.append("--").append(rel).append(CRLF);
+    body.append("Content-Type: text/html; charset=").append(html.name).append(CRLF);
+    body.append("Content-Transfer-Encoding: quoted-printable").append(CRLF);
+    body.append("Content-Disposition: inline").append(CRLF).append(CRLF);
+    body.append(quotedPrintable(html.bytes)).append(CRLF);
+    for (const std::string& path : m.figuras) {
+        const std::optional<std::string> data = texto::readFile(path, error);
+        if (!data) return false;
+        const std::string name = fileName(path);
+        body.append("--").append(rel).append(CRLF);
+        body.append("Content-Type: image/jpeg;\r\n ").append(nameParameter("name", name)).append(CRLF);
+        body.append("Content-Transfer-Encoding: base64").append(CRLF);
+        body.append("Content-Disposition: inline;\r\n ").append(nameParameter("filename", name)).append(CRLF);
+        body.append("Content-ID: <").append(contentId(name)).append(">").append(CRLF).append(CRLF);
+        body.append(base64Lines(*data)).append(CRLF);
     }
-    body += "--" + rel + "--" + CRLF;
-    body += CRLF + "--" + alt + "--" + CRLF;
+    body.append("--").append(rel).append("--").append(CRLF);
+    body.append(CRLF).append("--").append(alt).append("--").append(CRLF);
 
-    if (m.anexos.isEmpty()) {
-        msg += "Content-Type: multipart/alternative;\r\n boundary=\"" + alt + "\"" + CRLF + CRLF + body;
+    if (m.anexos.empty()) {
+        msg.append("Content-Type: multipart/alternative;\r\n boundary=\"").append(alt).append("\"");
+        msg.append(CRLF).append(CRLF).append(body);
     } else {
         // The attachments sit beside the alternatives, not among them, so readers list them.
-        const QByteArray mixed = boundary();
-        msg += "Content-Type: multipart/mixed;\r\n boundary=\"" + mixed + "\"" + CRLF + CRLF;
-        msg += "--" + mixed + CRLF;
-        msg += "Content-Type: multipart/alternative;\r\n boundary=\"" + alt + "\"" + CRLF + CRLF + body;
-        for (const QString& path : m.anexos) {
-            QFile f(path);
-            if (!f.open(QIODevice::ReadOnly)) {
-                *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-                return false;
-            }
-            const QByteArray data = f.readAll();
-            if (f.error() != QFileDevice::NoError) {
-                *error = QStringLiteral("%1: %2").arg(path, f.errorString());
-                return false;
-            }
-            const QString name = QFileInfo(path).fileName();
-            msg += "--" + mixed + CRLF;
-            msg += "Content-Type: application/octet-stream;\r\n " + nameParameter("name", name) + CRLF;
-            msg += "Content-Transfer-Encoding: base64" + CRLF;
-            msg += "Content-Disposition: attachment;\r\n " + nameParameter("filename", name) + CRLF + CRLF;
-            msg += base64Lines(data) + CRLF;
+        const std::string mixed = boundary();
+        msg.append("Content-Type: multipart/mixed;\r\n boundary=\"").append(mixed).append("\"");
+        msg.append(CRLF).append(CRLF);
+        msg.append("--").append(mixed).append(CRLF);
+        msg.append("Content-Type: multipart/alternative;\r\n boundary=\"").append(alt).append("\"");
+        msg.append(CRLF).append(CRLF).append(body);
+        for (const std::string& path : m.anexos) {
+            const std::optional<std::string> data = texto::readFile(path, error);
+            if (!data) return false;
+            const std::string name = fileName(path);
+            msg.append("--").append(mixed).append(CRLF);
+            msg.append("Content-Type: application/octet-stream;\r\n ")
+                .append(nameParameter("name", name))
+                .append(CRLF);
+            msg.append("Content-Transfer-Encoding: base64").append(CRLF);
+            msg.append("Content-Disposition: attachment;\r\n ").append(nameParameter("filename", name));
+            msg.append(CRLF).append(CRLF);
+            msg.append(base64Lines(*data)).append(CRLF);
         }
-        msg += "--" + mixed + "--" + CRLF;
+        msg.append("--").append(mixed).append("--").append(CRLF);
     }
-    *out = msg;
+    *out = std::move(msg);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "sender/settings.h"
+#include "sender/senha.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -14,14 +14,13 @@ namespace sender {
 
 namespace {
 
-constexpr char kMarker[] = "LSVAES1:";
-constexpr int kKeySize = 32, kNonceSize = 12, kTagSize = 16;
+constexpr int kKeySize = TamanhoChave, kNonceSize = TamanhoNonce, kTagSize = TamanhoTag;
 
 bool readKey(QByteArray* key) {
-    QFile f(keyFilePath());
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    *key = f.readAll();
-    return key->size() == kKeySize;
+    std::string k;
+    if (!sender::readKey(&k)) return false;
+    *key = QByteArray::fromStdString(k);
+    return true;
 }
 
 // Reads the key, making it when there is none yet. A key file of the wrong size (a write cut
@@ -70,11 +69,7 @@ using Ctx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 } // namespace
 
 QString keyFilePath() {
-    QString dir = qEnvironmentVariable("LISTAVO_KEY_DIR");
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-              QStringLiteral("/listavo");
-    return dir + QStringLiteral("/mail.key");
+    return QFile::decodeName(QByteArray::fromStdString(keyFile()));
 }
 
 bool protectPassword(const QString& plain, QString* line, QString* error) {
@@ -91,8 +86,8 @@ bool protectPassword(const QString& plain, QString* line, QString* error) {
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr,
                            reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 &&
-        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kMarker),
-                          int(sizeof kMarker - 1)) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(MarcaSenha.data()),
+                          int(MarcaSenha.size())) == 1 &&
         EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &len,
                           reinterpret_cast<const unsigned char*>(data.constData()), int(data.size())) == 1 &&
         EVP_EncryptFinal_ex(ctx.get(), nonce + kNonceSize + len, &len) == 1 &&
@@ -101,38 +96,13 @@ bool protectPassword(const QString& plain, QString* line, QString* error) {
         if (error) *error = QStringLiteral("Não foi possível proteger a senha.");
         return false;
     }
-    *line = QString::fromLatin1(kMarker) + QString::fromLatin1(out.toBase64());
+    *line =
+        QLatin1String(MarcaSenha.data(), qsizetype(MarcaSenha.size())) + QString::fromLatin1(out.toBase64());
     return true;
 }
 
 QString unprotectPassword(const QString& line, bool* readable) {
-    if (readable) *readable = true;
-    if (!line.startsWith(QLatin1String(kMarker))) return line;
-    if (readable) *readable = false;
-    const QByteArray raw = QByteArray::fromBase64(line.mid(int(sizeof kMarker - 1)).toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    QByteArray key;
-    if (raw.size() < kNonceSize + kTagSize || !readKey(&key)) return QString();
-    const int n = int(raw.size()) - kNonceSize - kTagSize;
-    const auto* in = reinterpret_cast<const unsigned char*>(raw.constData());
-    QByteArray plain(n, '\0');
-    QByteArray tag = raw.right(kTagSize);
-    Ctx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-    int len = 0;
-    const bool ok =
-        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr,
-                           reinterpret_cast<const unsigned char*>(key.constData()), in) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(kMarker),
-                          int(sizeof kMarker - 1)) == 1 &&
-        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()), &len, in + kNonceSize,
-                          n) == 1 &&
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(plain.data()) + len, &len) == 1;
-    if (!ok) return QString();
-    if (readable) *readable = true;
-    return QString::fromUtf8(plain);
+    return QString::fromStdString(unprotect(line.toStdString(), readable));
 }
 
 bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {

@@ -1,10 +1,12 @@
 #include "sender/smtp.h"
 
-#include <QSysInfo>
-#include <QUrl>
+#include "compose/spool_text.h"
+#include "platform/program_folder.h"
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace sender {
@@ -12,100 +14,91 @@ namespace sender {
 namespace {
 
 struct Upload {
-    const QByteArray* data;
-    qsizetype pos = 0;
+    const std::string* data;
+    size_t pos = 0;
 };
 
 size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     auto* up = static_cast<Upload*>(user);
-    const size_t n = std::min<size_t>(size * count, size_t(up->data->size() - up->pos));
-    std::memcpy(buffer, up->data->constData() + up->pos, n);
-    up->pos += qsizetype(n);
+    const size_t n = std::min(size * count, up->data->size() - up->pos);
+    std::memcpy(buffer, up->data->data() + up->pos, n);
+    up->pos += n;
     return n;
 }
 
 // Keeps the server's latest refusal (only what the server said; what we send is never kept,
 // so the password cannot end up in a report).
 struct Replies {
-    QByteArray current; // the reply being read, lines joined by blanks
-    QByteArray refusal; // the last complete reply with a 4xx or 5xx code
+    std::string current; // the reply being read, lines joined by blanks
+    std::string refusal; // the last complete reply with a 4xx or 5xx code
 };
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     if (type != CURLINFO_HEADER_IN) return 0;
     auto* r = static_cast<Replies*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
-    r->current += (r->current.isEmpty() ? "" : " ") + line;
+    const std::string line = spool::texto::trimmed(std::string_view(data, size));
+    if (!r->current.empty()) r->current += ' ';
+    r->current += line;
     if (line.size() >= 4 && line[3] == '-') return 0; // more lines of the same reply follow
-    if (line.startsWith('4') || line.startsWith('5')) r->refusal = r->current;
+    if (!line.empty() && (line[0] == '4' || line[0] == '5')) r->refusal = r->current;
     r->current.clear();
     return 0;
 }
 
-QByteArray ehloName() {
-    const QString name = QSysInfo::machineHostName();
-    for (QChar c : name)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            return {};
-    return QUrl::toPercentEncoding(name);
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+
+// The name the greeting gives for this machine; none (the library's default) when it holds
+// anything but letters, digits, dots and hyphens.
+std::string ehloName() {
+    const std::string name = platform::hostName();
+    return std::all_of(name.begin(), name.end(), isNameChar) ? name : std::string();
 }
 
 struct Global {
     Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-} // namespace
-
-Resultado enviarUmaVez(const Entrega& e, bool* semLogin);
-
-Resultado enviar(const Entrega& e) {
-    bool semLogin = false;
-    Resultado r = enviarUmaVez(e, &semLogin);
-    if (!semLogin) return r;
-    // The server offers logins, but not LOGIN: go on without one, as a server that asks for
-    // none. Nothing was sent yet (the login comes before the envelope).
-    Entrega semAutenticar = e;
-    semAutenticar.autenticar = false;
-    return enviarUmaVez(semAutenticar, &semLogin);
+std::string environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
 }
 
 Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     static Global global;
     *semLogin = false;
     Resultado r;
-    QUrl url;
-    url.setScheme(QStringLiteral("smtp"));
-    url.setHost(e.host, QUrl::StrictMode);
-    if (e.host.isEmpty() || !url.isValid() || url.host().isEmpty()) {
-        r.texto = QStringLiteral("Servidor SMTP inválido: \"%1\".").arg(e.host);
+    const std::string host = hostInUrl(e.host);
+    if (host.empty()) {
+        r.texto = "Servidor SMTP inválido: \"" + e.host + "\".";
         return r;
     }
-    url.setPort(e.porta);
-    const QByteArray ehlo = ehloName();
-    const QByteArray urlText = url.toEncoded() + (ehlo.isEmpty() ? QByteArray() : "/" + ehlo);
+    const std::string ehlo = ehloName();
+    const std::string url =
+        "smtp://" + host + ":" + std::to_string(e.porta) + (ehlo.empty() ? std::string() : "/" + ehlo);
 
     CURL* curl = curl_easy_init();
     if (!curl) {
-        r.texto = QStringLiteral("Não foi possível iniciar a biblioteca de rede.");
+        r.texto = "Não foi possível iniciar a biblioteca de rede.";
         return r;
     }
     char errbuf[CURL_ERROR_SIZE] = {};
     Replies reply;
     Upload up{&e.mensagem};
-    const QByteArray from = "<" + e.remetente.toUtf8() + ">";
-    const QByteArray to = "<" + e.destinatario.toUtf8() + ">";
-    curl_slist* rcpt = curl_slist_append(nullptr, to.constData());
-    const QByteArray user = e.usuario.toUtf8(), pass = e.senha.toUtf8();
-    const QByteArray caFile = qgetenv("SSL_CERT_FILE"), caDir = qgetenv("SSL_CERT_DIR");
+    const std::string from = "<" + e.remetente + ">";
+    const std::string to = "<" + e.destinatario + ">";
+    curl_slist* rcpt = curl_slist_append(nullptr, to.c_str());
+    const std::string caFile = environment("SSL_CERT_FILE"), caDir = environment("SSL_CERT_DIR");
 
-    curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
@@ -117,14 +110,14 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
-        if (!caDir.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAPATH, caDir.constData());
+        if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+        if (!caDir.empty()) curl_easy_setopt(curl, CURLOPT_CAPATH, caDir.c_str());
     } else {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
     }
-    if (e.autenticar && !e.usuario.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+    if (e.autenticar && !e.usuario.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, e.usuario.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, e.senha.c_str());
         curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
 
@@ -132,7 +125,7 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
 
-    if (rc == CURLE_LOGIN_DENIED && reply.refusal.isEmpty() && e.autenticar) {
+    if (rc == CURLE_LOGIN_DENIED && reply.refusal.empty() && e.autenticar) {
         *semLogin = true;
         return r;
     }
@@ -141,16 +134,55 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         return r;
     }
     if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-        (rc == CURLE_OPERATION_TIMEDOUT && reply.refusal.isEmpty() && reply.current.isEmpty())) {
+        (rc == CURLE_OPERATION_TIMEDOUT && reply.refusal.empty() && reply.current.empty())) {
         r.tipo = Resultado::SemConexao;
         return r;
     }
-    const QString serverText = QString::fromUtf8(reply.refusal).simplified();
-    if (!serverText.isEmpty())
+    const std::string serverText = spool::texto::simplified(spool::texto::validUtf8(reply.refusal));
+    if (!serverText.empty())
         r.texto = serverText;
     else
-        r.texto = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)).simplified();
+        r.texto =
+            spool::texto::simplified(spool::texto::validUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)));
     return r;
+}
+
+} // namespace
+
+std::string hostInUrl(const std::string& host) {
+    if (host.empty()) return {};
+    // An IPv6 address: hexadecimal digits, colons and dots (an IPv4 tail) only, in brackets.
+    std::string bare = host;
+    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
+    if (bare.find(':') != std::string::npos) {
+        const bool ipv6 = std::all_of(bare.begin(), bare.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' ||
+                   c == '.';
+        });
+        return ipv6 ? "[" + bare + "]" : std::string();
+    }
+    // A name or an IPv4 address: no character that could end the host part of the address or
+    // change what it says (blanks, '/', '@', '?', '#', '%', controls).
+    for (size_t i = 0; i < host.size();) {
+        const size_t start = i;
+        const char32_t c = spool::texto::nextCodePoint(host, &i);
+        if (c == 0xFFFD && host.compare(start, i - start, "\xEF\xBF\xBD") != 0) return {};
+        if (c < 0x80 && !isNameChar(char(c)) && c != '_') return {};
+        if (c >= 0x80 && (c < 0xA0 || c == 0xFFFD)) return {};
+    }
+    if (host.front() == '.' || host.find("..") != std::string::npos) return {};
+    return host;
+}
+
+Resultado enviar(const Entrega& e) {
+    bool semLogin = false;
+    Resultado r = enviarUmaVez(e, &semLogin);
+    if (!semLogin) return r;
+    // The server offers logins, but not LOGIN: go on without one, as a server that asks for
+    // none. Nothing was sent yet (the login comes before the envelope).
+    Entrega semAutenticar = e;
+    semAutenticar.autenticar = false;
+    return enviarUmaVez(semAutenticar, &semLogin);
 }
 
 } // namespace sender

@@ -64,6 +64,13 @@ private slots:
         QTest::newRow("utf-16le bom") << QByteArray("\xFF\xFE\x61\x00\x0D\x00\x0A\x00\x3A\x04", 10)
                                       << QStringList{"a", QStringLiteral("\u043A")};
         QTest::newRow("utf-16be bom") << QByteArray("\xFE\xFF\x00\x61\x00\x0A", 6) << QStringList{"a"};
+        // What cannot be decoded becomes U+FFFD, one per broken sequence, and the rest is kept.
+        QTest::newRow("utf-8 bom, broken bytes")
+            << QByteArray("\xEF\xBB\xBF\x61\xFF\xC3\x62\xED\xA0\x80")
+            << QStringList{QStringLiteral("a\uFFFD\uFFFDb\uFFFD\uFFFD\uFFFD")};
+        QTest::newRow("utf-16le lone surrogate, odd byte")
+            << QByteArray("\xFF\xFE\x00\xD8\x61\x00\x3D\xD8\x00\xDE\x62", 11)
+            << QStringList{QStringLiteral("\uFFFDa\U0001F600\uFFFD")};
     }
     void decode() {
         QFETCH(QByteArray, bytes);

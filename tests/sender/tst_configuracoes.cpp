@@ -245,17 +245,17 @@ private slots:
     void runWithoutSettings() {
         QTemporaryDir spool;
         QDir().mkpath(spool.path() + "/email.d");
-        sender::Envio envio(spool.path(), {"x@y.com"});
+        sender::Envio envio(spool.path().toStdString(), {"x@y.com"});
         bool asked = false;
-        envio.pedirConfiguracoes = [&](QStringList*) { return asked = true, false; };
+        envio.pedirConfiguracoes = [&](sender::Linhas*) { return asked = true, false; };
         QStringList shown;
-        envio.mostrarMensagem = [&](const QString& m) { shown << m; };
+        envio.mostrarMensagem = [&](const std::string& m) { shown << QString::fromStdString(m); };
         envio.executar();
         QVERIFY(asked);
         QVERIFY(shown.isEmpty()); // no "show" argument
-        sender::Envio withShow(spool.path(), {"x@y.com", "show"});
-        withShow.pedirConfiguracoes = [](QStringList*) { return false; };
-        withShow.mostrarMensagem = [&](const QString& m) { shown << m; };
+        sender::Envio withShow(spool.path().toStdString(), {"x@y.com", "show"});
+        withShow.pedirConfiguracoes = [](sender::Linhas*) { return false; };
+        withShow.mostrarMensagem = [&](const std::string& m) { shown << QString::fromStdString(m); };
         withShow.executar();
         QCOMPARE(shown, QStringList{QStringLiteral("ERRO: Configurações do servidor SMTP não encontradas.")});
     }

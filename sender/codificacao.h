@@ -1,0 +1,14 @@
+#pragma once
+// Base64 both ways, for the message's parts and the protected password line.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sender {
+
+std::string base64(std::string_view bytes);
+// Strict: only the base64 alphabet, padding only at the end (it may be left off); nothing for
+// anything else.
+std::optional<std::string> fromBase64(std::string_view text);
+
+} // namespace sender
