@@ -89,6 +89,13 @@ bool terminateProcesses(const QString& programFile);
 // The path of this process's program file.
 QString ownProgramFile();
 
+// Starts `program` with `arguments` and does not wait for it: in a session of its own, with every
+// signal at its default and none blocked, in this process's folder and environment. It is
+// spawned without copying this process, which a large program pays for on every start, and
+// reaped when it ends, so that it never lingers as a zombie that a liveness check would take for
+// a running program. Returns its pid, 0 when it could not be started.
+qint64 startDetachedProcess(const QString& program, const QStringList& arguments);
+
 // ---- Termination signals ---------------------------------------------------------------------
 // Delivers SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C) to the event loop as received(),
 // so the program ends the way its own "Sair" does instead of dying mid-action. The handler only

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
@@ -379,10 +378,7 @@ bool TFLog_Email::Encerrar_Processo(const QString& sFile) {
 QueueRun::Starter emailStarter(const QString& folder) {
     const QString sender = QDir(folder).filePath(spool::ProgramaEmail);
     // A sender that cannot be started is closed by the time limit, as one that never answers.
-    return [sender](const QStringList& args) {
-        qint64 pid = 0;
-        return QProcess::startDetached(sender, args, QString(), &pid) ? pid : qint64(0);
-    };
+    return [sender](const QStringList& args) { return platform::startDetachedProcess(sender, args); };
 }
 
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window) {

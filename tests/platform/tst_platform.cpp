@@ -2,6 +2,7 @@
 // their report frames, ending processes by program file, folder checks, shell start, trash and
 // resource writing.
 #include "platform/platform.h"
+#include "platform/process_state.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,6 +114,7 @@ private slots:
     void probeFolderWithoutPermission();
 
     void shellOpenStartsProgram();
+    void startDetachedProcess();
     void shellOpenMissingTargets();
 
     void moveFolderToTrash();
@@ -463,6 +465,32 @@ void PlatformTest::probeFolderWithoutPermission() {
         QCOMPARE(probe.proc.exitCode(), 0);
         QCOMPARE(probe.lines(), QByteArrayList{expected});
     }
+}
+
+// A started program runs in a session of its own and, once it ends, is not taken for a running
+// one (it was reaped, not left a zombie); a missing program gives no pid.
+void PlatformTest::startDetachedProcess() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("estado.txt"));
+    const qint64 pid = platform::startDetachedProcess(
+        QStringLiteral("/bin/sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("cat /proc/$$/stat > \"$1.tmp\"; mv \"$1.tmp\" \"$1\"; sleep 0.3"),
+         QStringLiteral("sh"), out});
+    QVERIFY(pid > 0);
+    QVERIFY(platform::processRunning(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), kWait);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray stat = f.readAll();
+    // "pid (comm) state ppid pgrp session ...": the session is the program's own.
+    const QList<QByteArray> after = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    QVERIFY2(after.size() > 3, stat.constData());
+    QCOMPARE(after[3].toLongLong(), pid);
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(pid), kWait);
+
+    QCOMPARE(platform::startDetachedProcess(dir.filePath(QStringLiteral("nao-existe")), {}), qint64(0));
 }
 
 void PlatformTest::shellOpenStartsProgram() {
