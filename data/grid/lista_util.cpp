@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,8 +87,17 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     // 2-4. Feedback while the search runs; the grid stays still meanwhile.
     if (total) total->setText(QStringLiteral("..."));
     QGroupBox* gb = grupoDoGrid(grid);
-    if (gb) Mostra_Animacao_Pesquisa(true, gb);
-    Abre_Fecha_Grid(false, grid);
+    if (gb && qy.countApart() && helpContext(gb) > 0) {
+        // This list opens on the worker, whose wait turns the event loop after a moment: the panel
+        // shows then, covering the closed grid. A quick search never shows it, and so paints its
+        // new rows once instead of the panel and then everything the panel covered.
+        mostraAnimacaoAdiada(gb);
+        Grid_Upgrade(grid);
+        grid->setLinkActive(false);
+    } else {
+        if (gb) Mostra_Animacao_Pesquisa(true, gb);
+        Abre_Fecha_Grid(false, grid);
+    }
 
     // 5. "c.cod_contato" names the field "cod_contato".
     const int dot = chave.indexOf(QLatin1Char('.'));
@@ -218,6 +228,7 @@ SearchAnimation* ListaUtil::Animacao_Pesquisa(QGroupBox* gb) const {
 
 void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
     if (!gb) return;
+    if (m_animacaoAdiada == gb) m_animacaoAdiada.clear();
     const int i = helpContext(gb);
     if (i <= 0 || i > m_paineis.size()) {
         // First search of this group box: its panel, white with a thin grey border.
@@ -246,7 +257,17 @@ void ListaUtil::Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb) {
     QCoreApplication::processEvents();
 }
 
+void ListaUtil::mostraAnimacaoAdiada(QGroupBox* gb) {
+    m_animacaoAdiada = gb;
+    QTimer::singleShot(0, gb, [this, gb] {
+        if (m_animacaoAdiada != gb) return;
+        m_animacaoAdiada.clear();
+        Mostra_Animacao_Pesquisa(true, gb);
+    });
+}
+
 void ListaUtil::escondeAnimacao(QGroupBox* gb) {
+    if (m_animacaoAdiada == gb) m_animacaoAdiada.clear();
     const int i = helpContext(gb);
     QFrame* painel = i > 0 && i <= m_paineis.size() ? m_paineis[i - 1].data() : nullptr;
     if (!painel) return;

@@ -61,7 +61,10 @@ private:
     // Hides the searching panel without painting anything yet.
     void escondeAnimacao(QGroupBox* gb);
     static QGroupBox* grupoDoGrid(DbGrid* grid);
+    // Shows the group box's panel once the event loop turns, unless the search ended first.
+    void mostraAnimacaoAdiada(QGroupBox* gb);
     QList<QPointer<QFrame>> m_paineis;
+    QPointer<QGroupBox> m_animacaoAdiada; // the group box whose panel waits to be shown
     // Per list, the label its count goes to when it arrives.
     QHash<const ListQuery*, QMetaObject::Connection> m_contagens;
     QPixmap m_glifos[2];

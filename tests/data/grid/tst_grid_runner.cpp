@@ -1,6 +1,6 @@
 // The list query runner, the grid and its layouts, against a real database and real widgets.
-#include "data/grid/lista_util.h"
 #include "data/grid/list_read.h"
+#include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
 #include "data/grid/search_animation.h"
 #include "data/grid/test_db.h"
@@ -9,10 +9,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -460,8 +460,8 @@ private slots:
         qy.setCountApart(true);
         page.grid->setQuery(&qy);
         auto pesquisa = [&] {
-            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                                     page.memo);
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
+                                     page.total, page.memo);
         };
         pesquisa();
         const int lidas = qy.fetchedCount();
@@ -589,6 +589,51 @@ private slots:
         QCOMPARE(prontas, QList<int>{5});
         disconnect(c);
         QVERIFY(contagens.isEmpty());
+    }
+
+    // A page's list opens on the worker: its searching panel shows only when the search is still
+    // running after a moment, so a quick search paints its rows without the panel.
+    void searchPanelOnlyWhileASearchRunsLong() {
+        Page page;
+        page.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
+        ListQuery qy(*m_db.trans);
+        qy.setLines(contactsLines());
+        qy.setCountApart(true);
+        page.grid->setQuery(&qy);
+        auto busca = [&](const QString& cond, const QString& ordem) {
+            return m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, ordem, qy, {4}, 5, page.grid, page.total,
+                                            page.memo);
+        };
+        busca("", "order by c.nome"); // the group box's first search makes its panel
+        QVERIFY(m_util.Animacao_Pesquisa(page.box));
+        QWidget* painel = m_util.Animacao_Pesquisa(page.box)->parentWidget();
+        struct Mostras : QObject {
+            int n = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                n += e->type() == QEvent::Show;
+                return false;
+            }
+        } mostras;
+        painel->installEventFilter(&mostras);
+        busca(" and c.cod_contato <= 250", "order by c.nome");
+        QTest::qWait(50);
+        QCOMPARE(mostras.n, 0);
+        QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
+        // Sorting a condition that costs a 1.8-million-row join on one contact takes far longer.
+        const QString lenta =
+            " and (c.cod_contato <> (select min(cod_contato) from contatos where cod_contato > 0) "
+            "or (select count(*) from contatos a, contatos b, (select first 20 cod_contato "
+            "from contatos) d) > 0)";
+        QElapsedTimer relogio;
+        relogio.start();
+        busca(lenta, "order by c.nome || ''");
+        QVERIFY2(relogio.elapsed() > 100, "the slow search was not slow");
+        QCOMPARE(mostras.n, 1);
+        QVERIFY(!painel->isVisible());
+        QVERIFY(page.grid->model()->rowCount() > 0);
+        QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
+        painel->removeEventFilter(&mostras);
     }
 
     // A list whose transaction holds rows of its own not committed yet counts them: it counts on
@@ -732,7 +777,8 @@ private slots:
             const QRect r = page.grid->visualRect(page.grid->model()->index(row, 1));
             int tinta = 0;
             for (int x = r.left() + 1; x < r.right(); ++x)
-                if (tela.pixelColor(x, r.center().y()) != tela.pixelColor(r.left() + 1, r.center().y())) ++tinta;
+                if (tela.pixelColor(x, r.center().y()) != tela.pixelColor(r.left() + 1, r.center().y()))
+                    ++tinta;
             return std::make_pair(tela.pixelColor(r.left() + 1, r.top() + 2), tinta);
         };
         const int atual = qy.currentRow();
