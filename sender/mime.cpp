@@ -75,6 +75,22 @@ std::string base64Lines(std::string_view data) {
     return out;
 }
 
+// Every byte `keep` refuses as %XX.
+std::string percentEncoded(std::string_view text, bool (*keep)(unsigned char)) {
+    std::string out;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (keep(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string fileName(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -86,20 +102,11 @@ std::string nameParameter(std::string_view key, std::string_view name) {
     if (isAscii(name) && name.find('"') == std::string_view::npos &&
         name.find('\\') == std::string_view::npos)
         return std::string(key) + "=\"" + std::string(name) + "\"";
-    std::string out = std::string(key) + "*=UTF-8''";
-    constexpr std::string_view plain = "!#$&+-.^_`|~";
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            plain.find(char(c)) != std::string_view::npos) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return std::string(key) + "*=UTF-8''" + percentEncoded(name, [](unsigned char c) {
+               constexpr std::string_view plain = "!#$&+-.^_`|~";
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      plain.find(char(c)) != std::string_view::npos;
+           });
 }
 
 std::string messageId(const std::string& from) {
@@ -242,19 +249,10 @@ std::string encodeHeaderText(std::string_view text, int firstLineUsed) {
 std::string contentId(std::string_view name) {
     // The name as it is when it can stand in the header; anything that could end the header or
     // break the identifier (control characters, blanks, brackets, quotes, non-ASCII) as %XX.
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '\\' && c != '%' && c != '(' &&
-            c != ')') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    return percentEncoded(name, [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '\\' && c != '%' &&
+               c != '(' && c != ')';
+    });
 }
 
 std::string quotedPrintable(std::string_view bytes) {

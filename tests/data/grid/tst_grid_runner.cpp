@@ -72,6 +72,14 @@ struct Page {
         total = new QLabel(QStringLiteral("0"), &window);
         lay->addWidget(total);
     }
+    // Shown with a page's list of contacts (counted apart, as the contacts page has it).
+    bool showContacts(ListQuery& qy) {
+        qy.setLines(contactsLines());
+        qy.setCountApart(true);
+        grid->setQuery(&qy);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
 };
 
 QStringList columnValues(ListQuery& qy, const QString& field) {
@@ -453,12 +461,8 @@ private slots:
     // marks gets every row, and a mark taken off leaves the unread rest marked.
     void markAllMarksRowsNotReadYet() {
         Page page;
-        page.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
         ListQuery qy(*m_db.trans);
-        qy.setLines(contactsLines());
-        qy.setCountApart(true);
-        page.grid->setQuery(&qy);
+        QVERIFY(page.showContacts(qy));
         auto pesquisa = [&] {
             m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
                                      page.total, page.memo);
@@ -547,12 +551,8 @@ private slots:
     // screen is counted by that read alone.
     void countArrivesAfterTheFirstScreen() {
         Page page;
-        page.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
         ListQuery qy(*m_db.trans);
-        qy.setLines(contactsLines());
-        qy.setCountApart(true);
-        page.grid->setQuery(&qy);
+        QVERIFY(page.showContacts(qy));
         QStringList contagens;
         auto c = connect(m_db.database.monitor(), &db::StatementMonitor::statementExecuted, this,
                          [&](const QString& sql) {
@@ -595,12 +595,8 @@ private slots:
     // running after a moment, so a quick search paints its rows without the panel.
     void searchPanelOnlyWhileASearchRunsLong() {
         Page page;
-        page.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page.window));
         ListQuery qy(*m_db.trans);
-        qy.setLines(contactsLines());
-        qy.setCountApart(true);
-        page.grid->setQuery(&qy);
+        QVERIFY(page.showContacts(qy));
         auto busca = [&](const QString& cond, const QString& ordem) {
             return m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                             page.memo);
