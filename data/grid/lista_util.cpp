@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace {
 
 bool exactly(const QObject* o, const char* cls) {
@@ -87,6 +89,15 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     // 2-4. Feedback while the search runs; the grid stays still meanwhile.
     if (total) total->setText(QStringLiteral("..."));
     QGroupBox* gb = grupoDoGrid(grid);
+    // A search that fails leaves no panel turning over the grid (its error goes to the caller).
+    struct PainelDeFalha {
+        ListaUtil* util;
+        QGroupBox* gb;
+        int excecoes = std::uncaught_exceptions();
+        ~PainelDeFalha() {
+            if (gb && std::uncaught_exceptions() > excecoes) util->escondeAnimacao(gb);
+        }
+    } painelDeFalha{this, gb};
     if (gb && qy.countApart() && helpContext(gb) > 0) {
         // This list opens on the worker, whose wait turns the event loop after a moment: the panel
         // shows then, covering the closed grid. A quick search never shows it, and so paints its

@@ -630,6 +630,14 @@ private slots:
         QVERIFY(page.grid->model()->rowCount() > 0);
         QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
         painel->removeEventFilter(&mostras);
+        // A search that fails goes to the caller and leaves no panel turning over the grid.
+        for (const QString& ordem :
+             {QStringLiteral("order by c.nome"), QStringLiteral("order by c.nome || ''")}) {
+            QVERIFY_THROWS_EXCEPTION(db::Error, busca(" and nao_existe = 1", ordem));
+            QTest::qWait(30);
+            QVERIFY(!painel->isVisible());
+            QVERIFY(!m_util.Animacao_Pesquisa(page.box)->running());
+        }
     }
 
     // A list whose transaction holds rows of its own not committed yet counts them: it counts on
