@@ -3,8 +3,8 @@
 // baseline of what one process per recipient can do at best on this machine; and `email` run
 // alone one after the other, which separates the sender's cost from the runner's.
 //
-// bench_runner [N]   (default 500; the ratios come first, then the absolute times; LISTAVO_BIN names the
-// folder with the built programs)
+// bench_runner [N] [ROUNDS]   (defaults 500 and 3; the ratios come first, then the absolute times;
+// LISTAVO_BIN names the folder with the built programs)
 #include "compose/spool.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
@@ -18,7 +18,9 @@
 #include <QThread>
 
 #include "support/proc_status.h"
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
     if (n <= 0) die("the number of recipients must be positive");
+    const int roundsWanted = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    if (roundsWanted <= 0) die("the number of rounds must be positive");
     const QString bin =
         qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
 
@@ -150,40 +154,79 @@ int main(int argc, char** argv) {
         return clock.nsecsElapsed() / 1e9;
     };
     const QStringList firstHalf = to.mid(0, n / 2), secondHalf = to.mid(n / 2);
-    double curlSeconds = curlRun(firstHalf);
-    double emailSeconds = emailRun(firstHalf);
+    // Rounds of [curl, email alone, runner, email alone, curl] with halves of the list around the
+    // runner's whole list, so that a load that comes and goes on the machine weighs on all three;
+    // the ratios reported are the rounds' medians.
+    struct Round {
+        double runner, curl, email;
+        long rss, hwm;
+    };
+    QVector<Round> rounds;
+    for (int round = 1; round <= roundsWanted; ++round) {
+        double curlSeconds = curlRun(firstHalf);
+        double emailSeconds = emailRun(firstHalf);
 
-    // ---- The runner ------------------------------------------------------------------------
-    writeConfig(server);
-    QProcess log;
-    clock.restart();
-    log.start(spoolDir + spool::ProgramaLog, {"open"});
-    if (!log.waitForStarted()) die("log did not start");
-    if (!waitFor([&] { return server.messageCount() >= n; }, 60 * 60 * 1000))
-        die(QStringLiteral("the runner delivered %1 of %2").arg(server.messageCount()).arg(n));
-    const double runnerSeconds = clock.nsecsElapsed() / 1e9;
-    QThread::msleep(500); // let the last report reach the window
-    const auto [rss, hwm] = memoryKiB(log.processId());
-    log.kill();
-    log.waitForFinished();
+        writeConfig(server);
+        QProcess log;
+        clock.restart();
+        log.start(spoolDir + spool::ProgramaLog, {"open"});
+        if (!log.waitForStarted()) die("log did not start");
+        if (!waitFor([&] { return server.messageCount() >= round * n; }, 60 * 60 * 1000))
+            die(QStringLiteral("the runner delivered %1 of %2")
+                    .arg(server.messageCount() - (round - 1) * n)
+                    .arg(n));
+        const double runnerSeconds = clock.nsecsElapsed() / 1e9;
+        QThread::msleep(500); // let the last report reach the window
+        const auto [rss, hwm] = memoryKiB(log.processId());
+        log.kill();
+        log.waitForFinished();
 
-    emailSeconds += emailRun(secondHalf);
-    curlSeconds += curlRun(secondHalf);
-    if (!waitFor([&] { return baseline.messageCount() >= n; }, 120000)) die("the baseline lost messages");
-    if (!waitFor([&] { return direct.messageCount() >= n + 1; }, 120000))
-        die(QStringLiteral("email alone delivered %1 of %2").arg(direct.messageCount() - 1).arg(n));
+        emailSeconds += emailRun(secondHalf);
+        curlSeconds += curlRun(secondHalf);
+        if (!waitFor([&] { return baseline.messageCount() >= round * n; }, 120000))
+            die("the baseline lost messages");
+        if (!waitFor([&] { return direct.messageCount() >= round * n + 1; }, 120000))
+            die(QStringLiteral("email alone delivered %1 of %2")
+                    .arg(direct.messageCount() - 1 - (round - 1) * n)
+                    .arg(n));
+        rounds.append({runnerSeconds, curlSeconds, emailSeconds, rss, hwm});
+    }
 
-    const double runnerRate = n / runnerSeconds;
-    const double emailRate = n / emailSeconds;
-    const double curlRate = n / curlSeconds;
-    std::printf("ratio runner/baseline      %.2f  (goal >= 0.85)\n", runnerRate / curlRate);
-    std::printf("ratio email alone/baseline %.2f  (the sender's share)\n", emailRate / curlRate);
-    std::printf("ratio runner/email alone   %.2f  (the runner's own share)\n", runnerRate / emailRate);
-    std::printf("recipients                 %d (STARTTLS to aiosmtpd on 127.0.0.1, %lld-byte message)\n", n,
-                static_cast<long long>(sample.size()));
-    std::printf("log + email                %.2f s  %.1f messages/s\n", runnerSeconds, runnerRate);
-    std::printf("curl baseline              %.2f s  %.1f messages/s\n", curlSeconds, curlRate);
-    std::printf("email alone (no runner)    %.2f s  %.1f messages/s\n", emailSeconds, emailRate);
-    std::printf("log memory at the end      %ld KiB resident, %ld KiB peak\n", rss, hwm);
+    auto median = [&](const std::function<double(const Round&)>& f) {
+        QVector<double> v;
+        for (const Round& r : rounds)
+            v << f(r);
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    auto each = [&](const std::function<double(const Round&)>& f) {
+        QStringList t;
+        for (const Round& r : rounds)
+            t << QString::number(f(r), 'f', 2);
+        return t.join(' ');
+    };
+    const auto runnerVsCurl = [](const Round& r) { return r.curl / r.runner; };
+    const auto emailVsCurl = [](const Round& r) { return r.curl / r.email; };
+    const auto runnerVsEmail = [](const Round& r) { return r.email / r.runner; };
+    std::printf("ratio runner/baseline      %.2f  (goal >= 0.85; rounds: %s)\n", median(runnerVsCurl),
+                qPrintable(each(runnerVsCurl)));
+    std::printf("ratio email alone/baseline %.2f  (the sender's share; rounds: %s)\n", median(emailVsCurl),
+                qPrintable(each(emailVsCurl)));
+    std::printf("ratio runner/email alone   %.2f  (the runner's own share; rounds: %s)\n",
+                median(runnerVsEmail), qPrintable(each(runnerVsEmail)));
+    std::printf(
+        "recipients                 %d x %d rounds (STARTTLS to aiosmtpd on 127.0.0.1, %lld-byte message)\n",
+        n, int(rounds.size()), static_cast<long long>(sample.size()));
+    std::printf("log + email                %.2f s  %.1f messages/s (median round)\n",
+                median([](const Round& r) { return r.runner; }),
+                n / median([](const Round& r) { return r.runner; }));
+    std::printf("curl baseline              %.2f s  %.1f messages/s\n",
+                median([](const Round& r) { return r.curl; }),
+                n / median([](const Round& r) { return r.curl; }));
+    std::printf("email alone (no runner)    %.2f s  %.1f messages/s\n",
+                median([](const Round& r) { return r.email; }),
+                n / median([](const Round& r) { return r.email; }));
+    std::printf("log memory at the end      %ld KiB resident, %ld KiB peak (last round)\n", rounds.last().rss,
+                rounds.last().hwm);
     return 0;
 }
