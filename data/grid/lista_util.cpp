@@ -71,6 +71,21 @@ QString ListaUtil::Texto_Sem_Resultados() {
     return QStringLiteral(" A pesquisa foi concluída; não há resultados a serem exibidos.");
 }
 
+namespace {
+// A shown sibling stacked above `w` (later among the parent's children) that overlaps it.
+bool cobertoPorIrmao(QWidget* w) {
+    QWidget* pai = w->parentWidget();
+    if (!pai) return false;
+    const QObjectList& irmaos = pai->children();
+    for (qsizetype i = irmaos.indexOf(w) + 1; i < irmaos.size(); ++i) {
+        auto* irmao = qobject_cast<QWidget*>(irmaos[i]);
+        if (irmao && !irmao->isWindow() && irmao->isVisible() && irmao->geometry().intersects(w->geometry()))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 QGroupBox* ListaUtil::grupoDoGrid(DbGrid* grid) {
     if (!grid || !exactly(grid->parentWidget(), "QGroupBox")) return nullptr;
     return static_cast<QGroupBox*>(grid->parentWidget());
@@ -217,7 +232,9 @@ void ListaUtil::Abre_Fecha_Grid(bool on, DbGrid* grid) {
     Grid_Upgrade(grid);
     grid->setLinkActive(on);
     if (on) {
-        grid->raise();
+        // Raising repaints the whole grid (titles, bars, frame): only when something shown lies
+        // over it. A quick search's new rows need only the rows' area painted.
+        if (cobertoPorIrmao(grid)) grid->raise();
         grid->viewport()->update();
     }
     QCoreApplication::processEvents();
