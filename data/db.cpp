@@ -438,6 +438,12 @@ void Query::prepare() {
     ensurePrepared();
 }
 
+QString Query::plan() {
+    ensurePrepared();
+    const char* text = call([&](ThrowStatusWrapper* st) { return m_stmt->getPlan(st, false); });
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
 void Query::releaseStatement() {
     if (m_inMeta) m_inMeta->release();
     if (m_outMeta) m_outMeta->release();

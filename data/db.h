@@ -142,6 +142,8 @@ public:
 
     void prepare();
     bool prepared() const { return m_stmt != nullptr; }
+    // The engine's plan for the prepared statement ("PLAN (C ORDER IDX_...)"), preparing it first.
+    QString plan();
     QStringList paramNames() const { return m_paramNames; }
     bool hasParam(const QString& name) const;
     // Binds by name (case ignored). A null QVariant binds SQL null; QString binds text,

@@ -19,6 +19,7 @@ void ListModel::setQuery(ListQuery* q) {
     if (q == m_q) return;
     for (auto& c : m_c)
         disconnect(c);
+    disconnect(m_fim);
     beginResetModel();
     m_q = q;
     m_rows = 0;
@@ -26,6 +27,7 @@ void ListModel::setQuery(ListQuery* q) {
         m_c[0] = connect(m_q, &ListQuery::opened, this, &ListModel::reset);
         m_c[1] = connect(m_q, &ListQuery::closed, this, &ListModel::reset);
         m_c[2] = connect(m_q, &ListQuery::rowsFetched, this, &ListModel::onRowsFetched);
+        m_fim = connect(m_q, &ListQuery::endRowsRead, this, [this] { onRowsFetched(0, -1); });
         m_c[3] = connect(m_q, &QObject::destroyed, this, [this] {
             beginResetModel();
             m_q = nullptr;
@@ -49,20 +51,29 @@ void ListModel::columnsChanged() {
 
 void ListModel::reset() {
     beginResetModel();
-    m_rows = (m_active && m_q && m_q->isOpen()) ? m_q->fetchedCount() : 0;
+    m_rows = (m_active && m_q && m_q->isOpen()) ? m_q->extent() : 0;
     m_fieldOf.clear();
     for (int c = 0; c < m_grid->columnCountBound(); ++c)
         m_fieldOf << (m_q && m_q->isOpen() ? m_q->fieldIndex(m_grid->columns()[c].field) : -1);
     endResetModel();
 }
 
-void ListModel::onRowsFetched(int, int) {
+void ListModel::onRowsFetched(int first, int last) {
     if (!m_active || !m_q) return;
-    const int n = m_q->fetchedCount();
-    if (n <= m_rows) return;
-    beginInsertRows({}, m_rows, n - 1);
-    m_rows = n;
-    endInsertRows();
+    const int n = m_q->isOpen() ? m_q->extent() : 0;
+    const int antes = m_rows;
+    if (n > m_rows) {
+        beginInsertRows({}, m_rows, n - 1);
+        m_rows = n;
+        endInsertRows();
+    } else if (n < m_rows) {
+        // The end was read first and the rows turned out fewer than counted.
+        beginRemoveRows({}, n, m_rows - 1);
+        m_rows = n;
+        endRemoveRows();
+    }
+    // Rows that were shown before their values were read (the end read first), or end rows.
+    if (last < 0 || first < antes) m_grid->viewport()->update();
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {
@@ -78,6 +89,15 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
     const int f = m_fieldOf.value(index.column(), -1);
     if (f < 0) return {};
+    if (!m_q->hasRows(index.row(), index.row())) {
+        // Shown before read (between the top rows and the end ones): read once the view has asked
+        // for all it shows.
+        if (!m_fillAsked) {
+            m_fillAsked = true;
+            QMetaObject::invokeMethod(m_grid, &DbGrid::readShownRows, Qt::QueuedConnection);
+        }
+        return role == Qt::EditRole ? QVariant() : QVariant(QString());
+    }
     const QVariant v = m_q->value(index.row(), f);
     if (role == Qt::EditRole) return v;
     if (v.isNull()) return QString();
@@ -99,7 +119,7 @@ QVariant ListModel::headerData(int section, Qt::Orientation o, int role) const {
 }
 
 bool ListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_active && m_q && m_q->isOpen() &&
+    return !parent.isValid() && m_active && m_q && m_q->isOpen() && !m_q->endReadFirst() &&
            (!m_q->allFetched() || m_q->fetchedCount() > m_rows);
 }
 
@@ -290,6 +310,13 @@ QList<int> DbGrid::markedRows() const {
     QList<int> rows;
     if (!selectionModel()) return rows;
     if (m_allMarked && query() && !query()->allFetched()) query()->fetchAll(); // new rows are marked as they come
+    // Marks on rows not read yet (a range from the top rows to the end ones): the whole list is read.
+    if (query() && query()->endReadFirst())
+        for (const QItemSelectionRange& r : selectionModel()->selection())
+            if (!query()->hasRows(r.top(), r.bottom())) {
+                query()->fetchAll();
+                break;
+            }
     // From the selection's ranges: asking row by row whether each is selected costs seconds on a
     // million marked rows.
     for (const QItemSelectionRange& r : selectionModel()->selection())
@@ -439,6 +466,24 @@ void DbGrid::wheelEvent(QWheelEvent* e) {
     QTableView::wheelEvent(e);
 }
 
+void DbGrid::readShownRows() {
+    ListModel* m = m_model;
+    m->m_fillAsked = false;
+    ListQuery* q = query();
+    if (!q || !linkActive() || !q->isOpen()) return;
+    const int h = qMax(1, verticalHeader()->defaultSectionSize());
+    int top = rowAt(0);
+    if (top < 0) top = verticalScrollBar()->value();
+    const int bottom = qMin(m->rowCount() - 1, top + viewport()->height() / h + 1);
+    if (q->hasRows(top, bottom)) return;
+    try {
+        q->ensureRows(top, bottom);
+    } catch (const db::Error& e) {
+        reportReadError(e);
+    }
+    viewport()->update();
+}
+
 void DbGrid::reportReadError(const db::Error& e) {
     // The view asked for rows from deep inside its own code, which must not be unwound: the error
     // goes on from the event loop, where the program's last-line handler shows it.
@@ -447,11 +492,13 @@ void DbGrid::reportReadError(const db::Error& e) {
 }
 
 void DbGrid::keyPressEvent(QKeyEvent* e) {
-    // Ctrl+End goes to the last row of the whole list, not of the rows read so far: everything
-    // left is read at once, and the view lays out once.
+    // Ctrl+End goes to the last row of the whole list, not of the rows read so far: its end rows
+    // are read, or everything left at once, and the view lays out once.
     if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier) && query() && linkActive()) {
         try {
-            query()->fetchAll();
+            // The last rows by walking the ordering backwards, where the list allows it: the rows
+            // between stay unread until shown.
+            if (!query()->readEnd()) query()->fetchAll();
         } catch (const db::Error& err) {
             reportReadError(err);
         }

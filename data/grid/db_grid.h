@@ -41,7 +41,10 @@ public:
 private:
     void reset();
     void onRowsFetched(int first, int last);
+    friend class DbGrid;
     DbGrid* m_grid;
+    mutable bool m_fillAsked = false; // a read of rows shown before their values is on its way
+    QMetaObject::Connection m_fim;
     ListQuery* m_q = nullptr;
     bool m_active = true;
     int m_rows = 0;
@@ -120,6 +123,8 @@ public:
     // A database error met while the view read more rows: shown by the program's error box (it is
     // raised again from the event loop), never a list silently cut short.
     static void reportReadError(const db::Error& e);
+    // Reads the rows the viewport shows that are not read yet (the end was read first).
+    void readShownRows();
 
 protected:
     void wheelEvent(QWheelEvent* e) override;

@@ -126,6 +126,7 @@ void ListQuery::close() {
         if (m_espera) m_espera->quit();
     }
     dropCount();
+    dropTail();
     m_q->close();
     m_open = false;
     m_cursorDone = true;
@@ -274,6 +275,8 @@ int ListQuery::readRows(int n, const db::Query::Executor& executor) {
         ++got;
     }
     m_readTotal += got;
+    // Read from the top to the end: the end rows are those rows now.
+    if (m_fimPrimeiro && m_cursorDone) dropTail();
     if (got > 0 && !m_batching) emit rowsFetched(first, first + got - 1);
     if (!erro.isEmpty()) {
         // The list stops here, and says so: a list cut short must not pass for the whole.
@@ -284,45 +287,278 @@ int ListQuery::readRows(int n, const db::Query::Executor& executor) {
     return got;
 }
 
-QString ListQuery::sortedStatement() const {
-    // An ordering by one text column is served by walking its index, which costs a random page
-    // read per row: for the whole rest of a list, a sort of the matches is much quicker. Empty when
-    // the ordering is not of that kind.
+ListQuery::Ordenacao ListQuery::ordenacao() const {
+    Ordenacao o;
     int linha = m_orderLine;
     if (linha < 0)
         for (int i = int(m_lines.size()) - 1; i >= 0 && linha < 0; --i)
             if (!m_lines[i].trimmed().isEmpty()) linha = i;
-    if (linha < 0 || linha >= m_lines.size()) return {};
+    if (linha < 0 || linha >= m_lines.size()) return o;
     static const QRegularExpression ordem(
         QStringLiteral(
             R"(^\s*order\s+by\s+((?:[a-z_][a-z0-9_$]*\.)?([a-z_][a-z0-9_$]*))(\s+(?:asc|desc))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = ordem.match(m_lines[linha]);
-    if (!m.hasMatch()) return {};
+    if (!m.hasMatch()) return o;
     const int f = fieldIndex(m.captured(2));
-    if (f < 0 || f >= m_selectCount) return {};
+    if (f < 0 || f >= m_selectCount) return o;
+    // Only a text column: the rows read so far tell its type.
     bool texto = false;
     for (int r = 0; r < fetchedCount() && !texto; ++r) {
         const QVariant v = decode(r, f);
         if (v.isNull()) continue;
-        if (v.typeId() != QMetaType::QString) return {};
+        if (v.typeId() != QMetaType::QString) return o;
         texto = true;
     }
-    if (!texto) return {};
-    // Equal values come from the index in record number order: the sort breaks ties the same way
-    // (the record number sits in the key's bytes 5-8, low byte first, and its high byte in byte 3).
-    const QString chave =
-        m.captured(1).left(m.captured(1).size() - m.captured(2).size()) + QStringLiteral("rdb$db_key");
+    if (!texto) return o;
+    o.linha = linha;
+    o.coluna = m.captured(1);
+    o.prefixo = m.captured(1).left(m.captured(1).size() - m.captured(2).size());
+    o.sentido = m.captured(3).trimmed().toLower();
+    o.campo = f;
+    return o;
+}
+
+QString ListQuery::registro(const QString& prefixo) {
+    // The record number sits in the key's bytes 5-8, low byte first, and its high byte in byte 3.
+    const QString chave = prefixo + QStringLiteral("rdb$db_key");
     auto byte = [&](int n) {
         return QStringLiteral("ascii_val(substring(%1 from %2 for 1))").arg(chave).arg(n);
     };
-    const QString registro =
-        QStringLiteral("(%1 * cast(4294967296 as bigint) + %2 * 16777216 + %3 * 65536 + %4 * 256 + %5)")
-            .arg(byte(3), byte(8), byte(7), byte(6), byte(5));
+    return QStringLiteral("(%1 * cast(4294967296 as bigint) + %2 * 16777216 + %3 * 65536 + %4 * 256 + %5)")
+        .arg(byte(3), byte(8), byte(7), byte(6), byte(5));
+}
+
+QString ListQuery::sortedStatement() const {
+    // An ordering by one text column is served by walking its index, which costs a random page
+    // read per row: for the whole rest of a list, a sort of the matches is much quicker. Empty when
+    // the ordering is not of that kind.
+    const Ordenacao o = ordenacao();
+    if (o.linha < 0) return {};
+    // Equal values come from the index in ascending record number order, whichever way it is
+    // walked: the sort breaks ties the same way.
+    const QString sentido = o.sentido.isEmpty() ? QString() : QLatin1Char(' ') + o.sentido;
     QStringList linhas = m_lines;
-    linhas[linha] = QStringLiteral("order by ") + m.captured(1) + QStringLiteral(" || ''") + m.captured(3) +
-                    QStringLiteral(", ") + registro + m.captured(3);
+    linhas[o.linha] = QStringLiteral("order by ") + o.coluna + QStringLiteral(" || ''") + sentido +
+                      QStringLiteral(", ") + registro(o.prefixo);
     return linhas.join(QLatin1Char('\n'));
+}
+
+bool ListQuery::binaryCollation(const Ordenacao& o) {
+    // Runs of equal values are told apart by comparing texts, which holds only where the column
+    // compares byte for byte (trailing blanks aside): its character set's own collation.
+    QString tabela;
+    const QString alias = o.prefixo.left(o.prefixo.size() - 1);
+    static const QRegularExpression origem(
+        QStringLiteral(R"(\b(?:from|join)\s+([a-z_][a-z0-9_$]*)(?:\s+(?:as\s+)?([a-z_][a-z0-9_$]*))?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList tabelas;
+    for (auto it = origem.globalMatch(text()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString nome = m.captured(1), apelido = m.captured(2);
+        static const QStringList reservadas{QStringLiteral("where"), QStringLiteral("left"),
+                                            QStringLiteral("inner"), QStringLiteral("right"),
+                                            QStringLiteral("join"), QStringLiteral("on"),
+                                            QStringLiteral("order"), QStringLiteral("group")};
+        const bool temApelido = !apelido.isEmpty() && !reservadas.contains(apelido.toLower());
+        tabelas << nome;
+        if (!alias.isEmpty() && alias.compare(temApelido ? apelido : nome, Qt::CaseInsensitive) == 0) tabela = nome;
+    }
+    if (alias.isEmpty() && tabelas.size() == 1) tabela = tabelas.first();
+    if (tabela.isEmpty()) return false;
+    db::Query q(*m_tra, QStringLiteral(
+                            "select coalesce(rf.rdb$collation_id, f.rdb$collation_id, 0), cs.rdb$character_set_name, "
+                            "cs.rdb$default_collate_name from rdb$relation_fields rf "
+                            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                            "join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
+                            "where rf.rdb$relation_name = :tabela and rf.rdb$field_name = :coluna"));
+    q.bind(QStringLiteral("tabela"), tabela.toUpper());
+    q.bind(QStringLiteral("coluna"), o.coluna.mid(o.prefixo.size()).toUpper());
+    q.open();
+    if (!q.next()) return false;
+    const bool ok = q.value(0).toInt() == 0 && q.value(1).toString().trimmed() == q.value(2).toString().trimmed();
+    q.close();
+    return ok;
+}
+
+QString ListQuery::reversedStatement() {
+    // The list's statement walking its ordering the other way, each row led by its record number.
+    const Ordenacao o = ordenacao();
+    if (o.linha < 0 || m_lines.isEmpty()) return {};
+    int primeira = 0;
+    while (primeira < m_lines.size() && m_lines[primeira].trimmed().isEmpty())
+        ++primeira;
+    static const QRegularExpression inicio(QStringLiteral(R"(^\s*select\s+(?!first\b|skip\b|distinct\b|\*))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (primeira >= m_lines.size()) return {};
+    const QRegularExpressionMatch m = inicio.match(m_lines[primeira]);
+    if (!m.hasMatch()) return {};
+    QStringList linhas = m_lines;
+    linhas[primeira] = m_lines[primeira].left(m.capturedEnd()) + registro(o.prefixo) + QStringLiteral(", ") +
+                       m_lines[primeira].mid(m.capturedEnd());
+    linhas[o.linha] = QStringLiteral("order by ") + o.coluna + (o.sentido == QStringLiteral("desc")
+                                                                    ? QStringLiteral(" asc")
+                                                                    : QStringLiteral(" desc"));
+    try {
+        if (!binaryCollation(o)) return {};
+        // Only where an index serves it: a sort would read every row before the first.
+        db::Query q(*m_tra, linhas.join(QLatin1Char('\n')));
+        const QString plano = q.plan();
+        if (plano.contains(QStringLiteral("SORT")) || !plano.contains(QStringLiteral(" ORDER "))) return {};
+    } catch (const db::Error&) {
+        return {};
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+int ListQuery::extent() const {
+    return m_fimPrimeiro ? qMax(m_count, fetchedCount()) : fetchedCount();
+}
+
+bool ListQuery::hasRows(int from, int to) const {
+    from = qMax(from, 0);
+    to = qMin(to, extent() - 1);
+    if (from > to) return true;
+    return to < fetchedCount() || (m_fimPrimeiro && (from >= endRowsFrom() ||
+                                                     (from < fetchedCount() && fetchedCount() >= endRowsFrom())));
+}
+
+bool ListQuery::readEnd() {
+    if (!m_open || allFetched() || m_leitura || m_abrindo) return false;
+    if (m_fimPrimeiro) return true;
+    // The pages' lists only: their count is on its way already, on an attachment of its own.
+    if (!m_countApart) return false;
+    const QString sql = reversedStatement();
+    if (sql.isEmpty()) return false;
+    if (knownCount() < 0) {
+        requestCount();
+        if (knownCount() < 0) {
+            QEventLoop espera;
+            const QMetaObject::Connection c1 = connect(this, &ListQuery::countReady, &espera, &QEventLoop::quit);
+            const QMetaObject::Connection c2 = connect(this, &ListQuery::closed, &espera, &QEventLoop::quit);
+            listread::esperaPintando(espera);
+            disconnect(c1);
+            disconnect(c2);
+        }
+    }
+    if (!m_open || allFetched() || knownCount() < 0) return false;
+    // A short rest is simply read.
+    if (knownCount() - fetchedCount() < 2000) return false;
+    auto q = std::make_unique<db::Query>(*m_tra, sql);
+    for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it)
+        if (q->hasParam(it.key())) q->bind(it.key(), it.value());
+    q->open();
+    m_rev = std::move(q);
+    m_revFim = false;
+    m_pendente.reset();
+    m_fimPrimeiro = true;
+    try {
+        readTail(200);
+    } catch (...) {
+        dropTail();
+        throw;
+    }
+    return true;
+}
+
+bool ListQuery::readTail(int n) {
+    if (!m_rev || m_revFim) return false;
+    const int campoChave = ordenacao().campo;
+    std::vector<LinhaFim> lote;
+    if (m_pendente) {
+        lote.push_back(std::move(*m_pendente));
+        m_pendente.reset();
+    }
+    auto mesmaChave = [](const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; };
+    while (true) {
+        if (!m_rev->next()) {
+            m_revFim = true;
+            m_rev->close();
+            break;
+        }
+        LinhaFim l;
+        l.registro = m_rev->value(0).toLongLong();
+        const QVariant chave = m_rev->value(campoChave + 1);
+        if (!chave.isNull()) {
+            QString t = chave.toString();
+            qsizetype fim = t.size();
+            while (fim > 0 && t.at(fim - 1) == QLatin1Char(' '))
+                --fim;
+            t.truncate(fim);
+            l.chave = t.isNull() ? QString(QLatin1String("")) : t;
+        }
+        for (int i = 0; i < m_selectCount; ++i)
+            pack(l.dados, m_rev->value(i + 1));
+        // Runs of equal values are kept whole, so that each can be put in the list's order.
+        if (int(lote.size()) >= n && !mesmaChave(l.chave, lote.back().chave)) {
+            m_pendente = std::make_unique<LinhaFim>(std::move(l));
+            break;
+        }
+        lote.push_back(std::move(l));
+    }
+    if (lote.empty()) return false;
+    // Read backwards, equal values still come by ascending record number; from the end they must
+    // come by descending record number.
+    for (size_t i = 0; i < lote.size();) {
+        size_t j = i + 1;
+        while (j < lote.size() && mesmaChave(lote[j].chave, lote[i].chave))
+            ++j;
+        std::stable_sort(lote.begin() + qsizetype(i), lote.begin() + qsizetype(j),
+                         [](const LinhaFim& a, const LinhaFim& b) { return a.registro > b.registro; });
+        i = j;
+    }
+    for (const LinhaFim& l : lote) {
+        m_tailStart.push_back(m_tailData.size());
+        m_tailData.append(l.dados);
+    }
+    m_readTotal += qint64(lote.size());
+    emit endRowsRead();
+    return true;
+}
+
+void ListQuery::dropTail() {
+    m_fimPrimeiro = false;
+    if (m_rev) m_rev->close();
+    m_rev.reset();
+    m_revFim = false;
+    m_pendente.reset();
+    m_tailData = QByteArray();
+    m_tailStart = QVector<qsizetype>();
+}
+
+void ListQuery::ensureRows(int from, int to) {
+    if (!m_open || m_leitura || m_abrindo) return;
+    from = qMax(from, 0);
+    to = qMin(to, extent() - 1);
+    if (hasRows(from, to)) return;
+    // Rows within this many of the top rows or of the end rows are read from there; farther ones
+    // by reading the whole list.
+    constexpr int kPerto = 3000;
+    const int inicio = qMax(from, fetchedCount());
+    if (m_fimPrimeiro && to >= endRowsFrom() - kPerto) {
+        while (endRowsFrom() > inicio && endRowsFrom() > fetchedCount() && readTail(qMax(500, endRowsFrom() - inicio))) {
+        }
+        if (hasRows(from, to)) return;
+    }
+    if (inicio < fetchedCount() + kPerto) {
+        fetch(to + 1 - fetchedCount());
+        if (hasRows(from, to)) return;
+    }
+    fetchAll();
+}
+
+bool ListQuery::locateAtEnd(const QString& field, const QVariant& v, int within) {
+    const int f = fieldIndex(field);
+    if (f < 0 || !m_fimPrimeiro) return false;
+    const QString want = v.toString();
+    for (int r = extent() - 1; r >= 0 && r >= extent() - within; --r) {
+        if (r < endRowsFrom() && !(r < fetchedCount()) && !readTail(500)) return false;
+        if (value(r, f).toString() == want) {
+            setCurrentRow(r);
+            return true;
+        }
+    }
+    return false;
 }
 
 void ListQuery::readRestSorted() {
@@ -429,9 +665,11 @@ void ListQuery::fetchAll() {
                 fetch(50000);
         }
     } catch (...) {
+        if (m_fimPrimeiro && allFetched()) dropTail();
         announce();
         throw;
     }
+    if (m_fimPrimeiro && allFetched()) dropTail();
     announce();
     if (m_reachedEnd && m_count < 0) setCount(fetchedCount());
 }
@@ -444,8 +682,15 @@ QVariant ListQuery::decode(int row, int field) const {
 }
 
 QVariant ListQuery::value(int row, int field) const {
-    if (row < 0 || row >= fetchedCount() || field < 0) return {};
-    if (field < m_selectCount) return decode(row, field);
+    if (row < 0 || field < 0 || !hasRows(row, row) || row >= extent()) return {};
+    if (field < m_selectCount) {
+        if (row < fetchedCount()) return decode(row, field);
+        // An end row: they are kept last first.
+        const char* p = m_tailData.constData() + m_tailStart[extent() - 1 - row];
+        for (int i = 0; i < field; ++i)
+            unpack(p, true);
+        return unpack(p, false);
+    }
     const int c = field - m_selectCount;
     if (c >= m_computedDefs.size()) return {};
     const ListField& def = m_defs[m_computedDefs[c]];
@@ -459,16 +704,21 @@ QVariant ListQuery::value(int row, const QString& field) const {
 void ListQuery::setCurrentRow(int row) {
     if (!m_open || isEmpty()) return;
     if (row < 0) row = 0;
-    if (row >= fetchedCount()) fetch(row + 1 - fetchedCount());
-    if (row >= fetchedCount()) row = fetchedCount() - 1;
+    if (m_fimPrimeiro) {
+        row = qMin(row, extent() - 1);
+        ensureRows(row, row);
+    } else {
+        if (row >= fetchedCount()) fetch(row + 1 - fetchedCount());
+        if (row >= fetchedCount()) row = fetchedCount() - 1;
+    }
     if (row == m_current) return;
     m_current = row;
     emit currentRowChanged(row);
 }
 
 void ListQuery::last() {
-    fetchAll();
-    setCurrentRow(fetchedCount() - 1);
+    if (!readEnd()) fetchAll();
+    setCurrentRow(extent() - 1);
 }
 
 int ListQuery::readOn() {

@@ -77,7 +77,7 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent (case ignored)
     bool isComputed(int field) const { return field >= m_selectCount; }
 
-    // Rows read so far; more are read by fetch().
+    // Rows read so far from the top; more are read by fetch().
     int fetchedCount() const { return int(m_rowStart.size()); }
     bool allFetched() const { return !m_open || m_cursorDone; }
     // Reads up to n more rows; returns how many came. A database error while reading is thrown
@@ -108,6 +108,28 @@ public:
     // Total of rows read from the database since this object was made (for measurements).
     qint64 rowsReadTotal() const { return m_readTotal; }
 
+    // ---- the end first ----
+    // Ctrl+End on a long list reads its last rows by walking its ordering backwards, without the
+    // rows before them: the list then has its whole number of rows, those between the rows read
+    // from the top and the end rows still unread (their values are null until read).
+    // Reads the end rows; false when this list cannot (no ordering by one text column that an index
+    // walks backwards, a short rest, no count): reading to the end is then the way. Waits for the
+    // count, painting, when it is still on its way.
+    bool readEnd();
+    bool endReadFirst() const { return m_fimPrimeiro; }
+    // Rows a view shows: with the end read first the whole number, else the rows read so far.
+    int extent() const;
+    // The first of the end rows (the extent when there are none).
+    int endRowsFrom() const { return m_fimPrimeiro ? extent() - int(m_tailStart.size()) : fetchedCount(); }
+    // Whether every row in [from, to] has its values at hand.
+    bool hasRows(int from, int to) const;
+    // Makes rows [from, to] readable: read on from the top or back from the end when either is
+    // near, else by reading the whole list. Read errors are thrown.
+    void ensureRows(int from, int to);
+    // With the end read first, the row among the last `within` whose field equals the value becomes
+    // current (reading back as needed); false when none does.
+    bool locateAtEnd(const QString& field, const QVariant& v, int within);
+
     bool isEmpty() const { return m_rowStart.isEmpty(); }
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& field) const;
@@ -131,6 +153,8 @@ signals:
     void opened();
     void closed();
     void rowsFetched(int firstRow, int lastRow);
+    // End rows were read (the extent may have changed with the first of them).
+    void endRowsRead();
     void currentRowChanged(int row);
 
 private:
@@ -147,7 +171,22 @@ private:
         ListQuery& q;
     };
     void readRestSorted();
+    // The ordering of a list ordered by one column ("order by c.nome desc"): its line, the column
+    // as written, the alias part ("c."), the direction and the field; line -1 when it is not so.
+    struct Ordenacao {
+        int linha = -1;
+        QString coluna, prefixo, sentido;
+        int campo = -1;
+    };
+    Ordenacao ordenacao() const;
+    // The record number of the ordered table's row, as the index breaks ties with it.
+    static QString registro(const QString& prefixo);
     QString sortedStatement() const;
+    QString reversedStatement();
+    bool binaryCollation(const Ordenacao& o);
+    // Reads at least n more end rows (whole runs of equal values); false when none came.
+    bool readTail(int n);
+    void dropTail();
     bool readRestApart();
     void dropCount();
     void setCount(int n);
@@ -163,6 +202,19 @@ private:
     // Rows packed one after another: per field a type byte and its bytes.
     QByteArray m_data;
     QVector<qsizetype> m_rowStart;
+    // The end rows, packed like the others but last row first, as the backward walk gives them.
+    bool m_fimPrimeiro = false;
+    std::unique_ptr<db::Query> m_rev;
+    bool m_revFim = false;
+    QByteArray m_tailData;
+    QVector<qsizetype> m_tailStart;
+    // The row the backward walk read past the last run it kept: the first of the next run.
+    struct LinhaFim {
+        QString chave; // right-trimmed; null for a null value
+        qint64 registro = 0;
+        QByteArray dados;
+    };
+    std::unique_ptr<LinhaFim> m_pendente;
     QString m_fetchError;
     int m_orderLine = -1;
     bool m_countApart = false;

@@ -24,6 +24,8 @@ bool exactly(const QObject* o, const char* cls) {
 // Rows read by a search without a grid before it returns (with a grid: what it shows). A list
 // that ends within them needs no count statement.
 constexpr int kPrimeiraLeitura = 100;
+// A row this near the end of a list is looked for again from the end of the new list.
+constexpr int kProcuraNoFim = 1000;
 
 // Opens, and once more when the first open fails.
 void abreComRetentativa(ListQuery& qy) {
@@ -132,6 +134,8 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     // 6. The row the user stands on.
     qint64 chaveLembrada = -1;
     int linhaLembrada = 0;
+    // A row among the last of a long list (after Ctrl+End) is looked for from the new list's end.
+    bool lembradaNoFim = false;
     try {
         if (qy.isOpen() && !qy.isEmpty()) {
             bool ok = false;
@@ -139,6 +143,8 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             chaveLembrada = v.isNull() ? -1 : v.toLongLong(&ok);
             if (!ok) chaveLembrada = -1;
             linhaLembrada = qMax(0, qy.currentRow());
+            const int total = qy.knownCount();
+            lembradaNoFim = total >= 0 && total - linhaLembrada <= kProcuraNoFim;
         }
     } catch (...) {
         chaveLembrada = -1;
@@ -173,8 +179,10 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
 
     // 9. Back to the user's row, or to the same row number.
     if (!qy.isEmpty()) {
-        if (!(chaveLembrada != -1 && achou && qy.locate(campo, chaveLembrada)))
-            qy.setCurrentRow(linhaLembrada);
+        const bool voltou = chaveLembrada != -1 && achou &&
+                            ((lembradaNoFim && qy.readEnd() && qy.locateAtEnd(campo, chaveLembrada, kProcuraNoFim)) ||
+                             qy.locate(campo, chaveLembrada));
+        if (!voltou) qy.setCurrentRow(linhaLembrada);
     }
 
     // 10. The first rows at once; when they already reach the end of the result they are the

@@ -306,6 +306,8 @@ private slots:
                 insere(4000, 5, "a");
                 base.exec("delete from contatos where mod(cod_contato, 3) = 0");
                 insere(1500, 4, "b");
+                // Equal to "Nome 2" for the database, which ignores trailing blanks.
+                base.exec("update contatos set nome = 'Nome 2  ' where mod(cod_contato, 11) = 0 and nome = 'Nome 2'");
                 base.trans = std::make_unique<db::Transaction>(base.database);
             } catch (const db::Error& e) {
                 qWarning("%s", qPrintable(e.text()));
@@ -362,6 +364,127 @@ private slots:
         cods.sort();
         QCOMPARE(lidos, cods);
         QCOMPARE(QSet<QString>(lidos.begin(), lidos.end()).size(), lidos.size());
+    }
+
+    // Ctrl+End on a long list reads its last rows backwards along an index, in the order reading
+    // from the top gives them (equal names by record number), and the rows between later.
+    void endReadFirstKeepsTheListsOrder_data() {
+        QTest::addColumn<QString>("ordem");
+        QTest::addColumn<bool>("pelaPonta");
+        QTest::addRow("asc") << "order by c.nome" << true;
+        QTest::addRow("desc") << "order by c.nome desc" << true;
+        QTest::addRow("no index walks it back") << "order by c.email" << false;
+    }
+    void endReadFirstKeepsTheListsOrder() {
+        QFETCH(QString, ordem);
+        QFETCH(bool, pelaPonta);
+        TestDb& base = wholeListDb();
+        QVERIFY(base.trans);
+        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
+                                 "where c.cod_contato>0", "", ordem};
+        QStringList cods;
+        {
+            db::Query q(*base.trans, linhas.join('\n'));
+            q.open();
+            while (q.next())
+                cods << q.value(0).toString();
+        }
+        const int n = int(cods.size());
+        ListQuery qy(*base.trans);
+        qy.setLines(linhas);
+        qy.setCountApart(true);
+        qy.open();
+        qy.fetch(39);
+        const qint64 antes = qy.rowsReadTotal();
+        QCOMPARE(qy.readEnd(), pelaPonta);
+        QCOMPARE(qy.endReadFirst(), pelaPonta);
+        if (!pelaPonta) return;
+        QCOMPARE(qy.extent(), n);
+        QVERIFY(qy.rowsReadTotal() - antes < n / 2);
+        auto confere = [&](int de, int ate) {
+            for (int r = de; r < ate; ++r)
+                if (qy.value(r, 0).toString() != cods[r])
+                    return QStringLiteral("row %1: %2, expected %3").arg(r).arg(qy.value(r, 0).toString(), cods[r]);
+            return QString();
+        };
+        QCOMPARE(confere(qy.endRowsFrom(), n), QString());
+        QVERIFY(qy.endRowsFrom() > qy.fetchedCount());
+        QVERIFY(qy.value(qy.endRowsFrom() - 1, 0).isNull()); // not read yet
+        // Reading back from the end keeps the order.
+        qy.ensureRows(n - 2000, n - 1950);
+        QVERIFY(qy.endReadFirst());
+        QVERIFY(qy.endRowsFrom() <= n - 2000);
+        QCOMPARE(confere(qy.endRowsFrom(), n), QString());
+        // And reading from the top meets the same rows: one list, each row once.
+        qy.fetchAll();
+        QVERIFY(!qy.endReadFirst());
+        QCOMPARE(qy.fetchedCount(), n);
+        QCOMPARE(confere(0, n), QString());
+    }
+
+    // Through the grid: Ctrl+End shows the last row at once, rows scrolled to get their values,
+    // marks over unread rows read them, and searching again there keeps the last row.
+    void ctrlEndShowsTheEndWithoutTheRest() {
+        TestDb& base = wholeListDb();
+        QVERIFY(base.trans);
+        Page page;
+        ListQuery qy(*base.trans);
+        QVERIFY(page.showContacts(qy));
+        QStringList cods, nomes;
+        {
+            db::Query q(*base.trans, contactsLines().join('\n'));
+            q.open();
+            while (q.next()) {
+                cods << q.value(0).toString();
+                nomes << q.value(1).toString();
+            }
+        }
+        const int n = int(cods.size());
+        auto busca = [&] {
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+                                     page.memo);
+        };
+        busca();
+        QTRY_COMPARE(page.total->text(), QString::number(n));
+        page.grid->setFocus();
+        const qint64 antes = qy.rowsReadTotal();
+        QTest::keyClick(page.grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(qy.currentRow(), n - 1);
+        QCOMPARE(page.grid->currentIndex().row(), n - 1);
+        QCOMPARE(page.grid->model()->rowCount(), n);
+        QVERIFY(qy.rowsReadTotal() - antes < n / 2);
+        QCOMPARE(qy.currentValue("COD_CONTATO").toString(), cods.last());
+        QCOMPARE(page.grid->model()->index(n - 1, 1).data().toString(), nomes.last());
+
+        // Scrolled to rows not read yet: they are read and shown.
+        for (int alvo : {n - 1800, n / 2}) {
+            page.grid->verticalScrollBar()->setValue(alvo);
+            QTRY_VERIFY(qy.hasRows(alvo, alvo + 5));
+            const int topo = page.grid->rowAt(0);
+            QCOMPARE(page.grid->model()->index(topo, 0).data().toString(), cods[topo]);
+        }
+
+        // A range marked from the top rows to the end ones holds every row between, read.
+        busca();
+        QTest::keyClick(page.grid, Qt::Key_End, Qt::ControlModifier);
+        QVERIFY(qy.endReadFirst());
+        page.grid->selectionModel()->select(
+            QItemSelection(page.grid->model()->index(2, 0), page.grid->model()->index(n - 1, 0)),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QList<int> marcadas = page.grid->markedRows();
+        QCOMPARE(marcadas.size(), n - 2);
+        QCOMPARE(qy.value(marcadas[n / 2], "COD_CONTATO").toString(), cods[n / 2 + 2]);
+
+        // The same search again from the last row keeps it, without reading the whole list.
+        busca();
+        QTest::keyClick(page.grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(qy.currentRow(), n - 1);
+        const qint64 antesDeNovo = qy.rowsReadTotal();
+        busca();
+        QCOMPARE(qy.currentRow(), n - 1);
+        QCOMPARE(qy.currentValue("COD_CONTATO").toString(), cods.last());
+        QVERIFY(qy.rowsReadTotal() - antesDeNovo < n / 2);
+        QCOMPARE(page.total->text(), QString::number(n));
     }
 
     // Read apart, the rest follows the rows already shown only when they come back unchanged; a list
