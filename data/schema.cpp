@@ -32,6 +32,32 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.executeScript(schemaScript());
 }
 
+QStringList upgradeDatabase(Database& database) {
+    // Indexes added to the schema after databases were made with it; each as the schema creates it.
+    struct Indice {
+        const char* nome;
+        const char* criacao;
+    };
+    static const Indice indices[] = {
+        {"IDX_CONTATOS_NOME_DESC", "CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
+    };
+    QStringList feitas;
+    for (const Indice& i : indices) {
+        Transaction t(database);
+        Query existe(t, QStringLiteral("select 1 from rdb$indices where rdb$index_name = :nome"));
+        existe.bind(QStringLiteral("nome"), QString::fromLatin1(i.nome));
+        existe.open();
+        const bool tem = existe.next();
+        existe.close();
+        if (tem) continue;
+        Query cria(t, QString::fromLatin1(i.criacao));
+        cria.exec();
+        t.commit();
+        feitas << QStringLiteral("Índice criado: %1").arg(QString::fromLatin1(i.nome));
+    }
+    return feitas;
+}
+
 namespace {
 
 const char* const Nomes[] = {"Ana",      "Bruno",   "Carla",   "Daniel",  "Eduarda", "Felipe",  "Gabriela",

@@ -10,6 +10,9 @@ QString schemaScript();
 // Creates a new database at `name` (a local path or host:/path) from the schema. Refuses an
 // existing local file. Leaves `database` connected to it.
 void createDatabase(Database& database, const QString& name, const Login& login);
+// Brings a database made by an earlier version up to the schema: adds what it lacks (indexes),
+// changes nothing it has. Returns a line per change made, none when it was up to date.
+QStringList upgradeDatabase(Database& database);
 // Fills the database with `count` realistic demo contacts (one to three telephones each,
 // categories), committing in batches. `stop`, when given, is asked every few rows; when it
 // answers true the filling ends with an error, the rows of the current batch rolled back.

@@ -1,4 +1,5 @@
-// listavo-db: creates Listavo databases from the schema, optionally with demo contacts.
+// listavo-db: creates Listavo databases from the schema, optionally with demo contacts, and
+// brings databases made by earlier versions up to it.
 #include "data/schema.h"
 #include "platform/platform.h"
 
@@ -8,8 +9,10 @@
 
 static int usage(QTextStream& err) {
     err << "uso: listavo-db create <base de dados> [--demo N]\n"
+           "     listavo-db upgrade <base de dados>\n"
            "  <base de dados>  caminho local (motor embutido) ou servidor:/caminho/base.fdb\n"
-           "  --demo N         preenche com N contatos de demonstração\n";
+           "  --demo N         preenche com N contatos de demonstração\n"
+           "  upgrade          acrescenta a uma base existente o que lhe falta do esquema atual\n";
     return 2;
 }
 
@@ -29,6 +32,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
     const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("upgrade")) {
+        const QString programDir = QCoreApplication::applicationDirPath();
+        db::useEmbeddedConfig(programDir);
+        try {
+            db::Database database;
+            database.databaseName = args[1];
+            database.login = db::loadLogin(programDir);
+            database.connect();
+            const QStringList feitas = db::upgradeDatabase(database);
+            for (const QString& f : feitas)
+                out << f << "\n";
+            if (feitas.isEmpty()) out << "A base de dados já está atualizada: " << args[1] << "\n";
+            database.disconnect();
+        } catch (const db::Error& e) {
+            err << e.text() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() < 2 || args[0] != QLatin1String("create")) return usage(err);
     int demo = 0;
     if (args.size() == 4 && args[2] == QLatin1String("--demo")) {

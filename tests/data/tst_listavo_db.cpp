@@ -20,6 +20,7 @@ private slots:
     void interruptedLeavesNoDatabase_data();
     void interruptedLeavesNoDatabase();
     void permissionDeniedNamesTheServiceUser();
+    void upgradeAddsWhatAnOlderDatabaseLacks();
 };
 
 void ListavoDbTest::interruptedLeavesNoDatabase_data() {
@@ -56,6 +57,49 @@ void ListavoDbTest::interruptedLeavesNoDatabase() {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("A base de dados incompleta foi removida"), qPrintable(err));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+// A database made before the descending name index gets it, once; a second run changes nothing.
+void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
+    testdb::useBuildEngine();
+    auto conecta = [&](db::Database& base) {
+        base.databaseName = file;
+        base.login = testdb::login();
+        base.connect();
+    };
+    auto indices = [&] {
+        db::Database base;
+        conecta(base);
+        db::Transaction t(base);
+        db::Query q(t, "select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_DESC'");
+        q.open();
+        q.next();
+        return q.value(0).toInt();
+    };
+    {
+        db::Database base;
+        conecta(base);
+        db::Transaction t(base);
+        db::Query q(t, "drop index IDX_CONTATOS_NOME_DESC");
+        q.exec();
+        t.commit();
+    }
+    QCOMPARE(indices(), 0);
+    for (const char* esperado : {"Índice criado: IDX_CONTATOS_NOME_DESC", "já está atualizada"}) {
+        QProcess p;
+        p.start(maker(), {"upgrade", file});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QString::fromUtf8(esperado)), esperado);
+        QCOMPARE(indices(), 1);
+    }
+    QProcess falta;
+    falta.start(maker(), {"upgrade", dir.filePath("nenhuma.fdb")});
+    QVERIFY(falta.waitForFinished(60000));
+    QCOMPARE(falta.exitCode(), 1);
 }
 
 void ListavoDbTest::permissionDeniedNamesTheServiceUser() {
