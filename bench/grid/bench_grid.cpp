@@ -123,13 +123,15 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
             << marked << " of " << n << " marked rows read for a command in " << ms << " ms (longest stall "
             << stall << " ms)\n";
     } else {
+        const qint64 lidasAntes = qy.rowsReadTotal();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(page.grid, &press);
         settle();
         const qint64 ms = timer.elapsed();
         stall = qMax(stall, tick.elapsed());
         out << "scroll to the end (Ctrl+End): " << n << " rows in " << ms << " ms (longest stall " << stall
-            << " ms); current row " << qy.currentRow() << "\n";
+            << " ms); current row " << qy.currentRow() << ", rows read " << qy.rowsReadTotal() - lidasAntes
+            << "; peak memory " << peakKb() / 1024.0 << " MiB\n";
         // The same search again (F5, or a contact saved there): the last contact is kept.
         stall = 0;
         timer.restart();
