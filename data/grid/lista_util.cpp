@@ -24,8 +24,10 @@ bool exactly(const QObject* o, const char* cls) {
 // Rows read by a search without a grid before it returns (with a grid: what it shows). A list
 // that ends within them needs no count statement.
 constexpr int kPrimeiraLeitura = 100;
-// A row this near the end of a list is looked for again from the end of the new list.
+// A row this near the end of a list, and this far from its top, is looked for again from the end of
+// the new list: reading down to it would read the whole list.
 constexpr int kProcuraNoFim = 1000;
+constexpr int kLongeDoTopo = 2000;
 
 // Opens, and once more when the first open fails.
 void abreComRetentativa(ListQuery& qy) {
@@ -144,7 +146,7 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             if (!ok) chaveLembrada = -1;
             linhaLembrada = qMax(0, qy.currentRow());
             const int total = qy.knownCount();
-            lembradaNoFim = total >= 0 && total - linhaLembrada <= kProcuraNoFim;
+            lembradaNoFim = total >= 0 && total - linhaLembrada <= kProcuraNoFim && linhaLembrada >= kLongeDoTopo;
         }
     } catch (...) {
         chaveLembrada = -1;
