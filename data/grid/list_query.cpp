@@ -708,6 +708,8 @@ void ListQuery::setCurrentRow(int row) {
         row = qMin(row, extent() - 1);
         ensureRows(row, row);
     } else {
+        // Far down a page's list the rest is read at once, away from the window.
+        if (row >= fetchedCount() + kReadOnInSteps && m_countApart) fetchAll();
         if (row >= fetchedCount()) fetch(row + 1 - fetchedCount());
         if (row >= fetchedCount()) row = fetchedCount() - 1;
     }
@@ -731,12 +733,28 @@ int ListQuery::readOn() {
     return fetchedCount();
 }
 
+bool ListQuery::reachRow(int row) {
+    while (true) {
+        if (row < fetchedCount()) return true;
+        if (m_fimPrimeiro) {
+            if (row >= extent()) return false;
+            if (row >= endRowsFrom()) return true;
+        } else if (allFetched()) {
+            return false;
+        }
+        const int antes = fetchedCount();
+        const bool fim = m_fimPrimeiro;
+        readOn();
+        if (fetchedCount() == antes && fim == m_fimPrimeiro) return false; // nothing more comes
+    }
+}
+
 bool ListQuery::locate(const QString& field, const QVariant& v) {
     const int f = fieldIndex(field);
     if (f < 0 || !m_open) return false;
     const QString want = v.toString();
     for (int r = 0;; ++r) {
-        if (r >= fetchedCount() && readOn() <= r) return false;
+        if (!reachRow(r)) return false;
         if (value(r, f).toString() == want) {
             setCurrentRow(r);
             return true;
@@ -747,7 +765,7 @@ bool ListQuery::locate(const QString& field, const QVariant& v) {
 int ListQuery::findPrefix(int field, const QString& prefix, int from, int to) {
     if (field < 0 || !m_open) return -1;
     for (int r = qMax(0, from); to < 0 || r < to; ++r) {
-        if (r >= fetchedCount() && readOn() <= r) return -1;
+        if (!reachRow(r)) return -1;
         if (value(r, field).toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
     }
     return -1;

@@ -163,6 +163,8 @@ private:
     int readRows(int n, const db::Query::Executor& executor);
     // Reads on for a search past the rows read so far; returns the rows read by then.
     int readOn();
+    // Whether the row's values are at hand, reading on from the top as needed; false past the end.
+    bool reachRow(int row);
     static constexpr int kReadOnInSteps = 4096;
     // Marks the list as opening (its statement busy on another thread) for a scope.
     struct AbrindoGuarda {

@@ -184,6 +184,8 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
         const bool voltou = chaveLembrada != -1 && achou &&
                             ((lembradaNoFim && qy.readEnd() && qy.locateAtEnd(campo, chaveLembrada, kProcuraNoFim)) ||
                              qy.locate(campo, chaveLembrada));
+        // The same row number otherwise; near the end of a long list, from its end.
+        if (!voltou && lembradaNoFim) qy.readEnd();
         if (!voltou) qy.setCurrentRow(linhaLembrada);
     }
 

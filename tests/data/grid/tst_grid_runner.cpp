@@ -455,6 +455,10 @@ private slots:
         QVERIFY(qy.rowsReadTotal() - antes < n / 2);
         QCOMPARE(qy.currentValue("COD_CONTATO").toString(), cods.last());
         QCOMPARE(page.grid->model()->index(n - 1, 1).data().toString(), nomes.last());
+        // Typing a name past the last row wraps to the top without reading the rows between.
+        QCOMPARE(qy.findPrefix(1, "Nome", n), -1);
+        QCOMPARE(qy.findPrefix(1, "Nome", 0, 5), 0);
+        QVERIFY(qy.endReadFirst());
 
         // Scrolled to rows not read yet: they are read and shown.
         for (int alvo : {n - 1800, n / 2}) {
@@ -485,6 +489,13 @@ private slots:
         QCOMPARE(qy.currentValue("COD_CONTATO").toString(), cods.last());
         QVERIFY(qy.rowsReadTotal() - antesDeNovo < n / 2);
         QCOMPARE(page.total->text(), QString::number(n));
+        // The last contact gone, the new last row takes its place, still from the end.
+        base.exec("delete from contatos where cod_contato = " + cods.last());
+        const qint64 antesDoFim = qy.rowsReadTotal();
+        busca();
+        QCOMPARE(qy.currentRow(), n - 2);
+        QCOMPARE(qy.currentValue("COD_CONTATO").toString(), cods[n - 2]);
+        QVERIFY(qy.rowsReadTotal() - antesDoFim < n / 2);
     }
 
     // Read apart, the rest follows the rows already shown only when they come back unchanged; a list
