@@ -124,7 +124,7 @@ void TFrCategorias::montaTela() {
 void TFrCategorias::Inicializa() {
     shell::HostedPage::Inicializa();
     FUtil()->Prepara_Foco_Frame(this);
-    Qy = Grid->query();
+    preparaLista();
     Atualiza_Lista();
     FUtil()->Focus_Component(Grid);
 }
@@ -135,14 +135,17 @@ QString TFrCategorias::Condicao() const {
            QStringLiteral("%'");
 }
 
+void TFrCategorias::preparaLista() {
+    if (Qy) return;
+    Qy = Grid->query();
+    // The list only reads: it is counted on the side, and the label follows the count.
+    Qy->setCountApart(true);
+    connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
+}
+
 void TFrCategorias::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
-    if (!Qy) {
-        Qy = Grid->query();
-        // The list only reads: it is counted on the side, and the label follows the count.
-        Qy->setCountApart(true);
-        connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
-    }
+    preparaLista();
     try {
         FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
                                    QStringLiteral("order by nome"), *Qy, {3}, 4, Grid, LbTotal, nullptr);

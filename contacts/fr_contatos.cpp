@@ -271,7 +271,7 @@ void TFrContatos::montaTela() {
 void TFrContatos::Inicializa() {
     shell::HostedPage::Inicializa();
     FUtil()->Prepara_Foco_Frame(this);
-    Qy = Grid->query();
+    preparaLista();
     Atualiza_Lista();
     FUtil()->Focus_Component(Grid);
 }
@@ -305,14 +305,17 @@ QString TFrContatos::Condicao() const {
     return c;
 }
 
+void TFrContatos::preparaLista() {
+    if (Qy) return;
+    Qy = Grid->query();
+    // The list only reads: it is counted on the side, and the label follows the count.
+    Qy->setCountApart(true);
+    connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
+}
+
 void TFrContatos::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
-    if (!Qy) {
-        Qy = Grid->query();
-        // The list only reads: it is counted on the side, and the label follows the count.
-        Qy->setCountApart(true);
-        connect(Qy, &ListQuery::countReady, this, [this] { Posiciona_Total(); });
-    }
+    preparaLista();
     const QString condicao = Condicao();
     int amostra = 0, casados = 0;
     if (!condicao.isEmpty()) {

@@ -85,6 +85,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // Takes the grid's list once: counted on the side, the label placed when the count arrives.
+    void preparaLista();
     void montaTela();
     void Posiciona_Total();
     void abreEditor(bool duplicar);

@@ -490,6 +490,36 @@ private slots:
 
     // ---- categories ----------------------------------------------------------------------------
 
+    // Both pages count their lists on an attachment of their own: a search whose first screen does
+    // not reach the end runs no count on the list's transaction, and the label gets the number (in
+    // its place) when the count comes.
+    void pagesCountTheirListsApart() {
+        for (int i = 0; i < 150; ++i) {
+            st->addContact(QStringLiteral("Contato %1").arg(i, 3, 10, QLatin1Char('0')));
+            st->addCategory(QStringLiteral("Categoria %1").arg(i, 3, 10, QLatin1Char('0')));
+        }
+        for (shell::HostedPage* pagina : {static_cast<shell::HostedPage*>(categorias),
+                                          static_cast<shell::HostedPage*>(contatos)}) {
+            QStringList contagens;
+            auto c = connect(st->dm().Db.monitor(), &db::StatementMonitor::statementExecuted, this,
+                             [&contagens](const QString& sql) {
+                                 if (sql.startsWith("select count(1) from")) contagens << sql;
+                             });
+            st->showPage(pagina);
+            st->atualizarListas()->trigger(); // F5
+            disconnect(c);
+            const bool ehContatos = pagina == contatos;
+            ListQuery* qy = ehContatos ? contatos->Qy : categorias->Qy;
+            QLabel* total = ehContatos ? contatos->LbTotal : categorias->LbTotal;
+            QLabel* legenda = ehContatos ? contatos->LbTotal_Aux : categorias->LbTotal_Aux;
+            QVERIFY(qy->countApart());
+            QVERIFY(qy->fetchedCount() < 150);
+            QCOMPARE(contagens, QStringList());
+            QTRY_COMPARE(total->text(), QStringLiteral("150"));
+            QCOMPARE(legenda->geometry().right() + 1, total->geometry().left());
+        }
+    }
+
     void categoriesSearch() {
         st->addCategory("Clientes");
         st->addCategory("Fornecedores");
