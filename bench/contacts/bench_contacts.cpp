@@ -142,14 +142,21 @@ int main(int argc, char** argv) {
     r.start();
     pagina->Inicializa();
     linha("open the page (search with no filter)", ms(r));
-    std::printf("%-58s %12s\n", "  contacts listed", qPrintable(pagina->LbTotal->text()));
+    // The count comes from its own attachment after the first screen: the label says "..." until then.
+    const auto contagem = [&] {
+        while (pagina->LbTotal->text() == QStringLiteral("..."))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        linha("  count shown after", ms(r));
+        std::printf("%-58s %12s\n", "  contacts listed", qPrintable(pagina->LbTotal->text()));
+    };
+    contagem();
 
     pagina->EdNome->setFocus();
     pagina->EdNome->setText(QStringLiteral("D'Ávila"));
     r.restart();
     QTest::keyClick(pagina->EdNome, Qt::Key_Return);
     linha("name filter \"D'Ávila\" + Enter", ms(r));
-    std::printf("%-58s %12s\n", "  contacts listed", qPrintable(pagina->LbTotal->text()));
+    contagem();
 
     // About 1% of the demo e-mails contain "17@": the list of about 1,000 to mark and delete.
     const QList<int> base = chaves(dm.Db, QStringLiteral("18@"));
@@ -159,8 +166,8 @@ int main(int argc, char** argv) {
     r.restart();
     QTest::keyClick(pagina->EdEmail, Qt::Key_Return);
     linha("e-mail filter \"17@\" + Enter", ms(r));
+    contagem();
     const int n = pagina->LbTotal->text().toInt();
-    std::printf("%-58s %12d\n", "  contacts listed", n);
 
     pagina->Grid->setFocus();
     r.restart();
