@@ -39,9 +39,17 @@ void ListModel::setQuery(ListQuery* q) {
     reset();
 }
 
-void ListModel::setActive(bool on) {
-    if (on == m_active) return;
+void ListModel::setActive(bool on, bool keepLayout) {
+    if (on == m_active && m_layoutKept == (!on && keepLayout)) return;
     m_active = on;
+    m_layoutKept = !on && keepLayout;
+    if (m_layoutKept) {
+        // Nothing is shown, but the rows keep their number until the list is shown again: a
+        // search that brings as many rows leaves the scroll bars (and what lies under them)
+        // unpainted.
+        m_grid->viewport()->update();
+        return;
+    }
     reset();
 }
 
@@ -50,6 +58,7 @@ void ListModel::columnsChanged() {
 }
 
 void ListModel::reset() {
+    if (m_layoutKept) return; // laid out again when shown
     beginResetModel();
     m_rows = (m_active && m_q && m_q->isOpen()) ? m_q->extent() : 0;
     m_fieldOf.clear();
@@ -85,7 +94,7 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || !m_q || index.row() >= m_rows) return {};
+    if (!index.isValid() || !m_q || !m_active || index.row() >= m_rows) return {};
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
     const int f = m_fieldOf.value(index.column(), -1);
     if (f < 0) return {};
@@ -217,6 +226,10 @@ DbGrid::DbGrid(QWidget* parent) : QTableView(parent), m_model(new ListModel(this
     // The vertical scroll bar stays, as in list grids of old: a bar that came and went as a list
     // emptied and filled again laid the grid out, and painted it, a second time per search.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bars paint every pixel of their own: what lies under them (the frame, the group box) is
+    // not painted first each time their range changes.
+    verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
     updateRowHeight();
     connect(header, &QHeaderView::sectionClicked, this, [this](int section) {
         if (titleClickHandler && section >= 0 && section < m_cols.size()) titleClickHandler(this, section);
@@ -295,9 +308,9 @@ void DbGrid::applyWidths() {
     }
 }
 
-void DbGrid::setLinkActive(bool on) {
+void DbGrid::setLinkActive(bool on, bool keepLayout) {
     if (!on) clearSelection();
-    m_model->setActive(on);
+    m_model->setActive(on, keepLayout);
     if (on && query()) syncFromQuery(query()->currentRow());
     if (multiSelect()) clearSelection(); // a reopened list starts with no marks
 }

@@ -26,7 +26,8 @@ public:
     explicit ListModel(DbGrid* grid);
     void setQuery(ListQuery* q);
     ListQuery* query() const { return m_q; }
-    void setActive(bool on);
+    // Off with `keepLayout`: shows nothing but keeps the number of rows until switched on.
+    void setActive(bool on, bool keepLayout = false);
     bool active() const { return m_active; }
     void columnsChanged();
 
@@ -47,6 +48,7 @@ private:
     QMetaObject::Connection m_fim;
     ListQuery* m_q = nullptr;
     bool m_active = true;
+    bool m_layoutKept = false;
     int m_rows = 0;
     QVector<int> m_fieldOf; // field index per column (-1 unknown)
     QMetaObject::Connection m_c[4];
@@ -81,8 +83,10 @@ public:
     // The column's field index in the query, -1 when the query lacks it.
     int fieldIndexOfColumn(int col) const;
 
-    // The data link: off shows nothing, ignores the query and forgets the marked rows.
-    void setLinkActive(bool on);
+    // The data link: off shows nothing, ignores the query and forgets the marked rows. Off with
+    // `keepLayout` (a search about to bring new rows) the grid keeps its number of rows, blank, so
+    // that showing as many new ones does not lay it out and paint its scroll bars again.
+    void setLinkActive(bool on, bool keepLayout = false);
     bool linkActive() const { return m_model->active(); }
 
     void setMultiSelect(bool on);

@@ -112,18 +112,21 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     struct PainelDeFalha {
         ListaUtil* util;
         QGroupBox* gb;
+        DbGrid* grid;
         int excecoes = std::uncaught_exceptions();
         ~PainelDeFalha() {
-            if (gb && std::uncaught_exceptions() > excecoes) util->escondeAnimacao(gb);
+            if (std::uncaught_exceptions() <= excecoes) return;
+            if (gb) util->escondeAnimacao(gb);
+            if (grid && !grid->linkActive()) grid->setLinkActive(false); // no blank rows left
         }
-    } painelDeFalha{this, gb};
+    } painelDeFalha{this, gb, grid};
     if (gb && qy.countApart() && helpContext(gb) > 0) {
         // This list opens on the worker, whose wait turns the event loop after a moment: the panel
         // shows then, covering the closed grid. A quick search never shows it, and so paints its
         // new rows once instead of the panel and then everything the panel covered.
         mostraAnimacaoAdiada(gb);
         Grid_Upgrade(grid);
-        grid->setLinkActive(false);
+        grid->setLinkActive(false, true);
     } else {
         if (gb) Mostra_Animacao_Pesquisa(true, gb);
         Abre_Fecha_Grid(false, grid);

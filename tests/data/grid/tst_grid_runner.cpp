@@ -771,7 +771,44 @@ private slots:
             QTest::qWait(30);
             QVERIFY(!painel->isVisible());
             QVERIFY(!m_util.Animacao_Pesquisa(page.box)->running());
+            QCOMPARE(page.grid->model()->rowCount(), 0); // no blank rows left of the last list
         }
+    }
+
+    // A search that brings as many rows as the grid shows repaints its rows only: its scroll bars,
+    // and what lies under them, stay as they are.
+    void searchAgainPaintsTheRowsOnly() {
+        Page page;
+        ListQuery qy(*m_db.trans);
+        QVERIFY(page.showContacts(qy));
+        auto busca = [&](const QString& cond) {
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, "order by c.nome", qy, {4}, 5, page.grid,
+                                     page.total, page.memo);
+        };
+        busca("");
+        QTest::qWait(30);
+        QVERIFY(page.grid->horizontalScrollBar()->isVisible());
+        struct Pinturas : QObject {
+            QHash<QObject*, int> n;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++n[o];
+                return false;
+            }
+        } pinturas;
+        const QList<QWidget*> vigiados{page.grid->viewport(), page.grid->verticalScrollBar(),
+                                       page.grid->horizontalScrollBar(), page.box};
+        for (QWidget* w : vigiados)
+            w->installEventFilter(&pinturas);
+        busca(" and c.cod_contato <= 250");
+        QTest::qWait(30);
+        for (QWidget* w : vigiados)
+            w->removeEventFilter(&pinturas);
+        QVERIFY(pinturas.n.value(page.grid->viewport()) >= 1);
+        QCOMPARE(pinturas.n.value(page.grid->verticalScrollBar()), 0);
+        QCOMPARE(pinturas.n.value(page.grid->horizontalScrollBar()), 0);
+        QCOMPARE(pinturas.n.value(page.box), 0);
+        QCOMPARE(qy.value(0, "COD_CONTATO").isNull(), false);
+        QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
     }
 
     // A list whose transaction holds rows of its own not committed yet counts them: it counts on
