@@ -489,12 +489,13 @@ void DbGrid::readShownRows() {
     if (top < 0) top = verticalScrollBar()->value();
     const int bottom = qMin(m->rowCount() - 1, top + viewport()->height() / h + 1);
     if (q->hasRows(top, bottom)) return;
+    // Rows read are announced and repainted; when none can be read (the list's cursor ended), the
+    // rows stay blank without asking again at every paint.
     try {
         q->ensureRows(top, bottom);
     } catch (const db::Error& e) {
         reportReadError(e);
     }
-    viewport()->update();
 }
 
 void DbGrid::reportReadError(const db::Error& e) {

@@ -462,8 +462,8 @@ bool ListQuery::readEnd() {
 }
 
 bool ListQuery::readTail(int n) {
-    if (!m_rev || m_revFim) return false;
     const int campoChave = ordenacao().campo;
+    if (!m_rev || m_revFim || campoChave < 0) return false;
     std::vector<LinhaFim> lote;
     if (m_pendente) {
         lote.push_back(std::move(*m_pendente));

@@ -229,6 +229,8 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             }
         }
     }
+    // No rows: the grid kept the last list's number of rows while searching; it has none now.
+    if (qy.isEmpty() && grid && !grid->linkActive()) grid->setLinkActive(false);
 
     // 11-15.
     if (total) total->setText(contagem < 0 ? QStringLiteral("...") : QString::number(contagem));

@@ -809,6 +809,9 @@ private slots:
         QCOMPARE(pinturas.n.value(page.box), 0);
         QCOMPARE(qy.value(0, "COD_CONTATO").isNull(), false);
         QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
+        // A search that finds nothing leaves no blank rows behind.
+        busca(" and c.cod_contato < 0");
+        QCOMPARE(page.grid->model()->rowCount(), 0);
     }
 
     // A list whose transaction holds rows of its own not committed yet counts them: it counts on
