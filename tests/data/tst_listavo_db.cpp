@@ -65,28 +65,23 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     const QString file = dir.filePath("base.fdb");
     QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
     testdb::useBuildEngine();
-    auto conecta = [&](db::Database& base) {
+    // One statement on an attachment of its own; a select gives its first value.
+    auto executa = [&](const QString& sql) {
+        db::Database base;
         base.databaseName = file;
         base.login = testdb::login();
         base.connect();
+        db::Transaction t(base);
+        db::Query q(t, sql);
+        q.exec();
+        const int valor = q.fieldCount() > 0 ? q.value(0).toInt() : 0;
+        t.commit();
+        return valor;
     };
     auto indices = [&] {
-        db::Database base;
-        conecta(base);
-        db::Transaction t(base);
-        db::Query q(t, "select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_DESC'");
-        q.open();
-        q.next();
-        return q.value(0).toInt();
+        return executa("select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_DESC'");
     };
-    {
-        db::Database base;
-        conecta(base);
-        db::Transaction t(base);
-        db::Query q(t, "drop index IDX_CONTATOS_NOME_DESC");
-        q.exec();
-        t.commit();
-    }
+    executa("drop index IDX_CONTATOS_NOME_DESC");
     QCOMPARE(indices(), 0);
     for (const char* esperado : {"Índice criado: IDX_CONTATOS_NOME_DESC", "já está atualizada"}) {
         QProcess p;
