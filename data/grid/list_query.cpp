@@ -418,9 +418,8 @@ int ListQuery::extent() const {
 bool ListQuery::hasRows(int from, int to) const {
     from = qMax(from, 0);
     to = qMin(to, extent() - 1);
-    if (from > to) return true;
-    return to < fetchedCount() || (m_fimPrimeiro && (from >= endRowsFrom() ||
-                                                     (from < fetchedCount() && fetchedCount() >= endRowsFrom())));
+    // The rows not at hand are those between the top rows and the end rows.
+    return from > to || qMax(from, fetchedCount()) >= qMin(to + 1, endRowsFrom());
 }
 
 bool ListQuery::readEnd() {
@@ -449,6 +448,7 @@ bool ListQuery::readEnd() {
         if (q->hasParam(it.key())) q->bind(it.key(), it.value());
     q->open();
     m_rev = std::move(q);
+    m_revCampo = ordenacao().campo;
     m_revFim = false;
     m_pendente.reset();
     m_fimPrimeiro = true;
@@ -462,8 +462,7 @@ bool ListQuery::readEnd() {
 }
 
 bool ListQuery::readTail(int n) {
-    const int campoChave = ordenacao().campo;
-    if (!m_rev || m_revFim || campoChave < 0) return false;
+    if (!m_rev || m_revFim || m_revCampo < 0) return false;
     std::vector<LinhaFim> lote;
     if (m_pendente) {
         lote.push_back(std::move(*m_pendente));
@@ -478,7 +477,7 @@ bool ListQuery::readTail(int n) {
         }
         LinhaFim l;
         l.registro = m_rev->value(0).toLongLong();
-        const QVariant chave = m_rev->value(campoChave + 1);
+        const QVariant chave = m_rev->value(m_revCampo + 1);
         if (!chave.isNull()) {
             QString t = chave.toString();
             qsizetype fim = t.size();
@@ -675,7 +674,9 @@ void ListQuery::fetchAll() {
 }
 
 QVariant ListQuery::decode(int row, int field) const {
-    const char* p = m_data.constData() + m_rowStart[row];
+    // Rows read from the top, or end rows (kept last first).
+    const char* p = row < fetchedCount() ? m_data.constData() + m_rowStart[row]
+                                         : m_tailData.constData() + m_tailStart[extent() - 1 - row];
     for (int i = 0; i < field; ++i)
         unpack(p, true);
     return unpack(p, false);
@@ -683,14 +684,7 @@ QVariant ListQuery::decode(int row, int field) const {
 
 QVariant ListQuery::value(int row, int field) const {
     if (row < 0 || field < 0 || !hasRows(row, row) || row >= extent()) return {};
-    if (field < m_selectCount) {
-        if (row < fetchedCount()) return decode(row, field);
-        // An end row: they are kept last first.
-        const char* p = m_tailData.constData() + m_tailStart[extent() - 1 - row];
-        for (int i = 0; i < field; ++i)
-            unpack(p, true);
-        return unpack(p, false);
-    }
+    if (field < m_selectCount) return decode(row, field);
     const int c = field - m_selectCount;
     if (c >= m_computedDefs.size()) return {};
     const ListField& def = m_defs[m_computedDefs[c]];

@@ -207,6 +207,7 @@ private:
     // The end rows, packed like the others but last row first, as the backward walk gives them.
     bool m_fimPrimeiro = false;
     std::unique_ptr<db::Query> m_rev;
+    int m_revCampo = -1; // the ordered field, whose runs of equal values the backward walk keeps whole
     bool m_revFim = false;
     QByteArray m_tailData;
     QVector<qsizetype> m_tailStart;
