@@ -3,6 +3,7 @@
 #include "shell/util.h"
 
 #include <QFocusEvent>
+#include <QValidator>
 
 namespace doc {
 
@@ -22,33 +23,53 @@ bool soDigitos(const QString& s) {
     return true;
 }
 
-int digito(const QString& s, int i) {
+bool alfanumerico(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The CNPJ's shape: twelve digits or capital letters (letters since July 2026), then two digits.
+bool formaCnpj(const QString& s) {
+    if (s.size() != 14) return false;
+    for (int i = 0; i < 12; ++i)
+        if (!alfanumerico(s.at(i))) return false;
+    return soDigitos(s.mid(12));
+}
+
+// A character's value in the sums: its code minus that of '0' (digits 0-9, A = 17 ... Z = 42).
+int valor(const QString& s, int i) {
     return s.at(i).unicode() - '0';
 }
 
-// The modulo-11 check digit of the first n digits with the given weights.
+// The modulo-11 check digit of the first n characters with the given weights.
 int verificador(const QString& s, const int* pesos, int n) {
     int soma = 0;
     for (int i = 0; i < n; ++i)
-        soma += digito(s, i) * pesos[i];
+        soma += valor(s, i) * pesos[i];
     const int resto = soma % 11;
     return resto < 2 ? 0 : 11 - resto;
 }
 
 } // namespace
 
+QString Maiusculas(const QString& texto) {
+    QString s = texto;
+    for (QChar& c : s)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
+    return s;
+}
+
 bool Cpf_Valido(const QString& d) {
     if (d.size() != 11 || !soDigitos(d)) return false;
     static const int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
-    return verificador(d, p1, 9) == digito(d, 9) && verificador(d, p2, 10) == digito(d, 10);
+    return verificador(d, p1, 9) == valor(d, 9) && verificador(d, p2, 10) == valor(d, 10);
 }
 
 bool Cnpj_Valido(const QString& d) {
-    if (d.size() != 14 || !soDigitos(d)) return false;
+    if (!formaCnpj(d)) return false;
     static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-    return verificador(d, p1, 12) == digito(d, 12) && verificador(d, p2, 13) == digito(d, 13);
+    return verificador(d, p1, 12) == valor(d, 12) && verificador(d, p2, 13) == valor(d, 13);
 }
 
 QString Mascara_Cpf(const QString& d) {
@@ -62,11 +83,11 @@ QString Mascara_Cnpj(const QString& d) {
 }
 
 Resultado Avalia(const QString& texto) {
-    const QString d = Sem_Mascara(texto);
+    const QString d = Maiusculas(Sem_Mascara(texto));
     if (d.isEmpty()) return {Tipo::Vazio, QString()};
     if (Cpf_Valido(d)) return {Tipo::Cpf, Mascara_Cpf(d)};
     if (Cnpj_Valido(d)) return {Tipo::Cnpj, Mascara_Cnpj(d)};
-    if (d.size() == 14 && soDigitos(d)) return {Tipo::CnpjInvalido, texto};
+    if (formaCnpj(d)) return {Tipo::CnpjInvalido, texto};
     return {Tipo::Descartado, QString()};
 }
 
@@ -76,8 +97,24 @@ QString Mensagem_Cnpj_Invalido() {
 
 } // namespace doc
 
+namespace {
+
+// Letters typed or pasted become capitals at once, as a CNPJ writes them; nothing is refused here
+// (the number is checked when the field is left).
+class ValidadorMaiusculas : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override {
+        texto = doc::Maiusculas(texto);
+        return Acceptable;
+    }
+};
+
+} // namespace
+
 CheckDocEdit::CheckDocEdit(QWidget* parent) : QLineEdit(parent) {
-    setMaxLength(18); // 99.999.999/9999-99
+    setMaxLength(18); // XX.XXX.XXX/XXXX-99
+    setValidator(new ValidadorMaiusculas(this));
     // Any change not made by Define_Texto (typing, pasting, clearing the form) is an edit.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!m_definindo) m_editado = true;

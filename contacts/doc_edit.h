@@ -10,8 +10,8 @@ namespace doc {
 enum class Tipo {
     Vazio,        // nothing typed: accepted as empty
     Cpf,          // 11 digits with valid check digits
-    Cnpj,         // 14 digits with valid check digits
-    CnpjInvalido, // 14 digits with wrong check digits: refused, the user must correct it
+    Cnpj,         // 12 digits or letters A-Z, then 2 digits, with valid check digits
+    CnpjInvalido, // the same 14 characters with wrong check digits: refused, the user must correct it
     Descartado    // anything else: the field is emptied without a message
 };
 
@@ -22,10 +22,13 @@ struct Resultado {
 
 // The text without ".", "-", "/" and blanks.
 QString Sem_Mascara(const QString& texto);
-// Modulo-11 check digits of the two documents; `digitos` holds digits only.
+// The text with the letters a-z made capitals (a CNPJ's letters are capitals).
+QString Maiusculas(const QString& texto);
+// Modulo-11 check digits of the two documents on the unmasked text. A CPF is digits only; a CNPJ's
+// first twelve characters may be capital letters, each counting its code minus that of '0'.
 bool Cpf_Valido(const QString& digitos);
-bool Cnpj_Valido(const QString& digitos);
-// 999.999.999-99 and 99.999.999/9999-99.
+bool Cnpj_Valido(const QString& caracteres);
+// 999.999.999-99 and XX.XXX.XXX/XXXX-99.
 QString Mascara_Cpf(const QString& digitos);
 QString Mascara_Cnpj(const QString& digitos);
 // What the field makes of a text: CPF is tried first, then CNPJ.

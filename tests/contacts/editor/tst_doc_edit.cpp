@@ -21,6 +21,7 @@ private slots:
     void sair_do_campo_data();
     void sair_do_campo();
     void texto_do_programa();
+    void maiusculas_ao_digitar();
 
 private:
     QList<shell::ShownMessage> m_msgs;
@@ -62,6 +63,19 @@ void TstDocEdit::avalia_data() {
     QTest::newRow("letras") << "abc.def.ghi-jk" << T::Descartado << "";
     QTest::newRow("letra no meio de cnpj") << "1122233300018a" << T::Descartado << "";
     QTest::newRow("outro separador") << "529,982,247,25" << T::Descartado << "";
+    // CNPJs with letters: each character counts its code minus 48 in the same sums.
+    QTest::newRow("cnpj letras exemplo") << "12.ABC.345/01DE-35" << T::Cnpj << "12.ABC.345/01DE-35";
+    QTest::newRow("cnpj letras sem mascara") << "12ABC34501DE35" << T::Cnpj << "12.ABC.345/01DE-35";
+    QTest::newRow("cnpj letras minusculas") << "12abc34501de35" << T::Cnpj << "12.ABC.345/01DE-35";
+    QTest::newRow("cnpj so letras") << "ZZ.ZZZ.ZZZ/ZZZZ-62" << T::Cnpj << "ZZ.ZZZ.ZZZ/ZZZZ-62";
+    QTest::newRow("cnpj letras no inicio") << "AB123456789082" << T::Cnpj << "AB.123.456/7890-82";
+    QTest::newRow("cnpj letras digito errado") << "12.ABC.345/01DE-36" << T::CnpjInvalido << "12.ABC.345/01DE-36";
+    QTest::newRow("cnpj letra trocada") << "12ABC34501DF35" << T::CnpjInvalido << "12ABC34501DF35";
+    QTest::newRow("cnpj minusculas errado") << "12abc34501de53" << T::CnpjInvalido << "12abc34501de53";
+    QTest::newRow("letra no digito verificador") << "12ABC34501DE3A" << T::Descartado << "";
+    QTest::newRow("letra acentuada") << "12ABC34501DÉ35" << T::Descartado << "";
+    QTest::newRow("letra em cpf") << "5299822472A" << T::Descartado << "";
+    QTest::newRow("treze caracteres com letras") << "12ABC34501D35" << T::Descartado << "";
 }
 
 void TstDocEdit::avalia() {
@@ -83,6 +97,20 @@ void TstDocEdit::digitos() {
         QCOMPARE(doc::Cpf_Valido(c), d == 5);
         QCOMPARE(doc::Cnpj_Valido(j), d == 1);
     }
+    // The same for the published CNPJ with letters, and a letter anywhere in its first twelve.
+    const QString alfa = QStringLiteral("12ABC34501DE35");
+    for (int d = 0; d <= 9; ++d) {
+        QString j = alfa;
+        j[13] = QChar('0' + d);
+        QCOMPARE(doc::Cnpj_Valido(j), d == 5);
+    }
+    // (A change by a multiple of 11 in a character's value keeps the check digits: 0 and Q, say.)
+    for (int i = 0; i < 12; ++i) {
+        QString j = alfa;
+        const QChar c = j[i];
+        j[i] = c == QLatin1Char('Z') ? QLatin1Char('Y') : c == QLatin1Char('9') ? QLatin1Char('A') : QChar(c.unicode() + 1);
+        QVERIFY2(!doc::Cnpj_Valido(j), qPrintable(j));
+    }
     QCOMPARE(doc::Sem_Mascara(QStringLiteral(" 11.222/333-00 ")), QStringLiteral("1122233300"));
 }
 
@@ -102,6 +130,12 @@ void TstDocEdit::sair_do_campo_data() {
                                   << "" << false;
     QTest::newRow("cnpj errado recusado") << "11222333000182"
                                           << "11222333000182" << true;
+    QTest::newRow("cnpj letras valido") << "12abc34501de35"
+                                        << "12.ABC.345/01DE-35" << false;
+    QTest::newRow("cnpj letras mascarado") << "12.ABC.345/01DE-35"
+                                           << "12.ABC.345/01DE-35" << false;
+    QTest::newRow("cnpj letras errado recusado") << "12abc34501de36"
+                                                 << "12ABC34501DE36" << true;
 }
 
 void TstDocEdit::sair_do_campo() {
@@ -127,7 +161,7 @@ void TstDocEdit::sair_do_campo() {
         QCOMPARE(m_msgs[0].kind, 1);
         QCOMPARE(m_msgs[0].text, QStringLiteral("O CNPJ que você informou é inválido."));
         QTRY_VERIFY_WITH_TIMEOUT(doc->hasFocus(), 10000);
-        QCOMPARE(doc->selectedText(), digitado);
+        QCOMPARE(doc->selectedText(), mostrado);
         // Corrected, it can be left.
         doc->setText(QStringLiteral("11222333000181"));
         QTest::keyClick(doc, Qt::Key_Tab);
@@ -150,7 +184,29 @@ void TstDocEdit::texto_do_programa() {
     doc.Define_Texto(QStringLiteral("11.222.333/0001-82"));
     QCOMPARE(doc.text(), QStringLiteral("11.222.333/0001-82"));
     QVERIFY(m_msgs.isEmpty());
+    // A stored CNPJ with letters, even in small letters, is shown in its masked capitals.
+    doc.Define_Texto(QStringLiteral("12abc34501de35"));
+    QCOMPARE(doc.text(), QStringLiteral("12.ABC.345/01DE-35"));
     QCOMPARE(QString::fromLatin1(doc.metaObject()->className()), QStringLiteral("CheckDocEdit"));
+}
+
+void TstDocEdit::maiusculas_ao_digitar() {
+    // Small letters become capitals as they are typed or pasted, before the field is left.
+    CheckDocEdit doc;
+    doc.show();
+    QTest::keyClicks(&doc, QStringLiteral("12.abc"));
+    QCOMPARE(doc.text(), QStringLiteral("12.ABC"));
+    QCOMPARE(doc.cursorPosition(), 6);
+    doc.setCursorPosition(3);
+    QTest::keyClick(&doc, Qt::Key_X);
+    QCOMPARE(doc.text(), QStringLiteral("12.XABC"));
+    QCOMPARE(doc.cursorPosition(), 4);
+    doc.clear();
+    doc.insert(QStringLiteral("12.abc.345/01de-35"));
+    QCOMPARE(doc.text(), QStringLiteral("12.ABC.345/01DE-35"));
+    QVERIFY(doc.Verifica());
+    QCOMPARE(doc.Texto_Para_Gravar(), QStringLiteral("12.ABC.345/01DE-35"));
+    QVERIFY(m_msgs.isEmpty());
 }
 
 QTEST_MAIN(TstDocEdit)
