@@ -48,6 +48,9 @@ QStringList descricoesLayouts() {
 
 std::optional<double> leDecimal(const QString& texto) {
     QString t = texto.trimmed();
+    // A sign as formataDecimal writes it; the checks refuse what may not be negative.
+    const bool negativo = t.startsWith(QLatin1Char('-'));
+    if (negativo) t.remove(0, 1);
     // With a comma, it is the decimal separator and dots group thousands ("1.234,5"), as this
     // program writes; without one, a single dot is the decimal separator ("5.5").
     static const QRegularExpression brasileiro(QStringLiteral("^(\\d{1,3}(\\.\\d{3})+|\\d*),\\d*$"));
@@ -63,7 +66,7 @@ std::optional<double> leDecimal(const QString& texto) {
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return negativo ? -v : v;
 }
 
 std::optional<int> leInteiro(const QString& texto) {
@@ -74,13 +77,24 @@ std::optional<int> leInteiro(const QString& texto) {
 }
 
 QString formataDecimal(double v) {
+    if (!std::isfinite(v)) v = 0; // nothing reads back an infinity; no setting holds one
     const bool negativo = v < 0;
-    const qint64 centavos = qRound64(std::fabs(v) * 100);
-    QString inteiro = QString::number(centavos / 100);
+    QString inteiro, fracao;
+    if (std::fabs(v) < 1e15) {
+        const qint64 centavos = qRound64(std::fabs(v) * 100);
+        inteiro = QString::number(centavos / 100);
+        fracao = QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+    } else {
+        // Past what whole cents in 64 bits hold: every digit of the value as it is, so that the
+        // text reads back as the same number.
+        const QString t = QString::number(std::fabs(v), 'f', 2);
+        const qsizetype ponto = t.indexOf(QLatin1Char('.'));
+        inteiro = t.left(ponto);
+        fracao = t.mid(ponto + 1);
+    }
     for (qsizetype i = inteiro.size() - 3; i > 0; i -= 3)
         inteiro.insert(i, QLatin1Char('.'));
-    return (negativo ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') +
-           QStringLiteral("%1").arg(centavos % 100, 2, 10, QLatin1Char('0'));
+    return (negativo ? QStringLiteral("-") : QString()) + inteiro + QLatin1Char(',') + fracao;
 }
 
 QStringList linhas(const Configuracao& c) {
@@ -180,6 +194,20 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
         if (n.v < 0)
             return Recusa{QStringLiteral("Margens e espaços não podem ser negativos."),
                           QString::fromLatin1(n.campo), 0};
+    // Each size within what a sheet can be, so that the sizes computed from them (screen units,
+    // points on the page) stay within their types.
+    const struct {
+        double v;
+        const char* campo;
+    } medidas[] = {{c.largura, "EdLargura"},         {c.altura, "EdAltura"},       {c.espacoColunas, "EdEspaco_Col"},
+                   {c.espacoLinhas, "EdEspaco_Lin"}, {c.superior, "EdSuperior"},   {c.inferior, "EdInferior"},
+                   {c.esquerda, "EdEsquerda"},       {c.direita, "EdDireita"}};
+    for (const auto& m : medidas)
+        if (!(m.v <= MaxMilimetros))
+            return Recusa{QStringLiteral("As medidas da folha, as margens e os espaços não podem passar de "
+                                         "%1 mm.")
+                              .arg(formataDecimal(MaxMilimetros)),
+                          QString::fromLatin1(m.campo), 0};
     if (c.tamanhoFonte <= 0)
         return Recusa{QStringLiteral("O tamanho da fonte deve ser maior que zero."),
                       QStringLiteral("EdFonte"), 0};
@@ -197,6 +225,18 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
     return std::nullopt;
 }
 
+namespace {
+
+// Screen units as an int; sizes past what a sheet can be (refused by Verifica) are held at a bound
+// far inside int's range, so that nothing computed from them overflows.
+int unidadesDeTela(double v) {
+    constexpr double limite = 1e8;
+    if (std::isnan(v)) return 0;
+    return int(qBound(-limite, v, limite));
+}
+
+} // namespace
+
 Geometria Carrega_Configuracoes(const Configuracao& c) {
     Geometria g;
     // In landscape the sheet is fed turned: its height runs across.
@@ -207,11 +247,11 @@ Geometria Carrega_Configuracoes(const Configuracao& c) {
     g.larguraEtiqueta =
         (g.larguraPagina - c.esquerda - c.direita - (colunas - 1) * c.espacoColunas) / colunas;
     const double util = g.alturaPagina - c.superior - c.inferior;
-    g.alturaBanda = int(std::trunc(util / linhas * 3.77)) + int(std::trunc(c.espacoLinhas * 3.77));
+    g.alturaBanda = unidadesDeTela(std::trunc(util / linhas * 3.77) + std::trunc(c.espacoLinhas * 3.77));
     if (g.alturaBanda > 0) {
         // The small allowance keeps 287 mm x 3.77 = 1081.99 units from losing its tenth band.
-        const int cabem = int(std::floor(util * 3.77 / g.alturaBanda + 0.01));
-        g.linhasPorFolha = qBound(0, cabem, linhas);
+        const double cabem = std::floor(util * 3.77 / g.alturaBanda + 0.01);
+        g.linhasPorFolha = cabem >= linhas ? linhas : cabem > 0 ? int(cabem) : 0;
     }
     g.V = int(std::trunc((g.alturaBanda - 60) / 2.0));
     const bool quatro = c.layout == 1 || c.layout == 2;

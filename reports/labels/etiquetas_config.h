@@ -34,6 +34,8 @@ struct Configuracao {
 };
 
 inline constexpr int MaxEtiquetas = 48;
+// The largest sheet size, margin or space, in mm (10 m: far past any paper).
+inline constexpr double MaxMilimetros = 10000;
 inline constexpr const char* NomeArquivo = "etiquetas.ini";
 
 // The sheet types' list texts and their sizes in mm (none for "Outra").
@@ -44,11 +46,13 @@ QStringList nomesFontes();
 QString Get_Nome_Fonte(int indice); // "Arial" for an index out of range
 QStringList descricoesLayouts();
 
-// "1.234,50" -> 1234.5; "5,5" and "5.5" -> 5.5; blanks around are allowed; anything else, none.
+// "1.234,50" -> 1234.5; "5,5" and "5.5" -> 5.5; blanks around and a leading "-" are allowed;
+// anything else, none. Reads every text formataDecimal writes.
 std::optional<double> leDecimal(const QString& texto);
 // Digits only (blanks around allowed).
 std::optional<int> leInteiro(const QString& texto);
-// The dialog's "#,##0.00" in the Brazilian form, whatever the system's locale: "1.234,50".
+// The dialog's "#,##0.00" in the Brazilian form, whatever the system's locale: "1.234,50"; every
+// digit of a very large value.
 QString formataDecimal(double v);
 
 // The fifteen lines as the file holds them (without line ends).

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 using namespace etiquetas;
 
 namespace {
@@ -109,6 +112,43 @@ private slots:
         QFETCH(QString, texto);
         QCOMPARE(formataDecimal(valor), texto);
         QCOMPARE(*leDecimal(texto), qRound64(valor * 100) / 100.0);
+    }
+
+    // Every value written reads back: whole cents as they round, larger values to the last digit,
+    // a sign as written; the checks refuse what cannot be used.
+    void writtenReadsBack_data() {
+        QTest::addColumn<double>("valor");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("cents") << 12.7;
+        QTest::newRow("just under 1e15") << 999999999999999.0;
+        QTest::newRow("1e15") << 1e15;
+        QTest::newRow("past 64-bit cents") << 9.3e16;
+        QTest::newRow("7.8e72") << 7.8e72;
+        QTest::newRow("largest double") << std::numeric_limits<double>::max();
+        QTest::newRow("negative") << -5.25;
+        QTest::newRow("negative huge") << -1e300;
+        QTest::newRow("tiny") << 1e-300;
+    }
+    void writtenReadsBack() {
+        QFETCH(double, valor);
+        const QString texto = formataDecimal(valor);
+        const auto lido = leDecimal(texto);
+        QVERIFY2(lido, qPrintable(texto));
+        if (std::fabs(valor) >= 1e15)
+            QCOMPARE(*lido, valor);
+        else
+            QCOMPARE(*lido, (valor < 0 ? -1 : 1) * qRound64(std::fabs(valor) * 100) / 100.0);
+        QCOMPARE(formataDecimal(*lido), texto);
+        // Through the file too, where any unreadable line would bring back all the defaults.
+        Configuracao c;
+        c.espacoLinhas = valor;
+        c.largura = valor;
+        QTemporaryDir dir;
+        const QString arquivo = dir.filePath("etiquetas.ini");
+        QVERIFY(Salva_Configuracao(arquivo, c));
+        const Configuracao volta = Carrega_Configuracao(arquivo);
+        QCOMPARE(volta.largura, *lido);
+        QCOMPARE(volta.espacoLinhas, *lido);
     }
 
     void sheetSizes() {
@@ -218,6 +258,23 @@ private slots:
             << alto
             << "As margens superior e inferior e o espaço entre linhas não deixam altura para as etiquetas."
             << "EdSuperior";
+        // Each of these passes its own check, but not the sizes computed from it.
+        const QString medida = "As medidas da folha, as margens e os espaços não podem passar de 10.000,00 mm.";
+        Configuracao enorme = Configuracao();
+        enorme.tipoFolha = 2;
+        enorme.altura = 7.8e72;
+        QTest::newRow("height 7.8e72") << enorme << medida << "EdAltura";
+        enorme = folha(7.8e72, 297, 3, 10, 0, 5, 5, 4, 4);
+        QTest::newRow("width 7.8e72") << enorme << medida << "EdLargura";
+        enorme = Configuracao();
+        enorme.espacoLinhas = 6e8;
+        QTest::newRow("row space past int") << enorme << medida << "EdEspaco_Lin";
+        enorme = folha(1e308, 1e308, 3, 10, 1e308, 1e308, 1e308, 1e308, 1e308);
+        QTest::newRow("margins near the double limit") << enorme << medida << "EdLargura";
+        QTest::newRow("10 m sheet") << folha(10000, 10000, 3, 10, 6, 5, 5, 4, 4) << ""
+                                    << "";
+        QTest::newRow("just past 10 m")
+            << folha(210, 297, 3, 10, 6, 5, 5, 10000.01, 4) << medida << "EdEsquerda";
         Configuracao fonte;
         fonte.tamanhoFonte = 0;
         QTest::newRow("font size zero") << fonte << "O tamanho da fonte deve ser maior que zero."
@@ -230,6 +287,10 @@ private slots:
         const auto r = Verifica(c);
         QCOMPARE(r ? r->texto : QString(), texto);
         QCOMPARE(r ? r->campo : QString(), campo);
+        // The geometry stays within its types whatever the values (the sanitizers see any overflow).
+        const Geometria g = Carrega_Configuracoes(c);
+        QVERIFY(g.linhasPorFolha >= 0 && g.linhasPorFolha <= qMax(1, c.linhas));
+        QVERIFY(std::abs(g.alturaBanda) <= 100000000);
     }
 
     void geometry_data() {
