@@ -1,5 +1,7 @@
 #include "data/schema.h"
 
+#include "data/criacao.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,14 +19,8 @@ QString schemaScript() {
     return QString::fromUtf8(f.readAll());
 }
 
-static bool isRemote(const QString& name) {
-    // "host:/path" or "host:C:\path"; a lone drive letter or a plain path is local.
-    const int colon = name.indexOf(':');
-    return colon > 1 && !name.startsWith('/');
-}
-
 void createDatabase(Database& database, const QString& name, const Login& login) {
-    if (!isRemote(name) && QFileInfo::exists(name))
+    if (!nomeRemoto(name) && QFileInfo::exists(name))
         throw Error(QStringLiteral("O arquivo %1 já existe; nada foi alterado.").arg(name));
     database.databaseName = name;
     database.login = login;

@@ -1,10 +1,13 @@
 // listavo-db: creates Listavo databases from the schema, optionally with demo contacts, and
 // brings databases made by earlier versions up to it.
+#include "data/criacao.h"
 #include "data/schema.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 static int usage(QTextStream& err) {
@@ -18,9 +21,7 @@ static int usage(QTextStream& err) {
 
 // The folder of a database name ("servidor:/srv/dados/base.fdb" -> "/srv/dados").
 static QString folderOf(const QString& name) {
-    QString path = name;
-    const int colon = name.indexOf(':');
-    if (colon > 1 && !name.startsWith('/')) path = name.mid(colon + 1);
+    const QString path = db::nomeRemoto(name) ? name.mid(name.indexOf(':') + 1) : name;
     const int slash = path.lastIndexOf('/');
     return slash > 0 ? path.left(slash) : QStringLiteral(".");
 }
@@ -65,10 +66,17 @@ int main(int argc, char** argv) {
     db::useEmbeddedConfig(programDir);
     const auto interrupted = [] { return platform::pendingTerminationSignal() != 0; };
     db::Database database;
+    // Made under a temporary name and renamed when complete: a run that fails or dies midway
+    // leaves nothing under the name the programs open.
+    if (!db::nomeRemoto(name) && QFileInfo::exists(name)) {
+        err << "O arquivo " << name << " já existe; nada foi alterado.\n";
+        return 1;
+    }
+    const QString provisorio = db::nomeProvisorio(name);
     try {
-        db::createDatabase(database, name, db::loadLogin(programDir));
+        db::createDatabase(database, provisorio, db::loadLogin(programDir));
         if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
-        out << "Base de dados criada: " << name << "\n";
+        out << "Esquema criado em " << provisorio << "\n";
         out.flush();
         if (demo > 0) {
             QElapsedTimer timer;
@@ -78,6 +86,13 @@ int main(int argc, char** argv) {
         }
         if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
         database.disconnect();
+        if (provisorio != name) {
+            // The engine lets go of the file before it changes its name.
+            db::shutdownEngine();
+            if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
+            db::poeNoLugar(provisorio, name);
+        }
+        out << "Base de dados criada: " << name << "\n";
     } catch (const db::Error& e) {
         err << e.text() << "\n";
         if (e.text().contains(QLatin1String("Permission denied"))) {
@@ -90,11 +105,16 @@ int main(int argc, char** argv) {
         if (database.connected()) {
             try {
                 database.drop();
-                err << "A base de dados incompleta foi removida: " << name << "\n";
+                err << "A base de dados incompleta foi removida: " << provisorio << "\n";
             } catch (const db::Error& d) {
-                err << "A base de dados incompleta não pôde ser removida (" << d.text() << "): " << name
+                err << "A base de dados incompleta não pôde ser removida (" << d.text() << "): " << provisorio
                     << "\n";
             }
+        } else if (provisorio != name && QFileInfo::exists(provisorio)) {
+            if (QFile::remove(provisorio))
+                err << "A base de dados incompleta foi removida: " << provisorio << "\n";
+            else
+                err << "A base de dados incompleta não pôde ser removida: " << provisorio << "\n";
         }
         const int signo = platform::pendingTerminationSignal();
         return signo ? 128 + signo : 1;

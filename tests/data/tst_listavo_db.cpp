@@ -1,7 +1,9 @@
-// The database maker, run as users run it: interrupted by a signal it leaves no half-made
-// database behind; refused by the server for want of permission it says what to change.
+// The database maker, run as users run it: it makes the database under a temporary name and
+// renames it when complete, so interrupted by a signal, or dying midway, it leaves nothing under
+// the final name; refused by the server for want of permission it says what to change.
 #include "testdb.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +14,29 @@ QString maker() {
     return qEnvironmentVariable("LISTAVO_BIN") + "/listavo-db";
 }
 
+// Starts `create <file> --demo <n>` and waits until the schema is in and the contacts go in;
+// returns the temporary name the maker works under.
+QString criaAteOsContatos(QProcess& p, const QString& file, int contatos) {
+    p.start(maker(), {"create", file, "--demo", QString::number(contatos)});
+    if (!p.waitForStarted()) return {};
+    QByteArray out;
+    QElapsedTimer waited;
+    waited.start();
+    while (!out.contains("Esquema criado em ") && p.state() == QProcess::Running && waited.elapsed() < 60000) {
+        p.waitForReadyRead(1000);
+        out += p.readAllStandardOutput();
+    }
+    const int at = out.indexOf("Esquema criado em ");
+    if (at < 0) return {};
+    const int fim = out.indexOf('\n', at);
+    return QString::fromUtf8(out.mid(at + 18, fim - at - 18));
+}
+
+// The files in a folder.
+QStringList arquivos(const QTemporaryDir& dir) {
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+}
+
 } // namespace
 
 class ListavoDbTest : public QObject {
@@ -19,6 +44,9 @@ class ListavoDbTest : public QObject {
 private slots:
     void interruptedLeavesNoDatabase_data();
     void interruptedLeavesNoDatabase();
+    void deathMidwayLeavesNothingUnderTheName_data();
+    void deathMidwayLeavesNothingUnderTheName();
+    void completeDatabaseValidates();
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
 };
@@ -37,18 +65,9 @@ void ListavoDbTest::interruptedLeavesNoDatabase() {
     QTemporaryDir dir;
     const QString file = dir.filePath("base.fdb");
     QProcess p;
-    p.start(maker(), {"create", file, "--demo", "500000"});
-    QVERIFY(p.waitForStarted());
     // Interrupted while the demo contacts go in, the schema already committed.
-    QByteArray out;
-    QElapsedTimer waited;
-    waited.start();
-    while (!out.contains("Base de dados criada") && p.state() == QProcess::Running &&
-           waited.elapsed() < 60000) {
-        p.waitForReadyRead(1000);
-        out += p.readAllStandardOutput();
-    }
-    QVERIFY2(out.contains("Base de dados criada"), p.readAllStandardError().constData());
+    const QString provisorio = criaAteOsContatos(p, file, 500000);
+    QVERIFY2(!provisorio.isEmpty(), p.readAllStandardError().constData());
     QCOMPARE(p.state(), QProcess::Running);
     QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
     QVERIFY(p.waitForFinished(60000));
@@ -56,7 +75,68 @@ void ListavoDbTest::interruptedLeavesNoDatabase() {
     QCOMPARE(p.exitCode(), exitCode);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("A base de dados incompleta foi removida"), qPrintable(err));
+    QCOMPARE(arquivos(dir), QStringList());
+}
+
+// A maker that dies midway (a bus error, the machine's out-of-memory killer) cannot clean up; what
+// it leaves is its temporary file, never a database under the name the programs open.
+void ListavoDbTest::deathMidwayLeavesNothingUnderTheName_data() {
+    QTest::addColumn<QString>("signal");
+    QTest::newRow("bus error") << "BUS";
+    QTest::newRow("killed") << "KILL";
+}
+
+void ListavoDbTest::deathMidwayLeavesNothingUnderTheName() {
+    QFETCH(QString, signal);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QProcess p;
+    const QString provisorio = criaAteOsContatos(p, file, 500000);
+    QVERIFY2(!provisorio.isEmpty(), p.readAllStandardError().constData());
+    QVERIFY2(provisorio.startsWith(file + ".criando-"), qPrintable(provisorio));
+    QVERIFY(QFileInfo::exists(provisorio));
     QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(arquivos(dir), QStringList{QFileInfo(provisorio).fileName()});
+    // A new run is not put off by the leftover, and does not take it for the database.
+    QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
+    QVERIFY(QFileInfo::exists(file));
+}
+
+// Complete, the database is under its name, nothing else is left beside it, and the engine's
+// full validation finds nothing wrong with it.
+void ListavoDbTest::completeDatabaseValidates() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QProcess p;
+    p.start(maker(), {"create", file, "--demo", "3000"});
+    QVERIFY(p.waitForFinished(300000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains("Base de dados criada: " + file));
+    QCOMPARE(arquivos(dir), QStringList{"base.fdb"});
+    QProcess v;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD", qEnvironmentVariable("LISTAVO_BIN") + "/firebird");
+    v.setProcessEnvironment(env);
+    v.setProcessChannelMode(QProcess::MergedChannels);
+    v.start("gfix", {"-v", "-full", "-n", "-user", "SYSDBA", file});
+    QVERIFY(v.waitForFinished(300000));
+    const QByteArray relato = v.readAll();
+    QCOMPARE(v.exitCode(), 0);
+    QVERIFY2(relato.trimmed().isEmpty(), relato.constData());
+    testdb::useBuildEngine();
+    db::Database base;
+    base.databaseName = file;
+    base.login = testdb::login();
+    base.connect();
+    db::Transaction t(base);
+    db::Query q(t, "select count(*) from contatos where cod_contato > 0");
+    q.open();
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 3000);
 }
 
 // A database made before the descending name index gets it, once; a second run changes nothing.
