@@ -46,6 +46,7 @@ private slots:
     void novo_cancelado_nada_fica_data();
     void novo_cancelado_nada_fica();
     void campos_gravados_e_relidos();
+    void cnpj_com_letras();
     void obs_ate_8000_caracteres();
     void nome_em_branco();
     void data_impossivel();
@@ -426,6 +427,34 @@ void TstCadContatos::obs_ate_8000_caracteres() {
     QCOMPARE(textos(), QStringList{kSucesso});
     fecha(w);
     QCOMPARE(conta(QStringLiteral("select char_length(obs) from contatos where nome='Obs Longa'")), 8000);
+}
+
+// A CNPJ with letters typed in small letters: shown and stored in capitals with its mask, shown so
+// again; with a wrong check digit it cannot be left.
+void TstCadContatos::cnpj_com_letras() {
+    TFCad_Contatos* w = abre(true, true, -1, QStringLiteral("Inserir"));
+    QTest::keyClicks(w->EdNome, QStringLiteral("Empresa Alfanumerica"));
+    w->EdCNPJ_CPF->setFocus();
+    QTest::keyClicks(w->EdCNPJ_CPF, QStringLiteral("12abc34501de36"));
+    QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("12ABC34501DE36"));
+    QTest::keyClick(w->EdCNPJ_CPF, Qt::Key_Return);
+    QCOMPARE(textos(), QStringList{QStringLiteral("O CNPJ que você informou é inválido.")});
+    QTRY_VERIFY_WITH_TIMEOUT(w->EdCNPJ_CPF->hasFocus(), 10000);
+    msgs().clear();
+    w->EdCNPJ_CPF->end(false);
+    QTest::keyClick(w->EdCNPJ_CPF, Qt::Key_Backspace);
+    QTest::keyClick(w->EdCNPJ_CPF, '5');
+    QTest::keyClick(w->EdCNPJ_CPF, Qt::Key_Return);
+    QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("12.ABC.345/01DE-35"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(textos(), QStringList{kSucesso});
+    fecha(w);
+    const int k = conta(QStringLiteral("select cod_contato from contatos where nome='Empresa Alfanumerica'"));
+    QCOMPARE(valor(QStringLiteral("select cnpj_cpf from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("12.ABC.345/01DE-35"));
+    w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->EdCNPJ_CPF->text(), QStringLiteral("12.ABC.345/01DE-35"));
+    fecha(w);
 }
 
 void TstCadContatos::campos_gravados_e_relidos() {
