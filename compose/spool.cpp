@@ -60,7 +60,11 @@ QByteArray encodeLines(const QStringList& lines) {
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
     QByteArray bytes;
-    if (toWindows1252(text, &bytes)) return bytes;
+    // Windows-1252 bytes that begin like a byte-order mark ("ÿþ", "þÿ", "ï»¿") would be read back
+    // as UTF-16 or UTF-8: such a text is written as UTF-8 with its mark too.
+    if (toWindows1252(text, &bytes) && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
+        !bytes.startsWith("\xEF\xBB\xBF"))
+        return bytes;
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 

@@ -41,8 +41,9 @@ bool toWindows1252(const QString& text, QByteArray* out);
 QString fromWindows1252(const QByteArray& bytes);
 
 // The bytes of a spool text file: every line followed by CR LF, no byte-order mark, in
-// Windows-1252. A line with a character Windows-1252 cannot hold makes the whole file UTF-8
-// with its byte-order mark instead, which every reader honours, so no character is lost.
+// Windows-1252. A line with a character Windows-1252 cannot hold, or a text whose first bytes
+// would read as a byte-order mark, makes the whole file UTF-8 with its byte-order mark instead,
+// which every reader honours, so every file reads back as it was written.
 QByteArray encodeLines(const QStringList& lines);
 // Reads bytes with the byte-order-mark rule (FF FE, FE FF, EF BB BF; else Windows-1252) and
 // splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line.

@@ -1,5 +1,6 @@
 // The mail spool: text format, folders, the cid: rewrite, Salvar_Email and the embedded programs.
 #include "compose/spool.h"
+#include "compose/spool_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,6 +86,41 @@ private slots:
         const QByteArray b = spool::encodeLines(greek);
         QVERIFY(b.startsWith("\xEF\xBB\xBF"));
         QCOMPARE(spool::decodeLines(b), greek);
+    }
+
+    // Whatever is written reads back the same, through the program's reader and through the
+    // sender's, which reads without Qt; texts that need no mark keep plain Windows-1252.
+    void roundTrip_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("plain") << QStringList{QStringLiteral("Assunto ação €"), "", "x"} << false;
+        QTest::newRow("nothing") << QStringList() << false;
+        QTest::newRow("one empty line") << QStringList{""} << false;
+        QTest::newRow("y-diaeresis thorn") << QStringList{QStringLiteral("ÿþ promoção"), "b"} << true;
+        QTest::newRow("thorn y-diaeresis") << QStringList{QStringLiteral("þÿ")} << true;
+        QTest::newRow("i-diaeresis guillemet inverted") << QStringList{QStringLiteral("ï»¿smtp.exemplo.com")} << true;
+        QTest::newRow("mark alone") << QStringList{QStringLiteral("ï»¿")} << true;
+        QTest::newRow("thorn y-diaeresis first line empty")
+            << QStringList{"", QStringLiteral("þÿ")} << false; // only the file's first bytes count
+        QTest::newRow("y-diaeresis alone") << QStringList{QStringLiteral("ÿ")} << false;
+        QTest::newRow("i-diaeresis guillemet") << QStringList{QStringLiteral("ï»x")} << false;
+        QTest::newRow("mark later in the line") << QStringList{QStringLiteral("aÿþ")} << false;
+        QTest::newRow("mark and greek") << QStringList{QStringLiteral("ÿþΩ")} << true;
+    }
+    void roundTrip() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, utf8);
+        const QByteArray b = spool::encodeLines(lines);
+        QCOMPARE(b.startsWith("\xEF\xBB\xBF"), utf8);
+        QCOMPARE(spool::decodeLines(b), lines);
+        QStringList semQt;
+        for (const std::string& l : spool::texto::decodeLines(std::string_view(b.constData(), size_t(b.size()))))
+            semQt << QString::fromStdString(l);
+        QCOMPARE(semQt, lines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config_mail.ini");
+        QVERIFY(spool::writeLines(path, lines));
+        QCOMPARE(spool::readLines(path).value_or(QStringList{"<unread>"}), lines);
     }
 
     void folders() {
