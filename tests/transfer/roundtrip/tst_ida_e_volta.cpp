@@ -130,7 +130,11 @@ class TstIdaEVolta : public QObject {
                 {"", "3333-0000", "Fax", false},
                 {"", "5555-1212", "Recado", false},
                 {"55 21", "2222-1111", "Residencial", false}});
-        insere({{"NOME", "Zoé Lima"}, {"CIDADE", "Natal"}, {"DATA_ANIVERSARIO", QDate(2000, 12, 31)}},
+        // A CNPJ with letters goes out and comes back with them.
+        insere({{"NOME", "Zoé Lima"},
+                {"CIDADE", "Natal"},
+                {"CNPJ_CPF", "12.ABC.345/01DE-35"},
+                {"DATA_ANIVERSARIO", QDate(2000, 12, 31)}},
                {{"84", "98888-7777", "Celular", true}});
         insere({{"NOME", "Ângela, Ltda; Filial"},
                 {"EMAIL", "angela@x.com"},
