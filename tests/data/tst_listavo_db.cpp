@@ -44,19 +44,22 @@ class ListavoDbTest : public QObject {
 private slots:
     void interruptedLeavesNoDatabase_data();
     void interruptedLeavesNoDatabase();
-    void deathMidwayLeavesNothingUnderTheName_data();
-    void deathMidwayLeavesNothingUnderTheName();
     void completeDatabaseValidates();
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
 };
 
+// Interrupted while the demo contacts go in (the schema already committed), the maker removes
+// its temporary database; dying midway (a bus error, the out-of-memory killer) it cannot clean up,
+// and what it leaves is its temporary file. Never a database under the name the programs open.
 void ListavoDbTest::interruptedLeavesNoDatabase_data() {
     QTest::addColumn<QString>("signal");
-    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("exitCode"); // -1: the process dies of the signal
     QTest::newRow("Ctrl+C") << "INT" << 128 + 2;
     QTest::newRow("kill") << "TERM" << 128 + 15;
     QTest::newRow("logout") << "HUP" << 128 + 1;
+    QTest::newRow("bus error") << "BUS" << -1;
+    QTest::newRow("killed") << "KILL" << -1;
 }
 
 void ListavoDbTest::interruptedLeavesNoDatabase() {
@@ -65,45 +68,28 @@ void ListavoDbTest::interruptedLeavesNoDatabase() {
     QTemporaryDir dir;
     const QString file = dir.filePath("base.fdb");
     QProcess p;
-    // Interrupted while the demo contacts go in, the schema already committed.
-    const QString provisorio = criaAteOsContatos(p, file, 500000);
-    QVERIFY2(!provisorio.isEmpty(), p.readAllStandardError().constData());
-    QCOMPARE(p.state(), QProcess::Running);
-    QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), exitCode);
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    QVERIFY2(err.contains("A base de dados incompleta foi removida"), qPrintable(err));
-    QCOMPARE(arquivos(dir), QStringList());
-}
-
-// A maker that dies midway (a bus error, the machine's out-of-memory killer) cannot clean up; what
-// it leaves is its temporary file, never a database under the name the programs open.
-void ListavoDbTest::deathMidwayLeavesNothingUnderTheName_data() {
-    QTest::addColumn<QString>("signal");
-    QTest::newRow("bus error") << "BUS";
-    QTest::newRow("killed") << "KILL";
-}
-
-void ListavoDbTest::deathMidwayLeavesNothingUnderTheName() {
-    QFETCH(QString, signal);
-    QTemporaryDir dir;
-    const QString file = dir.filePath("base.fdb");
-    QProcess p;
     const QString provisorio = criaAteOsContatos(p, file, 500000);
     QVERIFY2(!provisorio.isEmpty(), p.readAllStandardError().constData());
     QVERIFY2(provisorio.startsWith(file + ".criando-"), qPrintable(provisorio));
     QVERIFY(QFileInfo::exists(provisorio));
     QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(p.state(), QProcess::Running);
     QCOMPARE(QProcess::execute("kill", {"-" + signal, QString::number(p.processId())}), 0);
     QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     QVERIFY(!QFileInfo::exists(file));
-    QCOMPARE(arquivos(dir), QStringList{QFileInfo(provisorio).fileName()});
-    // A new run is not put off by the leftover, and does not take it for the database.
-    QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
-    QVERIFY(QFileInfo::exists(file));
+    if (exitCode < 0) {
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(arquivos(dir), QStringList{QFileInfo(provisorio).fileName()});
+        // A new run is not put off by the leftover, and does not take it for the database.
+        QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
+        QVERIFY(QFileInfo::exists(file));
+        return;
+    }
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("A base de dados incompleta foi removida"), qPrintable(err));
+    QCOMPARE(arquivos(dir), QStringList());
 }
 
 // Complete, the database is under its name, nothing else is left beside it, and the engine's
