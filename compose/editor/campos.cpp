@@ -322,19 +322,13 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
 
 namespace {
 
-// Where "Inserir campo" puts the marker: in the subject when it had the focus last, else in
-// the document.
+// Where "Inserir campo" puts the marker: in the subject when it has the window's focus (a menu
+// opened from the menu bar leaves it there), else in the document.
 class AlvoCampo : public QObject {
 public:
-    explicit AlvoCampo(TFEditor_Mail& ed) : QObject(&ed), m_ed(ed) {
-        setObjectName(QStringLiteral("AlvoCampo"));
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* agora) {
-            if (agora == m_ed.EdAssunto) m_assunto = true;
-            else if (agora == m_ed.edtexto) m_assunto = false;
-        });
-    }
+    explicit AlvoCampo(TFEditor_Mail& ed) : QObject(&ed), m_ed(ed) { setObjectName(QStringLiteral("AlvoCampo")); }
     void insere(const CampoContato& c, const QString& padrao, bool noDocumento) {
-        if (!noDocumento && m_assunto) {
+        if (!noDocumento && m_ed.focusWidget() == m_ed.EdAssunto) {
             MarcasLinha::de(m_ed.EdAssunto)->insere(c, padrao);
             m_ed.EdAssunto->setFocus();
         } else {
@@ -345,7 +339,6 @@ public:
 
 private:
     TFEditor_Mail& m_ed;
-    bool m_assunto = false;
 };
 
 AlvoCampo* alvo(TFEditor_Mail& ed) {
