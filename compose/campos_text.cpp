@@ -12,17 +12,31 @@ void htmlDe(std::string_view valor, std::string& out) {
     for (size_t i = 0; i < valor.size();) {
         const char32_t c = texto::nextCodePoint(valor, &i);
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
         case '\r':
             if (i < valor.size() && valor[i] == '\n') ++i;
             out += "<br>";
             break;
-        case '\n': out += "<br>"; break;
-        case '\t': out += ' '; break;
+        case '\n':
+            out += "<br>";
+            break;
+        case '\t':
+            out += ' ';
+            break;
         default:
             if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) break;
             if (c < 0x80)
@@ -76,11 +90,20 @@ std::string escapa(std::string_view valor) {
     out.reserve(valor.size());
     for (char c : valor) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -95,29 +118,36 @@ std::string desescapa(std::string_view celula) {
             continue;
         }
         switch (celula[++i]) {
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        default: out += celula[i];
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        default:
+            out += celula[i];
         }
     }
     return out;
 }
 
-namespace {
-std::vector<std::string> celulas(std::string_view linha) {
+std::vector<std::string> separa(std::string_view texto, char separador) {
     std::vector<std::string> out;
     for (size_t inicio = 0;;) {
-        const size_t tab = linha.find('\t', inicio);
-        out.emplace_back(linha.substr(inicio, tab == std::string_view::npos ? std::string_view::npos : tab - inicio));
-        if (tab == std::string_view::npos) break;
-        inicio = tab + 1;
+        const size_t pos = texto.find(separador, inicio);
+        out.emplace_back(
+            texto.substr(inicio, pos == std::string_view::npos ? std::string_view::npos : pos - inicio));
+        if (pos == std::string_view::npos) break;
+        inicio = pos + 1;
     }
     return out;
 }
-} // namespace
 
-std::vector<std::string> linhasDoArquivo(const std::vector<std::string>& chaves, const std::vector<Linha>& linhas) {
+std::vector<std::string> linhasDoArquivo(const std::vector<std::string>& chaves,
+                                         const std::vector<Linha>& linhas) {
     std::vector<std::string> out;
     std::string cabecalho = Cabecalho;
     for (const std::string& c : chaves)
@@ -135,12 +165,12 @@ std::vector<std::string> linhasDoArquivo(const std::vector<std::string>& chaves,
 Tabela leTabela(const std::vector<std::string>& linhas) {
     Tabela t;
     if (linhas.empty()) return t;
-    std::vector<std::string> cab = celulas(linhas.front());
+    std::vector<std::string> cab = separa(linhas.front(), '\t');
     if (cab.front() != Cabecalho) return t;
     for (size_t i = 1; i < cab.size(); ++i)
         t.chaves.push_back(desescapa(cab[i]));
     for (size_t n = 1; n < linhas.size(); ++n) {
-        std::vector<std::string> c = celulas(linhas[n]);
+        std::vector<std::string> c = separa(linhas[n], '\t');
         Linha l;
         l.destinatario = desescapa(c.front());
         for (size_t i = 1; i < c.size(); ++i)
@@ -152,7 +182,8 @@ Tabela leTabela(const std::vector<std::string>& linhas) {
 
 Valores valoresDe(const Tabela& t, int numero, std::string_view destinatario) {
     const Linha* achada = nullptr;
-    if (numero >= 1 && size_t(numero) <= t.linhas.size() && t.linhas[size_t(numero - 1)].destinatario == destinatario)
+    if (numero >= 1 && size_t(numero) <= t.linhas.size() &&
+        t.linhas[size_t(numero - 1)].destinatario == destinatario)
         achada = &t.linhas[size_t(numero - 1)];
     for (size_t i = 0; !achada && i < t.linhas.size(); ++i)
         if (t.linhas[i].destinatario == destinatario) achada = &t.linhas[i];
@@ -161,11 +192,6 @@ Valores valoresDe(const Tabela& t, int numero, std::string_view destinatario) {
     for (size_t i = 0; i < t.chaves.size(); ++i)
         v[t.chaves[i]] = i < achada->valores.size() ? achada->valores[i] : std::string();
     return v;
-}
-
-bool temCampos(std::string_view texto) {
-    const size_t a = texto.find(Inicio);
-    return a != std::string_view::npos && texto.find(Fim, a) != std::string_view::npos;
 }
 
 std::string substitui(std::string_view texto, const Valores& valores, Modo modo) {

@@ -40,7 +40,8 @@ struct Linha {
     std::string destinatario;
     std::vector<std::string> valores;
 };
-std::vector<std::string> linhasDoArquivo(const std::vector<std::string>& chaves, const std::vector<Linha>& linhas);
+std::vector<std::string> linhasDoArquivo(const std::vector<std::string>& chaves,
+                                         const std::vector<Linha>& linhas);
 
 struct Tabela {
     std::vector<std::string> chaves;
@@ -59,7 +60,7 @@ enum class Modo { Html, Texto, Assunto };
 // Every field of `texto` replaced by its value, or by its fallback when the value is empty (blanks
 // only count as empty). Unknown keys are empty. Stray U+0001 and U+0002 are dropped.
 std::string substitui(std::string_view texto, const Valores& valores, Modo modo);
-// Whether `texto` holds a field at all.
-bool temCampos(std::string_view texto);
+// `texto` cut at every `separador` (one piece more than separators).
+std::vector<std::string> separa(std::string_view texto, char separador);
 
 } // namespace spool::campos

@@ -20,20 +20,10 @@ std::string junta(const std::vector<std::string>& linhas) {
     return s;
 }
 
-std::vector<std::string> separa(const std::string& texto) {
-    std::vector<std::string> out;
-    for (size_t inicio = 0;;) {
-        const size_t nl = texto.find('\n', inicio);
-        out.push_back(texto.substr(inicio, nl == std::string::npos ? std::string::npos : nl - inicio));
-        if (nl == std::string::npos) break;
-        inicio = nl + 1;
-    }
-    return out;
-}
-
 bool algumCampo(const std::vector<std::string>& linhas) {
     for (const std::string& l : linhas)
-        if (l.find(campos::Inicio) != std::string::npos || l.find(campos::Fim) != std::string::npos) return true;
+        if (l.find(campos::Inicio) != std::string::npos || l.find(campos::Fim) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -46,16 +36,18 @@ void aplicaCampos(Mensagem& m, const std::string& pasta, const std::string& dest
     const char* teste = std::getenv(campos::AmbienteTeste);
     const bool ehTeste = teste && std::string_view(teste) == "1";
     const std::string base = pasta.empty() || pasta.back() == '/' ? pasta : pasta + '/';
-    const campos::Tabela tabela = campos::leTabela(
-        spool::texto::readLines(base + (ehTeste ? campos::ArquivoTeste : campos::Arquivo))
-            .value_or(std::vector<std::string>()));
+    const campos::Tabela tabela =
+        campos::leTabela(spool::texto::readLines(base + (ehTeste ? campos::ArquivoTeste : campos::Arquivo))
+                             .value_or(std::vector<std::string>()));
     const char* linha = std::getenv(campos::AmbienteLinha);
     const int numero = linha ? std::atoi(linha) : 0;
     const campos::Valores valores = campos::valoresDe(tabela, numero, destinatario);
 
     m.assunto = campos::substitui(m.assunto, valores, campos::Modo::Assunto);
-    if (algumCampo(m.texto)) m.texto = separa(campos::substitui(junta(m.texto), valores, campos::Modo::Texto));
-    if (algumCampo(m.html)) m.html = separa(campos::substitui(junta(m.html), valores, campos::Modo::Html));
+    if (algumCampo(m.texto))
+        m.texto = campos::separa(campos::substitui(junta(m.texto), valores, campos::Modo::Texto), '\n');
+    if (algumCampo(m.html))
+        m.html = campos::separa(campos::substitui(junta(m.html), valores, campos::Modo::Html), '\n');
 }
 
 } // namespace sender

@@ -10,10 +10,12 @@
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
@@ -22,8 +24,6 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
-#include <QDir>
-#include <QListWidget>
 
 namespace compose {
 
@@ -77,7 +77,8 @@ QTextCharFormat semMarca(QTextCharFormat f) {
 const QList<CampoContato>& camposContato() {
     static const QList<CampoContato> campos = {
         {QStringLiteral("nome"), QStringLiteral("Nome"), QStringLiteral("NOME")},
-        {QStringLiteral("forma_tratamento"), QStringLiteral("Forma de Tratamento"), QStringLiteral("FORMA_TRATAMENTO")},
+        {QStringLiteral("forma_tratamento"), QStringLiteral("Forma de Tratamento"),
+         QStringLiteral("FORMA_TRATAMENTO")},
         {QStringLiteral("empresa"), QStringLiteral("Empresa"), QStringLiteral("EMPRESA")},
         {QStringLiteral("cargo"), QStringLiteral("Cargo"), QStringLiteral("CARGO")},
         {QStringLiteral("endereco"), QStringLiteral("Endereço"), QStringLiteral("ENDERECO")},
@@ -89,7 +90,8 @@ const QList<CampoContato>& camposContato() {
         {QStringLiteral("email"), QStringLiteral("E-mail"), QStringLiteral("EMAIL")},
         {QStringLiteral("telefone"), QStringLiteral("Telefone"), QStringLiteral("TELEFONE")},
         {QStringLiteral("site"), QStringLiteral("Site"), QStringLiteral("SITE")},
-        {QStringLiteral("data_aniversario"), QStringLiteral("Data de Aniversário"), QStringLiteral("DATA_ANIVERSARIO")},
+        {QStringLiteral("data_aniversario"), QStringLiteral("Data de Aniversário"),
+         QStringLiteral("DATA_ANIVERSARIO")},
         {QStringLiteral("cnpj_cpf"), QStringLiteral("CPF/CNPJ"), QStringLiteral("CNPJ_CPF")},
     };
     return campos;
@@ -197,7 +199,8 @@ void MarcasLinha::insere(const CampoContato& c, const QString& padrao) {
     // insert() may have refused part of it (a length limit): mark only what stands there.
     if (m_edit->text().mid(pos, texto.size()) != texto) return;
     m_marcas << Marca{pos, int(texto.size()), c.chave, limpo};
-    std::sort(m_marcas.begin(), m_marcas.end(), [](const Marca& a, const Marca& b) { return a.inicio < b.inicio; });
+    std::sort(m_marcas.begin(), m_marcas.end(),
+              [](const Marca& a, const Marca& b) { return a.inicio < b.inicio; });
 }
 
 QString MarcasLinha::comCampos() const {
@@ -268,8 +271,9 @@ QString substituiTexto(const QString& texto, const QStringList& valores, bool as
     const QStringList chaves = chavesCampos();
     for (qsizetype i = 0; i < chaves.size(); ++i)
         v[chaves.at(i).toStdString()] = valores.value(i).toStdString();
-    const std::string s = spool::campos::substitui(camposParaArquivo(texto).toStdString(), v,
-                                                   assunto ? spool::campos::Modo::Assunto : spool::campos::Modo::Texto);
+    const std::string s =
+        spool::campos::substitui(camposParaArquivo(texto).toStdString(), v,
+                                 assunto ? spool::campos::Modo::Assunto : spool::campos::Modo::Texto);
     return QString::fromStdString(s);
 }
 
@@ -299,8 +303,9 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
         const QString eu = enderecoRemetente(editor.spoolPath());
         if (!isRecipientAddress(eu)) {
             if (erro)
-                *erro = QStringLiteral("Informe o seu e-mail em \"Configurar Conta de E-mail\" antes de enviar "
-                                       "um teste: o teste vai para esse endereço.");
+                *erro =
+                    QStringLiteral("Informe o seu e-mail em \"Configurar Conta de E-mail\" antes de enviar "
+                                   "um teste: o teste vai para esse endereço.");
             return false;
         }
         // The first recipient's values, whoever that is; the list itself stays as it is.
@@ -326,7 +331,9 @@ namespace {
 // opened from the menu bar leaves it there), else in the document.
 class AlvoCampo : public QObject {
 public:
-    explicit AlvoCampo(TFEditor_Mail& ed) : QObject(&ed), m_ed(ed) { setObjectName(QStringLiteral("AlvoCampo")); }
+    explicit AlvoCampo(TFEditor_Mail& ed) : QObject(&ed), m_ed(ed) {
+        setObjectName(QStringLiteral("AlvoCampo"));
+    }
     void insere(const CampoContato& c, const QString& padrao, bool noDocumento) {
         if (!noDocumento && m_ed.focusWidget() == m_ed.EdAssunto) {
             MarcasLinha::de(m_ed.EdAssunto)->insere(c, padrao);
@@ -358,11 +365,13 @@ DialogoCampo::DialogoCampo(QWidget* parent) : QDialog(parent) {
         CbCampo->addItem(c.rotulo, c.chave);
     EdPadrao = new QLineEdit(this);
     EdPadrao->setObjectName(QStringLiteral("EdPadrao"));
-    EdPadrao->setToolTip(QStringLiteral("O texto que entra no lugar do campo quando o contato não tem esse dado."));
+    EdPadrao->setToolTip(
+        QStringLiteral("O texto que entra no lugar do campo quando o contato não tem esse dado."));
     form->addRow(QStringLiteral("&Campo:"), CbCampo);
     form->addRow(QStringLiteral("&Se vazio:"), EdPadrao);
     auto* botoes = new QDialogButtonBox(this);
-    botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("BtOK"));
+    botoes->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
+        ->setObjectName(QStringLiteral("BtOK"));
     botoes->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("BtCancelar"));
     connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -376,13 +385,16 @@ QMenu* menuCampos(TFEditor_Mail& ed, bool noDocumento) {
     for (const CampoContato& c : camposContato()) {
         QAction* a = menu->addAction(c.rotulo);
         a->setObjectName(QStringLiteral("MiCampo_") + c.chave);
-        a->setStatusTip(QStringLiteral("Inserir o campo %1 do contato; cada destinatário recebe o seu.").arg(c.rotulo));
-        QObject::connect(a, &QAction::triggered, &ed, [&ed, c, noDocumento] { alvo(ed)->insere(c, {}, noDocumento); });
+        a->setStatusTip(
+            QStringLiteral("Inserir o campo %1 do contato; cada destinatário recebe o seu.").arg(c.rotulo));
+        QObject::connect(a, &QAction::triggered, &ed,
+                         [&ed, c, noDocumento] { alvo(ed)->insere(c, {}, noDocumento); });
     }
     menu->addSeparator();
     QAction* com = menu->addAction(QStringLiteral("Campo com texto para valor &vazio..."));
     com->setObjectName(QStringLiteral("MiCampoComPadrao"));
-    com->setStatusTip(QStringLiteral("Inserir um campo e o texto que o substitui quando o contato não tem esse dado."));
+    com->setStatusTip(
+        QStringLiteral("Inserir um campo e o texto que o substitui quando o contato não tem esse dado."));
     QObject::connect(com, &QAction::triggered, &ed, [&ed, noDocumento] {
         DialogoCampo d(&ed);
         if (d.exec() != QDialog::Accepted) return;
@@ -421,7 +433,8 @@ TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(e
     EdMensagem->setOpenLinks(false);
     col->addWidget(EdMensagem, 1);
     auto* botoes = new QDialogButtonBox(this);
-    botoes->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("BtFechar"));
+    botoes->addButton(QStringLiteral("Fechar"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("BtFechar"));
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     col->addWidget(botoes);
 
@@ -488,8 +501,10 @@ QMenu* instalaCampos(TFEditor_Mail& ed, QMenu* menuInserir) {
     };
     QPushButton* ver = botao("PreviewButton", QStringLiteral("Visualizar"),
                              QStringLiteral("Ver o e-mail como um destinatário o recebe."));
-    QPushButton* teste = botao("TestButton", QStringLiteral("Enviar teste"),
-                               QStringLiteral("Enviar o e-mail uma vez ao seu próprio endereço, com os dados do primeiro destinatário."));
+    QPushButton* teste =
+        botao("TestButton", QStringLiteral("Enviar teste"),
+              QStringLiteral(
+                  "Enviar o e-mail uma vez ao seu próprio endereço, com os dados do primeiro destinatário."));
     QObject::connect(ver, &QPushButton::clicked, &ed, [&ed] {
         TFVisualizar_Email d(ed);
         d.exec();

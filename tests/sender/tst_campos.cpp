@@ -15,24 +15,36 @@ private slots:
         QTest::addColumn<QString>("valor");
         QTest::addColumn<int>("modo");
         QTest::addColumn<QString>("esperado");
-        const int html = int(campos::Modo::Html), txt = int(campos::Modo::Texto), hdr = int(campos::Modo::Assunto);
+        const int html = int(campos::Modo::Html), txt = int(campos::Modo::Texto),
+                  hdr = int(campos::Modo::Assunto);
         const QString f = "\x01nome|cliente\x02", g = "\x01nome\x02";
-        QTest::newRow("value") << "Oi " + f + "!" << "Ana" << txt << "Oi Ana!";
-        QTest::newRow("empty, fallback") << "Oi " + f + "!" << "" << txt << "Oi cliente!";
-        QTest::newRow("empty, no fallback") << "Oi " + g + "!" << "" << txt << "Oi !";
+        QTest::newRow("value") << "Oi " + f + "!"
+                               << "Ana" << txt << "Oi Ana!";
+        QTest::newRow("empty, fallback") << "Oi " + f + "!"
+                                         << "" << txt << "Oi cliente!";
+        QTest::newRow("empty, no fallback") << "Oi " + g + "!"
+                                            << "" << txt << "Oi !";
         QTest::newRow("blanks are empty") << "Oi " + f << " \t " << hdr << "Oi cliente";
-        QTest::newRow("unknown key") << "Oi \x01xyz|a\x02" << "Ana" << txt << "Oi a";
-        QTest::newRow("html escaped") << "<b>" + g + "</b>" << "<script>\"x\"&'y'" << html
-                                      << "<b>&lt;script&gt;&quot;x&quot;&amp;&#39;y&#39;</b>";
-        QTest::newRow("html line break and non-ASCII") << g << QStringLiteral("Zé\r\nŁ") << html << "Z&#233;<br>&#321;";
-        QTest::newRow("html fallback is the export's") << "\x01nome|a &amp; b\x02" << "" << html << "a &amp; b";
+        QTest::newRow("unknown key") << "Oi \x01xyz|a\x02"
+                                     << "Ana" << txt << "Oi a";
+        QTest::newRow("html escaped")
+            << "<b>" + g + "</b>"
+            << "<script>\"x\"&'y'" << html << "<b>&lt;script&gt;&quot;x&quot;&amp;&#39;y&#39;</b>";
+        QTest::newRow("html line break and non-ASCII")
+            << g << QStringLiteral("Zé\r\nŁ") << html << "Z&#233;<br>&#321;";
+        QTest::newRow("html fallback is the export's") << "\x01nome|a &amp; b\x02"
+                                                       << "" << html << "a &amp; b";
         QTest::newRow("header: no line break") << g << "Ana\r\nBcc: x@y\n\nz" << hdr << "Ana Bcc: x@y z";
         QTest::newRow("text: line breaks kept") << g << "a\r\nb\rc" << txt << "a\nb\nc";
         QTest::newRow("controls dropped") << g << QString("a") + QChar(0) + QChar(0x1B) + "b" << txt << "ab";
-        QTest::newRow("stray marks dropped") << "a\x02" "b\x01" "c" << "Ana" << txt << "abc";
-        QTest::newRow("line broken inside a field") << "\x01nome|meu\ncaro\x02" << "" << txt << "meu caro";
-        QTest::newRow("typed lookalike is text") << QStringLiteral("«Nome» {nome}") << "Ana" << txt
-                                                 << QStringLiteral("«Nome» {nome}");
+        QTest::newRow("stray marks dropped") << "a\x02"
+                                                "b\x01"
+                                                "c"
+                                             << "Ana" << txt << "abc";
+        QTest::newRow("line broken inside a field") << "\x01nome|meu\ncaro\x02"
+                                                    << "" << txt << "meu caro";
+        QTest::newRow("typed lookalike is text")
+            << QStringLiteral("«Nome» {nome}") << "Ana" << txt << QStringLiteral("«Nome» {nome}");
     }
     void substitution() {
         QFETCH(QString, texto);
@@ -40,14 +52,14 @@ private slots:
         QFETCH(int, modo);
         QFETCH(QString, esperado);
         const campos::Valores v{{"nome", valor.toStdString()}};
-        QCOMPARE(QString::fromStdString(campos::substitui(texto.toStdString(), v, campos::Modo(modo))), esperado);
+        QCOMPARE(QString::fromStdString(campos::substitui(texto.toStdString(), v, campos::Modo(modo))),
+                 esperado);
     }
 
     void valuesFileRoundTrip() {
         const std::vector<std::string> chaves{"nome", "obs"};
-        const std::vector<campos::Linha> linhas{{"a@x", {"Ana", "linha 1\r\nlinha\t2 \\ fim"}},
-                                                {"b@x", {"Bia", ""}},
-                                                {"a@x", {"Ana Dois", "x"}}};
+        const std::vector<campos::Linha> linhas{
+            {"a@x", {"Ana", "linha 1\r\nlinha\t2 \\ fim"}}, {"b@x", {"Bia", ""}}, {"a@x", {"Ana Dois", "x"}}};
         const std::vector<std::string> arquivo = campos::linhasDoArquivo(chaves, linhas);
         QCOMPARE(arquivo.size(), size_t(4));
         for (const std::string& l : arquivo)

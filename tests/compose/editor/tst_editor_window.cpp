@@ -167,6 +167,23 @@ class TstEditorWindow : public QObject {
         QTRY_VERIFY(!Editor_Mail()->aguardandoRunner());
     }
 
+    // An SMTP server with STARTTLS under a private certificate authority, and the account file of
+    // the spool pointing at it (sender "remetente@listavo.test").
+    void servidorComConta(QTemporaryDir& dir, mailtest::SmtpServer& server) {
+        mailtest::Certificates certs;
+        QString erro;
+        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
+        mailtest::ServerOptions options;
+        options.tlsCert = certs.certFile;
+        options.tlsKey = certs.keyFile;
+        QVERIFY2(server.start(dir.filePath("received"), options), qPrintable(server.errorText()));
+        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
+                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                   QString::number(server.port()), "S"},
+                                  &erro));
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(runtime.isValid() && programa.isValid());
@@ -656,19 +673,9 @@ private slots:
     void fieldsPreviewAndTestSend() {
         Editor_Mail();
         QTemporaryDir dir;
-        mailtest::Certificates certs;
-        QString erro;
-        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
-        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
         mailtest::SmtpServer server;
-        mailtest::ServerOptions o;
-        o.tlsCert = certs.certFile;
-        o.tlsKey = certs.keyFile;
-        QVERIFY2(server.start(dir.filePath("received"), o), qPrintable(server.errorText()));
-        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
-                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                   QString::number(server.port()), "S"},
-                                  &erro));
+        servidorComConta(dir, server);
+        if (QTest::currentTestFailed()) return;
         st->addContact("Ana", "ana@listavo.test", {}, {}, {}, {}, {}, "Acme <b>&");
         st->addContact("Bruno", "bruno@listavo.test");
         lista();
@@ -762,19 +769,9 @@ private slots:
     void composedMessageArrives() {
         Editor_Mail(); // the spool is made with the editor
         QTemporaryDir dir;
-        mailtest::Certificates certs;
-        QString erro;
-        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
-        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
         mailtest::SmtpServer server;
-        mailtest::ServerOptions options;
-        options.tlsCert = certs.certFile;
-        options.tlsKey = certs.keyFile;
-        QVERIFY2(server.start(dir.filePath("received"), options), qPrintable(server.errorText()));
-        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
-                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                   QString::number(server.port()), "S"},
-                                  &erro));
+        servidorComConta(dir, server);
+        if (QTest::currentTestFailed()) return;
         QByteArray anexo;
         for (int i = 0; i < 3000; ++i)
             anexo += char(i * 7 % 256);
