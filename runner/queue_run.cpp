@@ -1,7 +1,7 @@
 #include "runner/queue_run.h"
+#include "compose/campos_text.h"
 #include "runner/cmdline.h"
 #include "runner/report.h"
-#include "compose/campos_text.h"
 #include "runner/report_text.h"
 
 #include <QDateTime>
@@ -297,7 +297,8 @@ void QueueRun::WMCopyData(const QString& text) {
 void QueueRun::pausaPeloServidor(const QString& text) {
     // The server will refuse every message for a while: the whole run waits, and this recipient,
     // still at the head of the list, is sent again afterwards. Nothing is counted meanwhile.
-    const QString resposta = text.mid(text.indexOf(report::Separador) + 1 + qsizetype(report::texto::Espera.size()));
+    const QString resposta =
+        text.mid(text.indexOf(report::Separador) + 1 + qsizetype(report::texto::Espera.size()));
     m_naoAntes = m_clock() + m_pausaMs;
     m_motivoEspera = QStringLiteral("o servidor pediu uma pausa: ") + resposta;
     Enviar_Proximo();

@@ -80,8 +80,8 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         return r;
     }
     const std::string ehlo = ehloName();
-    const std::string url =
-        esquema(e) + "://" + host + ":" + std::to_string(e.porta) + (ehlo.empty() ? std::string() : "/" + ehlo);
+    const std::string url = esquema(e) + "://" + host + ":" + std::to_string(e.porta) +
+                            (ehlo.empty() ? std::string() : "/" + ehlo);
 
     CURL* curl = curl_easy_init();
     if (!curl) {

@@ -658,9 +658,10 @@ void TFEditor_Mail::envia(bool teste) {
         StatusBar->showMessage(QStringLiteral("Teste enviado para %1.").arg(m.destinatarios.value(0)));
     else
         StatusBar->showMessage(
-        QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
-        (fora > 0 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
-                  : QString()));
+            QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
+            (fora > 0
+                 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
+                 : QString()));
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);

@@ -388,7 +388,8 @@ private slots:
         QCOMPARE(f.run.erro(), 0);
         QCOMPARE(f.run.lista(), (QStringList{"b@x", "c@x"}));
         QVERIFY2(f.run.status().startsWith("Aguardando até "), qPrintable(f.run.status()));
-        QVERIFY2(f.run.status().contains("e-mail de número 2 (o servidor pediu uma pausa: 421 4.7.28 unusual rate)"),
+        QVERIFY2(f.run.status().contains(
+                     "e-mail de número 2 (o servidor pediu uma pausa: 421 4.7.28 unusual rate)"),
                  qPrintable(f.run.status()));
         QCOMPARE(f.started.size(), 2);
         if (cancelar) {

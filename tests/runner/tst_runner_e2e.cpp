@@ -182,7 +182,8 @@ private slots:
         QVERIFY2(p.prepare(to, options), qPrintable(p.why));
         QVERIFY2(p.openWindow(), qPrintable(p.why));
         qunsetenv("LISTAVO_LOG_PAUSA_MS");
-        QTRY_VERIFY_WITH_TIMEOUT(p.text("LbParcial").contains("o servidor pediu uma pausa: 421 4.7.28"), LongWait);
+        QTRY_VERIFY_WITH_TIMEOUT(p.text("LbParcial").contains("o servidor pediu uma pausa: 421 4.7.28"),
+                                 LongWait);
         QVERIFY2(p.text("LbParcial").startsWith("Aguardando até "), qPrintable(p.text("LbParcial")));
         QVERIFY(p.text("LbParcial").contains("e-mail de número 1"));
         QVERIFY(p.memo("EdErro").isEmpty());

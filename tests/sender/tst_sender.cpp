@@ -517,18 +517,31 @@ private slots:
         QTest::addColumn<QString>("esperado"); // in the subject and the text, with "cliente" fallback
         QTest::addColumn<QString>("html");     // the HTML part's text around the value
         const QString longo = QString(2000, QLatin1Char('x'));
-        QTest::newRow("plain") << "Maria" << "Maria" << "Maria";
-        QTest::newRow("empty: fallback") << "" << "cliente" << "cliente";
-        QTest::newRow("blanks only: fallback") << "   " << "cliente" << "cliente";
+        QTest::newRow("plain") << "Maria"
+                               << "Maria"
+                               << "Maria";
+        QTest::newRow("empty: fallback") << ""
+                                         << "cliente"
+                                         << "cliente";
+        QTest::newRow("blanks only: fallback") << "   "
+                                               << "cliente"
+                                               << "cliente";
         QTest::newRow("CR LF and a header") << "Ana\r\nBcc: intruso@mal.com"
-                                            << "Ana Bcc: intruso@mal.com" << "Ana<br>Bcc: intruso@mal.com";
-        QTest::newRow("markup") << "<script>alert(1)</script>" << "<script>alert(1)</script>"
+                                            << "Ana Bcc: intruso@mal.com"
+                                            << "Ana<br>Bcc: intruso@mal.com";
+        QTest::newRow("markup") << "<script>alert(1)</script>"
+                                << "<script>alert(1)</script>"
                                 << "&lt;script&gt;alert(1)&lt;/script&gt;";
-        QTest::newRow("quotes") << "O'Neil \"Zé\"" << "O'Neil \"Zé\"" << "O&#39;Neil &quot;Z&#233;&quot;";
+        QTest::newRow("quotes") << "O'Neil \"Zé\""
+                                << "O'Neil \"Zé\""
+                                << "O&#39;Neil &quot;Z&#233;&quot;";
         QTest::newRow("2000 characters") << longo << longo << longo;
-        QTest::newRow("beyond Windows-1252") << QStringLiteral("Łukasz 日本 ✓") << QStringLiteral("Łukasz 日本 ✓")
-                                             << "&#321;ukasz &#26085;&#26412; &#10003;";
-        QTest::newRow("a boundary-like line") << "--=_Part_x\r\n." << "--=_Part_x ." << "--=_Part_x<br>.";
+        QTest::newRow("beyond Windows-1252")
+            << QStringLiteral("Łukasz 日本 ✓") << QStringLiteral("Łukasz 日本 ✓")
+            << "&#321;ukasz &#26085;&#26412; &#10003;";
+        QTest::newRow("a boundary-like line") << "--=_Part_x\r\n."
+                                              << "--=_Part_x ."
+                                              << "--=_Part_x<br>.";
     }
     void fieldsPerRecipient() {
         QFETCH(QString, valor);
@@ -538,16 +551,19 @@ private slots:
         startServer(s, {});
         writeConfig("localhost", s.port(), false, "", true);
         QFile::remove(msgDir() + "/anexos.ini");
-        const QString nome = "\x01nome|cliente\x02", cargo = "\x01" "cargo\x02";
+        const QString nome = "\x01nome|cliente\x02", cargo = "\x01"
+                                                             "cargo\x02";
         const QByteArray bom("\xEF\xBB\xBF");
         writeFile(msgDir() + "/assunto.ini", bom + ("Olá " + nome + "!" + cargo + "\r\n").toUtf8());
         writeFile(msgDir() + "/email.txt", bom + ("Prezado " + nome + ",\r\n[" + cargo + "]\r\n").toUtf8());
-        writeFile(msgDir() + "/email.htm",
-                  ("<html><body><p>Prezado <b>" + nome + "</b>[" + cargo + "]</p></body></html>\r\n").toUtf8());
+        writeFile(
+            msgDir() + "/email.htm",
+            ("<html><body><p>Prezado <b>" + nome + "</b>[" + cargo + "]</p></body></html>\r\n").toUtf8());
         // Row 2 is the recipient's; row 1 holds another contact of the same address.
-        writeFile(m_envio + "/campos_de_envio.ini",
-                  bom + "LISTAVO-CAMPOS 1\tnome\tcargo\r\n" + "a@b.com\toutro\tx\r\n" +
-                      ("a@b.com\t" + QString(valor).replace("\r", "\\r").replace("\n", "\\n") + "\t\r\n").toUtf8());
+        writeFile(
+            m_envio + "/campos_de_envio.ini",
+            bom + "LISTAVO-CAMPOS 1\tnome\tcargo\r\n" + "a@b.com\toutro\tx\r\n" +
+                ("a@b.com\t" + QString(valor).replace("\r", "\\r").replace("\n", "\\n") + "\t\r\n").toUtf8());
         QProcessEnvironment e = env();
         e.insert("LISTAVO_CAMPOS_LINHA", "2");
         QCOMPARE(runEmail({"a@b.com"}, e), QStringList{report::success("a@b.com")});
@@ -588,15 +604,19 @@ private slots:
         QFile::remove(m_envio + "/campos_de_envio.ini");
         if (comArquivo)
             writeFile(m_envio + "/campos_de_envio.ini", "LISTAVO-CAMPOS 1\tnome\r\noutro@b.com\tJoana\r\n");
-        if (comCampos)
-            writeFile(msgDir() + "/assunto.ini", "Oi \x01nome|amigo\x02, \x01nome\x02.\r\n");
+        if (comCampos) writeFile(msgDir() + "/assunto.ini", "Oi \x01nome|amigo\x02, \x01nome\x02.\r\n");
         QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
         const QJsonObject m = parse(s.message(1));
         QCOMPARE(m["headers"].toObject()["subject"].toString(),
                  comCampos ? QStringLiteral("Oi amigo, .") : QStringLiteral("Promoção de março"));
         if (!comCampos)
-            QVERIFY(m["parts"].toArray()[0].toObject()["parts"].toArray()[0].toObject()["text"].toString().startsWith(
-                QStringLiteral("Olá, ação e informação!")));
+            QVERIFY(m["parts"]
+                        .toArray()[0]
+                        .toObject()["parts"]
+                        .toArray()[0]
+                        .toObject()["text"]
+                        .toString()
+                        .startsWith(QStringLiteral("Olá, ação e informação!")));
     }
 
     // With SSL on, port 465 is TLS from the first byte, with the same certificate checks.
@@ -641,7 +661,8 @@ private slots:
         writeConfig("localhost", s.port(), false, "", true);
         const QStringList r = runEmail({"a@b.com"});
         QCOMPARE(r.size(), 1);
-        QVERIFY2(r[0].startsWith("a@b.com" + QString(report::Separador) + "ESPERA: 421 4.7.28 "), qPrintable(r[0]));
+        QVERIFY2(r[0].startsWith("a@b.com" + QString(report::Separador) + "ESPERA: 421 4.7.28 "),
+                 qPrintable(r[0]));
         QCOMPARE(s.messageCount(), 0);
         QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
     }

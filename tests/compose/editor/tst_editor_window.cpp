@@ -17,8 +17,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QLabel>
-#include <QTextBrowser>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -27,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -36,6 +35,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 using compose::Editor_Mail;
 using station::Station;
@@ -706,7 +706,8 @@ private slots:
             ed->EdAssunto->setFocus();
             digita(ed->EdAssunto, QStringLiteral("Olá "));
             campos->findChild<QAction*>("MiCampo_nome")->trigger();
-            if (ed->EdAssunto->text() != QStringLiteral("Olá «Nome»")) return "subject: " + ed->EdAssunto->text();
+            if (ed->EdAssunto->text() != QStringLiteral("Olá «Nome»"))
+                return "subject: " + ed->EdAssunto->text();
 
             Station::onModal([&](QWidget* w) {
                 auto* v = qobject_cast<compose::TFVisualizar_Email*>(w);
@@ -726,7 +727,8 @@ private slots:
             while (server.messageCount() < 2 && t.elapsed() < LongWait)
                 QTest::qWait(50);
             platform::terminateProcesses(spool() + spool::ProgramaLog);
-            while ((platform::windowExists("TFLog_Email", "Log") || ed->aguardandoRunner()) && t.elapsed() < LongWait)
+            while ((platform::windowExists("TFLog_Email", "Log") || ed->aguardandoRunner()) &&
+                   t.elapsed() < LongWait)
                 QTest::qWait(50);
             QTest::mouseClick(ed->findChild<QPushButton*>("TestButton"), Qt::LeftButton);
             if (!st->messages.isEmpty()) return st->messages.first().text;
@@ -739,10 +741,12 @@ private slots:
         QCOMPARE(textoVisto, QStringLiteral("Prezado Bruno de sua empresa «Nome»"));
 
         QCOMPARE(server.messageCount(), 3);
-        QCOMPARE(ler(spool() + spool::ListaDeEnvio), QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
+        QCOMPARE(ler(spool() + spool::ListaDeEnvio),
+                 QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
         QHash<QString, QJsonObject> por;
         for (int n = 1; n <= 3; ++n)
-            por.insert(server.envelope(n).value("rcpt_tos").toArray().at(0).toString(), partes(server.message(n)));
+            por.insert(server.envelope(n).value("rcpt_tos").toArray().at(0).toString(),
+                       partes(server.message(n)));
         QCOMPARE(por.size(), 3);
         const struct {
             const char* para;
@@ -750,10 +754,12 @@ private slots:
         } casos[] = {
             {"ana@listavo.test", QStringLiteral("Olá Ana"), QStringLiteral("Prezado Ana de Acme <b>& «Nome»"),
              "Prezado Ana de Acme &lt;b&gt;&amp; &#171;Nome&#187;"},
-            {"bruno@listavo.test", QStringLiteral("Olá Bruno"), QStringLiteral("Prezado Bruno de sua empresa «Nome»"),
+            {"bruno@listavo.test", QStringLiteral("Olá Bruno"),
+             QStringLiteral("Prezado Bruno de sua empresa «Nome»"),
              "Prezado Bruno de sua empresa &#171;Nome&#187;"},
             // The test: to the sender, with the first recipient's values.
-            {"remetente@listavo.test", QStringLiteral("Olá Ana"), QStringLiteral("Prezado Ana de Acme <b>& «Nome»"),
+            {"remetente@listavo.test", QStringLiteral("Olá Ana"),
+             QStringLiteral("Prezado Ana de Acme <b>& «Nome»"),
              "Prezado Ana de Acme &lt;b&gt;&amp; &#171;Nome&#187;"},
         };
         for (const auto& c : casos) {
@@ -761,7 +767,8 @@ private slots:
             QCOMPARE(m.value("subject").toString(), c.assunto);
             QCOMPARE(parte(m, "text/plain").value("text").toString().remove('\r').trimmed(), c.texto);
             const QString corpo = parte(m, "text/html").value("text").toString();
-            QVERIFY2(QString(corpo).remove(QRegularExpression("<[^>]*>")).contains(c.html), qPrintable(corpo));
+            QVERIFY2(QString(corpo).remove(QRegularExpression("<[^>]*>")).contains(c.html),
+                     qPrintable(corpo));
         }
         fechaRunners();
     }
