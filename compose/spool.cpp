@@ -1,5 +1,6 @@
 #include "compose/spool.h"
 
+#include "compose/campos_text.h"
 #include "compose/spool_text.h"
 #include "platform/platform.h"
 
@@ -170,11 +171,41 @@ bool Extrai_Executavel_envio_email(const QString& programFolder, QString* error)
     return true;
 }
 
+bool gravaCampos(const QString& spoolFolderPath, const Mensagem& m, QString* error) {
+    const QString path = withSeparator(spoolFolderPath) +
+                         QString::fromLatin1(m.teste ? campos::ArquivoTeste : campos::Arquivo);
+    if (m.campos.isEmpty()) {
+        QFile::remove(path);
+        return true;
+    }
+    std::vector<std::string> chaves;
+    for (const QString& c : m.campos)
+        chaves.push_back(c.toStdString());
+    std::vector<campos::Linha> linhas;
+    for (qsizetype i = 0; i < m.destinatarios.size(); ++i) {
+        campos::Linha l{m.destinatarios.at(i).toStdString(), {}};
+        for (const QString& v : m.valores.value(i))
+            l.valores.push_back(v.toStdString());
+        linhas.push_back(std::move(l));
+    }
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const std::string& linha : campos::linhasDoArquivo(chaves, linhas))
+        bytes.append(linha.data(), qsizetype(linha.size())).append("\r\n");
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit()) {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExporter& exporter,
                   QString* error) {
     const QString spoolDir = withSeparator(spoolFolderPath);
     const QString msgDir = messageFolder(spoolDir);
-    if (!writeLines(spoolDir + ListaDeEnvio, m.destinatarios, error)) return false;
+    const QString lista = m.teste ? QString::fromLatin1(campos::ListaTeste) : ListaDeEnvio;
+    if (!writeLines(spoolDir + lista, m.destinatarios, error)) return false;
+    if (!gravaCampos(spoolDir, m, error)) return false;
     Apaga_Diretorio(msgDir); // the result does not matter: the files below are written anyway
     CreatePath(msgDir);
     QString exportError;

@@ -88,7 +88,18 @@ struct Mensagem {
     QStringList destinatarios; // LsLista, one line per entry
     QString assunto;           // EdAssunto as typed
     QStringList anexos;        // LsAnexos, full paths
+    // The contact fields' keys and each recipient line's values in that order (see
+    // compose/campos_text.h); no keys: no values file.
+    QStringList campos;
+    QList<QStringList> valores;
+    // The editor's test send: the list and the values go to the test files, so the send's own
+    // list stays as it is.
+    bool teste = false;
 };
+
+// The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys
+// an old values file is removed, so it cannot be taken for this message's.
+bool gravaCampos(const QString& spoolFolder, const Mensagem& mensagem, QString* error = nullptr);
 
 // Writes the recipient list and the message folder in the fixed order. The first failure
 // stops it with `error` set (files written before stay).

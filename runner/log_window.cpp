@@ -1,4 +1,6 @@
 #include "runner/log_window.h"
+
+#include "compose/campos_text.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
@@ -87,6 +89,7 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     setWindowTitle(QStringLiteral("Log"));
     m_run = new QueueRun(std::move(startSender), this);
     m_run->setTimeoutMs(timeoutFromEnvironment());
+    m_run->setPausaMs(pausaFromEnvironment());
     m_run->setAliveCheck(&platform::processRunning);
 
     auto* central = new QWidget(this);
@@ -277,7 +280,7 @@ void TFLog_Email::carregaRitmo() {
 void TFLog_Email::BtEnviarClick() {
     if (m_semCanal) return;
     const QStringList lines =
-        spool::readLines(QDir(m_folder).filePath(spool::ListaDeEnvio)).value_or(QStringList{});
+        spool::readLines(QDir(m_folder).filePath(m_arquivoLista)).value_or(QStringList{});
     EdSucesso->clear();
     EdErro->clear();
     LbTotal->setText(QString::number(lines.size()));
@@ -310,7 +313,7 @@ void TFLog_Email::BtReenviarClick() {
     const QStringList lines = m_run->linhasParaReenviar(CkPermanentes->isChecked());
     if (lines.isEmpty()) return;
     QString erro;
-    if (!spool::writeLines(QDir(m_folder).filePath(spool::ListaDeEnvio), lines, &erro)) {
+    if (!spool::writeLines(QDir(m_folder).filePath(m_arquivoLista), lines, &erro)) {
         showStatus(erro, Cor::Vermelho);
         return;
     }
@@ -325,7 +328,7 @@ void TFLog_Email::BtReenviarClick() {
     LbPermanentes->setVisible(false);
     CkPermanentes->setChecked(false);
     carregaRitmo();
-    m_run->start(lines);
+    m_run->start(lines, false);
 }
 
 void TFLog_Email::BtCancelarClick() {
@@ -400,6 +403,11 @@ int runLogProgram(int argc, char** argv) {
     platform::WindowEndpoint endpoint(QStringLiteral("TFLog_Email"), QStringLiteral("Log"));
     TFLog_Email window(folder, emailStarter(folder));
     window.setOwnProgramFile(platform::ownProgramFile());
+    // "open teste": the editor's test send, with its own list and values; the senders are told.
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("teste")) {
+        window.setArquivoLista(QString::fromLatin1(spool::campos::ListaTeste));
+        qputenv(spool::campos::AmbienteTeste, "1");
+    }
     // A logout, `kill` or Ctrl+C closes the window as the user would, so the program ends the
     // way its window's closing ends it.
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, &window,

@@ -1,5 +1,6 @@
 #pragma once
 // The runner window "Log": summary, status line and the lists of e-mails sent and not sent.
+#include "compose/spool.h"
 #include "runner/queue_run.h"
 
 #include <QMainWindow>
@@ -27,6 +28,8 @@ public:
 
     // The program file whose processes end when the window closes; empty: none.
     void setOwnProgramFile(const QString& file) { m_programFile = file; }
+    // The recipient list of the run: "lista_de_envio.ini", or the test send's list.
+    void setArquivoLista(const QString& name) { m_arquivoLista = name; }
     QueueRun& run() { return *m_run; }
 
     // Ends every running process whose program file matches sFile.
@@ -60,6 +63,7 @@ private:
 
     QString m_folder;
     QString m_programFile;
+    QString m_arquivoLista = spool::ListaDeEnvio;
     QueueRun* m_run = nullptr;
     bool m_shown = false;
     bool m_semCanal = false;

@@ -1,6 +1,8 @@
 #include "runner/queue_run.h"
+#include "compose/campos_text.h"
 #include "runner/cmdline.h"
 #include "runner/report.h"
+#include "runner/report_text.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -32,6 +34,18 @@ int timeoutFromEnvironment() {
     bool ok = false;
     const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_TIMEOUT_MS", &ok);
     return ok && ms > 0 ? ms : DefaultTimeoutMs;
+}
+
+int pausaFromEnvironment() {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_PAUSA_MS", &ok);
+    return ok && ms > 0 ? ms : DefaultPausaMs;
+}
+
+bool pedeEspera(const QString& report) {
+    const qsizetype sep = report.indexOf(report::Separador);
+    return sep >= 0 && report.mid(sep + 1).startsWith(QLatin1String(report::texto::Espera.data(),
+                                                                    qsizetype(report::texto::Espera.size())));
 }
 
 QString lateMark() {
@@ -77,7 +91,7 @@ QueueRun::QueueRun(Starter startSender, QObject* parent)
     m_status = QStringLiteral("Não há e-mails na lista de envio");
 }
 
-void QueueRun::start(const QStringList& lines) {
+void QueueRun::start(const QStringList& lines, bool doArquivo) {
     // A sender of an earlier run we still wait for may report later; it is logged, not counted.
     if (m_hasInFlight) m_timedOut << Abandonado{m_inFlight, m_inFlightPid, -1};
     for (Abandonado& a : m_timedOut)
@@ -88,11 +102,13 @@ void QueueRun::start(const QStringList& lines) {
     m_inFlight.clear();
     m_inFlightPid = 0;
     m_naoAntes = 0;
+    m_motivoEspera.clear();
 
     m_entradas.clear();
     for (const QString& l : lines) {
         const QStringList args = splitWindowsArguments(l);
         m_entradas << Entrada{l, args.value(0)};
+        if (doArquivo) m_entradas.last().numero = int(m_entradas.size());
     }
     m_atual = 0;
     m_lista = lines;
@@ -129,7 +145,9 @@ void QueueRun::Enviar_Proximo() {
             const qint64 quando = std::max(ritmo, m_naoAntes);
             if (quando > agora) {
                 QString motivo;
-                if (m_naoAntes >= ritmo)
+                if (m_naoAntes >= ritmo && !m_motivoEspera.isEmpty())
+                    motivo = m_motivoEspera;
+                else if (m_naoAntes >= ritmo)
                     motivo = QStringLiteral("nova tentativa após recusa temporária");
                 else if (m_ritmo.intervaloSeg > 0 && !m_inicios.isEmpty() &&
                          ritmo == m_inicios.last() + qint64(m_ritmo.intervaloSeg) * 1000)
@@ -149,6 +167,7 @@ void QueueRun::Enviar_Proximo() {
                 setStatus(QStringLiteral("Enviando e-mail de número %1").arg(m_erro + m_certo + 1),
                           Cor::Navy);
             m_naoAntes = 0;
+            m_motivoEspera.clear();
             m_hasInFlight = true;
             m_inFlight = args.first();
             m_inicios << agora;
@@ -156,6 +175,7 @@ void QueueRun::Enviar_Proximo() {
                 m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
+            informaLinha();
             m_inFlightPid = m_start(args);
             return;
         }
@@ -231,6 +251,11 @@ void QueueRun::WMCopyData(const QString& text) {
     // nobody (those come from a sender that could not even start its work).
     if (late < 0 && m_hasInFlight && (!namesRecipient || names(text, m_inFlight))) {
         const bool active = m_atual >= 0 && m_atual < m_entradas.size();
+        if (active && !m_lista.isEmpty() && pedeEspera(text)) {
+            closeInFlight();
+            pausaPeloServidor(text);
+            return;
+        }
         if (active && !m_lista.isEmpty() && recusaDe(text) == Recusa::Temporaria &&
             !m_entradas[m_atual].repetido) {
             // A temporary refusal is tried once more after the interval before it counts.
@@ -269,6 +294,26 @@ void QueueRun::WMCopyData(const QString& text) {
     Atualiza_Resumo();
 }
 
+void QueueRun::pausaPeloServidor(const QString& text) {
+    // The server will refuse every message for a while: the whole run waits, and this recipient,
+    // still at the head of the list, is sent again afterwards. Nothing is counted meanwhile.
+    const QString resposta =
+        text.mid(text.indexOf(report::Separador) + 1 + qsizetype(report::texto::Espera.size()));
+    m_naoAntes = m_clock() + m_pausaMs;
+    m_motivoEspera = QStringLiteral("o servidor pediu uma pausa: ") + resposta;
+    Enviar_Proximo();
+}
+
+void QueueRun::informaLinha() {
+    // The sender finds this recipient's values by its row; a row that is not known is left out and
+    // the sender looks the recipient up by address.
+    const int numero = m_atual >= 0 && m_atual < m_entradas.size() ? m_entradas.at(m_atual).numero : 0;
+    if (numero > 0)
+        qputenv(spool::campos::AmbienteLinha, QByteArray::number(numero));
+    else
+        qunsetenv(spool::campos::AmbienteLinha);
+}
+
 void QueueRun::Timer_EsperaTimer() {
     Timer_Espera.stop();
     if (m_lista.isEmpty()) {
@@ -292,6 +337,7 @@ void QueueRun::cancel() {
     m_pausa.stop();
     m_lista.clear();
     m_naoAntes = 0;
+    m_motivoEspera.clear();
     emit listChanged(m_lista);
     emit cancelAvailableChanged(false);
     if (mudar_status) {

@@ -16,6 +16,13 @@ inline constexpr int DefaultTimeoutMs = 240000;
 // LISTAVO_LOG_TIMEOUT_MS when set to a positive number (used by tests), else 240000.
 int timeoutFromEnvironment();
 
+// How long the whole run waits when the server asks to slow down: LISTAVO_LOG_PAUSA_MS when set
+// to a positive number (used by tests), else ten minutes.
+inline constexpr int DefaultPausaMs = 600000;
+int pausaFromEnvironment();
+// A report of a sender whose server asked to slow down (421, or a 4.7.x rate limit).
+bool pedeEspera(const QString& report);
+
 // Marks added to reports that do not belong to the recipient in progress.
 QString lateMark();
 QString strayMark();
@@ -48,6 +55,8 @@ public:
     explicit QueueRun(Starter startSender, QObject* parent = nullptr);
 
     void setTimeoutMs(int ms) { Timer_Espera.setInterval(ms); }
+    void setPausaMs(int ms) { m_pausaMs = ms; }
+    int pausaMs() const { return m_pausaMs; }
     int timeoutMs() const { return Timer_Espera.interval(); }
     // Without a check every given-up sender counts as alive until it reports.
     void setAliveCheck(Alive alive) { m_alive = std::move(alive); }
@@ -56,8 +65,9 @@ public:
     // The clock for the pace (ms since the epoch); tests may replace it.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
-    // The start of the run with the loaded recipient lines.
-    void start(const QStringList& lines);
+    // The start of the run with the loaded recipient lines. `doArquivo`: the lines are those of
+    // the list file in its order, so each sender is told its row of the values file.
+    void start(const QStringList& lines, bool doArquivo = true);
     // "Cancelar Envio".
     void cancel();
     // A result report as received (text up to its first null).
@@ -100,6 +110,7 @@ private:
         QString linha, endereco;
         Resultado resultado = Resultado::Pendente;
         bool repetido = false; // a temporary refusal was already tried again
+        int numero = 0;        // row in the list file (from 1); 0 when unknown
     };
     struct Abandonado {
         QString endereco;
@@ -120,6 +131,8 @@ private:
     void closeInFlight();
     void checkFinished();
     void registra(int entrada, bool ok, const QString& text);
+    void pausaPeloServidor(const QString& text);
+    void informaLinha();
 
     Starter m_start;
     Alive m_alive;
@@ -129,6 +142,8 @@ private:
     Ritmo m_ritmo;
     QList<qint64> m_inicios;
     qint64 m_naoAntes = 0; // a retry waits until then
+    QString m_motivoEspera; // why it waits until then, when the server asked for it
+    int m_pausaMs = DefaultPausaMs;
     QStringList m_lista;
     QList<Entrada> m_entradas;
     int m_atual = -1; // index of the entry at the head of m_lista

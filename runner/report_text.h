@@ -9,6 +9,9 @@ namespace report::texto {
 inline constexpr std::string_view Sucesso = "\u00A7";   // "§"
 inline constexpr std::string_view Separador = "\u00A3"; // "£"
 inline constexpr std::string_view Erro = "ERRO: ";
+// The server asked to slow down: the runner pauses the whole run and sends this recipient again.
+// An older runner reads it as a failure, which is what it was before.
+inline constexpr std::string_view Espera = "ESPERA: ";
 
 // "§" + recipient
 inline std::string success(std::string_view recipient) {
@@ -17,6 +20,10 @@ inline std::string success(std::string_view recipient) {
 // recipient + "£" + "ERRO: " + reason
 inline std::string failure(std::string_view recipient, std::string_view reason) {
     return std::string(recipient).append(Separador).append(Erro).append(reason);
+}
+// recipient + "£" + "ESPERA: " + the server's reply
+inline std::string pause(std::string_view recipient, std::string_view reply) {
+    return std::string(recipient).append(Separador).append(Espera).append(reply);
 }
 // "ERRO: " + reason, for failures that name no recipient
 inline std::string failureWithoutRecipient(std::string_view reason) {

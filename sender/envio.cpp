@@ -3,6 +3,7 @@
 #include "compose/spool_text.h"
 #include "platform/report_channel.h"
 #include "runner/report_text.h"
+#include "sender/campos.h"
 #include "sender/mime.h"
 #include "sender/senha.h"
 #include "sender/smtp.h"
@@ -131,6 +132,7 @@ void Envio::Cria_Email() {
     for (const std::string& nome : texto::jpegPictures(m_pastaEmail))
         m.figuras.push_back(m_pastaEmail + nome);
     m.anexos = LsAnexos;
+    aplicaCampos(m, m_pasta, para);
     if (!buildMessage(m, &e.mensagem, &erro)) {
         falha(erro);
         return;
@@ -148,6 +150,9 @@ void Envio::Cria_Email() {
         break;
     case Resultado::Falhou:
         falha(r.texto);
+        break;
+    case Resultado::Espera:
+        Envia_Mensagem(report::texto::pause(para, r.texto));
         break;
     }
 }

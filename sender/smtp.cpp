@@ -65,6 +65,11 @@ std::string environment(const char* name) {
     return v ? v : "";
 }
 
+// On port 465 a server expects TLS from the first byte: STARTTLS there can only fail.
+std::string esquema(const Entrega& e) {
+    return e.ssl && e.porta == 465 ? "smtps" : "smtp";
+}
+
 Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     static Global global;
     *semLogin = false;
@@ -75,8 +80,8 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         return r;
     }
     const std::string ehlo = ehloName();
-    const std::string url =
-        "smtp://" + host + ":" + std::to_string(e.porta) + (ehlo.empty() ? std::string() : "/" + ehlo);
+    const std::string url = esquema(e) + "://" + host + ":" + std::to_string(e.porta) +
+                            (ehlo.empty() ? std::string() : "/" + ehlo);
 
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -92,7 +97,7 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     const std::string caFile = environment("SSL_CERT_FILE"), caDir = environment("SSL_CERT_DIR");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, esquema(e).c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
@@ -133,6 +138,11 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         r.tipo = Resultado::Enviado;
         return r;
     }
+    if (pedeEspera(reply.refusal)) {
+        r.tipo = Resultado::Espera;
+        r.texto = spool::texto::simplified(spool::texto::validUtf8(reply.refusal));
+        return r;
+    }
     if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
         (rc == CURLE_OPERATION_TIMEDOUT && reply.refusal.empty() && reply.current.empty())) {
         r.tipo = Resultado::SemConexao;
@@ -147,7 +157,40 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     return r;
 }
 
+bool contem(std::string_view texto, std::string_view palavra) {
+    auto baixa = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i + palavra.size() <= texto.size(); ++i) {
+        size_t k = 0;
+        while (k < palavra.size() && baixa(texto[i + k]) == palavra[k])
+            ++k;
+        if (k == palavra.size()) return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool pedeEspera(std::string_view resposta) {
+    if (resposta.size() < 3 || resposta[0] != '4') return false;
+    if (resposta.substr(0, 3) == "421") return true;
+    // The enhanced status follows the reply code: "450 4.7.28 ...".
+    size_t i = 3;
+    while (i < resposta.size() && (resposta[i] == ' ' || resposta[i] == '-'))
+        ++i;
+    if (resposta.substr(i, 4) != "4.7.") return false;
+    i += 4;
+    int detalhe = 0, digitos = 0;
+    while (i < resposta.size() && resposta[i] >= '0' && resposta[i] <= '9' && digitos < 4) {
+        detalhe = detalhe * 10 + (resposta[i++] - '0');
+        ++digitos;
+    }
+    if (digitos == 0) return false;
+    if (detalhe == 28 || (detalhe >= 500 && detalhe <= 899)) return true;
+    const std::string_view resto = resposta.substr(i);
+    for (std::string_view p : {"rate", "limit", "too many", "throttl", "slow down"})
+        if (contem(resto, p)) return true;
+    return false;
+}
 
 std::string hostInUrl(const std::string& host) {
     if (host.empty()) return {};

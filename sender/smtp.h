@@ -2,6 +2,7 @@
 // One SMTP delivery with libcurl: optional STARTTLS (required, verified) and AUTH LOGIN.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sender {
 
@@ -17,11 +18,18 @@ struct Entrega {
 };
 
 struct Resultado {
-    enum Tipo { Enviado, SemConexao, Falhou } tipo = Falhou;
+    // Espera: the server asked the sender to slow down (see pedeEspera); nothing was delivered.
+    enum Tipo { Enviado, SemConexao, Falhou, Espera } tipo = Falhou;
     std::string texto; // the failure's text: the server's reply when it refused, else the library's
 };
 
+// With SSL on, port 465 speaks TLS from the first byte (smtps); every other port STARTTLS.
 Resultado enviar(const Entrega& e);
+
+// Whether a server's reply asks the client to slow down rather than refusing this message: a 421
+// (the service closes the connection), or a 4xx whose enhanced status is 4.7.x for a rate or
+// volume limit (4.7.28 and the 4.7.5xx to 4.7.8xx throttling codes, or a 4.7.x that says so).
+bool pedeEspera(std::string_view resposta);
 
 // The host as it stands in an smtp:// address: a name (letters, digits, '-', '.', '_', or any
 // non-ASCII letter, which the library turns into its ASCII form), an IPv4 address, or an IPv6

@@ -1,5 +1,7 @@
 #include "compose/editor/documento.h"
 
+#include "compose/editor/campos.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -150,12 +152,16 @@ bool DocumentoEmail::exportHtml(const QString& path, const QString& title, const
     copy->setMetaInformation(QTextDocument::DocumentTitle, title);
     // Only ASCII is left in the text, so the declared set agrees with the file whatever the spool
     // writer chooses, and with the set the sender then declares for the part.
-    const QString html = comDeclaracao(asciiHtml(copy->toHtml()), QStringLiteral("windows-1252"));
+    const QString html =
+        comDeclaracao(asciiHtml(camposParaArquivo(copy->toHtml())), QStringLiteral("windows-1252"));
     return spool::writeLines(path, html.split(QLatin1Char('\n')), error);
 }
 
 bool DocumentoEmail::exportText(const QString& path, int lineWidth, QString* error) {
-    return spool::writeLines(path, plainTextLines(m_doc, lineWidth), error);
+    QStringList linhas = plainTextLines(m_doc, lineWidth);
+    for (QString& l : linhas)
+        l = camposParaArquivo(l);
+    return spool::writeLines(path, linhas, error);
 }
 
 QImage imageFromDataUrl(const QString& url) {

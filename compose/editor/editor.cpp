@@ -1,5 +1,6 @@
 #include "compose/editor/editor.h"
 
+#include "compose/editor/campos.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "compose/editor/envio_contatos.h"
@@ -106,10 +107,15 @@ void EnvioContatos::listavo_selecionadosClick() {
     FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     ed->LsLista.clear();
-    if (m_page->Grid->markedRows().isEmpty())
+    ed->LsValores.clear();
+    if (m_page->Grid->markedRows().isEmpty()) {
         ed->LsLista << enderecoAtual(); // even when it is empty: the runner then says so
-    else
-        ed->LsLista << enderecosMarcados();
+        ed->LsValores << valoresDaLinha(*m_page->Qy, m_page->Grid->currentRowNumber());
+    } else {
+        const Destinatarios d = destinatariosDasLinhas(*m_page->Qy, m_page->Grid->markedRows());
+        ed->LsLista << d.linhas;
+        ed->LsValores << d.valores;
+    }
     ed->mostraDestinatarios();
     ed->exec();
     FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
@@ -121,8 +127,9 @@ void EnvioContatos::Listavo_todosClick() {
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
     FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
-    ed->LsLista.clear();
-    ed->LsLista << enderecosListados();
+    const Destinatarios d = destinatariosListados(*m_page->Qy);
+    ed->LsLista = d.linhas;
+    ed->LsValores = d.valores;
     ed->mostraDestinatarios();
     ed->exec();
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);

@@ -1,5 +1,7 @@
 #include "compose/editor/editor_mail.h"
 
+#include "compose/editor/campos.h"
+
 #include "compose/editor/documento.h"
 #include "compose/editor/enderecos.h"
 #include "compose/spool.h"
@@ -521,6 +523,7 @@ void TFEditor_Mail::montaComandos() {
     mFormatar->addAction(aEspeciais);
     QMenu* mInserir = MenuBar->addMenu(QStringLiteral("&Inserir"));
     mInserir->addActions({aArquivo, aFigura, aLinha, aLink, aSimbolo});
+    QMenu* mCampos = instalaCampos(*this, mInserir);
 
     bars.value(0)->addActions({aNovo, aAbrir, aSalvar});
     bars.value(0)->addSeparator();
@@ -567,6 +570,7 @@ void TFEditor_Mail::montaComandos() {
         m.addActions({aRecortar, aCopiar, aColar});
         m.addSeparator();
         m.addActions({aTudo, aLink});
+        m.addMenu(mCampos);
         m.addSeparator();
         m.addMenu(mEstilo);
         m.addMenu(mParagrafo);
@@ -609,7 +613,7 @@ bool TFEditor_Mail::eventFilter(QObject* o, QEvent* e) {
 
 // ---- Sending -------------------------------------------------------------------------------------
 
-void TFEditor_Mail::SendButtonClick() {
+void TFEditor_Mail::envia(bool teste) {
     if (m_runner || !SendButton->isEnabled()) return;
     if (FUtil()->Avisa_Se(
             platform::windowExists(ClasseLog, TituloLog),
@@ -620,13 +624,15 @@ void TFEditor_Mail::SendButtonClick() {
     // From here until the runner answers or ends, a second click cannot start another one.
     SendButton->setEnabled(false);
 
-    spool::Mensagem m;
-    m.destinatarios = recipientLines(LsLista);
-    m.assunto = EdAssunto->text();
-    for (int i = 0; i < LsAnexos->count(); ++i)
-        m.anexos << LsAnexos->item(i)->text();
-    DocumentoEmail documento(*edtexto->document());
+    Preparo preparo;
     QString erro;
+    if (!preparaEnvio(*this, teste, &preparo, &erro)) {
+        FUtil()->Avisa_Se(true, erro, nullptr, shell::Informacao);
+        liberaEnvio();
+        return;
+    }
+    const spool::Mensagem& m = preparo.mensagem;
+    DocumentoEmail documento(*preparo.documento);
     if (!spool::Salvar_Email(m_spool, m, documento, &erro)) {
         FUtil()->Avisa_Se(true,
                           QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
@@ -647,15 +653,20 @@ void TFEditor_Mail::SendButtonClick() {
         liberaEnvio();
         return;
     }
-    const qsizetype fora = LsLista.size() - m.destinatarios.size();
-    StatusBar->showMessage(
-        QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
-        (fora > 0 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
-                  : QString()));
+    const qsizetype fora = teste ? 0 : LsLista.size() - m.destinatarios.size();
+    if (teste)
+        StatusBar->showMessage(QStringLiteral("Teste enviado para %1.").arg(m.destinatarios.value(0)));
+    else
+        StatusBar->showMessage(
+            QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
+            (fora > 0
+                 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
+                 : QString()));
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);
-    p->setArguments({QStringLiteral("open")});
+    p->setArguments(teste ? QStringList{QStringLiteral("open"), QStringLiteral("teste")}
+                          : QStringList{QStringLiteral("open")});
     p->setWorkingDirectory(m_spool);
     p->setStandardOutputFile(QProcess::nullDevice());
     p->setStandardErrorFile(QProcess::nullDevice());

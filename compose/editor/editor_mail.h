@@ -56,6 +56,8 @@ public:
 
     // The recipient list (LsLista), one address per entry, filled by the contacts page.
     QStringList LsLista;
+    // Each recipient's contact values, by the entries of LsLista (see campos.h); may be shorter.
+    QList<QStringList> LsValores;
 
     EdTexto* edtexto = nullptr;
     QLineEdit* EdAssunto = nullptr;
@@ -66,7 +68,9 @@ public:
     QStatusBar* StatusBar = nullptr;
     QMenuBar* MenuBar = nullptr;
 
-    void SendButtonClick();
+    void SendButtonClick() { envia(false); }
+    // "Enviar teste": once, to the sender's own address, with the first recipient's values.
+    void enviaTeste() { envia(true); }
     void SetupButtonClick();
     void AttachButtonClick();
     void adicionaAnexos(const QStringList& files);
@@ -96,6 +100,7 @@ protected:
     void moveEvent(QMoveEvent* e) override;
 
 private:
+    void envia(bool teste);
     void montaTela();
     void montaComandos();
     void liberaEnvio();

@@ -78,6 +78,8 @@ bool SmtpServer::start(const QString& spoolDir, const Options& o, int timeoutMs)
     if (o.noEhloStartTls) args << QStringLiteral("--no-ehlo-starttls");
     if (o.refuseStartTls) args << QStringLiteral("--refuse-starttls");
     if (o.noAuthLogin) args << QStringLiteral("--no-auth-login");
+    if (o.implicitTls) args << QStringLiteral("--implicit-tls");
+    if (o.rateLimit > 0) args << QStringLiteral("--rate-limit") << QString::number(o.rateLimit);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(timeoutMs)) {

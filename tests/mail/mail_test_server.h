@@ -32,6 +32,8 @@ struct ServerOptions {
     bool noEhloStartTls = false;
     bool refuseStartTls = false;
     bool noAuthLogin = false;
+    bool implicitTls = false; // TLS from the first byte (SMTPS), with tlsCert and tlsKey
+    int rateLimit = 0;        // the first N recipients answered "421 4.7.28" (rate limited)
 };
 
 class SmtpServer {

@@ -23,6 +23,9 @@ prove that nothing (a password least of all) travelled in clear text.
 --refuse-temp ADDR[:N]  answer the first N (default: every) RCPT TO:<ADDR> with 450 (a temporary
                   refusal), then accept it.
 --no-auth-login   offer AUTH without the LOGIN method.
+--implicit-tls    TLS from the first byte (SMTPS, as on port 465) with --tls-cert/--tls-key; no
+                  STARTTLS is offered.
+--rate-limit N    answer the first N RCPT commands with 421 4.7.28 (the sender is rate limited).
 """
 import argparse
 import asyncio
@@ -50,6 +53,8 @@ def parse_args():
     p.add_argument("--refuse-starttls", action="store_true")
     p.add_argument("--no-auth-login", action="store_true")
     p.add_argument("--refuse-temp", action="append", default=[])
+    p.add_argument("--implicit-tls", action="store_true")
+    p.add_argument("--rate-limit", type=int, default=0)
     return p.parse_args()
 
 
@@ -80,8 +85,9 @@ class Store:
 
 
 class Handler:
-    def __init__(self, store, refused, hide_starttls, refused_temp=()):
+    def __init__(self, store, refused, hide_starttls, refused_temp=(), rate_limit=0):
         self.store = store
+        self.rate_limit = rate_limit
         self.refused = {a.lower() for a in refused}
         # address -> refusals still to give (None: always)
         self.refused_temp = {}
@@ -97,6 +103,10 @@ class Handler:
         return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.rate_limit > 0:
+            self.rate_limit -= 1
+            return ("421 4.7.28 Our system has detected an unusual rate of unsolicited mail, "
+                    "try again later")
         if address.lower() in self.refused:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
         key = address.lower()
@@ -119,10 +129,10 @@ class Handler:
         return "250 Message accepted for delivery"
 
 
-def make_smtp_class(store, refuse_starttls):
+def make_smtp_class(store, refuse_starttls, implicit_tls=False):
     class Server(SMTP):
         def data_received(self, data):
-            store.wire(self._tls_protocol is not None, data)
+            store.wire(implicit_tls or self._tls_protocol is not None, data)
             super().data_received(data)
 
         async def smtp_STARTTLS(self, arg):
@@ -166,15 +176,17 @@ async def main():
         if args.tls_cert:
             tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
             tls.load_cert_chain(args.tls_cert, args.tls_key)
-        kwargs = dict(hostname="localhost", tls_context=tls, require_starttls=args.require_starttls,
-                      auth_require_tls=tls is not None, loop=loop)
+        kwargs = dict(hostname="localhost", tls_context=None if args.implicit_tls else tls,
+                      require_starttls=args.require_starttls,
+                      auth_require_tls=tls is not None and not args.implicit_tls, loop=loop)
         if args.auth:
             kwargs["authenticator"] = make_authenticator(args.auth)
         if args.no_auth_login:
             kwargs["auth_exclude_mechanism"] = ["LOGIN"]
-        handler = Handler(store, args.refuse, args.no_ehlo_starttls, args.refuse_temp)
-        cls = make_smtp_class(store, args.refuse_starttls)
-        server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port)
+        handler = Handler(store, args.refuse, args.no_ehlo_starttls, args.refuse_temp, args.rate_limit)
+        cls = make_smtp_class(store, args.refuse_starttls, args.implicit_tls)
+        server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port,
+                                          ssl=tls if args.implicit_tls else None)
 
     port = server.sockets[0].getsockname()[1]
     sys.stdout.write("READY %d\n" % port)

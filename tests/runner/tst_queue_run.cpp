@@ -369,6 +369,73 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.run.inFlight(), QString("b@x"), 20000);
     }
 
+    // A server that asks to slow down pauses the whole run; the recipient is sent again after the
+    // pause and nobody is counted as failed meanwhile. Cancel works during the pause.
+    void serverAsksForAPause_data() {
+        QTest::addColumn<bool>("cancelar");
+        QTest::newRow("goes on from that recipient") << false;
+        QTest::newRow("cancelled while waiting") << true;
+    }
+    void serverAsksForAPause() {
+        QFETCH(bool, cancelar);
+        Fixture f;
+        f.run.setPausaMs(300);
+        f.run.start({"a@x", "b@x", "c@x"});
+        f.run.WMCopyData(f.ok("a@x"));
+        f.run.WMCopyData("b@x" + Lib + "ESPERA: 421 4.7.28 unusual rate");
+        QVERIFY(f.run.pausing());
+        QVERIFY(f.failed.isEmpty());
+        QCOMPARE(f.run.erro(), 0);
+        QCOMPARE(f.run.lista(), (QStringList{"b@x", "c@x"}));
+        QVERIFY2(f.run.status().startsWith("Aguardando até "), qPrintable(f.run.status()));
+        QVERIFY2(f.run.status().contains(
+                     "e-mail de número 2 (o servidor pediu uma pausa: 421 4.7.28 unusual rate)"),
+                 qPrintable(f.run.status()));
+        QCOMPARE(f.started.size(), 2);
+        if (cancelar) {
+            f.run.cancel();
+            QVERIFY(!f.run.pausing());
+            QVERIFY(f.run.finished());
+            QTest::qWait(500);
+            QCOMPARE(f.started.size(), 2);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.started.size(), 3, 20000);
+        QCOMPARE(f.started.last(), QStringList{"b@x"});
+        // Asked again: it waits again, still without a failure.
+        f.run.WMCopyData("b@x" + Lib + "ESPERA: 421 try later");
+        QTRY_COMPARE_WITH_TIMEOUT(f.started.size(), 4, 20000);
+        f.run.WMCopyData(f.ok("b@x"));
+        f.run.WMCopyData(f.ok("c@x"));
+        QCOMPARE(f.sent, (QStringList{"a@x", "b@x", "c@x"}));
+        QVERIFY(f.failed.isEmpty());
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+    }
+
+    void pauseFromEnvironment() {
+        QCOMPARE(runner::DefaultPausaMs, 600000);
+        qputenv("LISTAVO_LOG_PAUSA_MS", "1234");
+        QCOMPARE(runner::pausaFromEnvironment(), 1234);
+        qputenv("LISTAVO_LOG_PAUSA_MS", "x");
+        QCOMPARE(runner::pausaFromEnvironment(), 600000);
+        qunsetenv("LISTAVO_LOG_PAUSA_MS");
+    }
+
+    // Each sender is told its row of the list file, so it finds its own values; a resend is not.
+    void senderToldItsRow() {
+        QStringList linhas;
+        Fixture f;
+        QueueRun run([&](const QStringList&) {
+            linhas << qEnvironmentVariable("LISTAVO_CAMPOS_LINHA");
+            return qint64(linhas.size());
+        });
+        run.start({"a@x", "", "b@x"});
+        run.WMCopyData(f.ok("a@x"));
+        run.WMCopyData(f.ok("b@x"));
+        run.start({"b@x"}, false);
+        QCOMPARE(linhas, (QStringList{"1", "3", ""}));
+    }
+
     void waitForThePaceAndCancel() {
         Fixture f;
         qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -171,6 +171,31 @@ private slots:
         QCOMPARE(p.delivered(), QStringList{"dora@listavo.test"});
     }
 
+    // A server answering 421 4.7.28 for a while: the whole run waits, says so, counts nobody as
+    // failed, then goes on from that recipient.
+    void rateLimitedServerPausesTheRun() {
+        qputenv("LISTAVO_LOG_PAUSA_MS", "1500");
+        Pipeline p;
+        mailtest::ServerOptions options;
+        options.rateLimit = 2;
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test"};
+        QVERIFY2(p.prepare(to, options), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        qunsetenv("LISTAVO_LOG_PAUSA_MS");
+        QTRY_VERIFY_WITH_TIMEOUT(p.text("LbParcial").contains("o servidor pediu uma pausa: 421 4.7.28"),
+                                 LongWait);
+        QVERIFY2(p.text("LbParcial").startsWith("Aguardando até "), qPrintable(p.text("LbParcial")));
+        QVERIFY(p.text("LbParcial").contains("e-mail de número 1"));
+        QVERIFY(p.memo("EdErro").isEmpty());
+        QCOMPARE(p.text("LbErrado"), QString("0"));
+        QVERIFY(p.button("BtCancelar")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+        QCOMPARE(p.memo("EdSucesso"), to);
+        QVERIFY(p.memo("EdErro").isEmpty());
+        QCOMPARE(p.text("LbErrado"), QString("0"));
+        QCOMPARE(p.delivered(), to);
+    }
+
     void hungServerTimesOutAndLateReportIsMatched() {
         qputenv("LISTAVO_LOG_TIMEOUT_MS", "10000");
         qputenv("LISTAVO_EMAIL_DEADLINE_MS", "300000");

@@ -510,6 +510,163 @@ private slots:
 
     // The windows come from a module beside the program; without it a run whose settings are
     // missing reports so at once instead of waiting for a dialog that cannot be shown.
+    // Each recipient's values replace the fields of subject, text and HTML; hostile values stay
+    // text in every part and add no header.
+    void fieldsPerRecipient_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado"); // in the subject and the text, with "cliente" fallback
+        QTest::addColumn<QString>("html");     // the HTML part's text around the value
+        const QString longo = QString(2000, QLatin1Char('x'));
+        QTest::newRow("plain") << "Maria"
+                               << "Maria"
+                               << "Maria";
+        QTest::newRow("empty: fallback") << ""
+                                         << "cliente"
+                                         << "cliente";
+        QTest::newRow("blanks only: fallback") << "   "
+                                               << "cliente"
+                                               << "cliente";
+        QTest::newRow("CR LF and a header") << "Ana\r\nBcc: intruso@mal.com"
+                                            << "Ana Bcc: intruso@mal.com"
+                                            << "Ana<br>Bcc: intruso@mal.com";
+        QTest::newRow("markup") << "<script>alert(1)</script>"
+                                << "<script>alert(1)</script>"
+                                << "&lt;script&gt;alert(1)&lt;/script&gt;";
+        QTest::newRow("quotes") << "O'Neil \"Zé\""
+                                << "O'Neil \"Zé\""
+                                << "O&#39;Neil &quot;Z&#233;&quot;";
+        QTest::newRow("2000 characters") << longo << longo << longo;
+        QTest::newRow("beyond Windows-1252")
+            << QStringLiteral("Łukasz 日本 ✓") << QStringLiteral("Łukasz 日本 ✓")
+            << "&#321;ukasz &#26085;&#26412; &#10003;";
+        QTest::newRow("a boundary-like line") << "--=_Part_x\r\n."
+                                              << "--=_Part_x ."
+                                              << "--=_Part_x<br>.";
+    }
+    void fieldsPerRecipient() {
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        QFETCH(QString, html);
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        QFile::remove(msgDir() + "/anexos.ini");
+        const QString nome = "\x01nome|cliente\x02", cargo = "\x01"
+                                                             "cargo\x02";
+        const QByteArray bom("\xEF\xBB\xBF");
+        writeFile(msgDir() + "/assunto.ini", bom + ("Olá " + nome + "!" + cargo + "\r\n").toUtf8());
+        writeFile(msgDir() + "/email.txt", bom + ("Prezado " + nome + ",\r\n[" + cargo + "]\r\n").toUtf8());
+        writeFile(
+            msgDir() + "/email.htm",
+            ("<html><body><p>Prezado <b>" + nome + "</b>[" + cargo + "]</p></body></html>\r\n").toUtf8());
+        // Row 2 is the recipient's; row 1 holds another contact of the same address.
+        writeFile(
+            m_envio + "/campos_de_envio.ini",
+            bom + "LISTAVO-CAMPOS 1\tnome\tcargo\r\n" + "a@b.com\toutro\tx\r\n" +
+                ("a@b.com\t" + QString(valor).replace("\r", "\\r").replace("\n", "\\n") + "\t\r\n").toUtf8());
+        QProcessEnvironment e = env();
+        e.insert("LISTAVO_CAMPOS_LINHA", "2");
+        QCOMPARE(runEmail({"a@b.com"}, e), QStringList{report::success("a@b.com")});
+        const QByteArray raw = s.message(1);
+        QVERIFY(!raw.contains("\x01") && !raw.contains("\x02"));
+        const QJsonObject m = parse(raw);
+        QCOMPARE(m["defects"].toArray().size(), 0);
+        const QJsonObject h = m["headers"].toObject();
+        QCOMPARE(h["subject"].toString(), "Olá " + esperado + "!");
+        QVERIFY(!h["names"].toVariant().toStringList().contains("Bcc", Qt::CaseInsensitive));
+        QCOMPARE(m["type"].toString(), "multipart/alternative");
+        const QJsonArray parts = m["parts"].toArray();
+        QCOMPARE(parts.size(), 2);
+        QString texto = esperado;
+        if (valor.contains("\r\n")) texto = QString(valor).replace("\r\n", "\n");
+        QCOMPARE(parts[0].toObject()["text"].toString(), "Prezado " + texto + ",\n[]\n");
+        const QJsonObject rel = parts[1].toObject();
+        const QString corpo = rel["parts"].toArray()[0].toObject()["text"].toString();
+        QVERIFY2(corpo.contains("<p>Prezado <b>" + html + "</b>[]</p>"), qPrintable(corpo.left(300)));
+        QCOMPARE(s.envelope(1)["rcpt_tos"].toArray().toVariantList(), QVariantList{"a@b.com"});
+    }
+
+    // Without a row for the recipient (or without the file) fields are empty or their fallback;
+    // an old spool, without fields, is sent as it is.
+    void fieldsWithoutValues_data() {
+        QTest::addColumn<bool>("comArquivo");
+        QTest::addColumn<bool>("comCampos");
+        QTest::newRow("values for someone else") << true << true;
+        QTest::newRow("no values file") << false << true;
+        QTest::newRow("old spool") << false << false;
+    }
+    void fieldsWithoutValues() {
+        QFETCH(bool, comArquivo);
+        QFETCH(bool, comCampos);
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        QFile::remove(m_envio + "/campos_de_envio.ini");
+        if (comArquivo)
+            writeFile(m_envio + "/campos_de_envio.ini", "LISTAVO-CAMPOS 1\tnome\r\noutro@b.com\tJoana\r\n");
+        if (comCampos) writeFile(msgDir() + "/assunto.ini", "Oi \x01nome|amigo\x02, \x01nome\x02.\r\n");
+        QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
+        const QJsonObject m = parse(s.message(1));
+        QCOMPARE(m["headers"].toObject()["subject"].toString(),
+                 comCampos ? QStringLiteral("Oi amigo, .") : QStringLiteral("Promoção de março"));
+        if (!comCampos)
+            QVERIFY(m["parts"]
+                        .toArray()[0]
+                        .toObject()["parts"]
+                        .toArray()[0]
+                        .toObject()["text"]
+                        .toString()
+                        .startsWith(QStringLiteral("Olá, ação e informação!")));
+    }
+
+    // With SSL on, port 465 is TLS from the first byte, with the same certificate checks.
+    void implicitTlsOn465_data() {
+        QTest::addColumn<bool>("certoCerto");
+        QTest::newRow("private CA") << true;
+        QTest::newRow("certificate for another host") << false;
+    }
+    void implicitTlsOn465() {
+        QFETCH(bool, certoCerto);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.port = 465;
+        o.implicitTls = true;
+        o.auth = "usuario:" + kPassword;
+        o.tlsCert = certoCerto ? m_certs.certFile : m_wrongCerts.certFile;
+        o.tlsKey = certoCerto ? m_certs.keyFile : m_wrongCerts.keyFile;
+        startServer(s, o);
+        writeConfig("localhost", 465, true, "usuario", true);
+        QProcessEnvironment e = env();
+        if (!certoCerto) e.insert("SSL_CERT_FILE", m_wrongCerts.caFile);
+        const QStringList r = runEmail({"a@b.com"}, e);
+        QCOMPARE(r.size(), 1);
+        if (certoCerto) {
+            QCOMPARE(r[0], report::success("a@b.com"));
+            QCOMPARE(s.messageCount(), 1);
+            QCOMPARE(s.envelope(1)["auth_user"].toString(), "usuario");
+            QVERIFY(!s.wireLog().contains("CLEAR "));
+        } else {
+            QVERIFY2(r[0].startsWith("a@b.com" + QString(report::Separador) + "ERRO: "), qPrintable(r[0]));
+            QCOMPARE(s.messageCount(), 0);
+            QVERIFY(!s.wireLog().contains("AUTH"));
+        }
+    }
+
+    // A server that says it is rate limited gets a report of its own, not a failure.
+    void rateLimitedIsReportedApart() {
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.rateLimit = 1;
+        startServer(s, o);
+        writeConfig("localhost", s.port(), false, "", true);
+        const QStringList r = runEmail({"a@b.com"});
+        QCOMPARE(r.size(), 1);
+        QVERIFY2(r[0].startsWith("a@b.com" + QString(report::Separador) + "ESPERA: 421 4.7.28 "),
+                 qPrintable(r[0]));
+        QCOMPARE(s.messageCount(), 0);
+        QCOMPARE(runEmail({"a@b.com"}), QStringList{report::success("a@b.com")});
+    }
+
     void withoutTheWindowsModule() {
         const QString modulo = m_envio + "/libemail_janelas.so";
         QVERIFY(QFile::rename(modulo, modulo + ".fora"));

@@ -1,6 +1,7 @@
 // The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
 // on a real database; the spool a send writes; and the built `log` and `email` delivering the
 // composed message to a real SMTP server.
+#include "compose/editor/campos.h"
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/spool.h"
@@ -15,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -32,6 +35,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 using compose::Editor_Mail;
 using station::Station;
@@ -161,6 +165,23 @@ class TstEditorWindow : public QObject {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::windowExists("TFLog_Email", "Log"), 10000);
         QTRY_VERIFY(!Editor_Mail()->aguardandoRunner());
+    }
+
+    // An SMTP server with STARTTLS under a private certificate authority, and the account file of
+    // the spool pointing at it (sender "remetente@listavo.test").
+    void servidorComConta(QTemporaryDir& dir, mailtest::SmtpServer& server) {
+        mailtest::Certificates certs;
+        QString erro;
+        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
+        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
+        mailtest::ServerOptions options;
+        options.tlsCert = certs.certFile;
+        options.tlsKey = certs.keyFile;
+        QVERIFY2(server.start(dir.filePath("received"), options), qPrintable(server.errorText()));
+        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
+                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
+                                   QString::number(server.port()), "S"},
+                                  &erro));
     }
 
 private slots:
@@ -647,22 +668,117 @@ private slots:
     // A message composed as a user would — typed text with a bold word and a link, a pasted
     // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
     // SMTP server. The spool is checked file by file, then what arrived.
+    // Fields in subject and text: each contact receives its own values, the preview shows them,
+    // and the test send reaches only the sender, with the first recipient's values.
+    void fieldsPreviewAndTestSend() {
+        Editor_Mail();
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        servidorComConta(dir, server);
+        if (QTest::currentTestFailed()) return;
+        st->addContact("Ana", "ana@listavo.test", {}, {}, {}, {}, {}, "Acme <b>&");
+        st->addContact("Bruno", "bruno@listavo.test");
+        lista();
+        QString assuntoVisto, textoVisto;
+        const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
+            ed->findChild<QAction*>("AcNovo")->trigger();
+            st->messages.clear();
+            ed->LsAnexos->clear();
+            QMenu* campos = ed->findChild<QMenu*>("MiInserirCampo");
+            if (!campos) return "no field menu";
+            ed->edtexto->setFocus();
+            digita(ed->edtexto, "Prezado ");
+            campos->findChild<QAction*>("MiCampo_nome")->trigger();
+            digita(ed->edtexto, " de ");
+            Station::onModal([](QWidget* w) {
+                auto* d = qobject_cast<compose::DialogoCampo*>(w);
+                if (!d) {
+                    w->close();
+                    return;
+                }
+                d->CbCampo->setCurrentIndex(d->CbCampo->findData("empresa"));
+                d->EdPadrao->setText("sua empresa");
+                d->accept();
+            });
+            campos->findChild<QAction*>("MiCampoComPadrao")->trigger();
+            digita(ed->edtexto, " " + compose::textoMarca("Nome", {})); // typed: stays text
+            ed->EdAssunto->clear();
+            ed->EdAssunto->setFocus();
+            digita(ed->EdAssunto, QStringLiteral("Olá "));
+            campos->findChild<QAction*>("MiCampo_nome")->trigger();
+            if (ed->EdAssunto->text() != QStringLiteral("Olá «Nome»"))
+                return "subject: " + ed->EdAssunto->text();
+
+            Station::onModal([&](QWidget* w) {
+                auto* v = qobject_cast<compose::TFVisualizar_Email*>(w);
+                if (v) {
+                    v->CbDestinatario->setCurrentIndex(1);
+                    assuntoVisto = v->LbAssunto->text();
+                    textoVisto = v->EdMensagem->toPlainText();
+                }
+                w->close();
+            });
+            QTest::mouseClick(ed->findChild<QPushButton*>("PreviewButton"), Qt::LeftButton);
+
+            QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+            if (!st->messages.isEmpty()) return st->messages.first().text;
+            QElapsedTimer t;
+            t.start();
+            while (server.messageCount() < 2 && t.elapsed() < LongWait)
+                QTest::qWait(50);
+            platform::terminateProcesses(spool() + spool::ProgramaLog);
+            while ((platform::windowExists("TFLog_Email", "Log") || ed->aguardandoRunner()) &&
+                   t.elapsed() < LongWait)
+                QTest::qWait(50);
+            QTest::mouseClick(ed->findChild<QPushButton*>("TestButton"), Qt::LeftButton);
+            if (!st->messages.isEmpty()) return st->messages.first().text;
+            while (server.messageCount() < 3 && t.elapsed() < LongWait)
+                QTest::qWait(50);
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(assuntoVisto, QStringLiteral("Assunto: Olá Bruno"));
+        QCOMPARE(textoVisto, QStringLiteral("Prezado Bruno de sua empresa «Nome»"));
+
+        QCOMPARE(server.messageCount(), 3);
+        QCOMPARE(ler(spool() + spool::ListaDeEnvio),
+                 QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
+        QHash<QString, QJsonObject> por;
+        for (int n = 1; n <= 3; ++n)
+            por.insert(server.envelope(n).value("rcpt_tos").toArray().at(0).toString(),
+                       partes(server.message(n)));
+        QCOMPARE(por.size(), 3);
+        const struct {
+            const char* para;
+            QString assunto, texto, html;
+        } casos[] = {
+            {"ana@listavo.test", QStringLiteral("Olá Ana"), QStringLiteral("Prezado Ana de Acme <b>& «Nome»"),
+             "Prezado Ana de Acme &lt;b&gt;&amp; &#171;Nome&#187;"},
+            {"bruno@listavo.test", QStringLiteral("Olá Bruno"),
+             QStringLiteral("Prezado Bruno de sua empresa «Nome»"),
+             "Prezado Bruno de sua empresa &#171;Nome&#187;"},
+            // The test: to the sender, with the first recipient's values.
+            {"remetente@listavo.test", QStringLiteral("Olá Ana"),
+             QStringLiteral("Prezado Ana de Acme <b>& «Nome»"),
+             "Prezado Ana de Acme &lt;b&gt;&amp; &#171;Nome&#187;"},
+        };
+        for (const auto& c : casos) {
+            const QJsonObject m = por.value(c.para);
+            QCOMPARE(m.value("subject").toString(), c.assunto);
+            QCOMPARE(parte(m, "text/plain").value("text").toString().remove('\r').trimmed(), c.texto);
+            const QString corpo = parte(m, "text/html").value("text").toString();
+            QVERIFY2(QString(corpo).remove(QRegularExpression("<[^>]*>")).contains(c.html),
+                     qPrintable(corpo));
+        }
+        fechaRunners();
+    }
+
     void composedMessageArrives() {
         Editor_Mail(); // the spool is made with the editor
         QTemporaryDir dir;
-        mailtest::Certificates certs;
-        QString erro;
-        QVERIFY2(mailtest::makeCertificates(dir.filePath("certs"), &certs, &erro), qPrintable(erro));
-        qputenv("SSL_CERT_FILE", QFile::encodeName(certs.caFile));
         mailtest::SmtpServer server;
-        mailtest::ServerOptions options;
-        options.tlsCert = certs.certFile;
-        options.tlsKey = certs.keyFile;
-        QVERIFY2(server.start(dir.filePath("received"), options), qPrintable(server.errorText()));
-        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
-                                  {"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                   QString::number(server.port()), "S"},
-                                  &erro));
+        servidorComConta(dir, server);
+        if (QTest::currentTestFailed()) return;
         QByteArray anexo;
         for (int i = 0; i < 3000; ++i)
             anexo += char(i * 7 % 256);
