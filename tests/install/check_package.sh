@@ -52,8 +52,9 @@ for f in usr/bin/listavo usr/bin/listavo-db; do
 done
 # The embedded engine's settings, over the Firebird packages' files on this machine.
 grep -qx 'ServerMode = SuperClassic' "$work/root/$program/firebird/firebird.conf" || fail "firebird.conf"
-grep -q 'filename = /usr/lib/x86_64-linux-gnu/firebird/3.0/intl/fbintl' \
-  "$work/root/$program/firebird/intl/fbintl.conf" || fail "intl/fbintl.conf does not name the character sets"
+cmp -s "$work/root/$program/firebird/intl/libfbintl.so" /usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so &&
+  grep -q "filename = \$(root)/intl/fbintl" \
+  "$work/root/$program/firebird/intl/fbintl.conf" || fail "firebird/intl/ does not hold the character sets"
 for link in plugins firebird.msg lib UDF; do
   target=$(readlink "$work/root/$program/firebird/$link")
   [ -e "$(realpath -m "/$program/firebird/$target")" ] || fail "firebird/$link points at $target, which is not here"
