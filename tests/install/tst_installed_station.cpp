@@ -234,7 +234,7 @@ private:
         d.login = testdb::login();
         d.connect();
         db::Transaction t(d);
-        db::Query q(t, "select count(*) from contatos");
+        db::Query q(t, "select count(*) from contatos where cod_contato > 0");
         q.open();
         return q.next() ? q.value(0).toInt() : -1;
     }
