@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -126,15 +127,7 @@ private slots:
         QCOMPARE(version(folder + "base.fdb"), QStringLiteral("2.00"));
 
         // A later start changes nothing, even when the database has been filled meanwhile.
-        {
-            db::Database d;
-            d.databaseName = folder + "base.fdb";
-            d.login = testdb::login();
-            d.connect();
-            db::Transaction t(d);
-            db::Query(t, "insert into contatos (cod_contato, nome) values (1, 'Ana')").exec();
-            t.commit();
-        }
+        addContact(folder + "base.fdb");
         QVERIFY(shell::prepareOwnStation(p, testdb::login(), &error));
         QCOMPARE(contacts(folder + "base.fdb"), 1);
     }
@@ -146,15 +139,7 @@ private slots:
         QString error;
         QVERIFY(shell::prepareOwnStation(p, testdb::login(), &error));
         const QString base = p.dataFolder + "/dados/base.fdb";
-        {
-            db::Database d;
-            d.databaseName = base;
-            d.login = testdb::login();
-            d.connect();
-            db::Transaction t(d);
-            db::Query(t, "insert into contatos (cod_contato, nome) values (1, 'Ana')").exec();
-            t.commit();
-        }
+        addContact(base);
         QVERIFY(QFile::remove(p.configFile));
         QVERIFY2(shell::prepareOwnStation(p, testdb::login(), &error), qPrintable(error));
         QVERIFY(QFileInfo::exists(p.configFile));
@@ -228,25 +213,32 @@ private:
         p.loginFolder = home.path();
         return p;
     }
-    static int contacts(const QString& base) {
-        db::Database d;
-        d.databaseName = base;
-        d.login = testdb::login();
-        d.connect();
-        db::Transaction t(d);
-        db::Query q(t, "select count(*) from contatos where cod_contato > 0");
+    // The first column of the first row of `sql` on the database file.
+    static std::unique_ptr<db::Database> attach(const QString& base) {
+        auto d = std::make_unique<db::Database>();
+        d->databaseName = base;
+        d->login = testdb::login();
+        d->connect();
+        return d;
+    }
+    static QVariant first(const QString& base, const QString& sql) {
+        const auto d = attach(base);
+        db::Transaction t(*d);
+        db::Query q(t, sql);
         q.open();
-        return q.next() ? q.value(0).toInt() : -1;
+        return q.next() ? q.value(0) : QVariant();
+    }
+    static int contacts(const QString& base) {
+        return first(base, "select count(*) from contatos where cod_contato > 0").toInt();
     }
     static QString version(const QString& base) {
-        db::Database d;
-        d.databaseName = base;
-        d.login = testdb::login();
-        d.connect();
-        db::Transaction t(d);
-        db::Query q(t, "select valor from opcoes where cod_opcao = 0");
-        q.open();
-        return q.next() ? q.value(0).toString() : QString();
+        return first(base, "select valor from opcoes where cod_opcao = 0").toString();
+    }
+    static void addContact(const QString& base) {
+        const auto d = attach(base);
+        db::Transaction t(*d);
+        db::Query(t, "insert into contatos (cod_contato, nome) values (1, 'Ana')").exec();
+        t.commit();
     }
 };
 
