@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Listavo need.
-# Usage: deps.sh [run|test]   (test adds the servers the test suite talks to)
+# Usage: deps.sh [run|test|package]   (test adds the servers the test suite talks to and the
+# package checks; package adds the tools that build the Debian package)
 set -euo pipefail
 . "$(dirname "$0")/root.sh"
 what=${1:-run}
@@ -12,9 +13,14 @@ pkgs=(
   libxlsxwriter-dev libquazip1-qt6-dev fonts-liberation2
   xdg-utils
 )
+packaging=(dpkg-dev file)
+if [ "$what" = package ]; then
+  pkgs+=("${packaging[@]}")
+fi
 if [ "$what" = test ]; then
   pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
-        poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui)
+        poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
+        "${packaging[@]}" lintian desktop-file-utils appstream)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

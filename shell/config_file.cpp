@@ -1,8 +1,12 @@
 #include "shell/config_file.h"
 
 #include "data/cp1252.h"
+#include "data/db.h"
+#include "data/schema.h"
+#include "platform/program_folder.h"
 #include "shell/settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -126,6 +130,72 @@ bool databaseFilePresent(const QString& line) {
     if (line.isEmpty()) return false;
     return QFileInfo(line + QStringLiteral("base.gdb")).isFile() ||
            QFileInfo(line + QStringLiteral("base.fdb")).isFile();
+}
+
+StationPaths stationPaths(const platform::StationFolders& folders, const QString& systemFolder) {
+    const auto path = [](const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); };
+    StationPaths p;
+    p.installed = folders.installed;
+    p.configFile = path(platform::configFile(folders, QFile::encodeName(systemFolder).toStdString()));
+    p.logFile = path(folders.settings) + QLatin1Char('/') + QLatin1String(kLogFile);
+    p.dataFolder = path(folders.data);
+    p.loginFolder = path(folders.login);
+    return p;
+}
+
+StationPaths stationPaths() {
+    return stationPaths(platform::stationFolders(), QString::fromLatin1(platform::kSystemSettingsFolder));
+}
+
+QString msgOwnStationFailed(const QString& reason) {
+    return QStringLiteral("Não foi possível preparar a base de dados deste usuário.\r\r") + reason;
+}
+
+bool prepareOwnStation(const StationPaths& paths, const db::Login& login, QString* error) {
+    if (!paths.installed || QFileInfo::exists(paths.configFile)) return true;
+    const QString folder = paths.dataFolder + QStringLiteral("/dados/");
+    const QString base = folder + QStringLiteral("base.fdb");
+    // config.ini is read as Windows-1252: a folder name it cannot hold would point nowhere.
+    if (!cp1252::canEncode(base)) {
+        *error = QStringLiteral("O nome da pasta %1 tem caracteres que o arquivo de configuração não "
+                                "comporta.")
+                     .arg(folder);
+        return false;
+    }
+    if (!QDir().mkpath(folder) || !QDir().mkpath(QFileInfo(paths.configFile).absolutePath())) {
+        *error = QStringLiteral("Não foi possível criar a pasta %1.").arg(folder);
+        return false;
+    }
+    if (!QFileInfo::exists(base)) {
+        // Made under another name and renamed, so a start cut short leaves no half-made base.fdb.
+        const QString temp = folder + QStringLiteral("base.nova.fdb");
+        QFile::remove(temp);
+        db::Database database;
+        try {
+            db::createDatabase(database, temp, login);
+            database.disconnect();
+        } catch (const db::Error& e) {
+            if (database.connected()) {
+                try {
+                    database.drop();
+                } catch (const db::Error&) {
+                }
+            }
+            QFile::remove(temp);
+            *error = e.text();
+            return false;
+        }
+        if (!QFile::rename(temp, base)) {
+            QFile::remove(temp);
+            *error = QStringLiteral("Não foi possível criar o arquivo %1.").arg(base);
+            return false;
+        }
+    }
+    if (!writeLines(paths.configFile, base + QStringLiteral("\r\n") + folder)) {
+        *error = QStringLiteral("Não foi possível gravar o arquivo %1.").arg(paths.configFile);
+        return false;
+    }
+    return true;
 }
 
 QString composeSavePath(const QString& dataFolder, const QString& title, const QString& computer) {

@@ -9,6 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+namespace db {
+struct Login;
+}
+namespace platform {
+struct StationFolders;
+}
+
 namespace shell {
 
 inline constexpr const char* kConfigFile = "config.ini";
@@ -48,6 +55,24 @@ QString defaultTitle(const QString& programFile);
 inline QString instanceLockName(const QString& title) {
     return QStringLiteral("InstanciaIniciada") + title;
 }
+
+// Where this station's files are (platform::stationFolders as paths of this program).
+struct StationPaths {
+    bool installed = false;
+    QString configFile;  // config.ini
+    QString logFile;     // logDB.ini, beside the station's own config.ini
+    QString dataFolder;  // the spool "envio" lives in it
+    QString loginFolder; // database.ini
+};
+StationPaths stationPaths(const platform::StationFolders& folders, const QString& systemFolder);
+StationPaths stationPaths();
+
+// The first start of an installed copy for a user: when config.ini does not exist, makes the
+// user's own empty database in <data folder>/dados/base.fdb (kept when it is already there) and a
+// config.ini pointing at it. True when nothing was missing or everything was made; otherwise
+// false with the reason in `error`, and no config.ini is written.
+bool prepareOwnStation(const StationPaths& paths, const db::Login& login, QString* error);
+QString msgOwnStationFailed(const QString& reason);
 
 // Index statistics are refreshed on the 1st, 10th, 20th and 30th only.
 bool isStatisticsDay(const QDate& day);

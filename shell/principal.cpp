@@ -275,16 +275,16 @@ QString TFPrincipal::savePath() const {
 bool TFPrincipal::Inicia() {
     TFUtil* util = FUtil();
     QCoreApplication::processEvents();
-    const QString dir = QCoreApplication::applicationDirPath();
-    if (!util->Carrega_Arquivo_Config(LsConfig, dir + QLatin1Char('/') + QLatin1String(shell::kConfigFile),
-                                      true))
+    // Beside the program in a build folder; in the user's settings folder when installed.
+    const shell::StationPaths station = shell::stationPaths();
+    if (!util->Carrega_Arquivo_Config(LsConfig, station.configFile, true))
         return false;
     if (!util->Verifica_Config(LsConfig, 1, true)) return false;
 
     TDmDB* dm = DmDB();
     if (!dm) return false;
     dm->setConfigLines(LsConfig);
-    if (!util->Verifica_Conexao_DB(*dm, dir + QLatin1Char('/') + QLatin1String(shell::kLogFile), true))
+    if (!util->Verifica_Conexao_DB(*dm, station.logFile, true))
         return false;
 
     try {

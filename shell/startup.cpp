@@ -4,8 +4,10 @@
 
 #include "data/db.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
 #include "shell/senha.h"
 #include "shell/util.h"
@@ -57,9 +59,16 @@ int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterSho
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     loadTranslations(app);
     const QString programDir = QCoreApplication::applicationDirPath();
+    const platform::StationFolders folders = platform::stationFolders();
+    platform::useUserLockFolder(folders);
     db::useEmbeddedConfig(programDir);
+    const StationPaths station = stationPaths();
+    // An installed copy started by a user for the first time gets a database of the user's own.
+    QString erro;
+    if (!prepareOwnStation(station, db::loadLogin(station.loginFolder), &erro))
+        util->Avisa_Se(true, msgOwnStationFailed(erro), nullptr, Erro);
     // 4. Data modules: the connection first (still closed), then the registered ones.
-    auto* dm = new TDmDB(programDir, &app);
+    auto* dm = new TDmDB(station.loginFolder, &app);
     criaModulos(*dm, &app);
     for (const auto& create : dataModules())
         create(&app);

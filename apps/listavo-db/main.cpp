@@ -3,6 +3,7 @@
 #include "data/criacao.h"
 #include "data/schema.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,6 +27,17 @@ static QString folderOf(const QString& name) {
     return slash > 0 ? path.left(slash) : QStringLiteral(".");
 }
 
+// database.ini: beside the program in a build folder, in /etc/listavo when installed.
+static QString loginFolder() {
+    return QFile::decodeName(QByteArray::fromStdString(platform::stationFolders().login));
+}
+
+// The embedded engine as listavo uses it, so both share one database file the same way.
+static void useStationEngine(const QString& programDir) {
+    platform::useUserLockFolder(platform::stationFolders());
+    db::useEmbeddedConfig(programDir);
+}
+
 int main(int argc, char** argv) {
     // Ctrl+C, a logout or `kill` wait for the current step, then the half-made database is
     // removed: held before any library starts a thread, so no thread takes them earlier.
@@ -35,11 +47,11 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("upgrade")) {
         const QString programDir = QCoreApplication::applicationDirPath();
-        db::useEmbeddedConfig(programDir);
+        useStationEngine(programDir);
         try {
             db::Database database;
             database.databaseName = args[1];
-            database.login = db::loadLogin(programDir);
+            database.login = db::loadLogin(loginFolder());
             database.connect();
             const QStringList feitas = db::upgradeDatabase(database);
             for (const QString& f : feitas)
@@ -63,7 +75,7 @@ int main(int argc, char** argv) {
     }
     const QString name = args[1];
     const QString programDir = QCoreApplication::applicationDirPath();
-    db::useEmbeddedConfig(programDir);
+    useStationEngine(programDir);
     const auto interrupted = [] { return platform::pendingTerminationSignal() != 0; };
     db::Database database;
     // Made under a temporary name and renamed when complete: a run that fails or dies midway
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
     }
     const QString provisorio = db::nomeProvisorio(name);
     try {
-        db::createDatabase(database, provisorio, db::loadLogin(programDir));
+        db::createDatabase(database, provisorio, db::loadLogin(loginFolder()));
         if (interrupted()) throw db::Error(QStringLiteral("Interrompido."));
         out << "Esquema criado em " << provisorio << "\n";
         out.flush();

@@ -6,6 +6,7 @@
 #include "compose/editor/enderecos.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
+#include "platform/program_folder.h"
 #include "shell/messages.h"
 #include "shell/util.h"
 
@@ -1095,8 +1096,11 @@ void setProgramFolder(const QString& folder) {
 
 TFEditor_Mail* Editor_Mail() {
     if (!g_editor) {
-        const QString pasta =
-            g_programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : g_programFolder;
+        // The spool sits beside the program in a build folder, in the user's data folder when
+        // installed.
+        const QString pasta = g_programFolder.isEmpty()
+                                  ? QFile::decodeName(QByteArray::fromStdString(platform::stationFolders().data))
+                                  : g_programFolder;
         g_editor = new TFEditor_Mail(pasta);
     }
     return g_editor;
