@@ -119,7 +119,9 @@ private slots:
         QTest::addColumn<bool>("retrato");
         const QStringList todos{"F. Trat.", "Nome",    "E-mail", "Cpf/Cnpj", "Endereço",
                                 "CEP",      "Bairro",  "Cidade", "Estado",   "País",
-                                "Cargo",    "Empresa", "Site",   "Telefone", "Aniversário"};
+                                "Cargo",    "Empresa", "Site",   "Telefone", "Aniversário",
+                                "Base Legal", "Data do Consentimento", "Origem do Consentimento",
+                                "Texto Apresentado"};
         Entradas padrao;
         for (const QString& r : todos)
             padrao << qMakePair(r, r == "Nome" || r == "E-mail");
