@@ -68,6 +68,10 @@ QStringList acrescimosConsentimentoDuplicados(Database& database) {
          "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
          "rdb$field_name = 'TEXTO_CONSENTIMENTO'",
          {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"}},
+        // A generator left by a table dropped by hand is taken as it is.
+        {"Gerador criado: GEN_NAO_DUPLICADOS",
+         "select 1 from rdb$generators where rdb$generator_name = 'GEN_NAO_DUPLICADOS'",
+         {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}},
         {"Tabela criada: NAO_DUPLICADOS",
          "select 1 from rdb$relations where rdb$relation_name = 'NAO_DUPLICADOS'",
          {"CREATE TABLE NAO_DUPLICADOS (COD INTEGER NOT NULL, COD_CONTATO_1 INTEGER NOT NULL, "
@@ -78,8 +82,6 @@ QStringList acrescimosConsentimentoDuplicados(Database& database) {
           "ON DELETE CASCADE, "
           "CONSTRAINT FK_NAODUP_CONTATO_2 FOREIGN KEY (COD_CONTATO_2) REFERENCES CONTATOS (COD_CONTATO) "
           "ON DELETE CASCADE)",
-          // A generator or trigger left from a half-made table is taken as it is.
-          "CREATE OR ALTER SEQUENCE GEN_NAO_DUPLICADOS",
           "CREATE OR ALTER TRIGGER TBI_NAO_DUPLICADOS FOR NAO_DUPLICADOS ACTIVE BEFORE INSERT POSITION 0 AS "
           "BEGIN IF (NEW.COD IS NULL) THEN NEW.COD = GEN_ID(GEN_NAO_DUPLICADOS, 1); END"}},
     };
