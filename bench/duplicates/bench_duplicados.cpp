@@ -33,8 +33,7 @@ double leituraCrua(db::Database& base) {
     r.start();
     db::Transaction t(base);
     for (const char* sql : {"select cod_contato, nome, email, cnpj_cpf from contatos where cod_contato > 0",
-                            "select cod_contato, ddd_ddi, telefone from contatos_telefones where cod_contato > 0 "
-                            "order by cod_contato"}) {
+                            "select cod_contato, ddd_ddi, telefone from contatos_telefones where cod_contato > 0"}) {
         db::Query q(t, QString::fromLatin1(sql));
         q.open();
         qint64 soma = 0;

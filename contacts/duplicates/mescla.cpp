@@ -21,6 +21,8 @@ QVector<Par> localiza(db::Transaction& t, const std::function<void(double)>& pro
         q.open();
         const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
         q.close();
+        // Each count reads a whole table: the window paints between them.
+        if (progresso) progresso(0);
         return n;
     };
     // Reading is most of the work; pairing the keys is quick.
@@ -46,7 +48,7 @@ QVector<Par> localiza(db::Transaction& t, const std::function<void(double)>& pro
     }
     {
         db::Query q(t, QStringLiteral("select cod_contato, ddd_ddi, telefone from contatos_telefones "
-                                      "where cod_contato > 0 order by cod_contato"));
+                                      "where cod_contato > 0"));
         q.open();
         while (q.next()) {
             l.adicionaTelefone(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());

@@ -124,7 +124,7 @@ void Localizador::adicionaTelefone(int codigo, const QString& ddd, const QString
     const QString t = chaveTelefone(ddd, numero);
     if (t.isEmpty()) return;
     QVector<int>& grupo = m_porTelefone[t];
-    // A contact with the same number twice is one member of the group.
+    // A contact with the same number twice is one member of the group (pares() also counts each once).
     if (grupo.isEmpty() || grupo.back() != codigo) grupo << codigo;
 }
 
