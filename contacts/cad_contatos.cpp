@@ -3,6 +3,7 @@
 #include "data/forms/widgets.h"
 
 #include "contacts/cad_categorias.h"
+#include "contacts/consentimento.h"
 #include "contacts/doc_edit.h"
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
@@ -301,6 +302,9 @@ void TFCad_Contatos::montaTela() {
     vc->addWidget(Grid_Categoria, 1);
     vc->addLayout(linhaTotal(LbTotal, "LbTotal", GbCategorias));
 
+    TsConsentimento_ = new TsConsentimento;
+    PageControl->addTab(TsConsentimento_, QStringLiteral("Consentimento"));
+
     // ---- bottom bar ----
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("PnBotoes"));
@@ -410,6 +414,10 @@ void TFCad_Contatos::Carrega_Campos(bool chamadaExterna, bool modoInserir, bool 
         Atualiza_Categorias();
         Atualiza_Telefones();
     }
+    // A duplicate is another person: their consent is their own to record.
+    TsConsentimento_->carrega(Codigo > 0 && !Registro_Novo
+                                  ? consentimento::le(m_modulos.DmContatos.Qy_Lista.transaction(), Codigo)
+                                  : consentimento::Registro{});
     if (Registro_Novo) Codigo = 0;
 }
 
@@ -429,6 +437,7 @@ void TFCad_Contatos::Atualiza_Categorias() {
 
 void TFCad_Contatos::Limpa_Campos() {
     FUtil()->Limpa_Campos_Form(this);
+    TsConsentimento_->limpa();
     // A new contact has nothing stored: what the field shows is what is written.
     EdCNPJ_CPF->Define_Texto(QString());
     Codigo = 0;
@@ -512,6 +521,7 @@ void TFCad_Contatos::BtConfirmarClick() {
     if (u->Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
                     QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, 2))
         return;
+    if (!TsConsentimento_->valida()) return;
 
     db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
     auto& telefones = m_modulos.DmContatos_Telefones;
@@ -540,6 +550,13 @@ void TFCad_Contatos::BtConfirmarClick() {
             EdEstado->text(), EdForma_Tratamento->text(), EdInscricao_Estadual->text(), EdNome->text(),
             EdObs->toPlainText(), EdPais->text(), EdSite->text());
         Codigo = chave;
+        if (!(TsConsentimento_->registro() == TsConsentimento_->carregado())) {
+            db::Transaction& up = m_modulos.DmContatos.Qy_Up.transaction();
+            consentimento::grava(up, Codigo, TsConsentimento_->registro());
+            up.commit();
+            TsConsentimento_->carrega(TsConsentimento_->registro());
+            if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
+        }
     } catch (const db::Error& e) {
         // The window stays as typed and the telephones and links stay pending.
         try {

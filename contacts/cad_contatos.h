@@ -16,6 +16,7 @@ class CheckDocEdit;
 class DateEdit;
 class DbGrid;
 class DbLookupCombo;
+class TsConsentimento;
 struct Modulos;
 
 class TFCad_Contatos : public QDialog {
@@ -43,6 +44,7 @@ public:
     QTabWidget* PageControl = nullptr;
     QWidget* TsDados = nullptr;
     QWidget* TsCategorias = nullptr;
+    TsConsentimento* TsConsentimento_ = nullptr; // the consent record's tab
     QGroupBox* GbDados = nullptr;
     QLineEdit* EdForma_Tratamento = nullptr;
     QLineEdit* EdNome = nullptr;

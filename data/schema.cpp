@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <vector>
 
 static void initSchemaResource() {
     Q_INIT_RESOURCE(data);
@@ -27,6 +28,76 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.create();
     database.executeScript(schemaScript());
 }
+
+namespace {
+
+// True when the one-row probe `sql` finds something.
+bool existe(Transaction& t, const char* sql) {
+    Query q(t, QString::fromLatin1(sql));
+    q.open();
+    const bool tem = q.next();
+    q.close();
+    return tem;
+}
+
+// The consent columns of CONTATOS and the table of pairs that are not duplicates, each made as
+// the schema makes it when the database lacks it.
+QStringList acrescimosConsentimentoDuplicados(Database& database) {
+    struct Acrescimo {
+        const char* descricao;
+        const char* existe;
+        std::vector<const char*> criacao;
+    };
+    static const Acrescimo acrescimos[] = {
+        {"Coluna criada: CONTATOS.BASE_LEGAL",
+         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and rdb$field_name = 'BASE_LEGAL'",
+         {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"}},
+        {"Coluna criada: CONTATOS.DATA_CONSENTIMENTO",
+         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
+         "rdb$field_name = 'DATA_CONSENTIMENTO'",
+         {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"}},
+        {"Coluna criada: CONTATOS.ORIGEM_CONSENTIMENTO",
+         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
+         "rdb$field_name = 'ORIGEM_CONSENTIMENTO'",
+         {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"}},
+        {"Coluna criada: CONTATOS.TEXTO_CONSENTIMENTO",
+         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
+         "rdb$field_name = 'TEXTO_CONSENTIMENTO'",
+         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"}},
+        // A generator left by a table dropped by hand is taken as it is.
+        {"Gerador criado: GEN_NAO_DUPLICADOS",
+         "select 1 from rdb$generators where rdb$generator_name = 'GEN_NAO_DUPLICADOS'",
+         {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}},
+        {"Tabela criada: NAO_DUPLICADOS",
+         "select 1 from rdb$relations where rdb$relation_name = 'NAO_DUPLICADOS'",
+         {"CREATE TABLE NAO_DUPLICADOS (COD INTEGER NOT NULL, COD_CONTATO_1 INTEGER NOT NULL, "
+          "COD_CONTATO_2 INTEGER NOT NULL, DATA TIMESTAMP, "
+          "CONSTRAINT PK_NAO_DUPLICADOS PRIMARY KEY (COD), "
+          "CONSTRAINT UK_NAO_DUPLICADOS UNIQUE (COD_CONTATO_1, COD_CONTATO_2), "
+          "CONSTRAINT FK_NAODUP_CONTATO_1 FOREIGN KEY (COD_CONTATO_1) REFERENCES CONTATOS (COD_CONTATO) "
+          "ON DELETE CASCADE, "
+          "CONSTRAINT FK_NAODUP_CONTATO_2 FOREIGN KEY (COD_CONTATO_2) REFERENCES CONTATOS (COD_CONTATO) "
+          "ON DELETE CASCADE)",
+          "CREATE OR ALTER TRIGGER TBI_NAO_DUPLICADOS FOR NAO_DUPLICADOS ACTIVE BEFORE INSERT POSITION 0 AS "
+          "BEGIN IF (NEW.COD IS NULL) THEN NEW.COD = GEN_ID(GEN_NAO_DUPLICADOS, 1); END"}},
+    };
+    QStringList feitas;
+    for (const Acrescimo& a : acrescimos) {
+        Transaction t(database);
+        if (existe(t, a.existe)) continue;
+        t.commit();
+        // Each definition on its own commit: the next one uses what the previous one made.
+        for (const char* sql : a.criacao) {
+            Query cria(t, QString::fromLatin1(sql));
+            cria.exec();
+            t.commit();
+        }
+        feitas << QString::fromUtf8(a.descricao);
+    }
+    return feitas;
+}
+
+} // namespace
 
 QStringList upgradeDatabase(Database& database) {
     // Indexes added to the schema after databases were made with it; each as the schema creates it.
@@ -51,6 +122,7 @@ QStringList upgradeDatabase(Database& database) {
         t.commit();
         feitas << QStringLiteral("Índice criado: %1").arg(QString::fromLatin1(i.nome));
     }
+    feitas << acrescimosConsentimentoDuplicados(database);
     return feitas;
 }
 

@@ -51,7 +51,8 @@ TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, Modul
         {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
                         "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
                         "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
-                        "c.estado, c.cidade, c.pais, c.forma_tratamento"),
+                        "c.estado, c.cidade, c.pais, c.forma_tratamento, "
+                        "c.base_legal, c.data_consentimento, c.origem_consentimento, c.texto_consentimento"),
          QStringLiteral("from contatos c"),
          QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
                         "ct.principal='P'"),
@@ -65,7 +66,12 @@ TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, Modul
                         campo("estado", "Estado", 5, 0, 5), campo("pais", "País", 20, 0, 20),
                         campo("cargo", "Cargo", 50, 0, 30), campo("empresa", "Empresa", 30, 0, 30),
                         campo("site", "Site", 50, 0, 50), campo("telefone", "Telefone", 20, 0, 20),
-                        campo("data_aniversario", "Aniversário", 12, 0, 12)});
+                        campo("data_aniversario", "Aniversário", 12, 0, 12),
+                        // The consent record, for the column choice and the export.
+                        campo("base_legal", "Base Legal", 25, 0, 25),
+                        campo("data_consentimento", "Data do Consentimento", 12, 0, 12),
+                        campo("origem_consentimento", "Origem do Consentimento", 30, 0, 30),
+                        campo("texto_consentimento", "Texto Apresentado", 50, 0, 50)});
     static const char* const Colunas =
         "nome, endereco, cep, bairro, cidade, estado, cnpj_cpf, inscricao_estadual, "
         "email, obs, cargo, empresa, site, forma_tratamento, data_aniversario, pais, "

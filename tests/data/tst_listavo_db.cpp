@@ -37,6 +37,20 @@ QStringList arquivos(const QTemporaryDir& dir) {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
 }
 
+// One statement on an attachment of its own to `file`; a select gives its first value.
+int executa(const QString& file, const QString& sql) {
+    db::Database base;
+    base.databaseName = file;
+    base.login = testdb::login();
+    base.connect();
+    db::Transaction t(base);
+    db::Query q(t, sql);
+    q.exec();
+    const int valor = q.fieldCount() > 0 ? q.value(0).toInt() : 0;
+    t.commit();
+    return valor;
+}
+
 } // namespace
 
 class ListavoDbTest : public QObject {
@@ -47,6 +61,7 @@ private slots:
     void completeDatabaseValidates();
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
+    void upgradeAddsConsentAndNotDuplicates();
 };
 
 // Interrupted while the demo contacts go in (the schema already committed), the maker removes
@@ -131,19 +146,7 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     const QString file = dir.filePath("base.fdb");
     QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
     testdb::useBuildEngine();
-    // One statement on an attachment of its own; a select gives its first value.
-    auto executa = [&](const QString& sql) {
-        db::Database base;
-        base.databaseName = file;
-        base.login = testdb::login();
-        base.connect();
-        db::Transaction t(base);
-        db::Query q(t, sql);
-        q.exec();
-        const int valor = q.fieldCount() > 0 ? q.value(0).toInt() : 0;
-        t.commit();
-        return valor;
-    };
+    auto executa = [&](const QString& sql) { return ::executa(file, sql); };
     auto indices = [&] {
         return executa("select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_DESC'");
     };
@@ -161,6 +164,39 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     falta.start(maker(), {"upgrade", dir.filePath("nenhuma.fdb")});
     QVERIFY(falta.waitForFinished(60000));
     QCOMPARE(falta.exitCode(), 1);
+}
+
+// A database made before the consent record and the "not duplicates" pairs gets both, and they work.
+void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
+    testdb::useBuildEngine();
+    auto executa = [&](const QString& sql) { return ::executa(file, sql); };
+    executa("drop table NAO_DUPLICADOS");
+    executa("alter table CONTATOS drop BASE_LEGAL, drop DATA_CONSENTIMENTO, drop ORIGEM_CONSENTIMENTO, "
+            "drop TEXTO_CONSENTIMENTO");
+    executa("insert into contatos (nome) values ('Antigo')");
+    executa("insert into contatos (nome) values ('Antigo')");
+    QProcess p;
+    p.start(maker(), {"upgrade", file});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* esperado : {"Coluna criada: CONTATOS.BASE_LEGAL", "Coluna criada: CONTATOS.TEXTO_CONSENTIMENTO",
+                                 "Tabela criada: NAO_DUPLICADOS"})
+        QVERIFY2(saida.contains(QString::fromUtf8(esperado)), qPrintable(saida));
+    executa("update contatos set base_legal = 'Consentimento', data_consentimento = '2026-05-02' where nome = 'Antigo'");
+    executa("insert into nao_duplicados (cod_contato_1, cod_contato_2) select min(cod_contato), max(cod_contato) "
+            "from contatos where nome = 'Antigo'");
+    QCOMPARE(executa("select count(*) from nao_duplicados where cod > 0"), 1);
+    // A pair goes with its contact.
+    executa("delete from contatos where nome = 'Antigo'");
+    QCOMPARE(executa("select count(*) from nao_duplicados"), 0);
+    QProcess denovo;
+    denovo.start(maker(), {"upgrade", file});
+    QVERIFY(denovo.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(denovo.readAllStandardOutput()).contains("já está atualizada"));
 }
 
 void ListavoDbTest::permissionDeniedNamesTheServiceUser() {

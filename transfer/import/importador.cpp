@@ -1,5 +1,6 @@
 #include "transfer/import/importador.h"
 
+#include "contacts/consentimento_dados.h"
 #include "data/modules/modules.h"
 #include "transfer/import/vcard.h"
 
@@ -22,6 +23,12 @@ const std::array<DefinicaoCampo, Num_Campos> Campos{{
     {"Site: ", "EdSite", "(Site)", "cksite", 9, "SITE"},
     {"D. Banc.:", "EdDados_Bancarios", "(D. Banc.)", "ckdados_bancarios", 10, "DADOS_BANCARIOS"},
     {"Contato:", "EdContato", "(Contato)", "CkContato", 14, "CONTATO"},
+    {"Base legal:", "EdBase_Legal", "(Base legal)", "ckbase_legal", 16, "BASE_LEGAL"},
+    {"Data consent.:", "EdData_Consentimento", "(Data consent.)", "ckdata_consentimento", 17, "DATA_CONSENTIMENTO"},
+    {"Origem consent.:", "EdOrigem_Consentimento", "(Origem consent.)", "ckorigem_consentimento", 18,
+     "ORIGEM_CONSENTIMENTO"},
+    {"Texto consent.:", "EdTexto_Consentimento", "(Texto consent.)", "cktexto_consentimento", 19,
+     "TEXTO_CONSENTIMENTO"},
 }};
 
 QString tituloColuna(int coluna, const Mapa& mapa) {
@@ -170,6 +177,11 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
         valores[Empresa], valores[Endereco], valores[Uf], formaTratamento, valores[Inscricao], valores[Nome],
         valores[Obs], valores[Pais], valores[Site]);
     if (chave <= 0) return false;
+    if (o.mapa[BaseLegal] >= 0 || o.mapa[DataConsentimento] >= 0 || o.mapa[OrigemConsentimento] >= 0 ||
+        o.mapa[TextoConsentimento] >= 0)
+        consentimento::grava(m_t, chave,
+                             {valores[BaseLegal].trimmed(), consentimento::dataDoTexto(valores[DataConsentimento]),
+                              valores[OrigemConsentimento], valores[TextoConsentimento]});
 
     if (o.telefones >= 0) importaTelefones(chave, codigo <= 0, celula(linha, o.telefones));
 

@@ -22,7 +22,7 @@ struct Modulos;
 
 namespace importacao {
 
-// The sixteen fields the file can bring, in the order of the mapping table (which is also the
+// The fields the file can bring, in the order of the mapping table (which is also the
 // order of the suffixes in a column's title).
 enum Campo {
     Nome,
@@ -41,6 +41,11 @@ enum Campo {
     Site,
     DadosBancarios,
     Contato,
+    // The consent record (legal basis, date, source, text shown).
+    BaseLegal,
+    DataConsentimento,
+    OrigemConsentimento,
+    TextoConsentimento,
     Num_Campos
 };
 

@@ -119,7 +119,9 @@ private slots:
         QTest::addColumn<bool>("retrato");
         const QStringList todos{"F. Trat.", "Nome",    "E-mail", "Cpf/Cnpj", "Endereço",
                                 "CEP",      "Bairro",  "Cidade", "Estado",   "País",
-                                "Cargo",    "Empresa", "Site",   "Telefone", "Aniversário"};
+                                "Cargo",    "Empresa", "Site",   "Telefone", "Aniversário",
+                                "Base Legal", "Data do Consentimento", "Origem do Consentimento",
+                                "Texto Apresentado"};
         Entradas padrao;
         for (const QString& r : todos)
             padrao << qMakePair(r, r == "Nome" || r == "E-mail");
@@ -248,7 +250,7 @@ private slots:
         QCOMPARE(st->messages[0].kind, int(shell::Erro));
         QVERIFY(st->messages[0].text.startsWith(
             QStringLiteral("Não foi possível gravar a configuração das colunas")));
-        QCOMPARE(entradas().size(), 15); // the unchecked entries are still there to choose from
+        QCOMPARE(entradas().size(), 19); // the unchecked entries are still there to choose from
         dialogo->hide();
     }
 
@@ -260,7 +262,7 @@ private slots:
         QTest::newRow("up-button") << 1 << "subir" << QStringList{"Nome", "F. Trat.", "E-mail"} << 0;
         QTest::newRow("down-key") << 0 << "-" << QStringList{"Nome", "F. Trat.", "E-mail"} << 1;
         QTest::newRow("top-stays") << 0 << "+" << QStringList{"F. Trat.", "Nome", "E-mail"} << 0;
-        QTest::newRow("bottom-stays") << 14 << "descer" << QStringList{"F. Trat.", "Nome", "E-mail"} << 14;
+        QTest::newRow("bottom-stays") << 18 << "descer" << QStringList{"F. Trat.", "Nome", "E-mail"} << 18;
         QTest::newRow("no-selection") << -1 << "subir" << QStringList{"F. Trat.", "Nome", "E-mail"} << -1;
     }
     void mover() {
@@ -285,7 +287,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             tres << dialogo->LsOpcoes->item(i)->text();
         QCOMPARE(tres, inicio);
-        QCOMPARE(dialogo->LsOpcoes->count(), 15);
+        QCOMPARE(dialogo->LsOpcoes->count(), 19);
         if (selecionadoDepois >= 0) {
             QCOMPARE(dialogo->LsOpcoes->currentRow(), selecionadoDepois);
             QCOMPARE(dialogo->LsOpcoes->currentItem()->checkState() == Qt::Checked, marcadoAntes);

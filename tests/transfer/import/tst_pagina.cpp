@@ -566,6 +566,35 @@ private slots:
         // The repeated name and the empty row are the refused ones.
         QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{"José Araújo - outro@x.com", "-"}));
     }
+
+    // The consent record comes in through the mapping; an update keeps the parts the file lacks.
+    void consentimentoMapeado() {
+        const int ana = st->addContact(QStringLiteral("Ana"), QStringLiteral("a@x"));
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, QStringLiteral("update contatos set texto_consentimento = 'Texto antigo' where cod_contato = %1")
+                               .arg(ana));
+            q.exec();
+            t.commit();
+        }
+        carrega(QStringLiteral("Ana;Consentimento;05/03/2026;Formulário do site\nBeto;Legítimo interesse;2026-01-02;\n"));
+        mapeia(BaseLegal, 2);
+        mapeia(DataConsentimento, 3);
+        mapeia(OrigemConsentimento, 4);
+        QVERIFY(pg->grid->horizontalHeaderItem(1)->text().endsWith(QStringLiteral("(Base legal)")));
+        pg->CkAtualizar->setChecked(true);
+        pg->BtImportarClick();
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
+                                      "origem_consentimento || '|' || texto_consentimento from contatos "
+                                      "where cod_contato > 0 order by cod_contato"));
+        q.open();
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        QCOMPARE(l, (QStringList{"Ana|Consentimento|2026-03-05|Formulário do site|Texto antigo",
+                                 "Beto|Legítimo interesse|2026-01-02||"}));
+    }
 };
 
 QTEST_MAIN(TstPagina)

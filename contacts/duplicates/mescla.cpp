@@ -1,0 +1,269 @@
+#include "contacts/duplicates/mescla.h"
+
+#include <QDate>
+
+namespace duplicados {
+
+namespace {
+
+QString digitos(const QString& s) {
+    QString d;
+    for (QChar c : s)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+} // namespace
+
+QVector<Par> localiza(db::Transaction& t, const std::function<void(double)>& progresso, QHash<int, QString>* nomes) {
+    auto conta = [&](const char* sql) {
+        db::Query q(t, QString::fromLatin1(sql));
+        q.open();
+        const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+        q.close();
+        // Each count reads a whole table: the window paints between them.
+        if (progresso) progresso(0);
+        return n;
+    };
+    // Reading is most of the work; pairing the keys is quick.
+    const qint64 contatos = conta("select count(*) from contatos where cod_contato > 0");
+    const qint64 telefones = conta("select count(*) from contatos_telefones where cod_contato > 0");
+    const double total = double(qMax<qint64>(1, contatos + telefones));
+    qint64 lidos = 0;
+    auto avanca = [&] {
+        if (progresso && ++lidos % 500 == 0) progresso(0.9 * double(lidos) / total);
+    };
+    Localizador l;
+    {
+        db::Query q(t, QStringLiteral("select cod_contato, nome, email, cnpj_cpf from contatos where cod_contato > 0"));
+        q.open();
+        while (q.next()) {
+            const int codigo = q.value(0).toInt();
+            const QString nome = q.value(1).toString().trimmed();
+            l.adicionaContato(codigo, nome, q.value(2).toString(), q.value(3).toString());
+            if (nomes) nomes->insert(codigo, nome);
+            avanca();
+        }
+        q.close();
+    }
+    {
+        db::Query q(t, QStringLiteral("select cod_contato, ddd_ddi, telefone from contatos_telefones "
+                                      "where cod_contato > 0"));
+        q.open();
+        while (q.next()) {
+            l.adicionaTelefone(q.value(0).toInt(), q.value(1).toString(), q.value(2).toString());
+            avanca();
+        }
+        q.close();
+    }
+    QSet<quint64> ignorados;
+    {
+        db::Query q(t, QStringLiteral("select cod_contato_1, cod_contato_2 from nao_duplicados"));
+        q.open();
+        while (q.next())
+            ignorados.insert(idPar(q.value(0).toInt(), q.value(1).toInt()));
+        q.close();
+    }
+    QVector<Par> pares = l.pares(ignorados, [&](double f) {
+        if (progresso) progresso(0.9 + 0.1 * f);
+    });
+    if (nomes) {
+        // Only the names the list shows are kept.
+        QHash<int, QString> usados;
+        for (const Par& p : pares) {
+            usados.insert(p.contato1, nomes->value(p.contato1));
+            usados.insert(p.contato2, nomes->value(p.contato2));
+        }
+        nomes->swap(usados);
+    }
+    return pares;
+}
+
+void marcaNaoDuplicados(db::Transaction& t, int contato1, int contato2) {
+    db::Query q(t, QStringLiteral("update or insert into nao_duplicados (cod_contato_1, cod_contato_2, data) "
+                                  "values (:a, :b, current_timestamp) matching (cod_contato_1, cod_contato_2)"));
+    q.bind(QStringLiteral("a"), qMin(contato1, contato2));
+    q.bind(QStringLiteral("b"), qMax(contato1, contato2));
+    q.exec();
+}
+
+const std::vector<CampoMescla>& camposMescla() {
+    static const std::vector<CampoMescla> campos{
+        {"Nome", {"NOME"}},
+        {"F. Tratamento", {"FORMA_TRATAMENTO"}},
+        {"E-mail", {"EMAIL"}},
+        {"CNPJ/CPF", {"CNPJ_CPF"}},
+        {"Insc. Estadual", {"INSCRICAO_ESTADUAL"}},
+        {"Data Nasc.", {"DATA_ANIVERSARIO"}},
+        {"Empresa", {"EMPRESA"}},
+        {"Contato", {"CONTATO"}},
+        {"Cargo", {"CARGO"}},
+        {"Site", {"SITE"}},
+        {"Endereço", {"ENDERECO"}},
+        {"CEP", {"CEP"}},
+        {"Bairro", {"BAIRRO"}},
+        {"Cidade", {"CIDADE"}},
+        {"UF", {"ESTADO"}},
+        {"País", {"PAIS"}},
+        {"Dados Bancários", {"DADOS_BANCARIOS"}},
+        {"Obs", {"OBS"}, true},
+        {"Consentimento", {"BASE_LEGAL", "DATA_CONSENTIMENTO", "ORIGEM_CONSENTIMENTO", "TEXTO_CONSENTIMENTO"}},
+    };
+    return campos;
+}
+
+QHash<QString, QVariant> valoresDoContato(db::Transaction& t, int contato) {
+    QStringList colunas;
+    for (const CampoMescla& c : camposMescla())
+        for (const char* col : c.colunas)
+            colunas << QString::fromLatin1(col);
+    db::Query q(t, QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) +
+                       QStringLiteral(" from contatos where cod_contato = :c"));
+    q.bind(QStringLiteral("c"), contato);
+    q.open();
+    QHash<QString, QVariant> r;
+    if (q.next())
+        for (int i = 0; i < colunas.size(); ++i)
+            r.insert(colunas[i], q.value(i));
+    q.close();
+    return r;
+}
+
+QString textoDoCampo(const CampoMescla& campo, const QHash<QString, QVariant>& valores) {
+    QStringList partes;
+    for (const char* col : campo.colunas) {
+        const QVariant v = valores.value(QString::fromLatin1(col));
+        const QString s = v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                         : v.toString().trimmed();
+        if (!s.isEmpty()) partes << s;
+    }
+    return partes.join(QStringLiteral(" — "));
+}
+
+QStringList telefonesDoContato(db::Transaction& t, int contato) {
+    db::Query q(t, QStringLiteral("select ddd_ddi, telefone, principal from contatos_telefones "
+                                  "where cod_contato = :c order by cod_telefone"));
+    q.bind(QStringLiteral("c"), contato);
+    q.open();
+    QStringList r;
+    while (q.next()) {
+        const QString ddd = q.value(0).toString().trimmed();
+        QString s = ddd.isEmpty() ? q.value(1).toString().trimmed()
+                                  : QStringLiteral("(") + ddd + QStringLiteral(") ") + q.value(1).toString().trimmed();
+        if (q.value(2).toString().trimmed() == QLatin1String("P")) s += QStringLiteral(" (principal)");
+        r << s;
+    }
+    q.close();
+    return r;
+}
+
+QStringList categoriasDoContato(db::Transaction& t, int contato) {
+    db::Query q(t, QStringLiteral("select c.nome from contatos_categorias cc join categorias c on "
+                                  "c.cod_categoria = cc.cod_categoria where cc.cod_contato = :c order by c.nome"));
+    q.bind(QStringLiteral("c"), contato);
+    q.open();
+    QStringList r;
+    while (q.next())
+        r << q.value(0).toString().trimmed();
+    q.close();
+    return r;
+}
+
+void mescla(db::Transaction& t, int fica, int sai, const QHash<QString, QVariant>& valores) {
+    if (fica <= 0 || sai <= 0 || fica == sai) throw db::Error(QStringLiteral("Par de contatos inválido."));
+    // The merged values first: a contact another station holds stops everything here.
+    if (!valores.isEmpty()) {
+        QStringList sets;
+        QStringList colunas = valores.keys();
+        colunas.sort();
+        for (int i = 0; i < colunas.size(); ++i) {
+            bool conhecida = false;
+            for (const CampoMescla& c : camposMescla())
+                for (const char* col : c.colunas)
+                    conhecida = conhecida || colunas[i] == QLatin1String(col);
+            // Column names are the program's own; anything else is refused, not pasted in.
+            if (!conhecida) throw db::Error(QStringLiteral("Campo desconhecido: %1").arg(colunas[i]));
+            sets << colunas[i] + QStringLiteral(" = :v") + QString::number(i);
+        }
+        db::Query up(t, QStringLiteral("update contatos set ") + sets.join(QStringLiteral(", ")) +
+                            QStringLiteral(" where cod_contato = :fica"));
+        for (int i = 0; i < colunas.size(); ++i) {
+            QVariant v = valores.value(colunas[i]);
+            // Text columns hold the empty string, never null; dates may be null.
+            if (v.isNull() && !colunas[i].startsWith(QLatin1String("DATA_"))) v = QString("");
+            up.bind(QStringLiteral("v") + QString::number(i), v);
+        }
+        up.bind(QStringLiteral("fica"), fica);
+        up.exec();
+        if (up.rowsAffected() != 1) throw db::Error(QStringLiteral("O contato não existe mais."));
+    }
+
+    // Telephones: those `fica` has, by their digits.
+    QSet<QString> tem;
+    bool temPrincipal = false;
+    {
+        db::Query q(t, QStringLiteral("select ddd_ddi, telefone, principal from contatos_telefones where cod_contato = :c"));
+        q.bind(QStringLiteral("c"), fica);
+        q.open();
+        while (q.next()) {
+            tem.insert(digitos(q.value(0).toString()) + QLatin1Char('|') + digitos(q.value(1).toString()));
+            temPrincipal = temPrincipal || q.value(2).toString().trimmed() == QLatin1String("P");
+        }
+        q.close();
+    }
+    struct Telefone {
+        int codigo;
+        QString chave;
+        bool principal;
+    };
+    QVector<Telefone> deSai;
+    {
+        db::Query q(t, QStringLiteral("select cod_telefone, ddd_ddi, telefone, principal from contatos_telefones "
+                                      "where cod_contato = :c order by cod_telefone"));
+        q.bind(QStringLiteral("c"), sai);
+        q.open();
+        while (q.next())
+            deSai.append({q.value(0).toInt(),
+                          digitos(q.value(1).toString()) + QLatin1Char('|') + digitos(q.value(2).toString()),
+                          q.value(3).toString().trimmed() == QLatin1String("P")});
+        q.close();
+    }
+    db::Query apagaTel(t, QStringLiteral("delete from contatos_telefones where cod_telefone = :t"));
+    db::Query moveTel(t, QStringLiteral("update contatos_telefones set cod_contato = :fica, principal = :p "
+                                        "where cod_telefone = :t"));
+    for (const Telefone& tel : deSai) {
+        if (tem.contains(tel.chave)) {
+            apagaTel.bind(QStringLiteral("t"), tel.codigo);
+            apagaTel.exec();
+            continue;
+        }
+        tem.insert(tel.chave);
+        const bool principal = tel.principal && !temPrincipal;
+        temPrincipal = temPrincipal || principal;
+        moveTel.bind(QStringLiteral("fica"), fica);
+        moveTel.bind(QStringLiteral("p"), principal ? QStringLiteral("P") : QStringLiteral(""));
+        moveTel.bind(QStringLiteral("t"), tel.codigo);
+        moveTel.exec();
+    }
+
+    // Categories: the links `fica` already has go, the others move.
+    {
+        db::Query q(t, QStringLiteral("delete from contatos_categorias s where s.cod_contato = :sai and exists "
+                                      "(select 1 from contatos_categorias f where f.cod_contato = :fica and "
+                                      "f.cod_categoria = s.cod_categoria)"));
+        q.bind(QStringLiteral("sai"), sai);
+        q.bind(QStringLiteral("fica"), fica);
+        q.exec();
+        db::Query m(t, QStringLiteral("update contatos_categorias set cod_contato = :fica where cod_contato = :sai"));
+        m.bind(QStringLiteral("sai"), sai);
+        m.bind(QStringLiteral("fica"), fica);
+        m.exec();
+    }
+    // `sai` goes (its "not duplicates" pairs with it).
+    db::Query apaga(t, QStringLiteral("delete from contatos where cod_contato = :sai"));
+    apaga.bind(QStringLiteral("sai"), sai);
+    apaga.exec();
+    if (apaga.rowsAffected() != 1) throw db::Error(QStringLiteral("O contato não existe mais."));
+}
+
+} // namespace duplicados
