@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Listavo need.
-# Usage: deps.sh [run|test]   (test adds the servers the test suite talks to)
+# Usage: deps.sh [run|test|fuzz]   (test adds the servers the test suite talks to; fuzz adds clang
+# for the libFuzzer targets of tests/fuzz, which the test run does not build)
 set -euo pipefail
 . "$(dirname "$0")/root.sh"
 what=${1:-run}
@@ -15,6 +16,9 @@ pkgs=(
 if [ "$what" = test ]; then
   pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
         poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui)
+fi
+if [ "$what" = fuzz ]; then
+  pkgs+=(clang-14)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
