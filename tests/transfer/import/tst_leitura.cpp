@@ -847,6 +847,23 @@ private slots:
         QVERIFY2(carregaXls(original).ok(), "the untouched workbook reads");
     }
 
+    // Files on which FreeXL reads outside its own buffers (found by tests/fuzz): refused in its
+    // child process, nothing read, this process unharmed.
+    void xlsQueFalhaNoLeitor_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::newRow("conversao de texto 1") << "freexl-iconv-1.xls";
+        QTest::newRow("conversao de texto 2") << "freexl-iconv-2.xls";
+    }
+    void xlsQueFalhaNoLeitor() {
+        QFETCH(QString, arquivo);
+        const QString caminho = qEnvironmentVariable("LISTAVO_SOURCE") + QStringLiteral("/tests/transfer/import/fixtures/") + arquivo;
+        QVERIFY(QFile::exists(caminho));
+        for (const Leitura& r : {carregaXls(caminho), carregaTexto(caminho)}) {
+            QVERIFY(!r.ok());
+            QVERIFY(r.tabela.linhas.isEmpty());
+        }
+    }
+
     // The child's answer is outside input too: a damaged one is refused.
     void xlsRespostaDanificada_data() {
         QTest::addColumn<QByteArray>("dados");
