@@ -32,6 +32,17 @@ QByteArray latin(const char* s) {
     return QByteArray(s);
 }
 
+// `esperado` is the table, or "!" for a refusal that leaves no rows.
+void confere(const Leitura& r, const QString& esperado) {
+    if (esperado == QLatin1String("!")) {
+        QVERIFY2(!r.ok(), qPrintable(linhasDe(r.tabela).left(200)));
+        QVERIFY(r.tabela.linhas.isEmpty());
+    } else {
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(linhasDe(r.tabela), esperado);
+    }
+}
+
 // An .ods content.xml around the given rows (one table).
 QByteArray conteudoOds(const QByteArray& linhas) {
     return "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -56,6 +67,14 @@ QByteArray celulaXlsx(const char* ref, const char* texto) {
 class TstLeitura : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+
+    // Writes `bytes` to a file of that name in the test folder.
+    QString escreve(const QString& nome, const QByteArray& bytes) {
+        const QString arquivo = dir.filePath(nome);
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        return arquivo;
+    }
 
     // Converts a UTF-8 CSV with LibreOffice (Brazilian locale, dates and numbers recognised).
     QString converte(const QString& csv, const QString& formato) {
@@ -717,19 +736,12 @@ private slots:
         QFETCH(QByteArray, ods);
         QFETCH(QByteArray, xlsx);
         QFETCH(QString, esperado);
-        const Leitura r = !ods.isEmpty() ? leOds(ods) : leXlsx({}, {}, {}, {}, xlsx);
-        if (esperado == QLatin1String("!")) {
-            QVERIFY2(!r.ok(), qPrintable(linhasDe(r.tabela).left(200)));
-            QVERIFY(r.tabela.linhas.isEmpty());
-        } else {
-            QVERIFY2(r.ok(), qPrintable(r.erro));
-            QCOMPARE(linhasDe(r.tabela), esperado);
-        }
+        confere(!ods.isEmpty() ? leOds(ods) : leXlsx({}, {}, {}, {}, xlsx), esperado);
     }
 
     // Quotes that never close: every line stands alone, and a quote that closes within a hundred
     // lines still joins them. (The cost of the first case grew with the square of the lines; see
-    // bench/transfer for its measure.)
+    // bench_leitura for its measure.)
     void aspasSemFim_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("linhas");
@@ -804,11 +816,7 @@ private slots:
     void binario() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, lido);
-        const QString arquivo = dir.filePath(QStringLiteral("binario.txt"));
-        QFile f(arquivo);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        const QString arquivo = escreve(QStringLiteral("binario.txt"), bytes);
         const Leitura texto = carregaTexto(arquivo);
         QCOMPARE(texto.ok(), lido);
         if (lido)
@@ -835,12 +843,7 @@ private slots:
         QVERIFY(d > 0);
         const QByteArray falsas("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12);
         bytes.replace(d + 4, 12, falsas);
-        const QString arquivo = dir.filePath(QStringLiteral("dimensoes.xls"));
-        QFile g(arquivo);
-        QVERIFY(g.open(QIODevice::WriteOnly));
-        g.write(bytes);
-        g.close();
-        const Leitura r = carregaXls(arquivo);
+        const Leitura r = carregaXls(escreve(QStringLiteral("dimensoes.xls"), bytes));
         QVERIFY(!r.ok());
         QVERIFY2(r.erro.contains(QStringLiteral("grande demais")), qPrintable(r.erro));
         QVERIFY(r.tabela.linhas.isEmpty());
@@ -880,13 +883,7 @@ private slots:
     void xlsRespostaDanificada() {
         QFETCH(QByteArray, dados);
         QFETCH(QString, esperado);
-        const Leitura r = decodificaXls(std::string_view(dados.constData(), size_t(dados.size())));
-        if (esperado == QLatin1String("!")) {
-            QVERIFY(!r.ok());
-        } else {
-            QVERIFY2(r.ok(), qPrintable(r.erro));
-            QCOMPARE(linhasDe(r.tabela), esperado);
-        }
+        confere(decodificaXls(std::string_view(dados.constData(), size_t(dados.size()))), esperado);
     }
 
     // Broken quoted-printable escapes stay the text they are.
