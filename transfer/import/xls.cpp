@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <freexl.h>
 #include <vector>
 
@@ -170,11 +170,16 @@ GlobaisXls leGlobaisXls(std::string_view arquivo) {
 }
 
 std::string extraiXls(const std::string& caminho) {
+    // Plain stdio: the child of a threaded program keeps to calls that take no lock another
+    // thread might have held.
     std::string bytes;
-    {
-        std::ifstream f(caminho, std::ios::binary);
-        if (!f) return std::string(1, Invalida);
-        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (std::FILE* f = std::fopen(caminho.c_str(), "rb")) {
+        char bloco[65536];
+        for (size_t n; (n = std::fread(bloco, 1, sizeof bloco, f)) > 0 && bytes.size() <= size_t(Max_Bytes_Xls);)
+            bytes.append(bloco, n);
+        std::fclose(f);
+    } else {
+        return std::string(1, Invalida);
     }
     const GlobaisXls g = leGlobaisXls(bytes);
     std::string().swap(bytes);
