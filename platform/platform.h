@@ -2,10 +2,13 @@
 // The operating-system layer: everything the programs need from the OS beyond Qt's widgets
 // lives behind this header. No other folder includes OS headers.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <string>
 
 class QLocalServer;
 
@@ -95,6 +98,31 @@ QString ownProgramFile();
 // reaped when it ends, so that it never lingers as a zombie that a liveness check would take for
 // a running program. Returns its pid, 0 when it could not be started.
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments);
+
+// ---- Work in a child process ----------------------------------------------------------------
+// For a library that parses outside files and has crashed on some: runIsolated() runs `work` in
+// a short-lived copy of this process (fork, no exec) whose memory growth, CPU time and wall time
+// are limited, and hands back the bytes `work` returned. A crash, a refusal by the memory limit
+// or a hang there ends the child only. The child resets the termination signals to their
+// defaults, makes no core file, runs `work`, writes its result to a pipe and leaves with _exit
+// (no handlers, no destructors). Only the calling thread exists in the child, so `work` must
+// keep to plain C library calls (glibc's allocator is safe after fork) and the parsing library
+// itself: no Qt, no database; should it block on a lock some other thread held, the time limit
+// ends it.
+struct IsolationLimits {
+    qint64 memoryBytes = 256LL * 1024 * 1024; // address space beyond what the process had
+    int cpuSeconds = 60;
+    int wallMs = 120000;
+    qint64 outputBytes = 512LL * 1024 * 1024;
+};
+struct IsolatedRun {
+    enum Outcome { Finished, Crashed, TimedOut, TooMuchOutput, NotStarted };
+    Outcome outcome = NotStarted;
+    int exitCode = 0; // Finished: what the child ended with (0 when `work` returned)
+    int signal = 0;   // Crashed: the signal that ended it
+    QByteArray output;
+};
+IsolatedRun runIsolated(const std::function<std::string()>& work, const IsolationLimits& limits = {});
 
 // ---- Termination signals ---------------------------------------------------------------------
 // Delivers SIGTERM, SIGINT and SIGHUP (a logout, `kill`, Ctrl+C) to the event loop as received(),

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Listavo need.
-# Usage: deps.sh [run|test|package]   (test adds the servers the test suite talks to and the
-# package checks; package adds the tools that build the Debian package)
+# Usage: deps.sh [run|test|package|fuzz]   (test adds the servers the test suite talks to and the
+# package checks; package adds the tools that build the Debian package; fuzz adds clang for the
+# libFuzzer targets of tests/fuzz, which the test run does not build)
 set -euo pipefail
 . "$(dirname "$0")/root.sh"
 what=${1:-run}
@@ -21,6 +22,9 @@ if [ "$what" = test ]; then
   pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
         poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
         "${packaging[@]}" lintian desktop-file-utils appstream)
+fi
+if [ "$what" = fuzz ]; then
+  pkgs+=(clang-14)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

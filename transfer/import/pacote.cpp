@@ -1,8 +1,12 @@
 #include "transfer/import/pacote.h"
 
 #include "transfer/import/celulas.h"
+#include "transfer/import/coletor.h"
+#include "transfer/import/conteudo.h"
+#include "transfer/import/xls.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -58,51 +62,9 @@ private:
     qint64 m_lidos = 0;
 };
 
-// Collects non-empty cells and turns their bounds into a table.
-class Coletor {
-public:
-    QString erro;
-    bool poe(qint64 linha, qint64 coluna, const QString& texto) {
-        if (texto.isEmpty()) return true;
-        if (linha >= Max_Linhas || coluna >= Max_Colunas || linha < 0 || coluna < 0) {
-            erro = QStringLiteral("A planilha é grande demais para a importação.");
-            return false;
-        }
-        m_celulas[int(linha)][int(coluna)] = texto;
-        m_colMin = std::min(m_colMin, int(coluna));
-        m_colMax = std::max(m_colMax, int(coluna));
-        return true;
-    }
-    Leitura tabela() {
-        Leitura r;
-        if (!erro.isEmpty()) {
-            r.erro = erro;
-            return r;
-        }
-        if (m_celulas.empty()) return r;
-        const int primeira = m_celulas.begin()->first, ultima = m_celulas.rbegin()->first;
-        const int largura = m_colMax - m_colMin + 1;
-        if (qint64(ultima - primeira + 1) * largura > Max_Celulas) {
-            r.erro = QStringLiteral("A planilha é grande demais para a importação.");
-            return r;
-        }
-        for (int l = primeira; l <= ultima; ++l) {
-            QStringList linha;
-            linha.resize(largura);
-            auto it = m_celulas.find(l);
-            if (it != m_celulas.end())
-                for (const auto& [c, t] : it->second)
-                    linha[c - m_colMin] = t;
-            r.tabela.acrescenta(std::move(linha));
-        }
-        r.tabela.colunas = largura;
-        return r;
-    }
-
-private:
-    std::map<int, std::map<int, QString>> m_celulas;
-    int m_colMin = Max_Colunas, m_colMax = -1;
-};
+QString celulaLonga() {
+    return QStringLiteral("Uma célula da planilha tem mais de %1 caracteres.").arg(Max_Texto_Celula);
+}
 
 QString erroXml(const QXmlStreamReader& x, const QString& parte) {
     return QStringLiteral("A parte \"%1\" não é um XML válido: %2").arg(parte, x.errorString());
@@ -114,14 +76,14 @@ QString erroXml(const QXmlStreamReader& x, const QString& parte) {
 bool referencia(QStringView ref, qint64& linha, qint64& coluna) {
     qint64 c = 0, l = 0;
     int i = 0;
-    while (i < ref.size() && ref[i].isLetter() && i < 4) {
+    while (i < ref.size() && i < 4 && ref[i].toUpper() >= QLatin1Char('A') && ref[i].toUpper() <= QLatin1Char('Z')) {
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
         ++i;
     }
     if (i == 0 || i >= ref.size()) return false;
     for (; i < ref.size(); ++i) {
-        if (!ref[i].isDigit() || l > 100000000) return false;
-        l = l * 10 + ref[i].digitValue();
+        if (ref[i] < QLatin1Char('0') || ref[i] > QLatin1Char('9') || l > 100000000) return false;
+        l = l * 10 + (ref[i].unicode() - '0');
     }
     if (l < 1) return false;
     linha = l - 1;
@@ -219,12 +181,22 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
     Coletor col;
     QXmlStreamReader x(planilha);
     qint64 linha = -1, coluna = -1;
-    while (!x.atEnd() && col.erro.isEmpty()) {
+    while (!x.atEnd() && col.erro().isEmpty()) {
         x.readNext();
         if (!x.isStartElement()) continue;
         if (x.name() == QLatin1String("row")) {
             const auto rr = x.attributes().value(QLatin1String("r"));
-            linha = rr.isEmpty() ? linha + 1 : rr.toLongLong() - 1;
+            if (rr.isEmpty()) {
+                linha = avanca(linha, 1, Max_Linhas);
+            } else {
+                bool ok = false;
+                const qint64 n = rr.toLongLong(&ok);
+                if (!ok || n < 1) {
+                    r.erro = QStringLiteral("A planilha tem um número de linha inválido.");
+                    return r;
+                }
+                linha = std::min<qint64>(n, Max_Linhas + 1) - 1; // past the limit: refused if it holds a value
+            }
             coluna = -1;
         } else if (x.name() == QLatin1String("c")) {
             const auto a = x.attributes();
@@ -235,7 +207,7 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
                 r.erro = QStringLiteral("A planilha tem uma referência de célula inválida.");
                 return r;
             }
-            coluna = c;
+            coluna = std::min<qint64>(c, Max_Colunas);
             QString valor, texto;
             bool temValor = false;
             while (!x.atEnd()) {
@@ -278,6 +250,10 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
                 else
                     celula = formataNumero(v);
             }
+            if (celula.size() > Max_Texto_Celula) {
+                r.erro = celulaLonga();
+                return r;
+            }
             col.poe(l, c, celula);
         }
     }
@@ -288,39 +264,68 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
     return col.tabela();
 }
 
-Leitura carregaXlsx(const QString& arquivo) {
+QString planilhaAtivaXlsx(const QByteArray& workbook, const QByteArray& rels) {
+    // The sheets in tab order (their relationship ids) and the tab the workbook view shows.
+    QStringList ids;
+    qint64 ativa = 0;
+    {
+        QXmlStreamReader x(workbook);
+        bool vista = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (!x.isStartElement()) continue;
+            if (x.name() == QLatin1String("workbookView") && !vista) {
+                vista = true;
+                bool ok = false;
+                const qint64 n = x.attributes().value(QLatin1String("activeTab")).toLongLong(&ok);
+                ativa = ok && n >= 0 ? n : 0;
+            } else if (x.name() == QLatin1String("sheet")) {
+                QString id;
+                for (const auto& at : x.attributes())
+                    if (at.name() == QLatin1String("id")) id = at.value().toString();
+                ids << id;
+            }
+        }
+    }
+    QHash<QString, std::pair<QString, bool>> alvos; // id -> (target, is a worksheet)
+    {
+        QXmlStreamReader x(rels);
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
+                const auto a = x.attributes();
+                alvos.insert(a.value(QLatin1String("Id")).toString(),
+                             {a.value(QLatin1String("Target")).toString(),
+                              a.value(QLatin1String("Type")).endsWith(QLatin1String("/worksheet"))});
+            }
+        }
+    }
+    // The active tab when it is a worksheet (a chart sheet has no cells), else the first worksheet.
+    QList<qsizetype> ordem;
+    if (ativa < ids.size()) ordem << qsizetype(ativa);
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        ordem << i;
+    for (qsizetype i : ordem) {
+        const auto it = alvos.constFind(ids[i]);
+        if (ids[i].isEmpty() || it == alvos.constEnd() || it->first.isEmpty() || !it->second) continue;
+        const QString& alvo = it->first;
+        return alvo.startsWith(QLatin1Char('/')) ? alvo.mid(1) : QStringLiteral("xl/") + alvo;
+    }
+    return QString();
+}
+
+namespace {
+
+Leitura leXlsxDoPacote(Pacote& p) {
     Leitura r;
-    Pacote p(arquivo);
-    if ((r.erro = p.abre()).size()) return r;
     QByteArray workbook, rels, shared, styles, planilha;
     if ((r.erro = p.le(QStringLiteral("xl/workbook.xml"), workbook)).size()) return r;
     if ((r.erro = p.le(QStringLiteral("xl/_rels/workbook.xml.rels"), rels)).size()) return r;
-    // The first sheet of the workbook and the part its relationship points at.
-    QString id;
-    {
-        QXmlStreamReader x(workbook);
-        while (!x.atEnd() && id.isEmpty()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("sheet"))
-                for (const auto& at : x.attributes())
-                    if (at.name() == QLatin1String("id")) id = at.value().toString();
-        }
-    }
-    QString alvo;
-    {
-        QXmlStreamReader x(rels);
-        while (!x.atEnd() && alvo.isEmpty()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship") &&
-                x.attributes().value(QLatin1String("Id")) == id)
-                alvo = x.attributes().value(QLatin1String("Target")).toString();
-        }
-    }
-    if (id.isEmpty() || alvo.isEmpty()) {
+    const QString alvo = planilhaAtivaXlsx(workbook, rels);
+    if (alvo.isEmpty()) {
         r.erro = QStringLiteral("A pasta de trabalho não tem planilhas.");
         return r;
     }
-    alvo = alvo.startsWith(QLatin1Char('/')) ? alvo.mid(1) : QStringLiteral("xl/") + alvo;
     if ((r.erro = p.le(alvo, planilha)).size()) return r;
     if (p.tem(QStringLiteral("xl/sharedStrings.xml")) &&
         (r.erro = p.le(QStringLiteral("xl/sharedStrings.xml"), shared)).size())
@@ -331,123 +336,188 @@ Leitura carregaXlsx(const QString& arquivo) {
     return leXlsx(workbook, rels, shared, styles, planilha);
 }
 
+Leitura leOdsDoPacote(Pacote& p) {
+    Leitura r;
+    QByteArray content, settings;
+    if ((r.erro = p.le(QStringLiteral("content.xml"), content)).size()) return r;
+    // The settings only say which table was active; a package without them reads the first.
+    if (p.tem(QStringLiteral("settings.xml")) && p.le(QStringLiteral("settings.xml"), settings).size())
+        settings.clear();
+    return leOds(content, tabelaAtivaOds(settings));
+}
+
+// Either kind of package, whichever the file turns out to be: the filter chosen in the dialog
+// decides only what a package with neither set of parts is said not to be.
+Leitura carregaPacote(const QString& arquivo, bool preferidoXlsx) {
+    Leitura r;
+    if (ehOle2(arquivo)) return carregaXls(arquivo);
+    Pacote p(arquivo);
+    if ((r.erro = p.abre()).size()) return r;
+    if (p.tem(QStringLiteral("xl/workbook.xml"))) return leXlsxDoPacote(p);
+    if (p.tem(QStringLiteral("content.xml"))) return leOdsDoPacote(p);
+    return preferidoXlsx ? leXlsxDoPacote(p) : leOdsDoPacote(p);
+}
+
+} // namespace
+
+Leitura carregaXlsx(const QString& arquivo) {
+    return carregaPacote(arquivo, true);
+}
+
+Leitura carregaOds(const QString& arquivo) {
+    return carregaPacote(arquivo, false);
+}
+
 // ---- .ods ----------------------------------------------------------------------------------
 
 namespace {
 const QString NsTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString NsText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString NsOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString NsConfig = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:config:1.0");
 
-// The shown text of a cell: its paragraphs one a line, with spaces, tabs and breaks.
-QString textoOds(QXmlStreamReader& x) {
-    QString t;
+// A repeat count as the file gives it; anything that is not a positive number counts once. The
+// value may be far past every limit: callers advance with avanca().
+qint64 repeticoes(QStringView valor) {
+    bool ok = false;
+    const qint64 n = valor.toLongLong(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+// The shown text of a cell: its paragraphs one a line, with spaces, tabs and breaks. False when
+// it passes Max_Texto_Celula characters (a few bytes of "<text:s text:c=...>" ask for many).
+bool textoOds(QXmlStreamReader& x, QString& t) {
     int paragrafos = 0;
+    auto cabe = [&](qint64 mais) { return mais <= Max_Texto_Celula - t.size(); };
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
             if (x.namespaceUri() == NsOffice && x.name() == QLatin1String("annotation")) {
                 x.skipCurrentElement();
             } else if (x.namespaceUri() == NsText) {
+                qint64 mais = 0;
+                QChar c;
                 if (x.name() == QLatin1String("p") || x.name() == QLatin1String("h")) {
-                    if (paragrafos++ > 0) t += QLatin1Char('\n');
+                    if (paragrafos++ > 0) mais = 1, c = QLatin1Char('\n');
                 } else if (x.name() == QLatin1String("s")) {
-                    const int n =
-                        std::clamp(x.attributes().value(NsText, QLatin1String("c")).toInt(), 1, 1000);
-                    t += QString(n, QLatin1Char(' '));
+                    mais = repeticoes(x.attributes().value(NsText, QLatin1String("c")));
+                    c = QLatin1Char(' ');
                 } else if (x.name() == QLatin1String("tab")) {
-                    t += QLatin1Char('\t');
+                    mais = 1, c = QLatin1Char('\t');
                 } else if (x.name() == QLatin1String("line-break")) {
-                    t += QLatin1Char('\n');
+                    mais = 1, c = QLatin1Char('\n');
                 }
+                if (!cabe(mais)) return false;
+                if (mais > 0) t += QString(qsizetype(mais), c);
             }
         } else if (x.isCharacters()) {
+            if (!cabe(x.text().size())) return false;
             t += x.text();
         } else if (x.isEndElement() && x.namespaceUri() == NsTable) {
             break;
         }
     }
-    return t;
+    return true;
+}
+
+// One table's rows into `col`, up to the table's end. False on a refusal (in `erro` or col's).
+bool leTabelaOds(QXmlStreamReader& x, Coletor& col, QString& erro) {
+    qint64 linha = 0;
+    int profundidade = 1;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement() && x.namespaceUri() == NsTable && x.name() == QLatin1String("table")) {
+            if (--profundidade == 0) return true;
+            continue;
+        }
+        if (!x.isStartElement() || x.namespaceUri() != NsTable) continue;
+        if (x.name() == QLatin1String("table")) {
+            ++profundidade;
+            continue;
+        }
+        if (x.name() != QLatin1String("table-row")) continue;
+        // A repeated row repeats its cells, and a repeated cell its value: each is kept once with
+        // its counts, which the collector checks before anything is added or allocated.
+        const qint64 repete = repeticoes(x.attributes().value(NsTable, QLatin1String("number-rows-repeated")));
+        qint64 coluna = 0;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isEndElement() && x.name() == QLatin1String("table-row")) break;
+            if (!x.isStartElement() || x.namespaceUri() != NsTable) continue;
+            const bool coberta = x.name() == QLatin1String("covered-table-cell");
+            if (!coberta && x.name() != QLatin1String("table-cell")) continue;
+            const auto a = x.attributes();
+            const qint64 n = repeticoes(a.value(NsTable, QLatin1String("number-columns-repeated")));
+            const QString tipo = a.value(NsOffice, QLatin1String("value-type")).toString();
+            QString valor;
+            if (tipo == QLatin1String("float")) {
+                valor = formataNumero(a.value(NsOffice, QLatin1String("value")).toDouble());
+                x.skipCurrentElement();
+            } else if (tipo == QLatin1String("date")) {
+                valor = formataDataIso(a.value(NsOffice, QLatin1String("date-value")).toString());
+                x.skipCurrentElement();
+            }
+            if (valor.isEmpty() && x.isStartElement() && !textoOds(x, valor)) {
+                erro = celulaLonga();
+                return false;
+            }
+            if (!coberta && !col.poe(linha, coluna, valor, repete, n)) return false;
+            coluna = avanca(coluna, n, Max_Colunas);
+        }
+        linha = avanca(linha, repete, Max_Linhas);
+    }
+    return true;
 }
 } // namespace
 
-Leitura leOds(const QByteArray& content) {
-    Leitura r;
-    Coletor col;
-    QXmlStreamReader x(content);
-    int tabelas = 0;
-    qint64 linha = 0, coluna = 0;
-    while (!x.atEnd() && col.erro.isEmpty()) {
+QString tabelaAtivaOds(const QByteArray& settings) {
+    if (settings.isEmpty()) return QString();
+    QXmlStreamReader x(settings);
+    while (!x.atEnd()) {
         x.readNext();
-        if (x.isEndElement() && x.namespaceUri() == NsTable && x.name() == QLatin1String("table")) break;
-        if (!x.isStartElement() || x.namespaceUri() != NsTable) continue;
-        if (x.name() == QLatin1String("table")) {
-            ++tabelas;
-        } else if (x.name() == QLatin1String("table-row")) {
-            // Read the row's cells first: a repeated row repeats them.
-            qint64 repete = std::max<qint64>(
-                1, x.attributes().value(NsTable, QLatin1String("number-rows-repeated")).toLongLong());
-            QList<std::pair<qint64, QString>> celulas;
-            coluna = 0;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isEndElement() && x.name() == QLatin1String("table-row")) break;
-                if (!x.isStartElement() || x.namespaceUri() != NsTable) continue;
-                const bool coberta = x.name() == QLatin1String("covered-table-cell");
-                if (!coberta && x.name() != QLatin1String("table-cell")) continue;
-                const auto a = x.attributes();
-                const qint64 n = std::max<qint64>(
-                    1, a.value(NsTable, QLatin1String("number-columns-repeated")).toLongLong());
-                const QString tipo = a.value(NsOffice, QLatin1String("value-type")).toString();
-                QString valor;
-                if (tipo == QLatin1String("float")) {
-                    valor = formataNumero(a.value(NsOffice, QLatin1String("value")).toDouble());
-                    x.skipCurrentElement();
-                } else if (tipo == QLatin1String("date")) {
-                    valor = formataDataIso(a.value(NsOffice, QLatin1String("date-value")).toString());
-                    x.skipCurrentElement();
-                }
-                if (valor.isEmpty() && x.isStartElement()) valor = textoOds(x);
-                if (coberta) valor.clear();
-                if (!valor.isEmpty()) {
-                    if (coluna + n > Max_Colunas) {
-                        col.erro = QStringLiteral("A planilha é grande demais para a importação.");
-                        break;
-                    }
-                    for (qint64 k = 0; k < n; ++k)
-                        celulas.append({coluna + k, valor});
-                }
-                coluna += n;
+        if (x.isStartElement() && x.namespaceUri() == NsConfig && x.name() == QLatin1String("config-item") &&
+            x.attributes().value(NsConfig, QLatin1String("name")) == QLatin1String("ActiveTable"))
+            return x.readElementText(QXmlStreamReader::SkipChildElements);
+    }
+    return QString();
+}
+
+Leitura leOds(const QByteArray& content, const QString& ativa) {
+    // The active table, or the first when none is named or no table has that name: the first is
+    // kept aside until the active one turns up.
+    Leitura r;
+    QXmlStreamReader x(content);
+    Coletor primeira, achada;
+    int tabelas = 0;
+    bool temAtiva = false;
+    QString erro;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.namespaceUri() != NsTable || x.name() != QLatin1String("table")) continue;
+        const bool ehAtiva = !ativa.isEmpty() && x.attributes().value(NsTable, QLatin1String("name")) == ativa;
+        if (++tabelas == 1 || ehAtiva) {
+            Coletor& col = ehAtiva && tabelas > 1 ? achada : primeira;
+            if (!leTabelaOds(x, col, erro)) {
+                r.erro = !erro.isEmpty() ? erro : col.erro();
+                return r;
             }
-            if (!celulas.isEmpty()) {
-                if (linha + repete > Max_Linhas) {
-                    col.erro = QStringLiteral("A planilha é grande demais para a importação.");
-                    break;
-                }
-                for (qint64 k = 0; k < repete; ++k)
-                    for (const auto& [c, t] : celulas)
-                        col.poe(linha + k, c, t);
+            if (ehAtiva || ativa.isEmpty()) {
+                temAtiva = ehAtiva && tabelas > 1;
+                break;
             }
-            linha += repete;
+        } else {
+            x.skipCurrentElement();
         }
     }
     if (x.hasError()) {
         r.erro = erroXml(x, QStringLiteral("content.xml"));
         return r;
     }
-    if (tabelas == 0 && col.erro.isEmpty()) {
+    if (tabelas == 0) {
         r.erro = QStringLiteral("O documento não tem planilhas.");
         return r;
     }
-    return col.tabela();
-}
-
-Leitura carregaOds(const QString& arquivo) {
-    Leitura r;
-    Pacote p(arquivo);
-    if ((r.erro = p.abre()).size()) return r;
-    QByteArray content;
-    if ((r.erro = p.le(QStringLiteral("content.xml"), content)).size()) return r;
-    return leOds(content);
+    return temAtiva ? achada.tabela() : primeira.tabela();
 }
 
 } // namespace importacao

@@ -21,8 +21,15 @@ struct Tabela {
 // Limits of a preview: past them the file is refused (the grid could not show it anyway).
 constexpr int Max_Linhas = 1000000;
 constexpr int Max_Colunas = 1000;
-// Cells of the used range (rows x columns), so that two far-apart cells cannot make a huge grid.
-constexpr qint64 Max_Celulas = 10000000;
+// Cells of a spreadsheet's used range (rows x columns): what a preview grid holds at most, some
+// 120 MB of cells (250,000 contacts of twenty columns).
+constexpr qint64 Max_Celulas = 5000000;
+// A used range past this many cells must hold at least one value per Max_Colunas cells: a few
+// values far apart (a handful of bytes in the file) would otherwise make a grid of empty cells.
+constexpr qint64 Faixa_Livre = 100000;
+// Characters of one cell (a spreadsheet's own limit), and of every cell of a file together.
+constexpr qsizetype Max_Texto_Celula = 32767;
+constexpr qint64 Max_Texto_Total = 128LL * 1024 * 1024;
 // Bytes of a text or vCard file.
 constexpr qint64 Max_Bytes_Texto = 256LL * 1024 * 1024;
 

@@ -1,6 +1,9 @@
 #include "transfer/import/texto.h"
 
 #include "data/cp1252.h"
+#include "transfer/import/conteudo.h"
+#include "transfer/import/pacote.h"
+#include "transfer/import/xls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +112,35 @@ Contagem conta(const QString& linha, QChar sep) {
     return c;
 }
 
+// Where a line leaves the quoting, read from a state: at a field's start, inside a quoted field,
+// or in the unquoted rest of a field (where quotes are text). This is varre()'s reading, so a
+// record's lines can be followed one at a time instead of splitting the joined text again.
+enum class Estado { Inicio, Citado, Resto };
+Estado estadoAoFim(QStringView linha, QChar sep, Estado e) {
+    const QChar aspas = QLatin1Char('"');
+    const qsizetype n = linha.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = linha[i];
+        switch (e) {
+        case Estado::Inicio:
+            e = c == aspas ? Estado::Citado : (!sep.isNull() && c == sep) ? Estado::Inicio : Estado::Resto;
+            break;
+        case Estado::Citado:
+            if (c == aspas) {
+                if (i + 1 < n && linha[i + 1] == aspas)
+                    ++i;
+                else
+                    e = Estado::Resto;
+            }
+            break;
+        case Estado::Resto:
+            if (!sep.isNull() && c == sep) e = Estado::Inicio;
+            break;
+        }
+    }
+    return e;
+}
+
 } // namespace
 
 QChar escolheSeparador(const QString& linha1, const QString& linha2) {
@@ -171,6 +203,19 @@ Leitura leTexto(const QString& texto) {
     }
     if (linhas.isEmpty()) return r;
     const QChar sep = escolheSeparador(linhas[0], linhas.size() > 1 ? linhas[1] : QString());
+    // For each line, the first line from it on that closes a quoted field left open before it
+    // (-1: none); worked out once, when a line first leaves a field open, so that every line is
+    // read a fixed number of times however many quotes never close.
+    QList<qsizetype> fecha;
+    auto preparaFecha = [&] {
+        fecha.resize(linhas.size() + 1);
+        fecha[linhas.size()] = -1;
+        for (qsizetype j = linhas.size() - 1; j >= 0; --j) {
+            const bool fechaAqui = linhas[j].contains(QLatin1Char('"')) &&
+                                   estadoAoFim(linhas[j], sep, Estado::Citado) != Estado::Citado;
+            fecha[j] = fechaAqui ? j : fecha[j + 1];
+        }
+    };
     r.tabela.linhas.reserve(linhas.size());
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         bool aberto = false;
@@ -178,18 +223,16 @@ Leitura leTexto(const QString& texto) {
         if (aberto) {
             // A quoted field with line breaks (a note written by a spreadsheet) goes on in the next
             // lines. When its quote never closes within a few lines, the line stands alone.
-            QString registro = linhas[i];
-            for (qsizetype j = i + 1; j < linhas.size() && j - i <= Max_Linhas_Campo; ++j) {
-                registro += QLatin1Char('\n') + linhas[j];
-                if (!linhas[j].contains(QLatin1Char('"'))) continue; // cannot close the field
-                QStringList juntos = varre(registro, sep, nullptr, &aberto);
-                if (!aberto) {
-                    campos = std::move(juntos);
-                    for (qsizetype k = i + 1; k <= j; ++k)
-                        linhas[k] = QString();
-                    i = j;
-                    break;
+            if (fecha.isEmpty()) preparaFecha();
+            const qsizetype j = fecha[i + 1];
+            if (j > i && j - i <= Max_Linhas_Campo) {
+                QString registro = linhas[i];
+                for (qsizetype k = i + 1; k <= j; ++k) {
+                    registro += QLatin1Char('\n') + linhas[k];
+                    linhas[k] = QString();
                 }
+                campos = varre(registro, sep, nullptr);
+                i = j;
             }
         }
         linhas[i] = QString(); // the line's text is no longer needed; keep the peak low on large files
@@ -213,11 +256,36 @@ bool leArquivoDeTexto(const QString& arquivo, QString& texto, QString& erro) {
         erro = QStringLiteral("O arquivo passa de %1 MB.").arg(Max_Bytes_Texto >> 20);
         return false;
     }
-    texto = decodificaTexto(f.readAll());
+    const QByteArray bytes = f.readAll();
+    switch (conteudoDe(bytes)) {
+    case Conteudo::Zip:
+    case Conteudo::Ole2:
+        erro = QStringLiteral("O arquivo é uma planilha, não um arquivo de texto.");
+        return false;
+    case Conteudo::Binario:
+        erro = QStringLiteral("O arquivo não é um arquivo de texto (tem bytes nulos).");
+        return false;
+    case Conteudo::Texto:
+        break;
+    }
+    texto = decodificaTexto(bytes);
+    if (texto.contains(QChar(0))) {
+        erro = QStringLiteral("O arquivo não é um arquivo de texto (tem caracteres nulos).");
+        return false;
+    }
     return true;
 }
 
 Leitura carregaTexto(const QString& arquivo) {
+    // A spreadsheet chosen under a text filter is read as the spreadsheet it is.
+    switch (assinaturaDoArquivo(arquivo)) {
+    case Conteudo::Zip:
+        return carregaXlsx(arquivo);
+    case Conteudo::Ole2:
+        return carregaXls(arquivo);
+    default:
+        break;
+    }
     Leitura r;
     QString texto;
     if (!leArquivoDeTexto(arquivo, texto, r.erro)) return r;

@@ -6,7 +6,8 @@
 // Separator: chosen from the first two lines among comma, semicolon, "#", TAB and "|" (see
 // escolheSeparador). Quoting: a field that begins with a double quote runs to the next double
 // quote that is not doubled; `""` stands for `"` in every field. A quoted field may hold line breaks
-// (up to 100 lines); a quote that does not close within them stops at the end of its line.
+// (up to 100 lines); a quote that does not close within them stops at the end of its line. The
+// cost stays linear in the text's size, however many quotes never close.
 
 #include "transfer/import/tabela.h"
 
@@ -18,6 +19,8 @@ namespace importacao {
 // The text of a file's bytes, following the encoding rules above.
 QString decodificaTexto(const QByteArray& bytes);
 // Reads a text file of at most Max_Bytes_Texto and decodes it; false with the reason in `erro`.
+// A spreadsheet (zip or compound-file signature) or binary content (NUL bytes without a UTF-16
+// byte-order mark) is refused: it is never turned into lines of noise.
 bool leArquivoDeTexto(const QString& arquivo, QString& texto, QString& erro);
 
 // The candidates, in order of preference.
@@ -42,7 +45,8 @@ QStringList divideLinhas(const QString& texto);
 // the column count of the longest row.
 Leitura leTexto(const QString& texto);
 
-// Reads the file (opened read-only). An unreadable file gives the reason in `erro`.
+// Reads the file (opened read-only). An unreadable file gives the reason in `erro`. A spreadsheet
+// chosen as text is read by its own reader (pacote.h, xls.h); other binary content is refused.
 Leitura carregaTexto(const QString& arquivo);
 
 } // namespace importacao

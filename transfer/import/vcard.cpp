@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cctype>
 
 namespace importacao {
 
@@ -140,14 +141,12 @@ QByteArray deQuotedPrintable(const QString& s) {
     QByteArray out;
     const QByteArray in = s.toLatin1();
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] == '=' && i + 2 < in.size()) {
-            bool ok = false;
-            const int b = in.mid(i + 1, 2).toInt(&ok, 16);
-            if (ok) {
-                out.append(char(b));
-                i += 2;
-                continue;
-            }
+        // Only "=" and two hex digits is an escape; "=-1", "=+F" or "= 9" stay the text they are.
+        if (in[i] == '=' && i + 2 < in.size() && std::isxdigit(static_cast<unsigned char>(in[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(in[i + 2]))) {
+            out.append(char(QByteArray::fromRawData(in.constData() + i + 1, 2).toInt(nullptr, 16)));
+            i += 2;
+            continue;
         }
         out.append(in[i]);
     }

@@ -2,6 +2,7 @@
 // spreadsheets that LibreOffice writes from a CSV (.xls, .xlsx, .ods), damaged files included.
 
 #include "transfer/import/celulas.h"
+#include "transfer/import/conteudo.h"
 #include "transfer/import/pacote.h"
 #include "transfer/import/texto.h"
 #include "transfer/import/vcard.h"
@@ -31,11 +32,49 @@ QByteArray latin(const char* s) {
     return QByteArray(s);
 }
 
+// `esperado` is the table, or "!" for a refusal that leaves no rows.
+void confere(const Leitura& r, const QString& esperado) {
+    if (esperado == QLatin1String("!")) {
+        QVERIFY2(!r.ok(), qPrintable(linhasDe(r.tabela).left(200)));
+        QVERIFY(r.tabela.linhas.isEmpty());
+    } else {
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(linhasDe(r.tabela), esperado);
+    }
+}
+
+// An .ods content.xml around the given rows (one table).
+QByteArray conteudoOds(const QByteArray& linhas) {
+    return "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+           "<table:table table:name=\"P\">" +
+           linhas + "</table:table></office:spreadsheet></office:body></office:document-content>";
+}
+QByteArray celulaOds(const char* texto, const char* atributos = "") {
+    return QByteArray("<table:table-cell office:value-type=\"string\" ") + atributos + "><text:p>" + texto +
+           "</text:p></table:table-cell>";
+}
+QByteArray planilhaXlsx(const QByteArray& linhas) {
+    return "<worksheet><sheetData>" + linhas + "</sheetData></worksheet>";
+}
+QByteArray celulaXlsx(const char* ref, const char* texto) {
+    return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + texto + "</t></is></c>";
+}
+
 } // namespace
 
 class TstLeitura : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+
+    // Writes `bytes` to a file of that name in the test folder.
+    QString escreve(const QString& nome, const QByteArray& bytes) {
+        const QString arquivo = dir.filePath(nome);
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        return arquivo;
+    }
 
     // Converts a UTF-8 CSV with LibreOffice (Brazilian locale, dates and numbers recognised).
     QString converte(const QString& csv, const QString& formato) {
@@ -485,6 +524,386 @@ private slots:
         const Leitura r = leXlsx({}, {}, compartilhadas, estilos, planilha);
         QVERIFY2(r.ok(), qPrintable(r.erro));
         QCOMPARE(linhasDe(r.tabela), QStringLiteral("Zé|in|15/03/1985\nMaria||150"));
+    }
+
+    // ---- The active worksheet ----------------------------------------------------------------
+
+    // A workbook that LibreOffice saved with its second sheet active, in each format: that sheet
+    // is read; the same workbook with the first sheet active reads the first. LibreOffice saves
+    // the active tab of a workbook it opened (.xls, .xlsx); a headless run writes an .ods without
+    // view settings, so the .ods gets the settings.xml its window would write.
+    void abaAtiva_data() {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<int>("ativa");
+        QTest::addColumn<QString>("esperado");
+        for (const char* f : {"xls", "xlsx", "ods"}) {
+            QTest::addRow("%s, segunda ativa", f) << f << 1 << "Ana|ana@x.com\nBeto|beto@x.com";
+            QTest::addRow("%s, primeira ativa", f) << f << 0 << "nota 1\nnota 2";
+        }
+    }
+    void abaAtiva() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QFETCH(QString, formato);
+        QFETCH(int, ativa);
+        QFETCH(QString, esperado);
+        const QString pasta = dir.filePath(QStringLiteral("abas%1").arg(ativa));
+        QDir().mkpath(pasta + QStringLiteral("/saida"));
+        const QString fonte = pasta + QStringLiteral("/abas.xlsx");
+        if (!QFile::exists(fonte)) {
+            const auto folha = [](const char* a, const char* b, const char* c, const char* d, bool selecionada) {
+                const QByteArray cel = "<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>";
+                QByteArray l1 = "<row r=\"1\">" + QByteArray(cel).replace("%1", "A1").replace("%2", a);
+                QByteArray l2 = "<row r=\"2\">" + QByteArray(cel).replace("%1", "A2").replace("%2", c);
+                if (b) l1 += QByteArray(cel).replace("%1", "B1").replace("%2", b);
+                if (d) l2 += QByteArray(cel).replace("%1", "B2").replace("%2", d);
+                return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetViews>"
+                       "<sheetView workbookViewId=\"0\"" +
+                       QByteArray(selecionada ? " tabSelected=\"1\"" : "") + "/></sheetViews><sheetData>" + l1 +
+                       "</row>" + l2 + "</row></sheetData></worksheet>";
+            };
+            const QByteArray ns = "http://schemas.openxmlformats.org/";
+            const QList<std::pair<QString, QByteArray>> partes = {
+                {"[Content_Types].xml",
+                 "<Types xmlns=\"" + ns + "package/2006/content-types\"><Default Extension=\"rels\" "
+                 "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+                 "ContentType=\"application/xml\"/><Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/"
+                 "worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+                 "worksheet+xml\"/><Override PartName=\"/xl/worksheets/sheet2.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"},
+                {"_rels/.rels", "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" "
+                                "Type=\"" + ns + "officeDocument/2006/relationships/officeDocument\" "
+                                "Target=\"xl/workbook.xml\"/></Relationships>"},
+                {"xl/workbook.xml",
+                 "<workbook xmlns=\"" + ns + "spreadsheetml/2006/main\" xmlns:r=\"" + ns +
+                     "officeDocument/2006/relationships\"><bookViews><workbookView activeTab=\"" +
+                     QByteArray::number(ativa) + "\"/></bookViews><sheets><sheet name=\"Notas\" sheetId=\"1\" "
+                     "r:id=\"rId1\"/><sheet name=\"Contatos\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+                {"xl/_rels/workbook.xml.rels",
+                 "<Relationships xmlns=\"" + ns + "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"" + ns +
+                     "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                     "<Relationship Id=\"rId2\" Type=\"" + ns + "officeDocument/2006/relationships/worksheet\" "
+                     "Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+                {"xl/worksheets/sheet1.xml", folha("nota 1", nullptr, "nota 2", nullptr, ativa == 0)},
+                {"xl/worksheets/sheet2.xml", folha("Ana", "ana@x.com", "Beto", "beto@x.com", ativa == 1)}};
+            QuaZip zip(fonte);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            for (const auto& [nome, dados] : partes) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(nome)));
+                f.write(dados);
+                f.close();
+            }
+            zip.close();
+        }
+        const QString saida = pasta + QStringLiteral("/saida");
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                {QStringLiteral("--headless"),
+                 QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
+                 QStringLiteral("--convert-to"), formato, QStringLiteral("--outdir"), saida, fonte});
+        p.waitForFinished(180000);
+        const QString arquivo = saida + QStringLiteral("/abas.") + formato;
+        QVERIFY2(QFile::exists(arquivo), "LibreOffice did not convert the workbook");
+        if (formato == QLatin1String("ods")) {
+            QuaZip zip(arquivo);
+            QVERIFY(zip.open(QuaZip::mdAdd));
+            QuaZipFile f(&zip);
+            QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("settings.xml"))));
+            f.write("<office:document-settings xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                    "xmlns:config=\"urn:oasis:names:tc:opendocument:xmlns:config:1.0\"><office:settings>"
+                    "<config:config-item-set config:name=\"ooo:view-settings\"><config:config-item-map-indexed "
+                    "config:name=\"Views\"><config:config-item-map-entry><config:config-item config:name=\"ViewId\" "
+                    "config:type=\"string\">view1</config:config-item><config:config-item config:name=\"ActiveTable\" "
+                    "config:type=\"string\">" +
+                    QByteArray(ativa ? "Contatos" : "Notas") +
+                    "</config:config-item></config:config-item-map-entry></config:config-item-map-indexed>"
+                    "</config:config-item-set></office:settings></office:document-settings>");
+            f.close();
+            zip.close();
+        }
+        const Leitura r = formato == QLatin1String("xls")    ? carregaXls(arquivo)
+                          : formato == QLatin1String("xlsx") ? carregaXlsx(arquivo)
+                                                             : carregaOds(arquivo);
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(linhasDe(r.tabela), esperado);
+    }
+
+    // Where the workbook records no active sheet, or names one it does not have, the first is read.
+    void abaAtivaAusente() {
+        const QByteArray rels = "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" "
+                                "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+                                "Type=\"x/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+                                "<Relationship Id=\"rId3\" Type=\"x/chartsheet\" Target=\"chartsheets/c.xml\"/>"
+                                "</Relationships>";
+        const QByteArray folhas = "<sheets xmlns:r=\"urn:r\"><sheet name=\"A\" r:id=\"rId1\"/><sheet name=\"B\" r:id=\"rId2\"/>"
+                                  "<sheet name=\"G\" r:id=\"rId3\"/></sheets>";
+        QCOMPARE(planilhaAtivaXlsx("<workbook>" + folhas + "</workbook>", rels), "xl/worksheets/sheet1.xml");
+        QCOMPARE(planilhaAtivaXlsx("<workbook><bookViews><workbookView activeTab=\"1\"/></bookViews>" + folhas +
+                                       "</workbook>",
+                                   rels),
+                 "xl/worksheets/sheet2.xml");
+        // A chart sheet has no cells; a tab past the last one is no tab.
+        for (const char* aba : {"2", "9", "-1", "x"})
+            QCOMPARE(planilhaAtivaXlsx("<workbook><bookViews><workbookView activeTab=\"" + QByteArray(aba) +
+                                           "\"/></bookViews>" + folhas + "</workbook>",
+                                       rels),
+                     "xl/worksheets/sheet1.xml");
+        const QByteArray duas = conteudoOds("<table:table-row>" + celulaOds("um") + "</table:table-row>")
+                                    .replace("</table:table>", "</table:table><table:table table:name=\"Q\">"
+                                                               "<table:table-row>" + celulaOds("dois") +
+                                                               "</table:table-row></table:table>");
+        QCOMPARE(linhasDe(leOds(duas).tabela), "um");
+        QCOMPARE(linhasDe(leOds(duas, QStringLiteral("Q")).tabela), "dois");
+        QCOMPARE(linhasDe(leOds(duas, QStringLiteral("Outra")).tabela), "um");
+        QCOMPARE(tabelaAtivaOds({}), QString());
+    }
+
+    // ---- Hostile or mistaken files ---------------------------------------------------------------
+
+    // Repeat counts and row numbers from the file are checked against the limits before any
+    // arithmetic: near the integer limits they are refused, never wrapped over other cells.
+    void contagensDoArquivo_data() {
+        QTest::addColumn<QByteArray>("ods");  // content.xml, or empty
+        QTest::addColumn<QByteArray>("xlsx"); // the worksheet, when no ods
+        QTest::addColumn<QString>("esperado"); // the table, or "!" for a refusal
+        const QByteArray max = "9223372036854775807";
+        QTest::newRow("ods: linha repetida no limite do inteiro")
+            << conteudoOds("<table:table-row table:number-rows-repeated=\"" + max + "\">" + celulaOds("a") +
+                           "</table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: celula repetida no limite do inteiro")
+            << conteudoOds("<table:table-row>" + celulaOds("a", "table:number-columns-repeated=\"" + max + "\"") +
+                           "</table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: vazias no limite, depois um valor")
+            << conteudoOds("<table:table-row>" + celulaOds("a") + "</table:table-row>"
+                           "<table:table-row table:number-rows-repeated=\"" + max + "\"><table:table-cell/>"
+                           "</table:table-row><table:table-row>" + celulaOds("b") + "</table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: colunas vazias no limite, depois um valor")
+            << conteudoOds("<table:table-row>" + celulaOds("a") + "<table:table-cell table:number-columns-repeated=\"" +
+                           max + "\"/>" + celulaOds("b") + "</table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: um milhao de linhas de mil celulas")
+            << conteudoOds("<table:table-row table:number-rows-repeated=\"1000000\">" +
+                           celulaOds("a", "table:number-columns-repeated=\"1000\"") + "</table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: vazias ao fim, como o LibreOffice grava")
+            << conteudoOds("<table:table-row>" + celulaOds("a") + celulaOds("b", "table:number-columns-repeated=\"2\"") +
+                           "<table:table-cell table:number-columns-repeated=\"16381\"/></table:table-row>"
+                           "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+                           "table:number-columns-repeated=\"16384\"/></table:table-row>")
+            << QByteArray() << "a|b|b";
+        QTest::newRow("ods: linha repetida com valor")
+            << conteudoOds("<table:table-row table:number-rows-repeated=\"3\">" + celulaOds("x") + "</table:table-row>")
+            << QByteArray() << "x\nx\nx";
+        QTest::newRow("ods: espacos sem fim numa celula")
+            << conteudoOds("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>a" +
+                           QByteArray("<text:s text:c=\"1000\"/>").repeated(40) + "</text:p></table:table-cell></table:table-row>")
+            << QByteArray() << "!";
+        QTest::newRow("ods: espacos que cabem")
+            << conteudoOds("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>a<text:s "
+                           "text:c=\"3\"/>b<text:s/>c</text:p></table:table-cell></table:table-row>")
+            << QByteArray() << "a   b c";
+        QTest::newRow("xlsx: linha no limite do inteiro")
+            << QByteArray() << planilhaXlsx("<row r=\"" + max + "\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>") << "!";
+        QTest::newRow("xlsx: linha negativa no limite")
+            << QByteArray() << planilhaXlsx("<row r=\"-9223372036854775808\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")
+            << "!";
+        QTest::newRow("xlsx: linha alem do inteiro")
+            << QByteArray() << planilhaXlsx("<row r=\"99999999999999999999\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>")
+            << "!";
+        QTest::newRow("xlsx: linha zero") << QByteArray()
+                                          << planilhaXlsx("<row r=\"0\"><c t=\"inlineStr\"><is><t>a</t></is></c></row>") << "!";
+        QTest::newRow("xlsx: 180 bytes, dez milhoes de celulas")
+            << QByteArray() << planilhaXlsx("<row r=\"1\">" + celulaXlsx("A1", "a") + "</row><row r=\"1000000\">" +
+                                            celulaXlsx("J1000000", "b") + "</row>")
+            << "!";
+        QTest::newRow("xlsx: dois valores distantes dentro do limite")
+            << QByteArray() << planilhaXlsx("<row r=\"1\">" + celulaXlsx("A1", "a") + "</row><row r=\"400000\">" +
+                                            celulaXlsx("J400000", "b") + "</row>")
+            << "!";
+        QTest::newRow("xlsx: linhas sem numero seguem a anterior")
+            << QByteArray() << planilhaXlsx("<row r=\"2\">" + celulaXlsx("B2", "a") + "</row><row><c t=\"inlineStr\">"
+                                            "<is><t>b</t></is></c></row>")
+            << "|a\nb|";
+        QTest::newRow("xlsx: coluna de letra acentuada")
+            << QByteArray() << planilhaXlsx("<row r=\"1\">" + celulaXlsx("\xC3\x89" "1", "a") + "</row>") << "!";
+    }
+    void contagensDoArquivo() {
+        QFETCH(QByteArray, ods);
+        QFETCH(QByteArray, xlsx);
+        QFETCH(QString, esperado);
+        confere(!ods.isEmpty() ? leOds(ods) : leXlsx({}, {}, {}, {}, xlsx), esperado);
+    }
+
+    // Quotes that never close: every line stands alone, and a quote that closes within a hundred
+    // lines still joins them. (The cost of the first case grew with the square of the lines; see
+    // bench_leitura for its measure.)
+    void aspasSemFim_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("linhas");
+        QTest::newRow("\"a\"b;\"c repetido") << QStringLiteral("\"a\"b;\"c\n").repeated(300)
+                                             << QStringLiteral("ab|c\n").repeated(299) + QStringLiteral("ab|c");
+        QTest::newRow("fecha na centesima linha")
+            << QStringLiteral("x;\"a\n") + QStringLiteral("m\n").repeated(98) + QStringLiteral("z\";y\nw;v")
+            << QStringLiteral("x|a\n") + QStringLiteral("m\n").repeated(98) + QStringLiteral("z|y\nw|v");
+        QTest::newRow("nao fecha em cem linhas")
+            << QStringLiteral("x;\"a\n") + QStringLiteral("m\n").repeated(100) + QStringLiteral("z\";y")
+            << QStringLiteral("x|a\n") + QStringLiteral("m\n").repeated(100) + QStringLiteral("z\"|y");
+        QTest::newRow("aspas dobradas nao fecham") << QStringLiteral("x;\"a\nb\"\"c\nd\";e")
+                                                   << QStringLiteral("x|a\nb\"c\nd|e");
+        QTest::newRow("aspa depois de texto nao abre") << QStringLiteral("x;a\"b\nc;d") << QStringLiteral("x|a\"b\nc|d");
+    }
+    void aspasSemFim() {
+        QFETCH(QString, texto);
+        QFETCH(QString, linhas);
+        const Leitura r = leTexto(texto);
+        QVERIFY(r.ok());
+        QCOMPARE(linhasDe(r.tabela), linhas);
+    }
+
+    // A file chosen under the wrong filter is read by the reader of what it is, or refused;
+    // never imported as lines of binary noise.
+    void filtroErrado_data() {
+        QTest::addColumn<QString>("formato");  // what the file really is
+        QTest::addColumn<QString>("filtro");   // the reader the page calls
+        QTest::addColumn<bool>("lido");
+        for (const char* f : {"xlsx", "ods", "xls"})
+            for (const char* filtro : {"texto", "xls", "xlsx", "ods"})
+                QTest::addRow("%s como %s", f, filtro) << f << filtro << true;
+        for (const char* f : {"xlsx", "ods", "xls"})
+            QTest::addRow("%s como vcard", f) << f << "vcard" << false;
+    }
+    void filtroErrado() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QFETCH(QString, formato);
+        QFETCH(QString, filtro);
+        QFETCH(bool, lido);
+        static QHash<QString, QString> feitos;
+        if (!feitos.contains(formato))
+            feitos[formato] = converte(QStringLiteral("Nome,E-mail\nAna,ana@x.com\n"), formato);
+        const QString arquivo = feitos[formato];
+        QVERIFY(!arquivo.isEmpty());
+        const Leitura r = filtro == QLatin1String("texto")  ? carregaTexto(arquivo)
+                          : filtro == QLatin1String("xls")  ? carregaXls(arquivo)
+                          : filtro == QLatin1String("xlsx") ? carregaXlsx(arquivo)
+                          : filtro == QLatin1String("ods")  ? carregaOds(arquivo)
+                                                            : carregaVCard(arquivo);
+        if (lido) {
+            QVERIFY2(r.ok(), qPrintable(r.erro));
+            QCOMPARE(linhasDe(r.tabela), QStringLiteral("Nome|E-mail\nAna|ana@x.com"));
+        } else {
+            QVERIFY(!r.ok());
+            QVERIFY(r.tabela.linhas.isEmpty());
+        }
+    }
+
+    // Binary content under a text filter is refused; text with a UTF-16 mark (NUL bytes in it) is
+    // text; a zip that is no spreadsheet is refused.
+    void binario_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lido");
+        QTest::newRow("bytes nulos") << QByteArray("Nome;Email\n\0\0\x01\x02;x\n", 18) << false;
+        QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << false;
+        QTest::newRow("utf-16 com marca") << QByteArray("\xFF\xFE" "A\0;\0B\0", 8) << true;
+        QTest::newRow("zip sem planilha") << QByteArray("PK\x03\x04\x14\0\0\0\0\0", 10) << false;
+        QTest::newRow("texto comum") << QByteArray("A;B\n") << true;
+    }
+    void binario() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lido);
+        const QString arquivo = escreve(QStringLiteral("binario.txt"), bytes);
+        const Leitura texto = carregaTexto(arquivo);
+        QCOMPARE(texto.ok(), lido);
+        if (lido)
+            QCOMPARE(linhasDe(texto.tabela), QStringLiteral("A|B"));
+        else
+            QVERIFY(texto.tabela.linhas.isEmpty());
+        if (!lido) QVERIFY(!carregaVCard(arquivo).ok());
+    }
+
+    // An .xls whose dimensions record claims 65,536 x 256 cells: FreeXL would allocate hundreds of
+    // megabytes for it; its child process is refused the memory, and the file with it.
+    void xlsDimensoesFalsas() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        const QString original = converte(QStringLiteral("Nome,E-mail\nAna,ana@x.com\n"), QStringLiteral("xls"));
+        QVERIFY(!original.isEmpty());
+        QFile f(original);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        // DIMENSIONS (0x0200, 14 bytes): first row, last row + 1 (4 bytes each), first column,
+        // last column + 1, reserved.
+        const qsizetype d = bytes.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
+        QVERIFY(d > 0);
+        const QByteArray falsas("\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 12);
+        bytes.replace(d + 4, 12, falsas);
+        const Leitura r = carregaXls(escreve(QStringLiteral("dimensoes.xls"), bytes));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.erro.contains(QStringLiteral("grande demais")), qPrintable(r.erro));
+        QVERIFY(r.tabela.linhas.isEmpty());
+        QVERIFY2(carregaXls(original).ok(), "the untouched workbook reads");
+    }
+
+    // Files on which FreeXL reads outside its own buffers (found by tests/fuzz): refused in its
+    // child process, nothing read, this process unharmed.
+    void xlsQueFalhaNoLeitor_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::newRow("conversao de texto 1") << "freexl-iconv-1.xls";
+        QTest::newRow("conversao de texto 2") << "freexl-iconv-2.xls";
+    }
+    void xlsQueFalhaNoLeitor() {
+        QFETCH(QString, arquivo);
+        const QString caminho = qEnvironmentVariable("LISTAVO_SOURCE") + QStringLiteral("/tests/transfer/import/fixtures/") + arquivo;
+        QVERIFY(QFile::exists(caminho));
+        for (const Leitura& r : {carregaXls(caminho), carregaTexto(caminho)}) {
+            QVERIFY(!r.ok());
+            QVERIFY(r.tabela.linhas.isEmpty());
+        }
+    }
+
+    // The child's answer is outside input too: a damaged one is refused.
+    void xlsRespostaDanificada_data() {
+        QTest::addColumn<QByteArray>("dados");
+        QTest::addColumn<QString>("esperado");
+        QByteArray celula("\0\x01\0\0\0\x02\0\x03\x02\0\0\0ab", 14); // row 1, column 2, text "ab"
+        QTest::newRow("vazia") << QByteArray() << "!";
+        QTest::newRow("uma celula") << celula << "ab";
+        QTest::newRow("cortada") << celula.left(12) << "!";
+        QTest::newRow("tamanho alem do fim") << QByteArray("\0\x01\0\0\0\x02\0\x03\xFF\xFF\xFF\x7F" "ab", 14) << "!";
+        QTest::newRow("tipo desconhecido") << QByteArray("\0\x01\0\0\0\x02\0\x09", 8) << "!";
+        QTest::newRow("linha alem do limite") << QByteArray("\0\xFF\xFF\xFF\xFF\0\0\x03\x01\0\0\0a", 13) << "!";
+        QTest::newRow("com senha") << QByteArray("\x02", 1) << "!";
+    }
+    void xlsRespostaDanificada() {
+        QFETCH(QByteArray, dados);
+        QFETCH(QString, esperado);
+        confere(decodificaXls(std::string_view(dados.constData(), size_t(dados.size()))), esperado);
+    }
+
+    // Broken quoted-printable escapes stay the text they are.
+    void quotedPrintable_data() {
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("escape valido") << "Jo=C3=A3o" << "João";
+        QTest::newRow("=-1") << "a=-1b" << "a=-1b";
+        QTest::newRow("=+F") << "a=+Fb" << "a=+Fb";
+        QTest::newRow("= 9") << "a= 9b" << "a= 9b";
+        QTest::newRow("=0x") << "a=0xb" << "a=0xb";
+        QTest::newRow("= no fim") << "ab=4" << "ab=4";
+    }
+    void quotedPrintable() {
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        const Leitura r = leVCard(QStringLiteral("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-"
+                                                 "PRINTABLE:") + valor + QStringLiteral("\r\nEND:VCARD\r\n"));
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(r.tabela.linhas.value(0).value(VcNome), esperado);
     }
 };
 

@@ -1,0 +1,16 @@
+// The spool's text files (recipient list, subject, text, attachments) as `log`, `email` and the
+// editor read them: the Qt side and the side without Qt.
+#include "compose/spool.h"
+#include "compose/spool_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const std::string& linha : spool::texto::decodeLines(bytes)) {
+        spool::texto::toUtf16(linha);
+        std::string cp;
+        spool::texto::toWindows1252(linha, &cp);
+        spool::texto::simplified(linha);
+    }
+    spool::decodeLines(QByteArray(bytes.data(), qsizetype(size)));
+    return 0;
+}

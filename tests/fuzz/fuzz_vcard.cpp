@@ -1,0 +1,10 @@
+// A vCard file as the import page reads it.
+#include "arquivo.h"
+#include "transfer/import/vcard.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const importacao::Leitura r = importacao::carregaVCard(arquivoDaEntrada(data, size, "entrada.vcf"));
+    for (const QStringList& linha : r.tabela.linhas)
+        importacao::telefonesDaCelula(linha.value(importacao::VcTelefones));
+    return 0;
+}
