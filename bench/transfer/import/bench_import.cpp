@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <malloc.h>
@@ -164,16 +163,42 @@ int main(int argc, char** argv) {
         db::Transaction t1(d), t2(d);
         Modulos modulos(d, t1, t2, ctx);
         TFrImportar pagina(modulos);
+        pagina.resize(1000, 700);
+        pagina.show();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
         const qint64 antes = rssKb();
         {
             const Leitura l = carregaTexto(csv);
             pagina.Mostra_Tabela(l.tabela);
         }
+        QCoreApplication::processEvents(); // the view lays out and paints its first rows
         malloc_trim(0); // what the reading freed goes back, so that what stays is the grid's
         const qint64 depois = rssKb();
-        out << "preview of 100k rows: file " << arquivoKb << " KB, grid holds " << (depois - antes) << " KB ("
-            << QString::number(double(depois - antes) / arquivoKb, 'f', 1) << "x the file); "
-            << pagina.grid->rowCount() << " rows\n";
+        out << QString::number(double(depois - antes) / arquivoKb, 'f', 2) << "x the file: preview of "
+            << pagina.grid->rowCount() << " rows holds " << (depois - antes) << " KB; file " << arquivoKb
+            << " KB\n";
+        out.flush();
+
+        // Loading time: the page's load of the file (reading, splitting and showing) against the
+        // reading and splitting alone, alternating, best of five each.
+        double so = 1e18, pagina_ = 1e18;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            {
+                const Leitura l = carregaTexto(csv);
+                if (l.tabela.linhas.size() != 100000) qFatal("read %lld rows", qlonglong(l.tabela.linhas.size()));
+            }
+            so = std::min(so, t.nsecsElapsed() / 1e6);
+            t.restart();
+            pagina.Carrega_Arquivo(csv, TipoArquivo::Csv);
+            QCoreApplication::processEvents();
+            pagina_ = std::min(pagina_, t.nsecsElapsed() / 1e6);
+        }
+        out << QString::number(pagina_ / so, 'f', 2) << "x the reading alone: preview load of 100k rows "
+            << QString::number(pagina_, 'f', 0) << " ms, reading and splitting " << QString::number(so, 'f', 0)
+            << " ms\n";
         out.flush();
     }
 
@@ -190,14 +215,14 @@ int main(int argc, char** argv) {
             const double bare = nua(base, l.tabela);
             int importados = 0;
             const double imp = importa(base, csv, importados);
-            out << QStringLiteral("%1 db, %2 rows: bare insert %3 rows/s, import %4 rows/s (%5 imported): "
-                                  "%6x the bare insert; %7 us per imported row\n")
+            out << QStringLiteral("%1x the bare insert: import into the %2 db, %3 rows: import %4 rows/s (%5 "
+                                  "imported), bare insert %6 rows/s; %7 us per imported row\n")
+                       .arg(imp / bare, 0, 'f', 2)
                        .arg(nomeBase)
                        .arg(n)
-                       .arg(bare, 0, 'f', 0)
                        .arg(imp, 0, 'f', 0)
                        .arg(importados)
-                       .arg(imp / bare, 0, 'f', 2)
+                       .arg(bare, 0, 'f', 0)
                        .arg(1e6 / imp, 0, 'f', 1);
             out.flush();
         }

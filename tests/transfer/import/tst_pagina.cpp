@@ -20,7 +20,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -115,13 +114,13 @@ private slots:
         QCOMPARE(pg->Numeros[Email]->maximum(), 3);
         mapeia(Email, 2);
         mapeia(Obs, 2);
-        QCOMPARE(pg->grid->horizontalHeaderItem(0)->text(), QStringLiteral("Coluna 1(Nome)"));
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)(Obs)"));
-        QCOMPARE(pg->grid->horizontalHeaderItem(2)->text(), QStringLiteral("Coluna 3"));
+        QCOMPARE(pg->grid->titulo(0), QStringLiteral("Coluna 1(Nome)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)(Obs)"));
+        QCOMPARE(pg->grid->titulo(2), QStringLiteral("Coluna 3"));
         // Ticking "Inexistente" again takes the field off its column; the number box is clamped.
         pg->Inexistentes[Obs]->click();
         QVERIFY(!pg->Numeros[Obs]->isEnabled());
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->Numeros[Email]->setValue(9);
         QCOMPARE(pg->Numeros[Email]->value(), 3);
     }
@@ -133,21 +132,21 @@ private slots:
         pg->MiRemover_Coluna_GridClick();
         QCOMPARE(pg->grid->columnCount(), 2);
         QCOMPARE(pg->Numeros[Email]->maximum(), 2);
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->grid->setCurrentCell(0, 0);
         pg->MiRemover_Linha_GridClick();
         QCOMPARE(pg->grid->rowCount(), 1);
-        QCOMPARE(pg->grid->item(0, 0)->text(), QStringLiteral("d"));
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("d"));
         // The only row and the only column are emptied, not removed.
         pg->MiRemover_Linha_GridClick();
         QCOMPARE(pg->grid->rowCount(), 1);
-        QVERIFY(!pg->grid->item(0, 0) && !pg->grid->item(0, 1));
+        QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(0, 1).isEmpty());
         carrega(QStringLiteral("x\ny\n"));
         pg->grid->setCurrentCell(1, 0);
         pg->MiRemover_Coluna_GridClick();
         QCOMPARE(pg->grid->columnCount(), 1);
         QCOMPARE(pg->grid->rowCount(), 2);
-        QVERIFY(!pg->grid->item(0, 0) && !pg->grid->item(1, 0));
+        QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(1, 0).isEmpty());
     }
 
     void nadaCarregado() {
@@ -192,7 +191,7 @@ private slots:
         });
         pg->BtCarregarClick();
         QCOMPARE(pg->grid->columnCount(), 2);
-        QCOMPARE(pg->grid->item(0, 1)->text(), QStringLiteral("ana@x.com"));
+        QCOMPARE(pg->grid->texto(0, 1), QStringLiteral("ana@x.com"));
     }
 
     void modosNome_data() {
@@ -410,7 +409,7 @@ private slots:
                         .toUtf8(),
                     QStringLiteral("cartao.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
         db::Query q(t, QStringLiteral(
@@ -516,12 +515,12 @@ private slots:
                                             .toUtf8(),
                                         QStringLiteral("atualiza.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
-        QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14(Telefones)"));
+        QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefones)"));
         if (semColuna) {
             pg->grid->setCurrentCell(0, VcTelefones);
             pg->MiRemover_Coluna_GridClick();
-            QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14"));
-            QCOMPARE(pg->grid->horizontalHeaderItem(VcAniversario)->text(),
+            QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14"));
+            QCOMPARE(pg->grid->titulo(VcAniversario),
                      QStringLiteral("Coluna 13(Aniversário)"));
         }
         pg->CkAtualizar->setChecked(true);
