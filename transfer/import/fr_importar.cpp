@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -195,6 +196,7 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setContextMenuPolicy(Qt::NoContextMenu);
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this); // the menu key opens the same menu on the current cell
     lst->addWidget(grid, 1);
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(
@@ -394,6 +396,15 @@ bool TFrImportar::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+    }
+    if (watched == grid && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+        const QModelIndex i = grid->currentIndex();
+        if (i.isValid() && !m_executando) {
+            grid->scrollTo(i);
+            Popup->popup(grid->viewport()->mapToGlobal(grid->visualRect(i).center()));
+        }
+        return true;
     }
     return shell::HostedPage::eventFilter(watched, event);
 }

@@ -13,11 +13,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -151,6 +153,20 @@ private slots:
         QCOMPARE(pg->grid->columnCount(), 1);
         QCOMPARE(pg->grid->rowCount(), 2);
         QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(1, 0).isEmpty());
+    }
+
+    // The menu key opens the grid's menu on the current cell, as the right button does.
+    void menuPeloTeclado() {
+        carrega(QStringLiteral("a;b\nc;d\n"));
+        pg->grid->setFocus();
+        pg->grid->setCurrentCell(0, 1);
+        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QApplication::sendEvent(pg->grid, &tecla);
+        QTRY_VERIFY_WITH_TIMEOUT(pg->Popup->isVisible(), 5000);
+        pg->MiRemover_Linha_Grid->trigger();
+        pg->Popup->close();
+        QCOMPARE(pg->grid->rowCount(), 1);
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("c"));
     }
 
     void nadaCarregado() {
