@@ -12,6 +12,7 @@
 #include "transfer/import/xls.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -306,17 +306,17 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
         r = carregaTexto(arquivo);
         break;
     }
+    // An unreadable file, or one too large to hold, is named in the box and leaves the grid empty.
+    auto recusa = [&arquivo](const QString& motivo) {
+        FUtil()->Avisa_Se(true,
+                          QStringLiteral("Não foi possível carregar o arquivo \"") +
+                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
+                          nullptr, shell::Erro);
+    };
     if (!r.ok()) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível carregar o arquivo \"") +
-                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + r.erro,
-                          nullptr, shell::Erro);
+        recusa(r.erro);
     } else if (!Mostra_Tabela(r.tabela)) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível carregar o arquivo \"") +
-                              QDir::toNativeSeparators(arquivo) +
-                              QStringLiteral("\":\rO arquivo é grande demais para a listagem."),
-                          nullptr, shell::Erro);
+        recusa(QStringLiteral("O arquivo é grande demais para a listagem."));
         r.tabela = Tabela();
     } else {
         if (tipo == TipoArquivo::VCard) {
