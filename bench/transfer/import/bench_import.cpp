@@ -1,8 +1,9 @@
 // Contact import throughput: a CSV of N rows (name, e-mail, city) read and imported with one
 // checked category and the default rules for repeated names and e-mails, against the bare
-// prepared insert of the same rows in the same run; N = 10k and 100k, into an empty database and
-// into one that already holds 100,000 contacts. Then the memory of the preview grid holding the
-// 100k-row file. Reports ratios, never pass/fail.
+// prepared insert of the same rows in the same run (the two interleaved every 500 rows); N = 10k
+// and 100k, into an empty database and into one that already holds 100,000 contacts. First the
+// memory and the loading time of the preview grid holding the 100k-row file. Reports ratios,
+// never pass/fail.
 #include "data/grid/lista_util.h"
 #include "data/modules/modules.h"
 #include "data/schema.h"
@@ -90,25 +91,34 @@ struct Base {
     }
 };
 
-// Rows per second of the bare prepared insert of the file's rows.
-double nua(const QString& modeloBase, const Tabela& tab) {
-    Base b(modeloBase);
-    db::Transaction t(b.d);
-    db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
-    QElapsedTimer timer;
-    timer.start();
-    for (const QStringList& l : tab.linhas) {
-        q.bind(QStringLiteral("n"), l[0]);
-        q.bind(QStringLiteral("e"), l[1]);
-        q.bind(QStringLiteral("c"), l[2]);
-        q.exec();
-    }
-    t.commit();
-    return tab.linhas.size() / (timer.nsecsElapsed() / 1e9);
-}
+// The import of the file (reading it included) and the bare prepared insert of the same rows,
+// each in its own copy of the database, interleaved every 500 rows so that whatever else loads
+// the machine weighs on both alike. Rows per second of each.
+struct Medida {
+    double nua = 0, importacao = 0;
+    int importados = 0;
+};
 
-// Rows per second of the import: reading the file and the run.
-double importa(const QString& modeloBase, const QString& csv, int& importados) {
+Medida mede(const QString& modeloBase, const QString& csv) {
+    Base bn(modeloBase);
+    db::Transaction tn(bn.d);
+    db::Query qn(tn, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
+    const Leitura ln = carregaTexto(csv);
+    qint64 nuaNs = 0;
+    qsizetype feitas = 0;
+    auto nuaAte = [&](qsizetype fim) {
+        QElapsedTimer t;
+        t.start();
+        for (; feitas < fim; ++feitas) {
+            const QStringList& l = ln.tabela.linhas[feitas];
+            qn.bind(QStringLiteral("n"), l[0]);
+            qn.bind(QStringLiteral("e"), l[1]);
+            qn.bind(QStringLiteral("c"), l[2]);
+            qn.exec();
+        }
+        nuaNs += t.nsecsElapsed();
+    };
+
     Base b(modeloBase);
     db::Transaction trans(b.d), transUp(b.d);
     SqlUtil util;
@@ -126,8 +136,8 @@ double importa(const QString& modeloBase, const QString& csv, int& importados) {
         q.close();
         trans.commit();
     }
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer total;
+    total.start();
     const Leitura l = carregaTexto(csv);
     Opcoes o;
     o.mapa.fill(-1);
@@ -135,10 +145,18 @@ double importa(const QString& modeloBase, const QString& csv, int& importados) {
     o.mapa[Email] = 1;
     o.mapa[Cidade] = 2;
     o.categorias = {categoria};
+    const qsizetype n = l.tabela.linhas.size();
     const Resultado r = Importador(modulos).executa(
-        int(l.tabela.linhas.size()), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o);
-    importados = r.importados;
-    return l.tabela.linhas.size() / (timer.nsecsElapsed() / 1e9);
+        int(n), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o,
+        [&](int linha, const Resultado&) {
+            if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);
+        });
+    const qint64 importacaoNs = total.nsecsElapsed() - nuaNs;
+    QElapsedTimer t;
+    t.start();
+    tn.commit();
+    nuaNs += t.nsecsElapsed();
+    return {n / (nuaNs / 1e9), n / (importacaoNs / 1e9), r.importados};
 }
 
 } // namespace
@@ -211,10 +229,9 @@ int main(int argc, char** argv) {
          {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
         for (int n : {10000, 100000}) {
             const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
-            const Leitura l = carregaTexto(csv);
-            const double bare = nua(base, l.tabela);
-            int importados = 0;
-            const double imp = importa(base, csv, importados);
+            const Medida m = mede(base, csv);
+            const double bare = m.nua, imp = m.importacao;
+            const int importados = m.importados;
             out << QStringLiteral("%1x the bare insert: import into the %2 db, %3 rows: import %4 rows/s (%5 "
                                   "imported), bare insert %6 rows/s; %7 us per imported row\n")
                        .arg(imp / bare, 0, 'f', 2)
