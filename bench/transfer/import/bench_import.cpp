@@ -199,24 +199,27 @@ int main(int argc, char** argv) {
         out.flush();
 
         // Loading time: the page's load of the file (reading, splitting and showing) against the
-        // reading and splitting alone, alternating, best of five each.
-        double so = 1e18, pagina_ = 1e18;
-        for (int i = 0; i < 5; ++i) {
+        // reading and splitting alone, in alternating pairs; the median pair's figures.
+        QList<std::pair<double, double>> pares; // (page, reading alone) in ms
+        for (int i = 0; i < 7; ++i) {
             QElapsedTimer t;
             t.start();
             {
                 const Leitura l = carregaTexto(csv);
                 if (l.tabela.linhas.size() != 100000) qFatal("read %lld rows", qlonglong(l.tabela.linhas.size()));
             }
-            so = std::min(so, t.nsecsElapsed() / 1e6);
+            const double so = t.nsecsElapsed() / 1e6;
             t.restart();
             pagina.Carrega_Arquivo(csv, TipoArquivo::Csv);
             QCoreApplication::processEvents();
-            pagina_ = std::min(pagina_, t.nsecsElapsed() / 1e6);
+            pares.append({t.nsecsElapsed() / 1e6, so});
         }
+        std::sort(pares.begin(), pares.end(),
+                  [](const auto& a, const auto& b) { return a.first / a.second < b.first / b.second; });
+        const auto [pagina_, so] = pares[pares.size() / 2];
         out << QString::number(pagina_ / so, 'f', 2) << "x the reading alone: preview load of 100k rows "
             << QString::number(pagina_, 'f', 0) << " ms, reading and splitting " << QString::number(so, 'f', 0)
-            << " ms\n";
+            << " ms (median of 7 pairs)\n";
         out.flush();
     }
 
