@@ -542,8 +542,9 @@ void TFCad_Contatos::BtConfirmarClick() {
             return;
 
         const QDate nasc = EdData_Aniversario->date();
+        // A new contact's list search waits until its telephones are its own (below).
         const int chave = m_modulos.DmContatos.Insere_Altera(
-            !Chamada_Externa, true, !inserir, chaveAtual,
+            !Chamada_Externa && !Registro_Novo, true, !inserir, chaveAtual,
             nasc.isValid() ? QDateTime(nasc, QTime(0, 0)) : QDateTime(), EdBairro->text(), EdCargo->text(),
             EdCep->text(), EdCidade->text(), EdCNPJ_CPF->Texto_Para_Gravar(), EdContato->text(),
             EdDados_Bancarios->text(), EdEmail->text(), EdEmpresa->text(), EdEndereco->text(),
@@ -578,10 +579,12 @@ void TFCad_Contatos::BtConfirmarClick() {
             // The contact is stored but its telephones or links are not yet theirs: say so, keep
             // the window open, and let a new confirmation finish the job.
             m_chaveInserida = Codigo;
+            if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
             u->Avisa_Se(true, e.text(), nullptr, 1);
             return;
         }
         m_chaveInserida = 0;
+        if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
         u->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
         if (Chamada_Externa || !Modo_Inserir) {
             accept();

@@ -1,5 +1,6 @@
 #include "transfer/import/fr_importar.h"
 
+#include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
@@ -11,7 +12,9 @@
 #include "transfer/import/xls.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -26,7 +30,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace importacao;
@@ -45,22 +48,6 @@ protected:
         QListWidget::resizeEvent(e);
         setGridSize(QSize(std::max(40, viewport()->width() / 4 - 1), fontMetrics().height() + 6));
     }
-};
-
-// A preview cell holds its text and nothing else: a 100k-row file stays a few times its size in
-// memory, where a full item keeps a list of role values per cell. The grid is not editable, so
-// the text never changes after the cell is made.
-class CelulaTexto : public QTableWidgetItem {
-public:
-    explicit CelulaTexto(const QString& texto) : QTableWidgetItem(UserType), m_texto(texto) {}
-    QVariant data(int role) const override {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) return m_texto;
-        return QTableWidgetItem::data(role);
-    }
-    QTableWidgetItem* clone() const override { return new CelulaTexto(m_texto); }
-
-private:
-    QString m_texto;
 };
 
 QLabel* nota(const QString& texto, QWidget* parent) {
@@ -112,6 +99,7 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
         numero->setObjectName(QString::fromLatin1(d.numero));
         numero->setRange(1, 10);
         numero->setValue(1);
+        m_escolhidos[c] = 1;
         // The page is short; without a floor the layout squeezes the boxes until their numbers
         // can no longer be read.
         numero->setMinimumHeight(numero->sizeHint().height());
@@ -119,7 +107,18 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
         Numeros[c] = numero;
         tabela->addWidget(rotulo, linha, base);
         tabela->addWidget(numero, linha, base + 1);
-        connect(numero, &QSpinBox::valueChanged, this, [this] { Coloca_Nome_Titulos(); });
+        connect(numero, &QSpinBox::valueChanged, this, [this, c] {
+            Numero_Escolhido(c);
+            Coloca_Nome_Titulos();
+        });
+        // Typing the number a clamped box already shows changes no value, yet it is the user's
+        // number from then on.
+        if (auto* texto = numero->findChild<QLineEdit*>()) {
+            connect(texto, &QLineEdit::textEdited, this, [this, c] { m_digitados[c] = true; });
+            connect(numero, &QSpinBox::editingFinished, this, [this, c] {
+                if (std::exchange(m_digitados[c], false)) Numero_Escolhido(c);
+            });
+        }
         if (d.caixa) {
             auto* caixa = new QCheckBox(QStringLiteral("Inexistente"), TbColunas);
             caixa->setObjectName(QString::fromLatin1(d.caixa));
@@ -188,7 +187,7 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     GbListagem = new QGroupBox(Titulo_Listagem, this);
     GbListagem->setObjectName(QStringLiteral("GbListagem"));
     auto* lst = new QVBoxLayout(GbListagem);
-    grid = new QTableWidget(GbListagem);
+    grid = new GradeImportacao(GbListagem);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setAccessibleName(QStringLiteral("Listagem do arquivo"));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -197,6 +196,7 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->setContextMenuPolicy(Qt::NoContextMenu);
     grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this); // the menu key opens the same menu on the current cell
     lst->addWidget(grid, 1);
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(
@@ -237,16 +237,12 @@ QString TFrImportar::Filtro_Abrir() {
 
 void TFrImportar::Esvazia() {
     m_colTelefones = m_colAniversario = -1;
-    grid->clear();
-    grid->setColumnCount(1);
-    grid->setRowCount(1);
+    grid->modelo()->esvazia();
     GbListagem->setTitle(Titulo_Listagem);
 }
 
 bool TFrImportar::Vazio() const {
-    if (grid->rowCount() != 1 || grid->columnCount() != 1) return false;
-    const QTableWidgetItem* i = grid->item(0, 0);
-    return !i || i->text().isEmpty();
+    return grid->rowCount() == 1 && grid->columnCount() == 1 && grid->texto(0, 0).isEmpty();
 }
 
 void TFrImportar::Inicializa() {
@@ -310,13 +306,19 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
         r = carregaTexto(arquivo);
         break;
     }
-    if (!r.ok()) {
+    // An unreadable file, or one too large to hold, is named in the box and leaves the grid empty.
+    auto recusa = [&arquivo](const QString& motivo) {
         FUtil()->Avisa_Se(true,
                           QStringLiteral("Não foi possível carregar o arquivo \"") +
-                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + r.erro,
+                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
                           nullptr, shell::Erro);
+    };
+    if (!r.ok()) {
+        recusa(r.erro);
+    } else if (!Mostra_Tabela(r.tabela)) {
+        recusa(QStringLiteral("O arquivo é grande demais para a listagem."));
+        r.tabela = Tabela();
     } else {
-        Mostra_Tabela(r.tabela);
         if (tipo == TipoArquivo::VCard) {
             m_colTelefones = VcTelefones;
             m_colAniversario = VcAniversario;
@@ -338,23 +340,23 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     return r.ok() && !r.tabela.linhas.isEmpty();
 }
 
-void TFrImportar::Mostra_Tabela(const Tabela& t) {
+bool TFrImportar::Mostra_Tabela(const Tabela& t) {
     Esvazia();
-    if (t.linhas.isEmpty() || t.colunas == 0) return;
-    grid->setUpdatesEnabled(false);
-    grid->setColumnCount(t.colunas);
-    grid->setRowCount(int(t.linhas.size()));
-    for (int r = 0; r < t.linhas.size(); ++r) {
-        const QStringList& linha = t.linhas[r];
-        for (int c = 0; c < linha.size(); ++c)
-            if (!linha[c].isEmpty()) grid->setItem(r, c, new CelulaTexto(linha[c]));
-    }
-    grid->setUpdatesEnabled(true);
+    return grid->modelo()->carrega(t);
 }
 
 void TFrImportar::Numero_Colunas() {
-    for (QSpinBox* n : Numeros)
-        n->setMaximum(std::max(1, grid->columnCount()));
+    const int maximo = std::max(1, grid->columnCount());
+    m_ajustando = true;
+    for (int c = 0; c < Num_Campos; ++c) {
+        Numeros[c]->setMaximum(maximo);
+        Numeros[c]->setValue(std::min(m_escolhidos[c], maximo));
+    }
+    m_ajustando = false;
+}
+
+void TFrImportar::Numero_Escolhido(int campo) {
+    if (!m_ajustando) m_escolhidos[campo] = Numeros[campo]->value();
 }
 
 Mapa TFrImportar::Mapa() const {
@@ -373,11 +375,7 @@ void TFrImportar::Coloca_Nome_Titulos() {
         // A card's telephones and birthday are imported without an entry in the mapping table.
         if (c == m_colTelefones) t += QStringLiteral("(Telefones)");
         if (c == m_colAniversario) t += QStringLiteral("(Aniversário)");
-        QTableWidgetItem* h = grid->horizontalHeaderItem(c);
-        if (!h)
-            grid->setHorizontalHeaderItem(c, new QTableWidgetItem(t));
-        else if (h->text() != t)
-            h->setText(t);
+        grid->modelo()->defineTitulo(c, t);
     }
 }
 
@@ -399,6 +397,15 @@ bool TFrImportar::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (watched == grid && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+        const QModelIndex i = grid->currentIndex();
+        if (i.isValid() && !m_executando) {
+            grid->scrollTo(i);
+            Popup->popup(grid->viewport()->mapToGlobal(grid->visualRect(i).center()));
+        }
+        return true;
+    }
     return shell::HostedPage::eventFilter(watched, event);
 }
 
@@ -408,11 +415,10 @@ void TFrImportar::MiRemover_Coluna_GridClick() {
     if (grid->columnCount() > 1) {
         for (int* fixa : {&m_colTelefones, &m_colAniversario})
             *fixa = *fixa == c ? -1 : *fixa > c ? *fixa - 1 : *fixa;
-        grid->removeColumn(c);
+        grid->modelo()->removeColuna(c);
         Numero_Colunas();
     } else {
-        for (int r = 0; r < grid->rowCount(); ++r)
-            delete grid->takeItem(r, 0);
+        grid->modelo()->esvaziaColuna(0);
     }
     Coloca_Nome_Titulos();
 }
@@ -421,10 +427,9 @@ void TFrImportar::MiRemover_Linha_GridClick() {
     const int r = grid->currentRow();
     if (r < 0) return;
     if (grid->rowCount() == 1) {
-        for (int c = 0; c < grid->columnCount(); ++c)
-            delete grid->takeItem(0, c);
+        grid->modelo()->esvaziaLinha(0);
     } else {
-        grid->removeRow(r);
+        grid->modelo()->removeLinha(r);
         Numero_Colunas();
     }
     Coloca_Nome_Titulos();
@@ -456,20 +461,30 @@ void TFrImportar::BtImportarClick() {
     Ultimo_Resultado = Resultado();
     const int linhas = grid->rowCount();
     try {
-        Importador importador(m_modulos);
-        auto celula = [this](int r, int c) {
-            const QTableWidgetItem* i = grid->item(r, c);
-            return i ? i->text() : QString();
-        };
-        auto progresso = [this, linhas](int r, const Resultado& res) {
+        const ModeloCelulas* modelo = grid->modelo();
+        auto celula = [modelo](int r, int c) { return modelo->texto(r, c); };
+        QElapsedTimer pintado;
+        pintado.start();
+        auto progresso = [this, linhas, &pintado](int r, const Resultado& res) {
             GbListagem->setTitle(QStringLiteral("Importando contato %1 de %2 (Importado:%3 Não importado:%4)")
                                      .arg(r + 1)
                                      .arg(linhas)
                                      .arg(res.importados)
                                      .arg(res.recusados));
-            QCoreApplication::processEvents();
+            // A screen shows some 60 frames a second: painting after every row of a large file
+            // would cost more than the rows themselves.
+            if (pintado.elapsed() >= 15 || r + 1 == linhas) {
+                QCoreApplication::processEvents();
+                pintado.restart();
+            }
         };
-        Ultimo_Resultado = importador.executa(linhas, celula, Opcoes(), progresso);
+        {
+            // The windows keep painting but take no input until the run is over: nothing can be
+            // opened, pressed or typed into meanwhile.
+            EntradaSuspensa suspensa;
+            Importador importador(m_modulos);
+            Ultimo_Resultado = importador.executa(linhas, celula, Opcoes(), progresso);
+        }
         const Resultado& r = Ultimo_Resultado;
         if (!r.confirmado) {
             FUtil()->Avisa_Se(true,

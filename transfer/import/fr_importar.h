@@ -4,6 +4,7 @@
 // importacao::Importador; the readers are texto.h, xls.h, pacote.h and vcard.h).
 
 #include "shell/hosted_page.h"
+#include "transfer/import/grade.h"
 #include "transfer/import/importador.h"
 #include "transfer/import/tabela.h"
 
@@ -19,7 +20,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class QTableWidget;
 struct Modulos;
 
 // The file kinds of the open dialog, in the order of its filter (1-based, as the dialog counts).
@@ -37,8 +37,8 @@ public:
     // gets an error box naming it and leaves the grid empty. True when something was loaded.
     // A vCard's fixed columns are mapped to their fields at once.
     bool Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo);
-    // Shows a table in the grid (the readers' output).
-    void Mostra_Tabela(const importacao::Tabela& tabela);
+    // Shows a table in the grid (the readers' output). False when it is too large to hold.
+    bool Mostra_Tabela(const importacao::Tabela& tabela);
     void Numero_Colunas();
     void Coloca_Nome_Titulos();
     void Habilitar(QCheckBox* caixa);
@@ -63,7 +63,7 @@ public:
     QRadioButton *CkNao_Importar = nullptr, *CkDuplicar = nullptr, *CkNumero = nullptr,
                  *CkAtualizar = nullptr, *CkAtualizar2 = nullptr, *CkNao_Importar2 = nullptr,
                  *CkDuplicar2 = nullptr;
-    QTableWidget* grid = nullptr;
+    importacao::GradeImportacao* grid = nullptr;
     QMenu* Popup = nullptr;
     QAction *MiRemover_Coluna_Grid = nullptr, *MiRemover_Linha_Grid = nullptr;
 
@@ -74,8 +74,15 @@ private:
     void Esvazia();
     bool Vazio() const;
     importacao::Opcoes Opcoes() const;
+    // The number each box was last given by the user (or by a card's fixed columns). A box's
+    // maximum follows the grid's column count, which clamps its value while a narrower file is
+    // loaded; the number comes back when the grid has the columns again.
+    void Numero_Escolhido(int campo);
     Modulos& m_modulos;
     bool m_executando = false;
+    bool m_ajustando = false; // the boxes' maxima are being changed, not their numbers
+    std::array<int, importacao::Num_Campos> m_escolhidos{};
+    std::array<bool, importacao::Num_Campos> m_digitados{};
     // A vCard's telephone and birthday columns (0-based; -1 for other files), which the mapping
     // table has no fields for; they follow the grid when a column is removed.
     int m_colTelefones = -1, m_colAniversario = -1;

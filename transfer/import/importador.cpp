@@ -49,28 +49,17 @@ namespace {
 
 const QString Ponto = QStringLiteral("LISTAVO_IMPORTA_LINHA");
 
-// Puts the contact writer's statements on the run's transaction, and back when the run ends.
-class TrocaTransacao {
-public:
-    TrocaTransacao(TDmContatos& dm, db::Transaction& t)
-        : m_dm(dm), m_ins(&dm.Qy_Ins.transaction()), m_up(&dm.Qy_Up.transaction()) {
-        dm.Qy_Ins.setTransaction(t);
-        dm.Qy_Up.setTransaction(t);
-    }
-    ~TrocaTransacao() {
-        m_dm.Qy_Ins.setTransaction(*m_ins);
-        m_dm.Qy_Up.setTransaction(*m_up);
-    }
-
-private:
-    TDmContatos& m_dm;
-    db::Transaction *m_ins, *m_up;
-};
+ModulosContexto semAtualizar(ModulosContexto ctx) {
+    ctx.atualizarListas = nullptr;
+    ctx.registro = nullptr;
+    return ctx;
+}
 
 } // namespace
 
 Importador::Importador(Modulos& modulos)
-    : m_modulos(modulos), m_t(modulos.DmContatos_Categorias.Trans_Categorias) {
+    : m_ctx(semAtualizar(modulos.contexto)), m_t(modulos.DmContatos_Categorias.Trans_Categorias.database()),
+      m_contatos(m_t, m_t, m_ctx) {
     // Key 0 is the temporary owner of an unsaved contact's rows, never a contact; "+ 0" keeps that
     // test off the key's index so that the name or e-mail index is the one used.
     auto q = [&](const char* sql) { return std::make_unique<db::Query>(m_t, QString::fromLatin1(sql)); };
@@ -80,6 +69,11 @@ Importador::Importador(Modulos& modulos)
     m_contaNome = q("select count(*) from contatos where nome = :nome and cod_contato + 0 > 0");
     m_existeEmail =
         q("select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0");
+    // Both tests of the default rules in one statement: one round trip per row instead of two.
+    m_existeNomeEmail =
+        q("select (select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0), "
+          "(select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0) "
+          "from rdb$database");
     m_temLigacao = q("select first 1 cod from contatos_categorias where cod_contato = :contato and "
                      "cod_categoria = :categoria");
     m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
@@ -149,13 +143,23 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
             n += k;
             salvo = nome + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
         }
-    } else if (o.nome == ModoNome::NaoImportar) {
-        if (existe(*m_existeNome, QStringLiteral("nome"), nome)) return false;
     }
     // An empty e-mail is no address: a file without e-mails imports every row.
-    if (o.email == ModoEmail::NaoImportar && !email.isEmpty() &&
-        existe(*m_existeEmail, QStringLiteral("email"), email))
-        return false;
+    const bool testaNome = o.nome == ModoNome::NaoImportar;
+    const bool testaEmail = o.email == ModoEmail::NaoImportar && !email.isEmpty();
+    if (testaNome && testaEmail) {
+        m_existeNomeEmail->bind(QStringLiteral("nome"), nome);
+        m_existeNomeEmail->bind(QStringLiteral("email"), email);
+        m_existeNomeEmail->open();
+        const bool repetido = m_existeNomeEmail->next() &&
+                              (!m_existeNomeEmail->value(0).isNull() || !m_existeNomeEmail->value(1).isNull());
+        m_existeNomeEmail->close();
+        if (repetido) return false;
+    } else if (testaNome) {
+        if (existe(*m_existeNome, QStringLiteral("nome"), nome)) return false;
+    } else if (testaEmail) {
+        if (existe(*m_existeEmail, QStringLiteral("email"), email)) return false;
+    }
 
     for (int c = 0; c < Num_Campos; ++c)
         if (o.mapa[c] >= 0)
@@ -171,7 +175,7 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
         if (d.isValid()) aniversario = QDateTime(d, QTime(0, 0));
     }
 
-    const int chave = m_modulos.DmContatos.Insere_Altera(
+    const int chave = m_contatos.Insere_Altera(
         false, false, codigo > 0, codigo, aniversario, valores[Bairro], valores[Cargo], valores[Cep],
         valores[Cidade], valores[CnpjCpf], valores[Contato], valores[DadosBancarios], valores[Email],
         valores[Empresa], valores[Endereco], valores[Uf], formaTratamento, valores[Inscricao], valores[Nome],
@@ -238,7 +242,6 @@ void Importador::importaTelefones(int contato, bool novo, const QString& texto) 
 Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& opcoes,
                               const Progresso& progresso) {
     Resultado r;
-    TrocaTransacao troca(m_modulos.DmContatos, m_t);
     db::Query marca(m_t, QStringLiteral("SAVEPOINT ") + Ponto);
     db::Query desfaz(m_t, QStringLiteral("ROLLBACK TO SAVEPOINT ") + Ponto);
     // Each category once, whatever the list held.
@@ -247,6 +250,7 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
     for (int c : o.categorias)
         if (!categorias.contains(c)) categorias << c;
     o.categorias = categorias;
+    const bool comPonto = o.telefones >= 0 || o.nome == ModoNome::AtualizarSubstituir;
     try {
         for (int linha = 0; linha < linhas; ++linha) {
             const QString nomeLido = o.mapa[Nome] >= 0 ? celula(linha, o.mapa[Nome]) : QString();
@@ -254,7 +258,9 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
             const QString email =
                 o.mapa[Email] >= 0 ? celula(linha, o.mapa[Email]).trimmed().toLower() : QString();
             bool importado = false;
-            marca.exec();
+            // A row whose only fallible write is the contact itself needs no savepoint: a failed
+            // statement leaves nothing behind. Telephones and replaced links come after it.
+            if (comPonto) marca.exec();
             try {
                 importado = importaLinha(nome, email, celula, linha, o);
             } catch (const db::Error&) {
@@ -265,7 +271,7 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
             if (importado) {
                 ++r.importados;
             } else {
-                desfaz.exec();
+                if (comPonto) desfaz.exec();
                 ++r.recusados;
                 r.recusas << (nome + QStringLiteral(" - ") + email).trimmed();
             }

@@ -2,13 +2,15 @@
 // The import run without its window: each row of the file becomes a new or updated contact,
 // following the chosen rules for repeated names and e-mails.
 //
-// The whole run is one transaction with a savepoint per row: a row that fails (a value too long
-// for its column, a character the database cannot store, a constraint) is undone alone, counted
-// and listed as refused, and the run goes on. Nothing is visible to other stations before the
-// final commit; a failed commit is rolled back and reported, with nothing imported.
+// The whole run is one transaction of its own, on statements of its own (no window can commit,
+// roll back or write through them while it lasts): a row that fails (a value too long for its
+// column, a character the database cannot store, a constraint) is undone alone, counted and
+// listed as refused, and the run goes on. Nothing is visible to other stations before the final
+// commit; a failed commit is rolled back and reported, with nothing imported.
 // Every value from the file reaches the database as a bound parameter.
 
 #include "data/db.h"
+#include "data/modules/modules.h"
 
 #include <QHash>
 #include <QList>
@@ -17,8 +19,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-
-struct Modulos;
 
 namespace importacao {
 
@@ -92,8 +92,7 @@ QString textoRecusas(const QStringList& recusas, int maximo = 50);
 
 class Importador {
 public:
-    // Runs on the contact writer of `modulos`, switched for the run to the category links'
-    // transaction, and switched back afterwards.
+    // Works on the database of `modulos` through a transaction and a contact writer of its own.
     explicit Importador(Modulos& modulos);
     ~Importador();
 
@@ -108,10 +107,11 @@ public:
 private:
     bool importaLinha(const QString& nome, const QString& email, const Celula& celula, int linha,
                       const Opcoes& opcoes);
-    Modulos& m_modulos;
-    db::Transaction& m_t;
+    ModulosContexto m_ctx; // the modules' context without the list refresh: the page searches once, after
+    db::Transaction m_t;
+    TDmContatos m_contatos; // the run's own contact writer, on m_t
     void importaTelefones(int contato, bool novo, const QString& celula);
-    std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_temLigacao,
+    std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_existeNomeEmail, m_temLigacao,
         m_apagaLigacoes, m_liga, m_temTelefone, m_temPrincipal, m_insTelefone;
     QHash<QString, int> m_tipos; // telephone kind (lower case) -> its key
     int m_tipoPadrao = 0;        // the kind of a telephone without one: the lowest key

@@ -1,8 +1,9 @@
 // Contact import throughput: a CSV of N rows (name, e-mail, city) read and imported with one
 // checked category and the default rules for repeated names and e-mails, against the bare
-// prepared insert of the same rows in the same run; N = 10k and 100k, into an empty database and
-// into one that already holds 100,000 contacts. Then the memory of the preview grid holding the
-// 100k-row file. Reports ratios, never pass/fail.
+// prepared insert of the same rows in the same run (the two interleaved every 500 rows); N = 10k
+// and 100k, into an empty database and into one that already holds 100,000 contacts. First the
+// memory and the loading time of the preview grid holding the 100k-row file. Reports ratios,
+// never pass/fail.
 #include "data/grid/lista_util.h"
 #include "data/modules/modules.h"
 #include "data/schema.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <malloc.h>
@@ -91,25 +91,34 @@ struct Base {
     }
 };
 
-// Rows per second of the bare prepared insert of the file's rows.
-double nua(const QString& modeloBase, const Tabela& tab) {
-    Base b(modeloBase);
-    db::Transaction t(b.d);
-    db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
-    QElapsedTimer timer;
-    timer.start();
-    for (const QStringList& l : tab.linhas) {
-        q.bind(QStringLiteral("n"), l[0]);
-        q.bind(QStringLiteral("e"), l[1]);
-        q.bind(QStringLiteral("c"), l[2]);
-        q.exec();
-    }
-    t.commit();
-    return tab.linhas.size() / (timer.nsecsElapsed() / 1e9);
-}
+// The import of the file (reading it included) and the bare prepared insert of the same rows,
+// each in its own copy of the database, interleaved every 500 rows so that whatever else loads
+// the machine weighs on both alike. Rows per second of each.
+struct Medida {
+    double nua = 0, importacao = 0;
+    int importados = 0;
+};
 
-// Rows per second of the import: reading the file and the run.
-double importa(const QString& modeloBase, const QString& csv, int& importados) {
+Medida mede(const QString& modeloBase, const QString& csv) {
+    Base bn(modeloBase);
+    db::Transaction tn(bn.d);
+    db::Query qn(tn, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
+    const Leitura ln = carregaTexto(csv);
+    qint64 nuaNs = 0;
+    qsizetype feitas = 0;
+    auto nuaAte = [&](qsizetype fim) {
+        QElapsedTimer t;
+        t.start();
+        for (; feitas < fim; ++feitas) {
+            const QStringList& l = ln.tabela.linhas[feitas];
+            qn.bind(QStringLiteral("n"), l[0]);
+            qn.bind(QStringLiteral("e"), l[1]);
+            qn.bind(QStringLiteral("c"), l[2]);
+            qn.exec();
+        }
+        nuaNs += t.nsecsElapsed();
+    };
+
     Base b(modeloBase);
     db::Transaction trans(b.d), transUp(b.d);
     SqlUtil util;
@@ -127,8 +136,8 @@ double importa(const QString& modeloBase, const QString& csv, int& importados) {
         q.close();
         trans.commit();
     }
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer total;
+    total.start();
     const Leitura l = carregaTexto(csv);
     Opcoes o;
     o.mapa.fill(-1);
@@ -136,10 +145,18 @@ double importa(const QString& modeloBase, const QString& csv, int& importados) {
     o.mapa[Email] = 1;
     o.mapa[Cidade] = 2;
     o.categorias = {categoria};
+    const qsizetype n = l.tabela.linhas.size();
     const Resultado r = Importador(modulos).executa(
-        int(l.tabela.linhas.size()), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o);
-    importados = r.importados;
-    return l.tabela.linhas.size() / (timer.nsecsElapsed() / 1e9);
+        int(n), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o,
+        [&](int linha, const Resultado&) {
+            if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);
+        });
+    const qint64 importacaoNs = total.nsecsElapsed() - nuaNs;
+    QElapsedTimer t;
+    t.start();
+    tn.commit();
+    nuaNs += t.nsecsElapsed();
+    return {n / (nuaNs / 1e9), n / (importacaoNs / 1e9), r.importados};
 }
 
 } // namespace
@@ -164,16 +181,45 @@ int main(int argc, char** argv) {
         db::Transaction t1(d), t2(d);
         Modulos modulos(d, t1, t2, ctx);
         TFrImportar pagina(modulos);
+        pagina.resize(1000, 700);
+        pagina.show();
+        QCoreApplication::processEvents();
+        malloc_trim(0);
         const qint64 antes = rssKb();
         {
             const Leitura l = carregaTexto(csv);
             pagina.Mostra_Tabela(l.tabela);
         }
+        QCoreApplication::processEvents(); // the view lays out and paints its first rows
         malloc_trim(0); // what the reading freed goes back, so that what stays is the grid's
         const qint64 depois = rssKb();
-        out << "preview of 100k rows: file " << arquivoKb << " KB, grid holds " << (depois - antes) << " KB ("
-            << QString::number(double(depois - antes) / arquivoKb, 'f', 1) << "x the file); "
-            << pagina.grid->rowCount() << " rows\n";
+        out << QString::number(double(depois - antes) / arquivoKb, 'f', 2) << "x the file: preview of "
+            << pagina.grid->rowCount() << " rows holds " << (depois - antes) << " KB; file " << arquivoKb
+            << " KB\n";
+        out.flush();
+
+        // Loading time: the page's load of the file (reading, splitting and showing) against the
+        // reading and splitting alone, in alternating pairs; the median pair's figures.
+        QList<std::pair<double, double>> pares; // (page, reading alone) in ms
+        for (int i = 0; i < 7; ++i) {
+            QElapsedTimer t;
+            t.start();
+            {
+                const Leitura l = carregaTexto(csv);
+                if (l.tabela.linhas.size() != 100000) qFatal("read %lld rows", qlonglong(l.tabela.linhas.size()));
+            }
+            const double so = t.nsecsElapsed() / 1e6;
+            t.restart();
+            pagina.Carrega_Arquivo(csv, TipoArquivo::Csv);
+            QCoreApplication::processEvents();
+            pares.append({t.nsecsElapsed() / 1e6, so});
+        }
+        std::sort(pares.begin(), pares.end(),
+                  [](const auto& a, const auto& b) { return a.first / a.second < b.first / b.second; });
+        const auto [pagina_, so] = pares[pares.size() / 2];
+        out << QString::number(pagina_ / so, 'f', 2) << "x the reading alone: preview load of 100k rows "
+            << QString::number(pagina_, 'f', 0) << " ms, reading and splitting " << QString::number(so, 'f', 0)
+            << " ms (median of 7 pairs)\n";
         out.flush();
     }
 
@@ -186,18 +232,17 @@ int main(int argc, char** argv) {
          {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
         for (int n : {10000, 100000}) {
             const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
-            const Leitura l = carregaTexto(csv);
-            const double bare = nua(base, l.tabela);
-            int importados = 0;
-            const double imp = importa(base, csv, importados);
-            out << QStringLiteral("%1 db, %2 rows: bare insert %3 rows/s, import %4 rows/s (%5 imported): "
-                                  "%6x the bare insert; %7 us per imported row\n")
+            const Medida m = mede(base, csv);
+            const double bare = m.nua, imp = m.importacao;
+            const int importados = m.importados;
+            out << QStringLiteral("%1x the bare insert: import into the %2 db, %3 rows: import %4 rows/s (%5 "
+                                  "imported), bare insert %6 rows/s; %7 us per imported row\n")
+                       .arg(imp / bare, 0, 'f', 2)
                        .arg(nomeBase)
                        .arg(n)
-                       .arg(bare, 0, 'f', 0)
                        .arg(imp, 0, 'f', 0)
                        .arg(importados)
-                       .arg(imp / bare, 0, 'f', 2)
+                       .arg(bare, 0, 'f', 0)
                        .arg(1e6 / imp, 0, 'f', 1);
             out.flush();
         }

@@ -65,6 +65,8 @@ private slots:
     void outra_estacao_segura_o_contato();
     void outra_estacao_segura_o_telefone();
     void nova_categoria_pelo_editor();
+    void telefone_na_lista_ao_confirmar_data();
+    void telefone_na_lista_ao_confirmar();
 
 private:
     // The window in a mode, shown without blocking (the modal loop is the test's own).
@@ -974,6 +976,45 @@ void TstCadContatos::nova_categoria_pelo_editor() {
     QTest::mouseClick(w->BtAdicionar, Qt::LeftButton);
     QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
     fecha(w);
+}
+
+// The list searched again after a new or duplicated contact is confirmed already shows its main
+// telephone: the search comes after the telephones are moved to the contact's key.
+void TstCadContatos::telefone_na_lista_ao_confirmar_data() {
+    QTest::addColumn<bool>("duplicar");
+    QTest::newRow("Inserir") << false;
+    QTest::newRow("Duplicar") << true;
+}
+
+void TstCadContatos::telefone_na_lista_ao_confirmar() {
+    QFETCH(bool, duplicar);
+    const QString nome = duplicar ? QStringLiteral("Lista Dup Copia") : QStringLiteral("Lista Novo");
+    TFCad_Contatos* w = nullptr;
+    if (duplicar) {
+        const int origem = insereContato(QStringLiteral("Lista Dup Origem"));
+        insereTelefone(origem, QStringLiteral("7001"), true);
+        w = abreDuplicar(origem);
+        w->EdNome->setText(nome);
+    } else {
+        w = abre(true, true, -1, QStringLiteral("Inserir"));
+        QTest::keyClicks(w->EdNome, nome);
+        adicionaTelefone(w, QString(), QStringLiteral("7001"), m_celular);
+    }
+    // What the list's statement finds for the contact at each search.
+    QStringList vistos;
+    const auto c = connect(m_st->atualizarListas(), &QAction::triggered, this, [&] {
+        vistos << valor(QStringLiteral("select coalesce(ct.telefone, '(sem telefone)') from contatos c left join "
+                                       "contatos_telefones ct on ct.cod_contato=c.cod_contato and "
+                                       "ct.principal='P' where c.nome='%1'")
+                            .arg(nome))
+                      .toString();
+    });
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    disconnect(c);
+    QVERIFY(textos().contains(kSucesso));
+    QVERIFY(!vistos.isEmpty());
+    for (const QString& v : vistos)
+        QCOMPARE(v, QStringLiteral("7001"));
 }
 
 QTEST_MAIN(TstCadContatos)

@@ -1,6 +1,8 @@
 // The import page through its real widgets against a real database: loading, mapping, removing
 // rows and columns, and the import run with each rule for repeated names and e-mails.
 
+#include "contacts/cad_contatos.h"
+#include "contacts/fr_categorias.h"
 #include "data/modules/modules.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
@@ -9,20 +11,23 @@
 #include "transfer/import/importador.h"
 #include "transfer/import/vcard.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace importacao;
 using station::Station;
@@ -115,13 +120,13 @@ private slots:
         QCOMPARE(pg->Numeros[Email]->maximum(), 3);
         mapeia(Email, 2);
         mapeia(Obs, 2);
-        QCOMPARE(pg->grid->horizontalHeaderItem(0)->text(), QStringLiteral("Coluna 1(Nome)"));
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)(Obs)"));
-        QCOMPARE(pg->grid->horizontalHeaderItem(2)->text(), QStringLiteral("Coluna 3"));
+        QCOMPARE(pg->grid->titulo(0), QStringLiteral("Coluna 1(Nome)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)(Obs)"));
+        QCOMPARE(pg->grid->titulo(2), QStringLiteral("Coluna 3"));
         // Ticking "Inexistente" again takes the field off its column; the number box is clamped.
         pg->Inexistentes[Obs]->click();
         QVERIFY(!pg->Numeros[Obs]->isEnabled());
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->Numeros[Email]->setValue(9);
         QCOMPARE(pg->Numeros[Email]->value(), 3);
     }
@@ -133,21 +138,35 @@ private slots:
         pg->MiRemover_Coluna_GridClick();
         QCOMPARE(pg->grid->columnCount(), 2);
         QCOMPARE(pg->Numeros[Email]->maximum(), 2);
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->grid->setCurrentCell(0, 0);
         pg->MiRemover_Linha_GridClick();
         QCOMPARE(pg->grid->rowCount(), 1);
-        QCOMPARE(pg->grid->item(0, 0)->text(), QStringLiteral("d"));
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("d"));
         // The only row and the only column are emptied, not removed.
         pg->MiRemover_Linha_GridClick();
         QCOMPARE(pg->grid->rowCount(), 1);
-        QVERIFY(!pg->grid->item(0, 0) && !pg->grid->item(0, 1));
+        QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(0, 1).isEmpty());
         carrega(QStringLiteral("x\ny\n"));
         pg->grid->setCurrentCell(1, 0);
         pg->MiRemover_Coluna_GridClick();
         QCOMPARE(pg->grid->columnCount(), 1);
         QCOMPARE(pg->grid->rowCount(), 2);
-        QVERIFY(!pg->grid->item(0, 0) && !pg->grid->item(1, 0));
+        QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(1, 0).isEmpty());
+    }
+
+    // The menu key opens the grid's menu on the current cell, as the right button does.
+    void menuPeloTeclado() {
+        carrega(QStringLiteral("a;b\nc;d\n"));
+        pg->grid->setFocus();
+        pg->grid->setCurrentCell(0, 1);
+        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
+        QApplication::sendEvent(pg->grid, &tecla);
+        QTRY_VERIFY_WITH_TIMEOUT(pg->Popup->isVisible(), 5000);
+        pg->MiRemover_Linha_Grid->trigger();
+        pg->Popup->close();
+        QCOMPARE(pg->grid->rowCount(), 1);
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("c"));
     }
 
     void nadaCarregado() {
@@ -192,7 +211,7 @@ private slots:
         });
         pg->BtCarregarClick();
         QCOMPARE(pg->grid->columnCount(), 2);
-        QCOMPARE(pg->grid->item(0, 1)->text(), QStringLiteral("ana@x.com"));
+        QCOMPARE(pg->grid->texto(0, 1), QStringLiteral("ana@x.com"));
     }
 
     void modosNome_data() {
@@ -330,6 +349,142 @@ private slots:
         QCOMPARE(contatos(), QStringList{"João|||São Paulo||"});
     }
 
+    // A number the user set survives every way the grid loses columns for a while: it reads the
+    // clamped value as long as the grid is narrower, and is back once the columns are.
+    void mapeamentoMantido_data() {
+        QTest::addColumn<QString>("acao");
+        for (const char* a : {"pagina mostrada de novo", "dialogo cancelado", "arquivo mais estreito",
+                              "mesmo arquivo"})
+            QTest::newRow(a) << QString::fromLatin1(a);
+    }
+    void mapeamentoMantido() {
+        QFETCH(QString, acao);
+        const QString largo = escreve("n;x;e;c\n", QStringLiteral("largo.csv"));
+        QVERIFY(pg->Carrega_Arquivo(largo, TipoArquivo::Csv));
+        mapeia(Email, 3);
+        mapeia(Cidade, 4);
+        if (acao == QLatin1String("pagina mostrada de novo")) {
+            st->showPage(pg);
+        } else if (acao == QLatin1String("dialogo cancelado")) {
+            Station::onModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+            pg->BtCarregarClick();
+            QCOMPARE(pg->grid->columnCount(), 1);
+        } else if (acao == QLatin1String("arquivo mais estreito")) {
+            QVERIFY(pg->Carrega_Arquivo(escreve("n;e\n", QStringLiteral("estreito.csv")), TipoArquivo::Csv));
+            // While the grid is narrower both fields read its last column, and the titles say so.
+            QCOMPARE(pg->Numeros[Email]->value(), 2);
+            QCOMPARE(pg->Mapa()[Cidade], 1);
+            QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(Cidade)(E-mail)"));
+        }
+        if (acao != QLatin1String("mesmo arquivo")) {
+            // The columns gone, no field reads a column the grid does not have.
+            for (int c = 0; c < Num_Campos; ++c)
+                QVERIFY(pg->Mapa()[c] < pg->grid->columnCount());
+        }
+        QVERIFY(pg->Carrega_Arquivo(largo, TipoArquivo::Csv));
+        QCOMPARE(pg->Numeros[Email]->value(), 3);
+        QCOMPARE(pg->Numeros[Cidade]->value(), 4);
+        QCOMPARE(pg->Mapa()[Email], 2);
+        QCOMPARE(pg->Mapa()[Cidade], 3);
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2"));
+        QCOMPARE(pg->grid->titulo(2), QStringLiteral("Coluna 3(E-mail)"));
+        QCOMPARE(pg->grid->titulo(3), QStringLiteral("Coluna 4(Cidade)"));
+    }
+
+    // A number the user types while the box is clamped is the user's from then on, even when the
+    // box already showed it.
+    void numeroDigitadoNaCaixaLimitada() {
+        const QString largo = escreve("n;x;e\n", QStringLiteral("largo.csv"));
+        QVERIFY(pg->Carrega_Arquivo(largo, TipoArquivo::Csv));
+        mapeia(Email, 3);
+        QVERIFY(pg->Carrega_Arquivo(escreve("n;e\n", QStringLiteral("estreito.csv")), TipoArquivo::Csv));
+        QCOMPARE(pg->Numeros[Email]->value(), 2);
+        pg->Numeros[Email]->setFocus();
+        pg->Numeros[Email]->selectAll();
+        QTest::keyClicks(pg->Numeros[Email], QStringLiteral("2"));
+        QTest::keyClick(pg->Numeros[Email], Qt::Key_Return);
+        QVERIFY(pg->Carrega_Arquivo(largo, TipoArquivo::Csv));
+        QCOMPARE(pg->Numeros[Email]->value(), 2);
+    }
+
+    // The run has its own transaction and statements: a window opened and closed meanwhile (which
+    // commits or rolls back the windows' own transactions) changes nothing of it, and the count at
+    // the end is what the database holds.
+    void janelaDuranteAImportacao_data() {
+        QTest::addColumn<QString>("janela");
+        for (const char* j : {"editor cancelado", "editor confirmado", "pagina de categorias"})
+            QTest::newRow(j) << QString::fromLatin1(j);
+    }
+    void janelaDuranteAImportacao() {
+        QFETCH(QString, janela);
+        const int categoria = st->addCategory(QStringLiteral("Clientes"));
+        Importador imp(st->modulos());
+        Opcoes o;
+        o.mapa.fill(-1);
+        o.mapa[Nome] = 0;
+        o.categorias = {categoria};
+        const int n = 20;
+        auto abreEFecha = [&] {
+            if (janela == QLatin1String("pagina de categorias")) {
+                TFrCategorias cats(st->modulos());
+                st->showPage(&cats);
+                st->showPage(pg);
+                return;
+            }
+            TFCad_Contatos* w = Cad_Contatos();
+            w->Carrega_Campos(false, true, true, -1, QStringLiteral("Inserir"));
+            w->open();
+            QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), 10000);
+            if (janela == QLatin1String("editor confirmado")) {
+                w->EdNome->setText(QStringLiteral("Do Editor"));
+                QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+            }
+            if (w->isVisible()) QTest::mouseClick(w->BtVoltar, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        };
+        const Resultado r = imp.executa(
+            n, [](int l, int) { return QStringLiteral("Pessoa %1").arg(l); }, o,
+            [&](int linha, const Resultado&) {
+                if (linha == n / 2) abreEFecha();
+            });
+        QVERIFY2(r.confirmado, qPrintable(r.erro));
+        QCOMPARE(r.importados, n);
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where nome like 'Pessoa %'")), n);
+        QCOMPARE(st->count(QStringLiteral("contatos_categorias"),
+                           QStringLiteral("where cod_contato in (select cod_contato from contatos where nome "
+                                          "like 'Pessoa %')")),
+                 n);
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where nome = 'Do Editor'")),
+                 janela == QLatin1String("editor confirmado") ? 1 : 0);
+    }
+
+    // During the run the windows paint and the progress line moves, but a press or a key reaches
+    // nothing; afterwards they work again.
+    void entradaSuspensaDuranteARun() {
+        QPushButton outro(QStringLiteral("Outro"), st->host());
+        outro.show();
+        int cliques = 0;
+        connect(&outro, &QPushButton::clicked, this, [&] { ++cliques; });
+        Tabela t;
+        for (int i = 0; i < 300; ++i)
+            t.acrescenta({QStringLiteral("Pessoa %1").arg(i)});
+        QVERIFY(pg->Mostra_Tabela(t));
+        QString progresso;
+        QTimer::singleShot(0, this, [&] {
+            progresso = pg->GbListagem->title();
+            QTest::mouseClick(&outro, Qt::LeftButton);
+            QTest::keyClick(&outro, Qt::Key_Space);
+        });
+        pg->BtImportarClick();
+        QVERIFY2(progresso.startsWith(QStringLiteral("Importando contato ")), qPrintable(progresso));
+        QCOMPARE(cliques, 0);
+        QCOMPARE(pg->Ultimo_Resultado.importados, 300);
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cod_contato > 0")), 300);
+        QVERIFY(textos().contains(QStringLiteral("Importação finalizada.")));
+        QTest::mouseClick(&outro, Qt::LeftButton);
+        QCOMPARE(cliques, 1);
+    }
+
     // Until the final commit no other station sees a contact; a failed commit leaves none.
     void nadaAntesDoCommit() {
         Importador imp(st->modulos());
@@ -410,7 +565,7 @@ private slots:
                         .toUtf8(),
                     QStringLiteral("cartao.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
-        QCOMPARE(pg->grid->horizontalHeaderItem(1)->text(), QStringLiteral("Coluna 2(E-mail)"));
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(E-mail)"));
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
         db::Query q(t, QStringLiteral(
@@ -516,12 +671,12 @@ private slots:
                                             .toUtf8(),
                                         QStringLiteral("atualiza.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
-        QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14(Telefones)"));
+        QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefones)"));
         if (semColuna) {
             pg->grid->setCurrentCell(0, VcTelefones);
             pg->MiRemover_Coluna_GridClick();
-            QCOMPARE(pg->grid->horizontalHeaderItem(VcTelefones)->text(), QStringLiteral("Coluna 14"));
-            QCOMPARE(pg->grid->horizontalHeaderItem(VcAniversario)->text(),
+            QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14"));
+            QCOMPARE(pg->grid->titulo(VcAniversario),
                      QStringLiteral("Coluna 13(Aniversário)"));
         }
         pg->CkAtualizar->setChecked(true);

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
