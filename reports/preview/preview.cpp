@@ -36,6 +36,10 @@ bool Salva_PDF(QPrinter& printer, const Render& render, const QString& arquivo, 
         if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo);
         return false;
     }
+    return Poe_No_Lugar(temporario, arquivo, erro);
+}
+
+bool Poe_No_Lugar(const QString& temporario, const QString& arquivo, QString* erro) {
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivo).constData()) != 0) {
         QFile::remove(temporario);

@@ -27,5 +27,8 @@ void Abre_Preview(QPrinter& printer, const Render& render, const QString& titulo
 // it, then renamed into place, so a failure never leaves half a file under the chosen name. The
 // printer goes back to its own output afterwards. False with the reason in `erro` on failure.
 bool Salva_PDF(QPrinter& printer, const Render& render, const QString& arquivo, QString* erro = nullptr);
+// Renames the finished `temporario` to `arquivo`, replacing it in one step; on failure removes
+// `temporario` and says so in `erro`.
+bool Poe_No_Lugar(const QString& temporario, const QString& arquivo, QString* erro);
 
 } // namespace reports::preview

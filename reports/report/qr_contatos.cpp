@@ -13,7 +13,6 @@
 #include <QPrinter>
 #include <QRawFont>
 
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -195,11 +194,5 @@ bool TQrContatos::Salva_Planilha(const QString& arquivo, QString* erro) const {
         QFile::remove(temporario);
         return false;
     }
-    // rename() replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivo).constData()) != 0) {
-        QFile::remove(temporario);
-        if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo);
-        return false;
-    }
-    return true;
+    return reports::preview::Poe_No_Lugar(temporario, arquivo, erro);
 }
