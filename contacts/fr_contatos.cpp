@@ -1,5 +1,6 @@
 #include "contacts/fr_contatos.h"
 
+#include "data/forms/menu_botao.h"
 #include "data/forms/widgets.h"
 
 #include "contacts/cad_contatos.h"
@@ -256,12 +257,17 @@ void TFrContatos::montaTela() {
     });
     // Choosing a category searches at once.
     connect(EdCategoria, &DbLookupCombo::keyValueChanged, this, [this](int) { BtPesquisarClick(); });
-    // The labels and e-mail menus open as soon as their button goes down.
+    // The labels and e-mail menus open as soon as their button goes down (or from the keyboard
+    // and a screen reader's press), only over a non-empty list.
     auto menuNoBotao = [this](QPushButton* b, QMenu* m) {
-        connect(b, &QPushButton::pressed, this, [b, m] {
-            if (!b->isEnabled() || m->isEmpty()) return;
-            b->setDown(false);
-            m->popup(b->mapToGlobal(QPoint(0, b->height())));
+        forms::menuNoBotao(b, [this, m](const QPoint& onde) {
+            if (m->isEmpty()) return;
+            if (FUtil()->Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
+                                  QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
+                                                 "esta função."),
+                                  nullptr, shell::Informacao))
+                return;
+            m->popup(onde);
         });
     };
     menuNoBotao(BtEtiquetas, Popup_etiquetas);

@@ -232,8 +232,8 @@ bool SqlUtil::SQL_Del_Lixo(bool commit, const QString& tabela, const QStringList
     }
 }
 
-void SqlUtil::SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const QString& campo,
-                                      const QString& valor, int chave, db::Transaction& t) {
+qint64 SqlUtil::SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const QString& campo,
+                                        const QString& valor, int chave, db::Transaction& t) {
     const QString pk = SQL_Get_Nome_PK(tabela, t);
     QString sql = QStringLiteral(" update ") + table(tabela) + QStringLiteral(" set ") + checked(campo) +
                   QStringLiteral("=:") + campo;
@@ -273,6 +273,7 @@ void SqlUtil::SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const 
     }
     q.exec();
     if (commit) t.commit();
+    return q.rowsAffected();
 }
 
 void SqlUtil::SQL_Up_Foreign_Key(bool commit, const QString& tabela, const QString& campo,

@@ -42,8 +42,9 @@ public:
                  bool atualizaCombos, bool mostraMensagem);
     bool SQL_Del_Lixo(bool commit, const QString& tabela, const QStringList& campos,
                       const QStringList& valores, db::Transaction& t);
-    void SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const QString& campo,
-                                 const QString& valor, int chave, db::Transaction& t);
+    // Returns the number of rows changed (so a caller can refuse a change that missed its row).
+    qint64 SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const QString& campo,
+                                   const QString& valor, int chave, db::Transaction& t);
     void SQL_Up_Foreign_Key(bool commit, const QString& tabela, const QString& campo, const QString& antigo,
                             const QString& novo, db::Transaction& t, const QString& condicao = {});
 

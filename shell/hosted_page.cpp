@@ -9,7 +9,7 @@ HostedPage::HostedPage(const QString& name, const QString& hint, QWidget* parent
     setObjectName(name);
     setProperty("Tag", 1);
     setProperty("HelpContext", 0);
-    setToolTip(hint);
+    setProperty("Hint", hint);
     setAccessibleName(hint);
     setVisible(false);
 }
@@ -34,7 +34,7 @@ HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent
     if (!page) page = new HostedPage(name, hint, parent);
     page->setObjectName(name);
     page->setProperty("Tag", 1);
-    if (page->toolTip().isEmpty()) page->setToolTip(hint);
+    if (page->property("Hint").toString().isEmpty()) page->setProperty("Hint", hint);
     page->setVisible(false);
     return page;
 }

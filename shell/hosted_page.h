@@ -1,6 +1,7 @@
 #pragma once
 // A work page hosted in the main window. The window recognises its pages by the dynamic
-// property "Tag" = 1; the page's tool tip (its hint) becomes the window's title while shown.
+// property "Tag" = 1; the page's hint (the dynamic property "Hint", never a tool tip over its
+// background) becomes the window's title while shown.
 
 #include <QFrame>
 #include <functional>

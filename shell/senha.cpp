@@ -104,11 +104,12 @@ QString Le_Senha_Guardada() {
 void Grava_Senha_Guardada(const QString& valor) {
     db::Transaction& t = DmDB()->Trans_Up;
     try {
-        // Bound as text: no value of a password may turn into NULL on the way.
-        db::Query q(t, QStringLiteral("update opcoes set valor = :valor where cod_opcao = 1"));
-        q.bind(QStringLiteral("valor"), valor.isNull() ? QString(QLatin1String("")) : valor);
-        q.exec();
-        if (q.rowsAffected() != 1)
+        // Through the helpers' key-column rule, uncommitted first: a table without the row (or
+        // without a key, where every row would change) keeps what it had.
+        const qint64 linhas = FUtil()->SQL_Up_Campo_Especifico(false, QStringLiteral("opcoes"),
+                                                               QStringLiteral("valor"),
+                                                               valor.isNull() ? QString(QLatin1String("")) : valor, 1, t);
+        if (linhas != 1)
             throw db::Error(QStringLiteral("A senha não foi gravada: a base de dados não tem o registro de "
                                            "opções 1."));
         t.commit();

@@ -130,7 +130,7 @@ void TFUtil::Carrega_Frame(QWidget* principal, const QString& savePath, QWidget*
     Esconde_Frame_Aberto(principal, savePath);
     Carrega_Layout_Grids(true, frame, savePath);
     frame->setVisible(true);
-    if (titulo) titulo->setText(frame->toolTip());
+    if (titulo) titulo->setText(frame->property("Hint").toString());
     if (botao) botao->setChecked(true);
     if (auto* page = qobject_cast<shell::HostedPage*>(frame)) page->Inicializa();
 }

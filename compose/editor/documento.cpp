@@ -1,6 +1,8 @@
 #include "compose/editor/documento.h"
 
 #include "compose/editor/campos.h"
+#include "compose/editor/html_email.h"
+#include "compose/editor/rtf_leitor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QUrl>
 #include <functional>
@@ -152,8 +155,10 @@ bool DocumentoEmail::exportHtml(const QString& path, const QString& title, const
     copy->setMetaInformation(QTextDocument::DocumentTitle, title);
     // Only ASCII is left in the text, so the declared set agrees with the file whatever the spool
     // writer chooses, and with the set the sender then declares for the part.
+    const ExtrasHtml extras = preparaParaEmail(*copy); // marks the copy before its HTML is made
     const QString html =
-        comDeclaracao(asciiHtml(camposParaArquivo(copy->toHtml())), QStringLiteral("windows-1252"));
+        comDeclaracao(asciiHtml(camposParaArquivo(htmlParaEmail(copy->toHtml(), extras, copy->indentWidth()))),
+                      QStringLiteral("windows-1252"));
     return spool::writeLines(path, html.split(QLatin1Char('\n')), error);
 }
 
@@ -162,6 +167,12 @@ bool DocumentoEmail::exportText(const QString& path, int lineWidth, QString* err
     for (QString& l : linhas)
         l = camposParaArquivo(l);
     return spool::writeLines(path, linhas, error);
+}
+
+bool ehDocumentoInserivel(const QString& path) {
+    static const QStringList tipos{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("txt"),
+                                   QStringLiteral("rtf")};
+    return tipos.contains(QFileInfo(path).suffix().toLower());
 }
 
 QImage imageFromDataUrl(const QString& url) {
@@ -201,7 +212,13 @@ bool openDocument(QTextDocument& document, const QString& path, QString* error) 
     }
     const QByteArray bytes = f.readAll();
     const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
+    if (suffix == QLatin1String("rtf") || pareceRtf(bytes)) {
+        QTextDocument lido;
+        QTextCursor c(&lido);
+        if (!insereRtf(c, bytes, error)) return false;
+        document.clear();
+        QTextCursor(&document).insertFragment(QTextDocumentFragment(&lido));
+    } else if (suffix == QLatin1String("htm") || suffix == QLatin1String("html")) {
         QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
         const QString html = decoder.isValid() ? decoder.decode(bytes) : QString::fromUtf8(bytes);
         document.setHtml(html);

@@ -36,8 +36,12 @@ private:
 
 // The editor's own files: HTML (UTF-8) with each picture inside it as a "data:" address.
 bool saveDocument(const QTextDocument& document, const QString& path, QString* error);
-// Reads such a file (or any HTML or text file) into the document.
+// Reads such a file (or any HTML, RTF or text file) into the document.
 bool openDocument(QTextDocument& document, const QString& path, QString* error);
+
+// True for the files whose content a drop or "Inserir arquivo" puts in the document: .htm, .html,
+// .txt and .rtf.
+bool ehDocumentoInserivel(const QString& path);
 
 // A picture named by a "data:" address, or a null image.
 QImage imageFromDataUrl(const QString& url);

@@ -12,11 +12,7 @@
 #include "shell/util.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QGroupBox>
-#include <QKeyEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -46,40 +42,10 @@ EnvioContatos::EnvioContatos(TFrContatos* page) : QObject(page), m_page(page) {
     a = padrao->addAction(QStringLiteral("Enviar e-mail para todos contatos listados"));
     a->setObjectName(QStringLiteral("Mail_padrao_todos"));
     connect(a, &QAction::triggered, this, &EnvioContatos::Mail_padrao_todosClick);
-    // The button's own press opens the menu under it; this filter comes first and opens it at
-    // the pointer instead, or refuses when nothing is listed.
-    page->BtEmail->installEventFilter(this);
-}
-
-bool EnvioContatos::eventFilter(QObject* o, QEvent* e) {
-    if (o == m_page->BtEmail && m_page->BtEmail->isEnabled()) {
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-            const auto* m = static_cast<QMouseEvent*>(e);
-            if (m->button() == Qt::LeftButton) BtEmailMouseDown(m->position().toPoint());
-            return true; // only the left button counts; the others do nothing
-        }
-        if (e->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-                BtEmailMouseDown(QPoint(0, m_page->BtEmail->height()));
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(o, e);
 }
 
 bool EnvioContatos::temContatos() const {
     return m_page->Qy && m_page->Qy->isOpen() && !m_page->Qy->isEmpty();
-}
-
-void EnvioContatos::BtEmailMouseDown(const QPoint& pos) {
-    if (FUtil()->Avisa_Se(
-            !temContatos(),
-            QStringLiteral("Você deve ter pelo menos um contato listado para realizar esta função."), nullptr,
-            shell::Informacao))
-        return;
-    m_page->Popup_Email->popup(m_page->BtEmail->mapToGlobal(pos + QPoint(4, 5)));
 }
 
 QString EnvioContatos::enderecoAtual() const {

@@ -1,8 +1,13 @@
 #include "compose/editor/editor_mail.h"
 
+#include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
-
 #include "compose/editor/documento.h"
+#include "compose/editor/fonte_avancada.h"
+#include "compose/editor/fontes.h"
+#include "compose/editor/fundo.h"
+#include "compose/editor/marcadores.h"
+#include "compose/editor/paragrafo.h"
 #include "compose/editor/enderecos.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
@@ -20,8 +25,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
-#include <QFontDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -56,9 +61,10 @@ const QString TituloLog = QStringLiteral("Log");
 QString g_programFolder;
 QPointer<TFEditor_Mail> g_editor;
 
-bool ehFiguraLocal(const QUrl& url) {
-    if (!url.isLocalFile()) return false;
-    return !QImageReader::imageFormat(url.toLocalFile()).isEmpty();
+// True when the focus has gone on from the box to another control (not into its own list).
+bool foiAdiante(QComboBox* caixa) {
+    QWidget* f = QApplication::focusWidget();
+    return f && f != caixa && !caixa->isAncestorOf(f) && !caixa->view()->isAncestorOf(f) && f != caixa->view();
 }
 
 } // namespace
@@ -139,24 +145,8 @@ void EdTexto::insertFromMimeData(const QMimeData* source) {
         return;
     }
     if (source->hasUrls() && !source->hasHtml()) {
-        bool tudoFigura = true;
         for (const QUrl& u : source->urls())
-            tudoFigura = tudoFigura && ehFiguraLocal(u);
-        if (tudoFigura) {
-            for (const QUrl& u : source->urls())
-                insereFigura(QImage(u.toLocalFile()));
-            return;
-        }
-        // Other files and addresses come in as links.
-        for (const QUrl& u : source->urls()) {
-            QTextCharFormat link = currentCharFormat();
-            link.setAnchor(true);
-            link.setAnchorHref(u.toString());
-            link.setFontUnderline(true);
-            link.setForeground(QColor(Qt::blue));
-            textCursor().insertText(u.isLocalFile() ? u.toLocalFile() : u.toString(), link);
-            textCursor().insertText(QStringLiteral(" "), QTextCharFormat());
-        }
+            insereSolto(u);
         return;
     }
     QTextEdit::insertFromMimeData(source);
@@ -361,25 +351,13 @@ void TFEditor_Mail::montaComandos() {
     aRefazer->setEnabled(false);
 
     // Font
-    QAction* aFontes =
-        acao(QStringLiteral("&Fontes (Padrão)..."), QStringLiteral("Escolher a fonte da seleção."), [this] {
-            bool ok = false;
-            const QFont f = QFontDialog::getFont(&ok, edtexto->currentFont(), this, QStringLiteral("Fonte"));
-            if (!ok) return;
-            QTextCharFormat fmt;
-            fmt.setFont(f, QTextCharFormat::FontPropertiesSpecifiedOnly);
-            aplicaFormato(fmt);
-        });
-    QAction* aFonte = acao(QStringLiteral("Fo&nte (Avançado)..."),
-                           QStringLiteral("Fonte, estilo, tamanho e cor da seleção."), [this] {
-                               bool ok = false;
-                               const QFont f = QFontDialog::getFont(&ok, edtexto->currentFont(), this,
-                                                                    QStringLiteral("Fonte"));
-                               if (!ok) return;
-                               QTextCharFormat fmt;
-                               fmt.setFont(f);
-                               aplicaFormato(fmt);
-                           });
+    QAction* aFontes = acao(QStringLiteral("&Fontes (Standard)…"), QStringLiteral("Fonte, estilo e tamanho da seleção."),
+                            [this] { Fontes(edtexto, this); });
+    aFontes->setObjectName(QStringLiteral("AcFontes"));
+    QAction* aFonte = acao(QStringLiteral("Fo&nte (Advanced)…"),
+                           QStringLiteral("Fonte, cor, sublinhado, tachado, posição e espaçamento da seleção."),
+                           [this] { Fonte(edtexto, this); });
+    aFonte->setObjectName(QStringLiteral("AcFonte"));
     QAction* aNegrito =
         marcavel(acao(QStringLiteral("&Negrito"), QStringLiteral("Negrito."),
                       formato([](QTextCharFormat& f, const QTextCharFormat& c) {
@@ -461,10 +439,23 @@ void TFEditor_Mail::montaComandos() {
                              [this] { espacamento(150); });
     QAction* aDuplo = acao(QStringLiteral("Espaçamento &duplo"),
                            QStringLiteral("Espaçamento duplo entre linhas."), [this] { espacamento(200); });
+    QAction* aParagrafo = acao(QStringLiteral("Pará&grafo…"), QStringLiteral("Alinhamento, recuos e espaçamento."),
+                               [this] { Paragrafo(edtexto, this); });
+    aParagrafo->setObjectName(QStringLiteral("AcParagrafo"));
+    QAction* aBordas = acao(QStringLiteral("&Bordas…"), QStringLiteral("Bordas e sombreamento dos parágrafos."),
+                            [this] { Bordas(edtexto, this); });
+    aBordas->setObjectName(QStringLiteral("AcBordas"));
+    QAction* aMarcadoresNumeracao =
+        acao(QStringLiteral("Marcadores e n&umeração…"), QStringLiteral("Estilo, início e recuo da lista."),
+             [this] { Marcadores(edtexto, this); });
+    aMarcadoresNumeracao->setObjectName(QStringLiteral("AcMarcadores"));
     QAction* aFundoParagrafo = acao(QStringLiteral("Cor de &fundo do parágrafo..."),
                                     QStringLiteral("Cor de fundo do parágrafo."), [this] { escolheCor(2); });
 
     // Format, Insert
+    QAction* aFundoDialogo = acao(QStringLiteral("F&undo…"), QStringLiteral("Fundo do documento."),
+                                  [this] { Fundo(edtexto, this); });
+    aFundoDialogo->setObjectName(QStringLiteral("AcFundo"));
     QAction* aFundo = acao(QStringLiteral("Cor de &fundo..."), QStringLiteral("Cor de fundo do documento."),
                            [this] { escolheCor(3); });
     QAction* aArquivo =
@@ -514,13 +505,15 @@ void TFEditor_Mail::montaComandos() {
     mTamanho->addActions({aDiminuir, aAumentar, aDiminuir1, aAumentar1});
     mFonte->addActions({aCorTexto, aFundoTexto});
     QMenu* mParagrafo = MenuBar->addMenu(QStringLiteral("&Parágrafo"));
+    mParagrafo->addActions({aParagrafo, aBordas});
+    mParagrafo->addSeparator();
     mParagrafo->addActions({aEsquerda, aCentro, aDireita, aJustificar});
     mParagrafo->addSeparator();
-    mParagrafo->addActions({aMarcadores, aNumeracao, aMenosRecuo, aMaisRecuo});
+    mParagrafo->addActions({aMarcadoresNumeracao, aMarcadores, aNumeracao, aMenosRecuo, aMaisRecuo});
     mParagrafo->addSeparator();
     mParagrafo->addActions({aSimples, aUmEMeio, aDuplo, aFundoParagrafo});
     QMenu* mFormatar = MenuBar->addMenu(QStringLiteral("F&ormatar"));
-    mFormatar->addAction(aFundo);
+    mFormatar->addActions({aFundoDialogo, aFundo});
     mFormatar->addAction(aEspeciais);
     QMenu* mInserir = MenuBar->addMenu(QStringLiteral("&Inserir"));
     mInserir->addActions({aArquivo, aFigura, aLinha, aLink, aSimbolo});
@@ -593,6 +586,14 @@ void TFEditor_Mail::moveEvent(QMoveEvent* e) {
 }
 
 bool TFEditor_Mail::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && (o == cmbFont->lineEdit() || o == cmbFontSize->lineEdit())) {
+        // A name or size typed and left applies as Enter does, and the focus goes where it went.
+        auto* caixa = static_cast<QLineEdit*>(o);
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && caixa->isModified()) {
+            caixa->setModified(false);
+            o == cmbFont->lineEdit() ? cmbFontClick() : cmbFontSizeClick();
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (o == LsAnexos && k->key() == Qt::Key_Delete) {
@@ -602,6 +603,7 @@ bool TFEditor_Mail::eventFilter(QObject* o, QEvent* e) {
         // Enter in a font box applies it and goes no further (the dialog would take it).
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
             (o == cmbFont->lineEdit() || o == cmbFontSize->lineEdit())) {
+            static_cast<QLineEdit*>(o)->setModified(false);
             if (o == cmbFont->lineEdit())
                 cmbFontClick();
             else
@@ -773,7 +775,7 @@ void TFEditor_Mail::cmbFontClick() {
         f.setFontFamilies({achado});
         aplicaFormato(f);
     }
-    edtexto->setFocus();
+    if (!foiAdiante(cmbFont)) edtexto->setFocus();
 }
 
 void TFEditor_Mail::cmbFontSizeClick() {
@@ -787,7 +789,7 @@ void TFEditor_Mail::cmbFontSizeClick() {
         f.setFontPointSize(t);
         aplicaFormato(f);
     }
-    edtexto->setFocus();
+    if (!foiAdiante(cmbFontSize)) edtexto->setFocus();
 }
 
 void TFEditor_Mail::mudaTamanho(int passo, bool umPonto) {

@@ -27,6 +27,9 @@ public:
     explicit EdTexto(QWidget* parent = nullptr);
     // Adds the picture to the document at the cursor.
     void insereFigura(const QImage& image);
+    // A dropped file or address: a picture goes in as a picture, an .htm/.html/.txt/.rtf document
+    // as its content, anything else as a link to it.
+    void insereSolto(const QUrl& url);
     // Turns the address just typed before the cursor into a link; true when one was made.
     bool criaLinkAntesDoCursor();
 

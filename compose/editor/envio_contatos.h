@@ -1,6 +1,6 @@
 #pragma once
-// The "Enviar E-mail" button of the contacts page: its menu, the addresses of the selected or
-// listed contacts, and the two ways of sending to them.
+// The "Enviar E-mail" menu of the contacts page (the page opens it from its button): the addresses
+// of the selected or listed contacts, and the two ways of sending to them.
 #include <QObject>
 #include <QStringList>
 
@@ -13,7 +13,6 @@ class EnvioContatos : public QObject {
 public:
     explicit EnvioContatos(TFrContatos* page);
 
-    void BtEmailMouseDown(const QPoint& pos);
     void listavo_selecionadosClick();
     void Listavo_todosClick();
     void Mail_padrao_selecionadosClick() { Envia_Email_Padrao(true); }
@@ -25,9 +24,6 @@ public:
     // The addresses of the marked rows in list order.
     QStringList enderecosMarcados() const;
     QString enderecoAtual() const;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     bool temContatos() const;

@@ -42,7 +42,7 @@ inline Listagem listagem(QWidget* pai, const QString& nomeAcessivel, bool multip
     l.grid = new DbGrid(l.grupo);
     l.grid->setObjectName(QStringLiteral("Grid"));
     l.grid->setProperty("Tag", 100);
-    l.grid->setToolTip(QStringLiteral("keypress"));
+    // The mark that turns type-ahead on; a property, so it never shows as a tool tip.
     l.grid->setProperty("Hint", QStringLiteral("keypress"));
     l.grid->setProperty("OnKeyDown", true);
     l.grid->setAccessibleName(nomeAcessivel);

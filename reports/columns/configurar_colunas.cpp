@@ -91,6 +91,11 @@ void TFConfigurar_Colunas::showEvent(QShowEvent* e) {
     FormShow();
 }
 
+void TFConfigurar_Colunas::moveEvent(QMoveEvent* e) {
+    QDialog::moveEvent(e);
+    FUtil()->OnMove(this);
+}
+
 void TFConfigurar_Colunas::FormShow() {
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);

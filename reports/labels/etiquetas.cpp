@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSet>
 
@@ -26,20 +25,6 @@ bool listaVazia(TFrContatos* p) {
     ListQuery* q = p->Grid->query();
     return !q || !q->isOpen() || q->isEmpty();
 }
-
-// The button opens its menu only over a non-empty list; an empty one gets the notice instead.
-class FiltroBotao : public QObject {
-public:
-    FiltroBotao(TFrContatos* p) : QObject(p->BtEtiquetas), m_p(p) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::MouseButtonPress) return false;
-        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return true;
-        return FUtil()->Avisa_Se(listaVazia(m_p), ListaVazia, nullptr, shell::Informacao);
-    }
-
-private:
-    TFrContatos* m_p;
-};
 
 void anexaPagina(TFrContatos* p) {
     QMenu* m = p->Popup_etiquetas;
@@ -64,7 +49,6 @@ void anexaPagina(TFrContatos* p) {
         else
             MiConfigurar_EtiquetasClick();
     });
-    p->BtEtiquetas->installEventFilter(new FiltroBotao(p));
 
     // The main window builds its menus before its pages: its item is there to be wired, once.
     TFPrincipal* principal = FPrincipal();

@@ -16,6 +16,8 @@ void Configura_Pagina(QPrinter& printer, const Configuracao& c) {
     const QPageSize tamanho(QSizeF(qMin(w, h), qMax(w, h)), QPageSize::Millimeter, QString(),
                             QPageSize::ExactMatch);
     printer.setFullPage(true);
+    // Label sheets go in the first tray; a printer with a single source takes this as its own.
+    printer.setPaperSource(QPrinter::Upper);
     printer.setPageLayout(QPageLayout(tamanho, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }

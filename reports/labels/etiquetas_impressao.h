@@ -14,7 +14,8 @@ class QWidget;
 
 namespace etiquetas {
 
-// Sets the printer's paper to the sheet (its own size, no margins, the orientation chosen).
+// Sets the printer's paper to the sheet (its own size, no margins, the orientation chosen), fed
+// from the first tray.
 void Configura_Pagina(QPrinter& printer, const Configuracao& c);
 // Draws the labels (five lines each) filled across then down, sheet after sheet. Each line is
 // clipped to its own label; with `bordas` the four edges of every label are drawn dotted (the

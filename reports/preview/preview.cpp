@@ -36,6 +36,10 @@ bool Salva_PDF(QPrinter& printer, const Render& render, const QString& arquivo, 
         if (erro) *erro = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(arquivo);
         return false;
     }
+    return Poe_No_Lugar(temporario, arquivo, erro);
+}
+
+bool Poe_No_Lugar(const QString& temporario, const QString& arquivo, QString* erro) {
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivo).constData()) != 0) {
         QFile::remove(temporario);
@@ -45,7 +49,8 @@ bool Salva_PDF(QPrinter& printer, const Render& render, const QString& arquivo, 
     return true;
 }
 
-void Abre_Preview(QPrinter& printer, const Render& render, const QString& titulo, QWidget* parent) {
+void Abre_Preview(QPrinter& printer, const Render& render, const QString& titulo, QWidget* parent,
+                  const Planilha& planilha) {
     QPrintPreviewDialog dialogo(&printer, parent);
     dialogo.setObjectName(QStringLiteral("FPreview"));
     dialogo.setWindowTitle(titulo);
@@ -71,6 +76,20 @@ void Abre_Preview(QPrinter& printer, const Render& render, const QString& titulo
             if (!Salva_PDF(printer, render, arquivo, &erro))
                 FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
         });
+        if (planilha) {
+            QAction* xlsx = barra->addAction(QStringLiteral("Salvar Planilha"));
+            xlsx->setObjectName(QStringLiteral("AcSalvar_Planilha"));
+            xlsx->setToolTip(QStringLiteral("Salvar a listagem em uma planilha do Excel"));
+            QObject::connect(xlsx, &QAction::triggered, &dialogo, [&] {
+                QString arquivo = QFileDialog::getSaveFileName(&dialogo, QStringLiteral("Salvar Planilha"), QString(),
+                                                               QStringLiteral("Planilhas do Excel (*.xlsx)"));
+                if (arquivo.isEmpty()) return;
+                if (!arquivo.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+                    arquivo += QStringLiteral(".xlsx");
+                QString erro;
+                if (!planilha(arquivo, &erro)) FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
+            });
+        }
     }
     dialogo.setWindowState(dialogo.windowState() | Qt::WindowMaximized);
     dialogo.exec();

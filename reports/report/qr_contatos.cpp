@@ -3,13 +3,17 @@
 #include "data/grid/list_query.h"
 #include "reports/columns/colunas.h"
 #include "reports/preview/preview.h"
+#include "transfer/export/xlsx_writer.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QRawFont>
+
+#include <limits>
 
 namespace {
 
@@ -154,5 +158,41 @@ int TQrContatos::Imprime(QPrinter* p) {
 
 void TQrContatos::Visualiza(QWidget* parent) {
     reports::preview::Abre_Preview(
-        printer(), [this](QPrinter* p) { Imprime(p); }, Titulo, parent);
+        printer(), [this](QPrinter* p) { Imprime(p); }, Titulo, parent,
+        [this](const QString& arquivo, QString* erro) { return Salva_Planilha(arquivo, erro); });
+}
+
+namespace {
+
+// The printed list as the spreadsheet writer reads it: the header, then the records.
+class TabelaImpressa : public exportacao::Tabela {
+public:
+    TabelaImpressa(const QVector<reports::Coluna_Impressao>& colunas, const ListQuery* q, int registros)
+        : m_colunas(colunas), m_q(q), m_registros(registros) {}
+    int colunas() const override { return int(m_colunas.size()); }
+    int linhas() const override { return m_registros + 1; }
+    void linha(int i, QStringList& celulas) const override {
+        celulas.clear();
+        for (const reports::Coluna_Impressao& c : m_colunas)
+            celulas << (i == 0 ? c.rotulo
+                               : reports::Texto_Celula(m_q->value(i - 1, c.campo), std::numeric_limits<int>::max()));
+    }
+
+private:
+    const QVector<reports::Coluna_Impressao>& m_colunas;
+    const ListQuery* m_q;
+    int m_registros;
+};
+
+} // namespace
+
+bool TQrContatos::Salva_Planilha(const QString& arquivo, QString* erro) const {
+    const QString temporario = arquivo + QStringLiteral(".parcial");
+    QFile::remove(temporario);
+    const TabelaImpressa tabela(m_colunas, m_q, registros());
+    if (!exportacao::escreveXlsx(temporario, tabela, QStringLiteral("Contatos"), erro)) {
+        QFile::remove(temporario);
+        return false;
+    }
+    return reports::preview::Poe_No_Lugar(temporario, arquivo, erro);
 }

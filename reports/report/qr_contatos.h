@@ -40,6 +40,10 @@ public:
     int Imprime(QPrinter* p);
     // The modal preview over `parent`.
     void Visualiza(QWidget* parent);
+    // The printed list as an .xlsx workbook: the header labels, then one row per record, the
+    // printed columns in their order, values as printed but whole. Written beside `arquivo` and
+    // renamed into place; false with the reason in `erro`.
+    bool Salva_Planilha(const QString& arquivo, QString* erro) const;
 
     bool Retrato = true;
     int Largura_Linha = reports::Largura_Retrato;

@@ -2,6 +2,7 @@
 // real widgets against a real database, with every message recorded instead of shown.
 
 #include "shell/accessibility.h"
+#include "shell/dm_db.h"
 #include "shell/principal.h"
 #include "shell/senha.h"
 #include "shell/senha_hash.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 using station::Station;
@@ -271,6 +273,20 @@ private slots:
         QVERIFY(Verifica_Senha_Acesso(nullptr));
         QTest::qWait(400);
         QVERIFY(!mostrou);
+    }
+
+    // The password is written as the SQL helpers write one column of one row: the key column
+    // found in the system tables, the value bound, only positive keys, and row 1 alone.
+    void writtenThroughTheKeyColumnRule() {
+        QStringList escritas;
+        const auto ligacao = QObject::connect(st->dm().Db.monitor(), &db::StatementMonitor::statementExecuted,
+                                              [&](const QString& sql) {
+                                                  if (sql.contains("update", Qt::CaseInsensitive)) escritas << sql.simplified();
+                                              });
+        const auto desliga = qScopeGuard([&] { QObject::disconnect(ligacao); });
+        QVERIFY(confirma(QStringLiteral("nova"), QStringLiteral("nova")));
+        QCOMPARE(escritas, QStringList{"update OPCOES set valor=:valor where COD_OPCAO>0 and COD_OPCAO=1"});
+        QVERIFY(Confere(QStringLiteral("NOVA"), guardada()));
     }
 
     void refusals_data() {

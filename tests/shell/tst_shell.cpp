@@ -502,7 +502,8 @@ private slots:
             QCOMPARE(p->property("Tag").toInt(), 1);
             QVERIFY(p->isHidden());
         }
-        QCOMPARE(w.FrImportar->toolTip(), QStringLiteral("Importar Contatos"));
+        QCOMPARE(w.FrImportar->property("Hint").toString(), QStringLiteral("Importar Contatos"));
+        QCOMPARE(w.FrImportar->toolTip(), QString()); // no hint over the page's background
 
         w.BtContatos->click();
         QVERIFY(!contatos->isHidden());

@@ -1,6 +1,8 @@
 // Recipient lines, links and the document export, without windows.
 #include "compose/editor/documento.h"
 #include "compose/editor/enderecos.h"
+#include "compose/editor/html_email.h"
+#include "compose/editor/rtf_leitor.h"
 #include "compose/spool.h"
 
 #include <QFile>
@@ -9,7 +11,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -227,6 +232,139 @@ private slots:
         const QImage img(dir.filePath("out/email1.jpg"));
         QCOMPARE(img.size(), QSize(40, 20));
         QVERIFY(!openDocument(lido, dir.filePath("nao-existe.htm"), &erro));
+    }
+
+    // ---- HTML for mail readers ------------------------------------------------------------------
+
+    void htmlForMailReaders_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QStringList>("inicios");
+        QTest::addColumn<QStringList>("tem");
+        QTest::addColumn<QStringList>("naoTem");
+        const QString corpo = "<html><body style=\" font-family:'Arial'; font-size:10pt;\">%1</body></html>";
+        QTest::newRow("indent-level-joins-margin")
+            << corpo.arg("<p style=\" margin-left:10px; -qt-block-indent:2; text-indent:20px;\">x</p>") << QStringList()
+            << QStringList{"margin-left:90px;", "text-indent:20px;"} << QStringList{"-qt-block-indent", "margin-left:10px"};
+        QTest::newRow("no-indent-level-keeps-margin")
+            << corpo.arg("<p style=\" margin-left:12px; -qt-block-indent:0;\">x</p>") << QStringList()
+            << QStringList{"margin-left:12px;"} << QStringList{"-qt-block-indent"};
+        QTest::newRow("roman-list-starting-at-3")
+            << corpo.arg("<ol type=\"i\" style=\"margin-left: 0px; -qt-list-indent: 2;\"><li>a</li></ol>")
+            << QStringList{"3"}
+            << QStringList{"list-style-type:lower-roman;", "padding-left:80px;", "start=\"3\""}
+            << QStringList{"-qt-list-indent"};
+        QTest::newRow("bullets-no-start")
+            << corpo.arg("<ul style=\"-qt-list-indent: 1;\"><li>a</li></ul>") << QStringList{"4"}
+            << QStringList{"list-style-type:disc;", "padding-left:40px;"} << QStringList{"start="};
+        QTest::newRow("second-list-takes-second-start")
+            << corpo.arg("<ol style=\"-qt-list-indent: 1;\"><li>a</li></ol><p>b</p>"
+                         "<ol type=\"A\" style=\"-qt-list-indent: 1;\"><li>c</li></ol>")
+            << QStringList{"0", "7"}
+            << QStringList{"list-style-type:decimal;", "list-style-type:upper-alpha;", "start=\"7\""}
+            << QStringList{"start=\"0\""};
+        QTest::newRow("bordered-paragraph")
+            << corpo.arg("<table border=\"2\" style=\"-qt-table-type: frame; border-color:#ff0000; "
+                         "border-style:dashed;\" bgcolor=\"#ffff00\">\n<tr>\n<td style=\"border: none;\">"
+                         "<p>x</p></td></tr></table>")
+            << QStringList()
+            << QStringList{"border:2px dashed #ff0000;", "background-color:#ffff00;", "padding:6px;",
+                           "cellspacing=\"0\""}
+            << QStringList();
+        QTest::newRow("page-colour-and-font-on-a-table")
+            << "<html><body style=\" font-family:'Arial';\" bgcolor=\"#ccddee\"><p>x</p></body></html>"
+            << QStringList()
+            << QStringList{"<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"8\" bgcolor=\"#ccddee\" "
+                           "style=\"background-color:#ccddee;\">",
+                           "<td style=\"font-family:'Arial'; background-color:#ccddee;\">", "</td></tr></table></body>"}
+            << QStringList();
+    }
+    void htmlForMailReaders() {
+        QFETCH(QString, html);
+        QFETCH(QStringList, inicios);
+        QFETCH(QStringList, tem);
+        QFETCH(QStringList, naoTem);
+        ExtrasHtml extras;
+        for (const QString& i : inicios)
+            extras.inicioListas << i.toInt();
+        extras.espacoQuadros << 6;
+        const QString out = htmlParaEmail(html, extras, 40);
+        for (const QString& t : tem)
+            QVERIFY2(out.contains(t), qPrintable(t + "\n" + out));
+        for (const QString& t : naoTem)
+            QVERIFY2(!out.contains(t), qPrintable(t + "\n" + out));
+    }
+
+    // The document says what its HTML cannot: list starts and frame padding, in HTML order.
+    void extrasFollowTheDocument() {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        c.insertText("a");
+        QTextListFormat l;
+        l.setStyle(QTextListFormat::ListDecimal);
+        l.setProperty(PropriedadeInicioLista, 5);
+        c.createList(l);
+        c.insertBlock();
+        c.insertText("b");
+        QTextFrameFormat f;
+        f.setPadding(7);
+        f.setProperty(PropriedadeQuadroBorda, true);
+        c.insertBlock(QTextBlockFormat());
+        c.insertFrame(f);
+        const ExtrasHtml e = extrasDe(doc);
+        QCOMPARE(e.inicioListas, QList<int>{5});
+        QCOMPARE(e.espacoQuadros, QList<double>{7});
+        QVERIFY(htmlParaEmail(doc.toHtml(), e).contains("start=\"5\""));
+    }
+
+    // ---- RTF ------------------------------------------------------------------------------------
+
+    void rtf_data() {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("negrito"); // the text that comes out bold
+        QTest::newRow("word-like") << QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}"
+                                                 "{\\colortbl;\\red255\\green0\\blue0;}"
+                                                 "{\\*\\generator Writer;}\\pard Ol\\'e1, {\\b mundo}!\\par "
+                                                 "Segunda\\tab linha\\par}")
+                                   << "Olá, mundo!\nSegunda\tlinha" << "mundo";
+        QTest::newRow("unicode-with-fallback")
+            << QByteArray("{\\rtf1\\uc1 a\\u8364?b \\u-3999?\\b0 c}") << QString::fromUtf8("a€b ") + QChar(0xF061) + "c" << "";
+        QTest::newRow("bold-on-off") << QByteArray("{\\rtf1 \\b um\\b0  dois\\plain  tr\\'eas}")
+                                     << "um dois três" << "um";
+        QTest::newRow("escaped-braces") << QByteArray("{\\rtf1 \\{x\\}\\\\}") << "{x}\\" << "";
+        QTest::newRow("picture-skipped") << QByteArray("{\\rtf1 a{\\pict\\pngblip 89504e47}b}") << "ab" << "";
+    }
+    void rtf() {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, texto);
+        QFETCH(QString, negrito);
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QString erro;
+        QVERIFY2(insereRtf(c, rtf, &erro), qPrintable(erro));
+        QCOMPARE(doc.toPlainText(), texto);
+        QString achado;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().fontWeight() > QFont::Normal) achado += it.fragment().text();
+        QCOMPARE(achado, negrito);
+    }
+
+    void rtfRefused_data() {
+        QTest::addColumn<QByteArray>("dados");
+        QTest::newRow("not-rtf") << QByteArray("texto simples");
+        QTest::newRow("nested-too-deep") << QByteArray("{\\rtf1 ") + QByteArray(300, '{') + "x" + QByteArray(300, '}') + "}";
+    }
+    void rtfRefused() {
+        QFETCH(QByteArray, dados);
+        QTextDocument doc;
+        doc.setPlainText("antes");
+        QTextCursor c(&doc);
+        c.movePosition(QTextCursor::End);
+        QString erro;
+        QVERIFY(!insereRtf(c, dados, &erro));
+        QVERIFY(!erro.isEmpty());
+        QCOMPARE(doc.toPlainText(), QString("antes"));
     }
 };
 

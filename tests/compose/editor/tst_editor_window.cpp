@@ -1,9 +1,15 @@
 // The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
 // on a real database; the spool a send writes; and the built `log` and `email` delivering the
 // composed message to a real SMTP server.
+#include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
+#include "compose/editor/dialogos.h"
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
+#include "compose/editor/fonte_avancada.h"
+#include "compose/editor/fundo.h"
+#include "compose/editor/marcadores.h"
+#include "compose/editor/paragrafo.h"
 #include "compose/spool.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
@@ -12,11 +18,20 @@
 #include "platform/platform.h"
 #include "shell/accessibility.h"
 #include "station.h"
+#include "acessivel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QBuffer>
+#include <QTextList>
+#include <QTextFrame>
+#include <QSpinBox>
+#include <QDoubleSpinBox>
 #include <QComboBox>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -161,6 +176,33 @@ class TstEditorWindow : public QObject {
         item(comando)->trigger();
         return falha;
     }
+    // A real SMTP server with STARTTLS and the account that sends to it, in the spool.
+    void iniciaServidor(QTemporaryDir& dir, mailtest::SmtpServer& server) {
+        Editor_Mail(); // the spool is made with the editor
+        servidorComConta(dir, server);
+    }
+    // Selects the text `trecho` of the editor's document.
+    static void seleciona(compose::TFEditor_Mail* ed, const QString& trecho) {
+        QTextCursor c = ed->edtexto->document()->find(trecho);
+        QVERIFY2(!c.isNull(), qPrintable(trecho));
+        ed->edtexto->setTextCursor(c);
+    }
+    // Runs the editor's command `acao`; `preenche` fills its dialog, which is then confirmed.
+    template <class D>
+    static void comando(compose::TFEditor_Mail* ed, const char* acao, const std::function<void(D*)>& preenche) {
+        bool visto = false;
+        Station::onModal([&](QWidget* w) {
+            if (auto* d = qobject_cast<D*>(w)) {
+                visto = true;
+                preenche(d);
+                d->accept();
+            } else {
+                w->close();
+            }
+        });
+        ed->findChild<QAction*>(acao)->trigger();
+        QVERIFY2(visto, acao);
+    }
     void fechaRunners() {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::windowExists("TFLog_Email", "Log"), 10000);
@@ -257,6 +299,59 @@ private slots:
         for (QAction* a : contatos->Popup_Email->actions())
             vistos << a->text();
         QCOMPARE(vistos, itens);
+    }
+
+    // Without a mouse: Space, Enter and a screen reader's press open the menu under the button;
+    // the menu announces itself and its items are there for the screen reader. Over an empty list
+    // the same notice as for the mouse.
+    void emailButtonWithoutMouse_data() {
+        QTest::addColumn<QString>("como");
+        QTest::addColumn<bool>("vazia");
+        QTest::newRow("space") << "space" << false;
+        QTest::newRow("enter") << "enter" << false;
+        QTest::newRow("keypad-enter") << "keypad" << false;
+        QTest::newRow("press-action") << "press" << false;
+        QTest::newRow("press-action-empty-list") << "press" << true;
+        QTest::newRow("space-empty-list") << "space" << true;
+    }
+    void emailButtonWithoutMouse() {
+        QFETCH(QString, como);
+        QFETCH(bool, vazia);
+        st->addContact("Ana", "ana@x.com");
+        contatos->EdNome->setText(vazia ? "ninguém" : "");
+        lista();
+        st->messages.clear();
+        const QPoint antes = st->host()->pos();
+        st->host()->move(antes - QPoint(contatos->BtEmail->mapToGlobal(QPoint()).x(), 0));
+        QPushButton* b = contatos->BtEmail;
+        b->setFocus();
+        if (como == "press")
+            QVERIFY(acessivel::pressiona(b));
+        else if (como == "space")
+            QTest::keyClick(b, Qt::Key_Space);
+        else if (como == "enter")
+            QTest::keyClick(b, Qt::Key_Return);
+        else
+            QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+        QMenu* menu = contatos->Popup_Email;
+        if (vazia) {
+            QTest::qWait(150); // a press action's click comes 100 ms later
+            QVERIFY(!menu->isVisible());
+            QCOMPARE(textos(),
+                     QStringList{"Você deve ter pelo menos um contato listado para realizar esta função."});
+        } else {
+            QTRY_VERIFY(menu->isVisible());
+            QCOMPARE(menu->pos(), b->mapToGlobal(QPoint(0, b->height())));
+            QVERIFY(acessivel::mostrado(menu, QAccessible::PopupMenu));
+            QCOMPARE(acessivel::filhos(menu), QStringList({"Via Listavo", "Via Correio Padrão"}));
+            QTest::qWait(150);
+            QVERIFY(menu->isVisible()); // the press's late click does not close or reopen it
+            menu->close();
+            QVERIFY(st->messages.isEmpty());
+        }
+        QVERIFY(!b->isDown());
+        st->host()->move(antes);
+        contatos->EdNome->clear();
     }
 
     void selectedWithoutMarksTakesCurrentEvenEmpty() {
@@ -423,24 +518,35 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("familia");
         QTest::addColumn<int>("pontos");
+        QTest::addColumn<bool>("sai"); // typed, then the box is left (Tab to the subject) instead of Enter
         QTest::newRow("unknown-font") << "cmbFont"
                                       << "Fonte Que Não Existe"
-                                      << "Arial" << 10;
+                                      << "Arial" << 10 << false;
         QTest::newRow("letters-as-size") << "cmbFontSize"
                                          << "doze"
-                                         << "Arial" << 10;
+                                         << "Arial" << 10 << false;
         QTest::newRow("size") << "cmbFontSize"
                               << "18"
-                              << "Arial" << 18;
+                              << "Arial" << 18 << false;
         QTest::newRow("font-case-ignored") << "cmbFont"
                                            << "liberation serif"
-                                           << "Liberation Serif" << 10;
+                                           << "Liberation Serif" << 10 << false;
+        QTest::newRow("size-left") << "cmbFontSize"
+                                   << "16"
+                                   << "Arial" << 16 << true;
+        QTest::newRow("font-left") << "cmbFont"
+                                   << "Liberation Mono"
+                                   << "Liberation Mono" << 10 << true;
+        QTest::newRow("letters-as-size-left") << "cmbFontSize"
+                                              << "doze"
+                                              << "Arial" << 10 << true;
     }
     void fontBoxes() {
         QFETCH(QString, caixa);
         QFETCH(QString, texto);
         QFETCH(QString, familia);
         QFETCH(int, pontos);
+        QFETCH(bool, sai);
         compose::TFEditor_Mail* ed = Editor_Mail();
         ed->show();
         ed->edtexto->clear();
@@ -451,9 +557,23 @@ private slots:
         c.setPosition(3, QTextCursor::KeepAnchor);
         ed->edtexto->setTextCursor(c);
         auto* box = ed->findChild<QComboBox*>(caixa);
-        box->lineEdit()->setText(texto);
-        box->lineEdit()->setFocus();
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        if (sai) {
+            QApplication::setActiveWindow(ed);
+            QVERIFY(QTest::qWaitForWindowActive(ed));
+            box->lineEdit()->setFocus();
+            QTRY_VERIFY(box->lineEdit()->hasFocus());
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), texto);
+            ed->EdAssunto->setFocus();
+            QTRY_VERIFY2(ed->EdAssunto->hasFocus(), // the focus stays where it went
+                         QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName() + "/" +
+                                                                  QApplication::focusWidget()->metaObject()->className())
+                                                     : "none");
+        } else {
+            box->lineEdit()->setText(texto);
+            box->lineEdit()->setFocus();
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        }
         QVERIFY(ed->isVisible()); // Enter did not close the dialog
         QTextCursor dentro(ed->edtexto->document());
         dentro.setPosition(2);
@@ -464,6 +584,63 @@ private slots:
         QTextCursor fora(ed->edtexto->document());
         fora.setPosition(5);
         QCOMPARE(fora.charFormat().font().families().value(0, base.family()), QString("Arial"));
+        ed->hide();
+    }
+
+    // A file dropped on the document: a picture goes in as a picture, an .htm/.html, .txt or .rtf
+    // document as its content, any other file as a link to it.
+    void droppedFiles_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("texto"); // the document's text after the drop; "<link>": the path
+        QTest::addColumn<int>("figuras");
+        QImage png(8, 8, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        png.save(&buf, "PNG");
+        QTest::newRow("picture") << "foto.png" << bytes << QString(QChar::ObjectReplacementCharacter) << 1;
+        QTest::newRow("text") << "nota.txt" << QByteArray("Texto do arquivo") << "Texto do arquivo" << 0;
+        QTest::newRow("rtf") << "carta.rtf" << QByteArray("{\\rtf1\\ansi Carta {\\b forte}\\par}") << "Carta forte" << 0;
+        QTest::newRow("html") << "pagina.html" << QByteArray("<html><body><p>P\xC3\xA1gina <b>web</b></p></body></html>")
+                              << "Página web" << 0;
+        QTest::newRow("other-file-a-link") << "tabela.bin" << QByteArray("\x01\x02") << "<link>" << 0;
+    }
+    void droppedFiles() {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, texto);
+        QFETCH(int, figuras);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(nome);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
+        }
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        ed->edtexto->clear();
+        QMimeData dados;
+        dados.setUrls({QUrl::fromLocalFile(path)});
+        // As a drag from the file manager arrives: enter, move, drop.
+        QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed->edtexto->viewport(), &entra);
+        QDragMoveEvent move(QPoint(5, 5), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed->edtexto->viewport(), &move);
+        QDropEvent solta(QPointF(5, 5), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ed->edtexto->viewport(), &solta);
+        const QString doc = ed->edtexto->toPlainText().trimmed();
+        if (texto == "<link>") {
+            QCOMPARE(doc, path);
+            QTextCursor c(ed->edtexto->document());
+            c.setPosition(2);
+            QCOMPARE(c.charFormat().anchorHref(), QUrl::fromLocalFile(path).toString());
+        } else {
+            QCOMPARE(doc, texto);
+        }
+        QCOMPARE(ed->edtexto->toHtml().count("<img "), figuras);
+        QVERIFY(st->messages.isEmpty());
         ed->hide();
     }
 
@@ -665,9 +842,121 @@ private slots:
         QVERIFY(ed.SendButton->isEnabled());
     }
 
-    // A message composed as a user would — typed text with a bold word and a link, a pasted
-    // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
-    // SMTP server. The spool is checked file by file, then what arrived.
+    // Each format command through its dialog, then the message through `log` and `email` to a
+    // real SMTP server: what arrives says it all in inline CSS and attributes mail readers show
+    // (none of the text engine's own properties, nothing only on <body>).
+    void formatCommandsReachTheMail() {
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        iniciaServidor(dir, server);
+        if (QTest::currentTestFailed()) return;
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true}; // a changed document may be discarded
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        ed->edtexto->setPlainText("Centro\nBorda\nitem um\nitem dois\nletras aqui");
+        QStringList menus;
+        for (const char* nome : {"AcFontes", "AcFonte", "AcParagrafo", "AcBordas", "AcMarcadores", "AcFundo"})
+            menus << ed->findChild<QAction*>(nome)->text();
+        QCOMPARE(menus, QStringList({"&Fontes (Standard)…", "Fo&nte (Advanced)…", "Pará&grafo…", "&Bordas…",
+                                     "Marcadores e n&umeração…", "F&undo…"}));
+
+        seleciona(ed, "Centro");
+        comando<compose::TFParagrafo>(ed, "AcParagrafo", [](compose::TFParagrafo* d) {
+            QCOMPARE(d->windowTitle(), QString("Parágrafo"));
+            QCOMPARE(shell::accessibilityProblems(d), QStringList());
+            d->CbAlinhamento->setCurrentIndex(1);
+            d->EdEsquerdo->setValue(2);
+            d->EdDireito->setValue(0.5);
+            d->EdPrimeiraLinha->setValue(1);
+            d->EdAntes->setValue(12);
+            d->EdDepois->setValue(6);
+            d->CbEntrelinhas->setCurrentIndex(1);
+        });
+        seleciona(ed, "Borda");
+        comando<compose::TFBordas>(ed, "AcBordas", [](compose::TFBordas* d) {
+            QCOMPARE(d->windowTitle(), QString("Bordas"));
+            QCOMPARE(shell::accessibilityProblems(d), QStringList());
+            d->CbEstilo->setCurrentIndex(2);
+            d->EdLargura->setValue(2);
+            d->BtCor->setCor(QColor("#ff0000"));
+            d->BtSombreamento->setCor(QColor("#ffff00"));
+            d->EdEspaco->setValue(6);
+        });
+        QVERIFY(ed->edtexto->textCursor().currentFrame() != ed->edtexto->document()->rootFrame());
+        QTextCursor itens = ed->edtexto->document()->find("item um");
+        itens.setPosition(ed->edtexto->document()->find("item dois").selectionEnd(), QTextCursor::KeepAnchor);
+        ed->edtexto->setTextCursor(itens);
+        comando<compose::TFMarcadores>(ed, "AcMarcadores", [](compose::TFMarcadores* d) {
+            QCOMPARE(d->windowTitle(), QString("Marcadores e numeração"));
+            QCOMPARE(shell::accessibilityProblems(d), QStringList());
+            d->LsEstilos->setCurrentRow(7); // i, ii, iii
+            d->EdInicio->setValue(3);
+            d->EdNivel->setValue(2);
+        });
+        QCOMPARE(ed->edtexto->textCursor().currentList()->count(), 2);
+        comando<compose::TFFundo>(ed, "AcFundo", [](compose::TFFundo* d) {
+            QCOMPARE(d->windowTitle(), QString("Fundo"));
+            d->BtCor->setCor(QColor("#ccddee"));
+        });
+        seleciona(ed, "letras");
+        comando<compose::TFFonte>(ed, "AcFonte", [](compose::TFFonte* d) {
+            QCOMPARE(d->windowTitle(), QString("Fonte"));
+            QCOMPARE(shell::accessibilityProblems(d), QStringList());
+            d->BtCor->setCor(QColor("#aa0000"));
+            d->CbSublinhado->setCurrentIndex(2);
+            d->CkTachado->setChecked(true);
+            d->CbPosicao->setCurrentIndex(1);
+            d->EdEspacamento->setValue(2);
+        });
+        seleciona(ed, "aqui");
+        comando<compose::TFFontes>(ed, "AcFontes", [](compose::TFFontes* d) {
+            QCOMPARE(d->windowTitle(), QString("Fontes"));
+            QVERIFY(!d->findChild<QCheckBox*>()); // the simple one: name, style and size only
+            d->CbEstilo->setCurrentIndex(1);
+            d->CbTamanho->setEditText("14");
+        });
+        ed->LsLista = QStringList{"ana@listavo.test"};
+        ed->EdAssunto->setText("Formatos");
+        ed->LsAnexos->clear();
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 1, LongWait);
+        const QString corpo = parte(partes(server.message(1)), "text/html").value("text").toString();
+        const auto tem = [&](const QString& padrao) {
+            return QRegularExpression(padrao).match(corpo).hasMatch();
+        };
+        // Paragraph: centred, 2 cm / 0.5 cm / 1 cm, 12 pt before and 6 pt after, one and a half lines.
+        const QString centro = QRegularExpression("<p ([^>]*)>Centro").match(corpo).captured(1);
+        for (const char* css : {"align=\"center\"", "margin-top:16px;", "margin-bottom:8px;", "margin-left:75\\.\\d+px;",
+                                "margin-right:18\\.\\d+px;", "text-indent:37\\.\\d+px;", "line-height:150%;"})
+            QVERIFY2(QRegularExpression(css).match(centro).hasMatch(), qPrintable(QString(css) + "\n" + corpo));
+        // Border and shading, with the space to the text.
+        QVERIFY2(tem("<table [^>]*style=\"[^\"]*border:2px dashed #ff0000;[^\"]*background-color:#ffff00;"), qPrintable(corpo));
+        QVERIFY2(tem("<td style=\"border: none; padding:6px;\">\\s*<p[^>]*>Borda"), qPrintable(corpo));
+        // Roman numerals from iii, on the second level.
+        const QString lista = QRegularExpression("<ol ([^>]*)>").match(corpo).captured(1);
+        for (const char* atributo : {"type=\"i\"", "start=\"3\"", "padding-left:80px;", "list-style-type:lower-roman;"})
+            QVERIFY2(lista.contains(atributo), qPrintable(QString(atributo) + "\n" + lista));
+        // The page colour on a table around everything.
+        QVERIFY2(tem("<body[^>]*>\\s*<table width=\"100%\"[^>]*bgcolor=\"#ccddee\" style=\"background-color:#ccddee;\">"),
+                 qPrintable(corpo));
+        // The advanced font: colour, dashed underline, strike-out, superscript, letter spacing.
+        QVERIFY2(tem("<span style=\"[^\"]*letter-spacing:2px;[^\"]*\">letras</span>"), qPrintable(corpo));
+        for (const char* css : {"color:#aa0000;", "vertical-align:super;", "line-through", "underline"})
+            QVERIFY2(QRegularExpression(QStringLiteral("<span style=\"[^\"]*%1[^\"]*\">letras</span>")
+                                            .arg(QRegularExpression::escape(css)))
+                         .match(corpo)
+                         .hasMatch(),
+                     qPrintable(QString(css) + "\n" + corpo));
+        QVERIFY2(tem("font-size:14pt; font-weight:[67]00;\">aqui</span>"), qPrintable(corpo));
+        for (const char* proprio : {"-qt-block-indent", "-qt-list-indent"})
+            QVERIFY2(!corpo.contains(proprio), proprio);
+        fechaRunners();
+        ed->hide();
+    }
+
     // Fields in subject and text: each contact receives its own values, the preview shows them,
     // and the test send reaches only the sender, with the first recipient's values.
     void fieldsPreviewAndTestSend() {
@@ -773,11 +1062,13 @@ private slots:
         fechaRunners();
     }
 
+    // A message composed as a user would — typed text with a bold word and a link, a pasted
+    // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
+    // SMTP server. The spool is checked file by file, then what arrived.
     void composedMessageArrives() {
-        Editor_Mail(); // the spool is made with the editor
         QTemporaryDir dir;
         mailtest::SmtpServer server;
-        servidorComConta(dir, server);
+        iniciaServidor(dir, server);
         if (QTest::currentTestFailed()) return;
         QByteArray anexo;
         for (int i = 0; i < 3000; ++i)

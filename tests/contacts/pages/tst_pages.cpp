@@ -60,6 +60,23 @@ private slots:
     void cleanupTestCase() { st.reset(); }
     void init() { st->reset(); }
 
+    // No tool tip over a page's background or its grids (the page's hint is the window's title,
+    // the grid's mark turns type-ahead on); the buttons keep their hints.
+    void noStrayToolTips() {
+        for (QWidget* pagina : {static_cast<QWidget*>(contatos), static_cast<QWidget*>(categorias)}) {
+            QCOMPARE(pagina->toolTip(), QString());
+            QVERIFY(!pagina->property("Hint").toString().isEmpty());
+            const auto grades = pagina->findChildren<QAbstractItemView*>();
+            QVERIFY(!grades.isEmpty());
+            for (QAbstractItemView* g : grades)
+                QVERIFY2(g->toolTip().isEmpty(), qPrintable(g->objectName() + ": " + g->toolTip()));
+        }
+        QCOMPARE(contatos->property("Hint").toString(), QStringLiteral("Contatos"));
+        QCOMPARE(contatos->BtEtiquetas->toolTip(), QStringLiteral("Imprimir etiquetas"));
+        // Type-ahead still follows the grid's mark.
+        QVERIFY(contatos->Grid->keyPressHandler);
+    }
+
     // ---- contacts: search ----------------------------------------------------------------------
 
     void search_data() {

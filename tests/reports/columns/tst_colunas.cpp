@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -108,6 +110,15 @@ private slots:
         QCOMPARE(dialogo->BtLimpar->toolTip(),
                  QStringLiteral("Restaura configuração padrão de visualização"));
         QCOMPARE(dialogo->LsOpcoes, QApplication::focusWidget());
+    }
+
+    // Moved away, the dialog keeps 150 pixels on the screen and its top on it, as every window.
+    void mantidoNaTela() {
+        mostraDialogo();
+        const QSize tela = QGuiApplication::primaryScreen()->size();
+        dialogo->QWidget::move(tela.width() + 500, -300);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogo->x() <= tela.width() - 150 && dialogo->y() >= 0, 10000);
+        dialogo->hide();
     }
 
     // ---- Carregar_Colunas ---------------------------------------------------------------------

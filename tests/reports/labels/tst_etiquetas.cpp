@@ -12,6 +12,7 @@
 #include "shell/principal.h"
 #include "shell/util.h"
 #include "station.h"
+#include "acessivel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -281,6 +283,7 @@ private slots:
         int paginas = -1;
         QString titulo;
         bool dialogoAberto = false, ajustada = false, maximizada = false;
+        int bandeja = -1;
         noDialogo([&](TFConfigurar_Etiquetas* d) {
             digita(d->EdColunas, "6");
             digita(d->EdLinhas, "8");
@@ -291,6 +294,7 @@ private slots:
                     ajustada = p->zoomMode() == QPrintPreviewWidget::FitInView;
                 }
                 maximizada = w->windowState() & Qt::WindowMaximized;
+                if (auto* pd = qobject_cast<QPrintPreviewDialog*>(w)) bandeja = pd->printer()->paperSource();
                 w->close();
             });
             d->BtVisualizar->click();
@@ -300,6 +304,7 @@ private slots:
         QCOMPARE(paginas, 1);
         QVERIFY(ajustada);
         QVERIFY(maximizada);
+        QCOMPARE(bandeja, int(QPrinter::Upper)); // the first tray
         QVERIFY(dialogoAberto);
         QVERIFY(!QFile::exists(ini)); // previewing saves nothing
         QVERIFY(!st->modulos().DmEtiquetas.Qy_Lista.isOpen());
@@ -333,6 +338,34 @@ private slots:
         QTest::mousePress(contatos->BtEtiquetas, Qt::LeftButton);
         QTRY_VERIFY(contatos->Popup_etiquetas->isVisible());
         contatos->Popup_etiquetas->close();
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // A screen reader's press opens the menu, which announces itself; its item is pressed the
+    // same way and does its work. The keyboard opens it too.
+    void labelsMenuWithoutMouse() {
+        st->addContact("Ana");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QMenu* menu = contatos->Popup_etiquetas;
+        contatos->BtEtiquetas->setFocus();
+        QTest::keyClick(contatos->BtEtiquetas, Qt::Key_Return);
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+        QVERIFY(acessivel::pressiona(contatos->BtEtiquetas));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(acessivel::mostrado(menu, QAccessible::PopupMenu));
+        QCOMPARE(acessivel::filhos(menu),
+                 QStringList({"Imprimir etiquetas do(s) contato(s) selecionado(s)",
+                              "Imprimir etiquetas de todos contatos listados",
+                              "Configurar impressão de etiquetas"}));
+        QString aberto;
+        Station::onModal([&](QWidget* w) {
+            aberto = w->windowTitle();
+            w->close();
+        });
+        QVERIFY(acessivel::pressionaFilho(menu, "Configurar impressão de etiquetas"));
+        QTRY_COMPARE(aberto, QString("Configurações das Etiquetas"));
+        QVERIFY(!menu->isVisible());
         QVERIFY(st->messages.isEmpty());
     }
 

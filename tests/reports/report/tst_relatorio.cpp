@@ -11,6 +11,7 @@
 #include "reports/report/listagem.h"
 #include "reports/report/qr_contatos.h"
 #include "station.h"
+#include "transfer/import/pacote.h"
 
 #include <QAction>
 #include <QDir>
@@ -272,6 +273,32 @@ private slots:
         qInfo("%s: %d pages, %d records a page", QTest::currentDataTag(), int(paginas.size()), porPagina);
     }
 
+    // The preview's spreadsheet: the header labels, then one row per record of the whole list (not
+    // only the rows the grid read), the printed columns in their printed order, values whole.
+    void planilhaDasColunasImpressas() {
+        grava("colunas.ini", "Anivers\xE1rio\r\nE-mail\r\nNome\r\n");
+        cemContatos(150);
+        st->showPage(pagina);
+        ListQuery* q = pagina->Grid->query();
+        reports::Carrega_Colunas_Grid_Conforme_Arquivo(savePath() + "colunas.ini", pagina->Grid, q);
+        QVERIFY(q->fetchedCount() < 150);
+        TQrContatos* r = reports::QrContatos();
+        r->Prepara(q, savePath() + "colunas_imp.ini");
+        const QString xlsx = pasta->path() + QStringLiteral("/lista.xlsx");
+        QString erro;
+        QVERIFY2(r->Salva_Planilha(xlsx, &erro), qPrintable(erro));
+        QVERIFY(!QFile::exists(xlsx + ".parcial"));
+        const importacao::Leitura l = importacao::carregaXlsx(xlsx);
+        QVERIFY2(l.ok(), qPrintable(l.erro));
+        QCOMPARE(l.tabela.linhas.size(), 151);
+        QCOMPARE(l.tabela.linhas[0], QStringList({"Nome", "E-mail", "Aniversário"}));
+        QCOMPARE(l.tabela.linhas[1], QStringList({"Contato 001", "c1@exemplo.com.br", "02/02/1980"}));
+        QCOMPARE(l.tabela.linhas[150].value(0), QString("Contato 150"));
+        // A folder that cannot take the file: refused, with the reason.
+        QVERIFY(!r->Salva_Planilha(pasta->path() + QStringLiteral("/nao/existe.xlsx"), &erro));
+        QVERIFY(!erro.isEmpty());
+    }
+
     // A page turned in the preview gets lines of its own width, not the clipped ones of the other.
     void paginaVirada() {
         cemContatos(3);
@@ -326,7 +353,8 @@ private slots:
             maximizada = d->windowState().testFlag(Qt::WindowMaximized);
             auto* vista = d->findChild<QPrintPreviewWidget*>();
             ajustada = vista && vista->zoomMode() == QPrintPreviewWidget::FitInView;
-            salvarPdf = d->findChild<QAction*>(QStringLiteral("AcSalvar_PDF")) != nullptr;
+            salvarPdf = d->findChild<QAction*>(QStringLiteral("AcSalvar_PDF")) != nullptr &&
+                        d->findChild<QAction*>(QStringLiteral("AcSalvar_Planilha")) != nullptr;
             registros = reports::QrContatos()->registros();
             d->reject();
         });
