@@ -1,4 +1,5 @@
 #include "compose/spool.h"
+#include "compose/nao_enviados.h"
 
 #include "compose/spool_text.h"
 #include "platform/platform.h"
@@ -171,6 +172,8 @@ bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExp
     const QString spoolDir = withSeparator(spoolFolderPath);
     const QString msgDir = messageFolder(spoolDir);
     if (!writeLines(spoolDir + ListaDeEnvio, m.destinatarios, error)) return false;
+    // Written at every send, empty too, so that no earlier send's lines are shown again.
+    if (!writeLines(spoolDir + NaoEnviados, m.naoEnviados, error)) return false;
     Apaga_Diretorio(msgDir); // the result does not matter: the files below are written anyway
     CreatePath(msgDir);
     QString exportError;

@@ -87,6 +87,8 @@ struct Mensagem {
     QStringList destinatarios; // LsLista, one line per entry
     QString assunto;           // EdAssunto as typed
     QStringList anexos;        // LsAnexos, full paths
+    // Recipient lines left out of the list, "<address>£<reason>" (see nao_enviados.h).
+    QStringList naoEnviados;
 };
 
 // Writes the recipient list and the message folder in the fixed order. The first failure

@@ -32,6 +32,34 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.executeScript(schemaScript());
 }
 
+// Tables added to the schema after databases were made with it; each as the schema creates it.
+static QStringList upgradeTables(Database& database) {
+    struct Tabela {
+        const char* nome;
+        const char* criacao;
+    };
+    static const Tabela tabelas[] = {
+        {"DESCADASTROS", "CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
+                         "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
+                         "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))"},
+    };
+    QStringList feitas;
+    for (const Tabela& tb : tabelas) {
+        Transaction t(database);
+        Query existe(t, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = :nome"));
+        existe.bind(QStringLiteral("nome"), QString::fromLatin1(tb.nome));
+        existe.open();
+        const bool tem = existe.next();
+        existe.close();
+        if (tem) continue;
+        Query cria(t, QString::fromLatin1(tb.criacao));
+        cria.exec();
+        t.commit();
+        feitas << QStringLiteral("Tabela criada: %1").arg(QString::fromLatin1(tb.nome));
+    }
+    return feitas;
+}
+
 QStringList upgradeDatabase(Database& database) {
     // Indexes added to the schema after databases were made with it; each as the schema creates it.
     struct Indice {
@@ -41,7 +69,7 @@ QStringList upgradeDatabase(Database& database) {
     static const Indice indices[] = {
         {"IDX_CONTATOS_NOME_DESC", "CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
     };
-    QStringList feitas;
+    QStringList feitas = upgradeTables(database);
     for (const Indice& i : indices) {
         Transaction t(database);
         Query existe(t, QStringLiteral("select 1 from rdb$indices where rdb$index_name = :nome"));

@@ -1,6 +1,7 @@
 #include "compose/editor/editor_mail.h"
 
 #include "compose/editor/documento.h"
+#include "compose/editor/descadastro_envio.h"
 #include "compose/editor/enderecos.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
@@ -620,8 +621,14 @@ void TFEditor_Mail::SendButtonClick() {
     // From here until the runner answers or ends, a second click cannot start another one.
     SendButton->setEnabled(false);
 
+    // Refusals of the last run first, so that this send leaves them out already.
+    ofereceRecusas(m_spool, this);
     spool::Mensagem m;
-    m.destinatarios = recipientLines(LsLista);
+    Separacao separacao;
+    if (!preparaEnvio(LsLista, &m, &separacao, this)) {
+        liberaEnvio();
+        return;
+    }
     m.assunto = EdAssunto->text();
     for (int i = 0; i < LsAnexos->count(); ++i)
         m.anexos << LsAnexos->item(i)->text();
@@ -647,11 +654,7 @@ void TFEditor_Mail::SendButtonClick() {
         liberaEnvio();
         return;
     }
-    const qsizetype fora = LsLista.size() - m.destinatarios.size();
-    StatusBar->showMessage(
-        QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
-        (fora > 0 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
-                  : QString()));
+    StatusBar->showMessage(QStringLiteral("Envio iniciado: ") + resumo(separacao));
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);
@@ -662,6 +665,7 @@ void TFEditor_Mail::SendButtonClick() {
     connect(p, &QProcess::finished, this, [this, p] {
         if (m_runner == p) liberaEnvio();
         p->deleteLater();
+        ofereceRecusas(m_spool, this);
     });
     connect(p, &QProcess::errorOccurred, this, [this, p, programa](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart || m_runner != p) return;
@@ -684,7 +688,7 @@ void TFEditor_Mail::SendButtonClick() {
 }
 
 void TFEditor_Mail::mostraDestinatarios() {
-    StatusBar->showMessage(QStringLiteral("%1 destinatário(s) na lista de envio.").arg(LsLista.size()));
+    StatusBar->showMessage(resumoDaLista(LsLista));
 }
 
 void TFEditor_Mail::liberaEnvio() {

@@ -3,6 +3,7 @@
 // composed message to a real SMTP server.
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
@@ -686,7 +687,8 @@ private slots:
         QStringList recebidos;
         const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
             recebidos = ed->LsLista;
-            if (ed->StatusBar->currentMessage() != "4 destinatário(s) na lista de envio.")
+            if (ed->StatusBar->currentMessage() !=
+                "2 destinatário(s) serão enviados; 2 ficam de fora (2 sem endereço válido).")
                 return "status bar: " + ed->StatusBar->currentMessage();
             ed->findChild<QAction*>("AcNovo")
                 ->trigger(); // a new document; discarding the old one is confirmed
@@ -706,8 +708,8 @@ private slots:
             QTest::mouseClick(ed->SendButton, Qt::LeftButton);
             if (!st->messages.isEmpty()) return st->messages.first().text;
             const QString status = ed->StatusBar->currentMessage();
-            if (status != "Envio iniciado para 2 destinatário(s). 2 linha(s) que não são endereços de e-mail "
-                          "ficaram de fora.")
+            if (status != "Envio iniciado: 2 destinatário(s) serão enviados; 2 ficam de fora (2 sem endereço "
+                          "válido).")
                 return "status bar: " + status;
             return QString();
         });
@@ -719,6 +721,9 @@ private slots:
         const QString msg = spool::messageFolder(spool());
         QCOMPARE(ler(spool() + spool::ListaDeEnvio),
                  QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
+        QCOMPARE(ler(spool() + spool::NaoEnviados),
+                 QByteArray("config\xA3N\xE3o \xE9 um endere\xE7o de e-mail.\r\n"
+                            "eva@listavo.test show\xA3N\xE3o \xE9 um endere\xE7o de e-mail.\r\n"));
         QCOMPARE(spool::jpegPictures(msg), QStringList{"email1.jpg"});
         const QImage jpg(msg + "email1.jpg");
         QCOMPARE(jpg.size(), QSize(30, 30));
