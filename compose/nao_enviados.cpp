@@ -10,7 +10,8 @@ const QChar Separador(0x00A3); // "£", the report's separator
 QString motivoNaoEndereco(const QString& line) {
     const QString naoEndereco = QStringLiteral("Não é um endereço de e-mail.");
     if (line.startsWith(Marca) || line.contains(Separador))
-        return QStringLiteral("Não é um endereço de e-mail (contém \"§\" no início ou \"£\").");
+        // The reason names the separator without holding it: it is the separator of the file too.
+        return QStringLiteral("Não é um endereço de e-mail (\"§\" no início ou sinal de libra no endereço).");
     const qsizetype at = line.lastIndexOf(QLatin1Char('@'));
     if (at <= 0 || at == line.size() - 1) return naoEndereco;
     for (QChar c : line)

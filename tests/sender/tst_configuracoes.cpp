@@ -54,7 +54,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.windowTitle(), QStringLiteral("Configurações do E-mail"));
-        QCOMPARE(d.size(), QSize(339, 312));
+        QCOMPARE(d.size(), QSize(339, 312 + TFConfiguracoes::AlturaDescadastro));
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.EdSMTP->text(), QString());
         QVERIFY(!d.CkAutenticacao->isChecked() && !d.CkSsl->isChecked());
@@ -160,7 +160,7 @@ private slots:
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
         QCOMPARE(lines[3], "S\r");
         QCOMPARE(lines[6], "587\r");
         QCOMPARE(lines[7], "S\r");
@@ -263,7 +263,7 @@ private slots:
         d.findChild<QSpinBox*>("EdIntervalo")->setValue(intervalo + 1);
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
         QCOMPARE(lines[0], "h\r");
         QCOMPARE(lines[7], "N\r");
         QCOMPARE(lines[8], QByteArray::number(intervalo + 1) + "\r");

@@ -9,6 +9,7 @@
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
 #include "runner/log_window.h"
+#include "shell/util.h"
 #include "station.h"
 
 #include <QDir>
