@@ -5,6 +5,8 @@
 #include "compose/editor/descadastro_envio.h"
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
+#include "contacts/estado_descadastro.h"
+#include "contacts/fr_descadastros.h"
 #include "data/modules/descadastros.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
@@ -16,6 +18,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -196,6 +201,73 @@ private slots:
         QVERIFY(!QFile::exists(spoolDir + spool::RecusasPermanentes));
         w.reset();
         platform::terminateProcesses(spoolDir + spool::ProgramaLog);
+    }
+
+    // The window of "Utilitários": an address typed in, a CSV file imported after a question that
+    // shows its addresses, the search, and an entry removed after a question.
+    void descadastrosWindow() {
+        contacts::TFDescadastros w;
+        w.show();
+        std::unique_ptr<db::Database> outra = st->base().attach();
+        descadastro::remove(*outra, "zeca@listavo.test");
+        QTest::keyClicks(w.EdEmail, " Zeca@Listavo.test");
+        QTest::keyClick(w.EdEmail, Qt::Key_Return);
+        QVERIFY(descadastro::descadastrado(*outra, "zeca@listavo.test"));
+        QCOMPARE(descadastro::consulta(*outra, "zeca@listavo.test")->motivo, descadastro::MotivoPedido);
+
+        QFile csv(root.filePath("sair.csv"));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.write("Nome;E-mail;Cidade\r\nJos\xE9;\"Jose@Listavo.test\";Recife\r\nSem;;X\r\nLu;lu@listavo.test;Y\r\n");
+        csv.close();
+        st->messages.clear();
+        st->answers = {true};
+        QCOMPARE(w.importaArquivo(csv.fileName()), 2);
+        QVERIFY(st->messages.first().text.contains("jose@listavo.test\rlu@listavo.test"));
+        QCOMPARE(descadastro::consulta(*outra, "lu@listavo.test")->motivo, descadastro::MotivoImportado);
+
+        w.EdPesquisa->setText("listavo.test");
+        QTest::mouseClick(w.BtPesquisar, Qt::LeftButton);
+        QVERIFY(w.Grid->rowCount() >= 3);
+        w.EdPesquisa->setText("zeca");
+        QTest::keyClick(w.EdPesquisa, Qt::Key_Return);
+        QCOMPARE(w.Grid->rowCount(), 1);
+        QCOMPARE(w.Grid->item(0, 0)->text(), QString("zeca@listavo.test"));
+        st->answers = {false};
+        QTest::mouseClick(w.BtExcluir, Qt::LeftButton);
+        QVERIFY(descadastro::descadastrado(*outra, "zeca@listavo.test")); // "Não" keeps it
+        st->answers = {true};
+        QTest::mouseClick(w.BtExcluir, Qt::LeftButton);
+        QVERIFY(!descadastro::descadastrado(*outra, "zeca@listavo.test"));
+        QCOMPARE(w.Grid->rowCount(), 0);
+    }
+
+    // The contact editor's line follows the address and what another station did.
+    void contactEditorState() {
+        std::unique_ptr<db::Database> outra = st->base().attach();
+        descadastro::remove(*outra, "rui@listavo.test");
+        QWidget janela;
+        auto* email = new QLineEdit(&janela);
+        auto* estado = new contacts::EstadoDescadastro(email, &janela);
+        janela.show();
+        email->setText("rui@listavo.test");
+        QVERIFY(!estado->LbDescadastro->isVisible());
+        QCOMPARE(estado->BtDescadastro->text(), QString("Não enviar mais e-mails"));
+        QVERIFY(descadastro::adiciona(*outra, "RUI@listavo.test", descadastro::MotivoPedido, "outra"));
+        estado->atualiza();
+        QCOMPARE(estado->LbDescadastro->text(),
+                 "Não recebe e-mails desde " + QDate::currentDate().toString("dd/MM/yyyy"));
+        QVERIFY(estado->LbDescadastro->isVisible());
+        st->messages.clear();
+        st->answers = {true};
+        estado->BtDescadastro->click(); // as a key press or a screen reader would
+        QVERIFY2(!descadastro::descadastrado(*outra, "rui@listavo.test"),
+                 qPrintable(st->messages.isEmpty() ? QString("no question") : st->messages.last().text));
+        QVERIFY(!estado->LbDescadastro->isVisible());
+        st->answers = {true};
+        estado->BtDescadastro->click(); // as a key press or a screen reader would
+        QCOMPARE(descadastro::consulta(*outra, "rui@listavo.test")->estacao, FUtil()->Get_Nome_Computador());
+        email->setText("");
+        QVERIFY(!estado->BtDescadastro->isVisible());
     }
 
     // A spool written before the left-out file existed runs as it always did.
