@@ -5,6 +5,8 @@
 #include "compose/editor/editor_mail.h"
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
+#include "data/modules/descadastros.h"
+#include "shell/dm_db.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
@@ -232,11 +234,29 @@ private slots:
         contatos->Popup_Email->close();
         st->host()->move(antes);
         QVERIFY(st->messages.isEmpty());
-        const QStringList itens{"Via Listavo", "Via Correio Padrão"};
+        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)"};
         QStringList vistos;
         for (QAction* a : contatos->Popup_Email->actions())
             vistos << a->text();
         QCOMPARE(vistos, itens);
+    }
+
+    // The e-mail menu's last item puts the current contact's address on the opt-out list after a
+    // question; "Não" adds nothing.
+    void optOutFromTheMenu() {
+        st->addContact("Otto", "Otto@Opt.test");
+        lista();
+        contatos->Grid->goToRow(0);
+        marca({});
+        QAction* a = contatos->Popup_Email->findChild<QAction*>("MiDescadastrar_Selecionados");
+        QVERIFY(a);
+        st->answers = {false};
+        a->trigger();
+        QVERIFY(!descadastro::descadastrado(st->dm().Db, "otto@opt.test"));
+        st->answers = {true};
+        a->trigger();
+        QVERIFY(descadastro::descadastrado(st->dm().Db, "otto@opt.test"));
+        QVERIFY(descadastro::remove(st->dm().Db, "otto@opt.test"));
     }
 
     void selectedWithoutMarksTakesCurrentEvenEmpty() {
