@@ -1,4 +1,5 @@
 #include "compose/spool.h"
+#include "compose/nao_enviados.h"
 
 #include "compose/campos_text.h"
 #include "compose/spool_text.h"
@@ -206,6 +207,9 @@ bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExp
     const QString lista = m.teste ? QString::fromLatin1(campos::ListaTeste) : ListaDeEnvio;
     if (!writeLines(spoolDir + lista, m.destinatarios, error)) return false;
     if (!gravaCampos(spoolDir, m, error)) return false;
+    // Written at every send, empty too, so that no earlier send's lines are shown again; a test
+    // send leaves the real send's file alone.
+    if (!m.teste && !writeLines(spoolDir + NaoEnviados, m.naoEnviados, error)) return false;
     Apaga_Diretorio(msgDir); // the result does not matter: the files below are written anyway
     CreatePath(msgDir);
     QString exportError;

@@ -95,6 +95,8 @@ struct Mensagem {
     // The editor's test send: the list and the values go to the test files, so the send's own
     // list stays as it is.
     bool teste = false;
+    // Recipient lines left out of the list, "<address>£<reason>" (see nao_enviados.h).
+    QStringList naoEnviados;
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys

@@ -1,4 +1,5 @@
 #include "contacts/cad_contatos.h"
+#include "contacts/estado_descadastro.h"
 
 #include "data/forms/widgets.h"
 
@@ -185,6 +186,7 @@ void TFCad_Contatos::montaTela() {
     };
     par(QStringLiteral("F. Tratamento:"), EdForma_Tratamento, QStringLiteral("Nome:"), EdNome);
     par(QStringLiteral("E-mail:"), EdEmail, QStringLiteral("Data Nasc.:"), EdData_Aniversario);
+    g->addWidget(new contacts::EstadoDescadastro(EdEmail, gb), r++, 1, 1, 5);
     par(QStringLiteral("Empresa:"), EdEmpresa, QStringLiteral("Contato:"), EdContato);
     par(QStringLiteral("Cargo:"), EdCargo, QStringLiteral("Site:"), EdSite);
     par(QStringLiteral("Endereço:"), EdEndereco, QStringLiteral("CEP:"), EdCep);

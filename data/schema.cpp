@@ -100,27 +100,38 @@ QStringList acrescimosConsentimentoDuplicados(Database& database) {
 } // namespace
 
 QStringList upgradeDatabase(Database& database) {
-    // Indexes added to the schema after databases were made with it; each as the schema creates it.
-    struct Indice {
+    // What was added to the schema after databases were made with it, each as the schema creates
+    // it, with the catalogue query that tells whether a database has it already.
+    struct Acrescimo {
+        const char* existe;
         const char* nome;
         const char* criacao;
+        const char* feito;
     };
-    static const Indice indices[] = {
-        {"IDX_CONTATOS_NOME_DESC", "CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
+    static const char* const tabela = "select 1 from rdb$relations where rdb$relation_name = :nome";
+    static const char* const indice = "select 1 from rdb$indices where rdb$index_name = :nome";
+    static const Acrescimo acrescimos[] = {
+        {tabela, "DESCADASTROS",
+         "CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
+         "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
+         "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))",
+         "Tabela criada: %1"},
+        {indice, "IDX_CONTATOS_NOME_DESC", "CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)",
+         "Índice criado: %1"},
     };
     QStringList feitas;
-    for (const Indice& i : indices) {
+    for (const Acrescimo& a : acrescimos) {
         Transaction t(database);
-        Query existe(t, QStringLiteral("select 1 from rdb$indices where rdb$index_name = :nome"));
-        existe.bind(QStringLiteral("nome"), QString::fromLatin1(i.nome));
+        Query existe(t, QString::fromLatin1(a.existe));
+        existe.bind(QStringLiteral("nome"), QString::fromLatin1(a.nome));
         existe.open();
         const bool tem = existe.next();
         existe.close();
         if (tem) continue;
-        Query cria(t, QString::fromLatin1(i.criacao));
+        Query cria(t, QString::fromLatin1(a.criacao));
         cria.exec();
         t.commit();
-        feitas << QStringLiteral("Índice criado: %1").arg(QString::fromLatin1(i.nome));
+        feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
     feitas << acrescimosConsentimentoDuplicados(database);
     return feitas;

@@ -1,6 +1,7 @@
 #include "runner/log_window.h"
 
 #include "compose/campos_text.h"
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
@@ -11,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -288,7 +290,36 @@ void TFLog_Email::BtEnviarClick() {
     BtReenviar->setVisible(false);
     CkPermanentes->setVisible(false);
     LbPermanentes->setVisible(false);
+    preparaNaoEnviados();
     m_run->start(lines);
+    LbTotal->setText(QString::number(m_run->total()));
+}
+
+void TFLog_Email::preparaNaoEnviados() {
+    // A test send has a list of its own: the real send's left-out lines and refusals stay apart.
+    if (m_arquivoLista != spool::ListaDeEnvio) {
+        m_run->setNaoEnviados({});
+        return;
+    }
+    // The lines the editor left out (a spool without the file has none), and no refusals of an
+    // earlier run left for listavo: those are its own to offer, not this run's.
+    m_run->setNaoEnviados(
+        spool::readLines(QDir(m_folder).filePath(spool::NaoEnviados)).value_or(QStringList{}));
+    QFile::remove(QDir(m_folder).filePath(spool::RecusasPermanentes));
+    m_recusas.clear();
+}
+
+void TFLog_Email::gravaRecusas() {
+    if (m_arquivoLista != spool::ListaDeEnvio) return;
+    // Kept over the resends of this window: listavo offers them once the window is closed.
+    for (const QueueRun::RecusaPermanente& r : m_run->recusasComResposta())
+        if (recusaDaCaixa(r.resposta)) m_recusas.insert(r.endereco.toLower(), spool::linhaMarcada(r.endereco, r.resposta));
+    const QString arquivo = QDir(m_folder).filePath(spool::RecusasPermanentes);
+    if (m_recusas.isEmpty()) return;
+    spool::writeLines(arquivo, m_recusas.values());
+    LbPermanentes->setToolTip(LbPermanentes->toolTip() +
+                              QStringLiteral("\n\nAo fechar esta janela, o Listavo oferecerá incluir "
+                                             "estes endereços nos Descadastros."));
 }
 
 void TFLog_Email::runFinished() {
@@ -305,6 +336,7 @@ void TFLog_Email::atualizaReenvio() {
     LbPermanentes->setToolTip(permanentes.join(QLatin1Char('\n')));
     LbPermanentes->setVisible(!permanentes.isEmpty());
     CkPermanentes->setVisible(!permanentes.isEmpty());
+    if (over) gravaRecusas();
     BtReenviar->setEnabled(any && !m_run->linhasParaReenviar(CkPermanentes->isChecked()).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "runner/queue_run.h"
 
 #include <QMainWindow>
+#include <QMap>
 
 class QAction;
 class QCheckBox;
@@ -55,6 +56,8 @@ private:
     void atualizaReenvio();
     void runFinished();
     void carregaRitmo();
+    void preparaNaoEnviados();
+    void gravaRecusas();
     void Selecionartudo1Click();
     void Splitter1Moved();
 
@@ -67,6 +70,8 @@ private:
     QueueRun* m_run = nullptr;
     bool m_shown = false;
     bool m_semCanal = false;
+    // Permanent refusals of this window's runs, by address in lower case: "<address>£<reply>".
+    QMap<QString, QString> m_recusas;
 
     QFrame* Panel1 = nullptr;
     QLabel* lb1 = nullptr;

@@ -1,5 +1,6 @@
 #include "runner/queue_run.h"
 #include "compose/campos_text.h"
+#include "compose/nao_enviados.h"
 #include "runner/cmdline.h"
 #include "runner/report.h"
 #include "runner/report_text.h"
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace runner {
 
@@ -77,6 +79,16 @@ Recusa recusaDe(const QString& report) {
     return m.captured(1) == QLatin1String("4") ? Recusa::Temporaria : Recusa::Permanente;
 }
 
+bool recusaDaCaixa(const QString& resposta) {
+    static const QRegularExpression reply(QStringLiteral("^(5\\d\\d)(?:[ -](5\\.\\d{1,3}\\.\\d{1,3}))?"));
+    const QRegularExpressionMatch m = reply.match(resposta.trimmed());
+    if (!m.hasMatch()) return false;
+    const QString enhanced = m.captured(2);
+    if (!enhanced.isEmpty()) return enhanced.startsWith(QLatin1String("5.1.")) || enhanced == QLatin1String("5.2.1");
+    const QString code = m.captured(1);
+    return code == QLatin1String("550") || code == QLatin1String("551") || code == QLatin1String("553");
+}
+
 QueueRun::QueueRun(Starter startSender, QObject* parent)
     : QObject(parent), m_start(std::move(startSender)),
       m_clock([] { return QDateTime::currentMSecsSinceEpoch(); }) {
@@ -116,6 +128,7 @@ void QueueRun::start(const QStringList& lines, bool doArquivo) {
     m_total = int(lines.size());
     m_erro = 0;
     m_certo = 0;
+    logNaoEnviados();
     m_finishedSent = false;
     // Set before the first step so that a list that ends during the start still gets its final
     // status instead of a stale "Enviando ...".
@@ -139,6 +152,10 @@ void QueueRun::Enviar_Proximo() {
             return;
         }
         const QStringList args = splitWindowsArguments(m_lista.first());
+        if (naoEndereco(args.value(0))) {
+            removeFirst();
+            continue;
+        }
         if (!args.isEmpty() && !args.first().isEmpty()) {
             const qint64 agora = m_clock();
             const qint64 ritmo = proximoInicio(m_inicios, agora, m_ritmo);
@@ -185,6 +202,33 @@ void QueueRun::Enviar_Proximo() {
     }
 }
 
+void QueueRun::logNaoEnviados() {
+    for (const QString& l : std::exchange(m_naoEnviados, {})) {
+        const spool::Marcado m = spool::leLinhaMarcada(l);
+        emit lineAdded(Log::Erro, m.endereco);
+        if (!m.texto.isEmpty()) emit lineAdded(Log::Erro, m.texto);
+        ++m_erro;
+        ++m_total;
+    }
+}
+
+bool QueueRun::naoEndereco(const QString& address) {
+    // Never handed to `email`: a "§" in front or a "£" inside would change how its report reads
+    // (a failure taken for a success), and an address over SMTP's limits cannot be sent at all.
+    // Other lines go to `email` as they always did; it reports them.
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    const bool marca = address.startsWith(report::Sucesso) || address.contains(report::Separador);
+    const bool longo = at >= 0 && (address.left(at).toUtf8().size() > spool::MaxParteLocal ||
+                                   address.mid(at + 1).toUtf8().size() > spool::MaxDominio);
+    const QString motivo = spool::motivoNaoEndereco(address);
+    if (!(marca || longo) || motivo.isEmpty()) return false;
+    emit lineAdded(Log::Erro, address);
+    emit lineAdded(Log::Erro, motivo);
+    ++m_erro;
+    Atualiza_Resumo();
+    return true;
+}
+
 void QueueRun::Atualiza_Resumo() {
     if (mudar_status && !m_pausa.isActive())
         setStatus(QStringLiteral("Enviando e-mail de número %1").arg(m_certo + m_erro + 1), Cor::Navy);
@@ -223,10 +267,13 @@ void QueueRun::closeInFlight() {
 void QueueRun::registra(int entrada, bool ok, const QString& text) {
     if (entrada < 0 || entrada >= m_entradas.size()) return;
     Entrada& e = m_entradas[entrada];
-    if (ok)
+    if (ok) {
         e.resultado = Resultado::Enviado;
-    else if (e.resultado != Resultado::Enviado)
+    } else if (e.resultado != Resultado::Enviado) {
         e.resultado = recusaDe(text) == Recusa::Permanente ? Resultado::Recusado : Resultado::Falhou;
+        if (e.resultado == Resultado::Recusado)
+            e.resposta = text.mid(text.indexOf(report::Separador) + 1).remove(QRegularExpression("^ERRO: "));
+    }
 }
 
 void QueueRun::WMCopyData(const QString& text) {
@@ -370,16 +417,23 @@ QStringList QueueRun::linhasParaReenviar(bool permanentes) const {
 }
 
 QStringList QueueRun::recusasPermanentes() const {
+    QStringList out;
+    for (const RecusaPermanente& r : recusasComResposta())
+        out << r.endereco;
+    return out;
+}
+
+QList<QueueRun::RecusaPermanente> QueueRun::recusasComResposta() const {
     QSet<QString> entregues, vistos;
     for (const Entrada& e : m_entradas)
         if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
-    QStringList out;
+    QList<RecusaPermanente> out;
     for (const Entrada& e : m_entradas) {
         const QString chave = e.endereco.toLower();
         if (e.resultado != Resultado::Recusado || entregues.contains(chave) || vistos.contains(chave))
             continue;
         vistos << chave;
-        out << e.endereco;
+        out << RecusaPermanente{e.endereco, e.resposta};
     }
     return out;
 }

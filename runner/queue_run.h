@@ -43,6 +43,11 @@ qint64 proximoInicio(const QList<qint64>& inicios, qint64 agora, const Ritmo& ri
 // What a failure text says of the server's answer: a 4xx reply is temporary, a 5xx permanent.
 enum class Recusa { Nenhuma, Temporaria, Permanente };
 Recusa recusaDe(const QString& report);
+// Whether a permanent refusal's reply says the mailbox itself is bad (no such user or domain, a
+// disabled mailbox) rather than something of the sender or the message (a login, a policy):
+// enhanced code 5.1.x or 5.2.1, or, without one, 550, 551 or 553. Only those are offered for the
+// opt-out list, so a refused login or sender never offers the whole list.
+bool recusaDaCaixa(const QString& resposta);
 
 class QueueRun : public QObject {
     Q_OBJECT
@@ -65,6 +70,9 @@ public:
     // The clock for the pace (ms since the epoch); tests may replace it.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
+    // Lines the spool's writer left out ("<address>£<reason>"): the next start() shows them under
+    // the e-mails not sent, each counted as a failure and in the total, and sends none of them.
+    void setNaoEnviados(const QStringList& lines) { m_naoEnviados = lines; }
     // The start of the run with the loaded recipient lines. `doArquivo`: the lines are those of
     // the list file in its order, so each sender is told its row of the values file.
     void start(const QStringList& lines, bool doArquivo = true);
@@ -94,6 +102,11 @@ public:
     QStringList linhasParaReenviar(bool permanentes) const;
     // The addresses refused permanently and not delivered by any other line.
     QStringList recusasPermanentes() const;
+    struct RecusaPermanente {
+        QString endereco, resposta; // the server's reply, without "ERRO: "
+    };
+    // The same, each with the reply that refused it.
+    QList<RecusaPermanente> recusasComResposta() const;
 
 signals:
     void lineAdded(runner::Log log, const QString& line);
@@ -111,6 +124,7 @@ private:
         Resultado resultado = Resultado::Pendente;
         bool repetido = false; // a temporary refusal was already tried again
         int numero = 0;        // row in the list file (from 1); 0 when unknown
+        QString resposta;      // the failure's text, for a permanent refusal
     };
     struct Abandonado {
         QString endereco;
@@ -124,6 +138,9 @@ private:
     void Timer_EsperaTimer();
 
     void write(Log log, const QString& msg);
+    void logNaoEnviados();
+    // Logs and counts a recipient that must not reach `email`; true when it is one.
+    bool naoEndereco(const QString& address);
     void setStatus(const QString& text, Cor cor);
     void removeFirst();
     bool names(const QString& text, const QString& address) const;
@@ -145,6 +162,7 @@ private:
     QString m_motivoEspera; // why it waits until then, when the server asked for it
     int m_pausaMs = DefaultPausaMs;
     QStringList m_lista;
+    QStringList m_naoEnviados;
     QList<Entrada> m_entradas;
     int m_atual = -1; // index of the entry at the head of m_lista
     int m_total = 0;

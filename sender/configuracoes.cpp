@@ -1,6 +1,7 @@
 #include "sender/configuracoes.h"
 
 #include "compose/spool.h"
+#include "sender/mime.h"
 #include "sender/settings.h"
 
 #include <QCheckBox>
@@ -22,13 +23,13 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     setWindowTitle(QStringLiteral("Configurações do E-mail"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(339, 312);
+    setFixedSize(339, 312 + AlturaDescadastro);
 
     auto* box = new QGroupBox(this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     box->setFlat(true);
     box->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
-    box->setGeometry(0, 0, 339, 312);
+    box->setGeometry(0, 0, 339, 312 + AlturaDescadastro);
 
     auto label = [&](const char* name, const QString& text, int x, int y, int w = 180) {
         auto* l = new QLabel(text, box);
@@ -93,12 +94,13 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     Btconfirma = new QPushButton(QStringLiteral("Confirmar"), box);
     Btconfirma->setObjectName(QStringLiteral("Btconfirma"));
     Btconfirma->setToolTip(QStringLiteral("Confirma dados informados"));
-    Btconfirma->setGeometry(90, 278, 75, 25);
+    montaDescadastro(box, 274);
+    Btconfirma->setGeometry(90, 278 + AlturaDescadastro, 75, 25);
     Btconfirma->setAutoDefault(false);
     BtVoltar = new QPushButton(QStringLiteral("Cancelar"), box);
     BtVoltar->setObjectName(QStringLiteral("BtVoltar"));
     BtVoltar->setToolTip(QStringLiteral("Cancela operação e retorna para tela anterior"));
-    BtVoltar->setGeometry(175, 278, 75, 25);
+    BtVoltar->setGeometry(175, 278 + AlturaDescadastro, 75, 25);
     BtVoltar->setAutoDefault(false);
 
     Timer = new QTimer(this);
@@ -168,6 +170,7 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         };
         EdIntervalo->setValue(numero(8));
         EdMaximoHora->setValue(numero(9));
+        carregaDescadastro(l);
         return true;
     }
     sender::Configuracoes c;
@@ -181,6 +184,9 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     c.ssl = CkSsl->isChecked();
     c.intervaloSeg = EdIntervalo->value();
     c.maximoHora = EdMaximoHora->value();
+    c.listUnsubscribe = CkListUnsubscribe->isChecked();
+    c.rodape = CkRodape->isChecked();
+    c.textoRodape = EdRodape->text();
     QStringList lines;
     if (!sender::settingsLines(c, &lines, &m_erro)) return false;
     *m_lsConfig = lines;
@@ -251,4 +257,34 @@ void TFConfiguracoes::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDialog::keyPressEvent(e);
+}
+
+// ---- Opt-out header and footer ----------------------------------------------------------------
+
+void TFConfiguracoes::montaDescadastro(QWidget* box, int y) {
+    CkListUnsubscribe = new QCheckBox(QStringLiteral("Incluir o cabeçalho de descadastro (List-Unsubscribe)"), box);
+    CkListUnsubscribe->setObjectName(QStringLiteral("CkListUnsubscribe"));
+    CkListUnsubscribe->setToolTip(QStringLiteral("Os programas de e-mail mostram um botão para o destinatário "
+                                                 "pedir, por resposta com a palavra SAIR, para não receber mais."));
+    CkListUnsubscribe->setGeometry(10, y, 320, 18);
+    CkRodape = new QCheckBox(QStringLiteral("Incluir o rodapé de descadastro:"), box);
+    CkRodape->setObjectName(QStringLiteral("CkRodape"));
+    CkRodape->setGeometry(10, y + 22, 320, 18);
+    EdRodape = new QLineEdit(box);
+    EdRodape->setObjectName(QStringLiteral("EdRodape"));
+    EdRodape->setGeometry(30, y + 44, 295, 21);
+    EdRodape->setText(QString::fromUtf8(sender::RodapePadrao.data(), qsizetype(sender::RodapePadrao.size())));
+    EdRodape->setAccessibleName(QStringLiteral("Texto do rodapé de descadastro"));
+    connect(CkRodape, &QCheckBox::toggled, EdRodape, &QWidget::setEnabled);
+    EdRodape->setEnabled(false);
+}
+
+void TFConfiguracoes::carregaDescadastro(const QStringList& l) {
+    // Lines 11 to 13; a file without them has neither the header nor the footer.
+    CkListUnsubscribe->setChecked(l.value(10).trimmed() == QLatin1String("S"));
+    CkRodape->setChecked(l.value(11).trimmed() == QLatin1String("S"));
+    const QString texto = l.value(12).trimmed();
+    EdRodape->setText(texto.isEmpty() ? QString::fromUtf8(sender::RodapePadrao.data(),
+                                                          qsizetype(sender::RodapePadrao.size()))
+                                      : texto);
 }

@@ -27,6 +27,10 @@ public:
     QLineEdit *EdSMTP, *EdMail, *EdNome, *EdUsuario, *EdSenha;
     QSpinBox *EdPorta, *EdIntervalo, *EdMaximoHora;
     QCheckBox *CkAutenticacao, *CkSsl;
+    QCheckBox *CkListUnsubscribe = nullptr, *CkRodape = nullptr;
+    QLineEdit* EdRodape = nullptr;
+    // The height the opt-out header and footer add to the dialog.
+    static constexpr int AlturaDescadastro = 72;
     QPushButton *Btconfirma, *BtVoltar;
     QTimer* Timer;
 
@@ -41,6 +45,8 @@ private:
     void BtVoltarClick();
     void CkAutenticacaoClick();
     void informar(const QString& texto);
+    void montaDescadastro(QWidget* box, int y);
+    void carregaDescadastro(const QStringList& lines);
 
     QString m_path, m_erro;
     QStringList* m_lsConfig;

@@ -70,6 +70,19 @@ bool Envio::Carrega() {
     return true;
 }
 
+void Envio::descadastroDasConfiguracoes(Mensagem* m) const {
+    // Optional lines after the pace: 11 "S" for the List-Unsubscribe header, 12 "S" for the
+    // footer, 13 its text (empty: the usual one). A shorter file has neither.
+    auto linha = [&](size_t n) {
+        return n <= LsConfig_Email.size() ? texto::trimmed(LsConfig_Email[n - 1]) : std::string();
+    };
+    if (linha(11) == "S") m->descadastro = m->remetente;
+    if (linha(12) == "S") {
+        const std::string rodape = linha(13);
+        acrescentaRodape(m, rodape.empty() ? RodapePadrao : std::string_view(rodape));
+    }
+}
+
 void Envio::Cria_Email() {
     const std::string para = argumento(0);
     auto falha = [&](std::string_view texto) { Envia_Mensagem(report::texto::failure(para, texto)); };
@@ -133,6 +146,7 @@ void Envio::Cria_Email() {
         m.figuras.push_back(m_pastaEmail + nome);
     m.anexos = LsAnexos;
     aplicaCampos(m, m_pasta, para);
+    descadastroDasConfiguracoes(&m);
     if (!buildMessage(m, &e.mensagem, &erro)) {
         falha(erro);
         return;

@@ -26,6 +26,7 @@ int64_t prazoProcessoMs();
 void iniciarPrazo(int64_t ms);
 
 using Linhas = std::vector<std::string>;
+struct Mensagem;
 
 class Envio {
 public:
@@ -50,6 +51,8 @@ public:
     Linhas LsConfig_Email, LsAnexos, LsEmail, LsAssunto;
 
 private:
+    // The opt-out header and footer the settings ask for.
+    void descadastroDasConfiguracoes(Mensagem* m) const;
     std::string argumento(size_t i) const { return i < m_args.size() ? m_args[i] : std::string(); }
     std::string m_pasta, m_pastaEmail;
     Linhas m_args;

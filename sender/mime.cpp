@@ -4,6 +4,7 @@
 #include "sender/codificacao.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -292,6 +293,54 @@ std::string quotedPrintable(std::string_view bytes) {
     return out;
 }
 
+std::string listUnsubscribeHeader(std::string_view address) {
+    if (!isUsableAddress(address)) return {};
+    const std::string url = "<mailto:" + percentEncoded(address, [](unsigned char c) {
+                                constexpr std::string_view plain = "-._~!$'*+=@";
+                                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                       plain.find(char(c)) != std::string_view::npos;
+                            }) + "?subject=SAIR>";
+    constexpr std::string_view name = "List-Unsubscribe:";
+    const bool fold = name.size() + 1 + url.size() > size_t(LineLimit);
+    return std::string(name) + (fold ? "\r\n " : " ") + url + "\r\n";
+}
+
+void acrescentaRodape(Mensagem* m, std::string_view rodape) {
+    if (rodape.empty()) return;
+    m->texto.emplace_back();
+    m->texto.emplace_back(rodape);
+    // Markup and every non-ASCII character as references, whatever charset the part goes out in.
+    std::string html = "<p>";
+    for (size_t i = 0; i < rodape.size();) {
+        const char32_t c = texto::nextCodePoint(rodape, &i);
+        if (c == '&')
+            html += "&amp;";
+        else if (c == '<')
+            html += "&lt;";
+        else if (c == '>')
+            html += "&gt;";
+        else if (c == '"')
+            html += "&quot;";
+        else if (c < 0x20 || c >= 0x7F)
+            html += "&#" + std::to_string(uint32_t(c < 0x20 ? U' ' : c)) + ";";
+        else
+            html += char(c);
+    }
+    html += "</p>";
+    // Before the last "</body>" (any letter case), else at the end.
+    for (auto line = m->html.rbegin(); line != m->html.rend(); ++line) {
+        std::string lower = *line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char ch) { return char(std::tolower(ch)); });
+        const size_t at = lower.rfind("</body");
+        if (at != std::string::npos) {
+            line->insert(at, html);
+            return;
+        }
+    }
+    m->html.push_back(html);
+}
+
 bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
     std::string msg;
     // Headers. No header names the sending software.
@@ -320,6 +369,7 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
     msg.append("Subject: ").append(encodeHeaderText(m.assunto, 9)).append(CRLF);
     msg.append("Date: ").append(rfc2822Now()).append(CRLF);
     msg.append("Message-ID: ").append(messageId(m.remetente)).append(CRLF);
+    if (!m.descadastro.empty()) msg.append(listUnsubscribeHeader(m.descadastro));
     msg.append("MIME-Version: 1.0").append(CRLF);
 
     const std::string alt = boundary(), rel = boundary();

@@ -15,7 +15,20 @@ struct Mensagem {
     std::vector<std::string> html;    // HTML body lines
     std::vector<std::string> figuras; // full paths of the inline JPEG pictures, in order
     std::vector<std::string> anexos;  // full paths of the attachments, in order
+    // Optional: the address a reply "SAIR" goes to, for a List-Unsubscribe header; empty: none.
+    std::string descadastro;
 };
+
+// The footer that tells how to stop receiving the mail, unless the settings give another.
+inline constexpr std::string_view RodapePadrao =
+    "Para não receber mais nossos e-mails, responda com a palavra SAIR.";
+// Adds `rodape` (one line of text) to the end of both bodies: after an empty line in the plain
+// text, as a paragraph before the end of the HTML body (its characters escaped).
+void acrescentaRodape(Mensagem* m, std::string_view rodape);
+// "List-Unsubscribe: <mailto:ADDRESS?subject=SAIR>" (RFC 2369) with its CR LF, folded before the
+// bracket when the line would pass 78 characters; the address percent-encoded (RFC 6068) so that
+// nothing in it can end the header or add to the link. Empty for an address that cannot be used.
+std::string listUnsubscribeHeader(std::string_view address);
 
 // The whole message, CR LF line ends. False with `error` (the failure's text) when a picture
 // or attachment cannot be read.

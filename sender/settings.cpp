@@ -111,6 +111,8 @@ bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {
     const QString s = QStringLiteral("S"), n = QStringLiteral("N");
     *lines = {c.smtp, c.mail,  c.nome,        c.autenticacao ? s : n,          c.usuario,
               senha,  c.porta, c.ssl ? s : n, QString::number(c.intervaloSeg), QString::number(c.maximoHora)};
+    // The footer is one line of the file: a break typed or pasted into it would start another.
+    *lines << (c.listUnsubscribe ? s : n) << (c.rodape ? s : n) << c.textoRodape.simplified();
     return true;
 }
 

@@ -14,9 +14,13 @@ struct Configuracoes {
     bool ssl = false;
     int intervaloSeg = 0; // line 9: seconds between two senders of a mass e-mail
     int maximoHora = 0;   // line 10: senders per hour at most
+    bool listUnsubscribe = false; // line 11: a List-Unsubscribe header to the sender's address
+    bool rodape = false;          // line 12: the footer on both bodies
+    QString textoRodape;          // line 13: the footer's text (empty: the usual one)
 };
 
-// The lines as the dialog writes them: the eight account lines, then the two pace lines: texts as typed,
+// The lines as the dialog writes them: the eight account lines, the two pace lines, then the three
+// opt-out lines (flags, then the footer's text on one line): texts as typed,
 // flags "S"/"N", password protected (an empty password stays an empty line). False with `error` when the
 // password cannot be protected.
 bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error = nullptr);

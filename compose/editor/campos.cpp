@@ -316,8 +316,11 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
         m.valores = {primeiros};
         m.teste = true;
     } else {
-        m.destinatarios = linhas;
-        m.valores = valores;
+        // Every line with its values: the lines that are not addresses are left out, and shown, by
+        // the separation against the opt-out list.
+        m.destinatarios = editor.LsLista;
+        for (qsizetype i = 0; i < editor.LsLista.size(); ++i)
+            m.valores << editor.LsValores.value(i);
     }
     out->documento = documentoComCampos(*editor.edtexto->document());
     return true;

@@ -4,6 +4,7 @@
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "compose/editor/envio_contatos.h"
+#include "contacts/descadastros_pagina.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
@@ -129,6 +130,8 @@ void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
 
 void registerEditor() {
     contacts::addContactsPageExtension([](TFrContatos* page) { new EnvioContatos(page); });
+    // After the ways of sending, in the same menu.
+    contacts::registerDescadastros();
 }
 
 } // namespace compose

@@ -3,6 +3,7 @@
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
 #include "compose/editor/documento.h"
+#include "compose/editor/descadastro_envio.h"
 #include "compose/editor/fonte_avancada.h"
 #include "compose/editor/fontes.h"
 #include "compose/editor/fundo.h"
@@ -627,10 +628,17 @@ void TFEditor_Mail::envia(bool teste) {
     // From here until the runner answers or ends, a second click cannot start another one.
     SendButton->setEnabled(false);
 
+    // Refusals of the last run first, so that this send leaves them out already.
+    if (!teste) ofereceRecusas(m_spool, this);
     Preparo preparo;
     QString erro;
     if (!preparaEnvio(*this, teste, &preparo, &erro)) {
         FUtil()->Avisa_Se(true, erro, nullptr, shell::Informacao);
+        liberaEnvio();
+        return;
+    }
+    Separacao separacao;
+    if (!teste && !deixaDeFora(&preparo.mensagem, &separacao, this)) {
         liberaEnvio();
         return;
     }
@@ -656,15 +664,10 @@ void TFEditor_Mail::envia(bool teste) {
         liberaEnvio();
         return;
     }
-    const qsizetype fora = teste ? 0 : LsLista.size() - m.destinatarios.size();
     if (teste)
         StatusBar->showMessage(QStringLiteral("Teste enviado para %1.").arg(m.destinatarios.value(0)));
     else
-        StatusBar->showMessage(
-            QStringLiteral("Envio iniciado para %1 destinatário(s).").arg(m.destinatarios.size()) +
-            (fora > 0
-                 ? QStringLiteral(" %1 linha(s) que não são endereços de e-mail ficaram de fora.").arg(fora)
-                 : QString()));
+        StatusBar->showMessage(QStringLiteral("Envio iniciado: ") + resumo(separacao));
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);
@@ -676,6 +679,7 @@ void TFEditor_Mail::envia(bool teste) {
     connect(p, &QProcess::finished, this, [this, p] {
         if (m_runner == p) liberaEnvio();
         p->deleteLater();
+        ofereceRecusas(m_spool, this);
     });
     connect(p, &QProcess::errorOccurred, this, [this, p, programa](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart || m_runner != p) return;
@@ -698,7 +702,7 @@ void TFEditor_Mail::envia(bool teste) {
 }
 
 void TFEditor_Mail::mostraDestinatarios() {
-    StatusBar->showMessage(QStringLiteral("%1 destinatário(s) na lista de envio.").arg(LsLista.size()));
+    StatusBar->showMessage(resumoDaLista(LsLista));
 }
 
 void TFEditor_Mail::liberaEnvio() {

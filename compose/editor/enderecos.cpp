@@ -1,4 +1,5 @@
 #include "compose/editor/enderecos.h"
+#include "compose/nao_enviados.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -6,10 +7,7 @@
 namespace compose {
 
 bool isRecipientAddress(const QString& line) {
-    if (!line.contains(QLatin1Char('@'))) return false;
-    for (QChar c : line)
-        if (c.isSpace() || c.category() == QChar::Other_Control) return false;
-    return true;
+    return spool::motivoNaoEndereco(line).isEmpty();
 }
 
 QStringList recipientLines(const QStringList& lines) {

@@ -5,9 +5,9 @@
 
 namespace compose {
 
-// A recipient line that `email` may be given: an address with an "@" and no blank or control
-// character. Anything else would reach `email` as a different command (its "config" mode, or
-// "show" as a second word) instead of an address.
+// A recipient line that `email` may be given (spool::motivoNaoEndereco finds nothing against it).
+// Anything else would reach `email` as a different command (its "config" mode, or "show" as a
+// second word) instead of an address, or would change how its report reads.
 bool isRecipientAddress(const QString& line);
 
 // The lines that go into the recipient list: empty lines stay (the runner reports them as "not

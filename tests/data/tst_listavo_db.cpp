@@ -140,7 +140,8 @@ void ListavoDbTest::completeDatabaseValidates() {
     QCOMPARE(q.value(0).toInt(), 3000);
 }
 
-// A database made before the descending name index gets it, once; a second run changes nothing.
+// A database made before the descending name index and the opt-out table gets them, once; a second
+// run changes nothing.
 void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     QTemporaryDir dir;
     const QString file = dir.filePath("base.fdb");
@@ -150,16 +151,30 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     auto indices = [&] {
         return executa("select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_DESC'");
     };
+    auto tabelas = [&] {
+        return executa("select count(*) from rdb$relations where rdb$relation_name = 'DESCADASTROS'");
+    };
     executa("drop index IDX_CONTATOS_NOME_DESC");
+    executa("drop table DESCADASTROS");
     QCOMPARE(indices(), 0);
-    for (const char* esperado : {"Índice criado: IDX_CONTATOS_NOME_DESC", "já está atualizada"}) {
+    QCOMPARE(tabelas(), 0);
+    const QList<QStringList> rodadas{{"Tabela criada: DESCADASTROS", "Índice criado: IDX_CONTATOS_NOME_DESC"},
+                                     {"já está atualizada"}};
+    for (const QStringList& esperados : rodadas) {
         QProcess p;
         p.start(maker(), {"upgrade", file});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
-        QVERIFY2(QString::fromUtf8(p.readAllStandardOutput()).contains(QString::fromUtf8(esperado)), esperado);
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& esperado : esperados)
+            QVERIFY2(saida.contains(esperado), qPrintable(saida));
         QCOMPARE(indices(), 1);
+        QCOMPARE(tabelas(), 1);
     }
+    // The table the upgrade made takes entries as one made by the schema does.
+    executa("insert into DESCADASTROS (EMAIL, DATA, MOTIVO, ESTACAO) values ('a@b.c', current_timestamp, "
+            "'Pedido do contato', 'estacao')");
+    QCOMPARE(executa("select count(*) from DESCADASTROS"), 1);
     QProcess falta;
     falta.start(maker(), {"upgrade", dir.filePath("nenhuma.fdb")});
     QVERIFY(falta.waitForFinished(60000));

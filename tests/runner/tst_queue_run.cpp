@@ -102,6 +102,96 @@ private slots:
         QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
     }
 
+    // Lines the spool's writer left out come first in the not-sent list and count in the total.
+    void leftOutLinesShownAndCounted() {
+        Fixture f;
+        f.run.setNaoEnviados({"b@x" + Lib + "Descadastrado em 01/02/2026 (Pedido do contato).",
+                              "c" + Lib + "d@x" + Lib + "Não é um endereço."});
+        f.run.start({"a@x"});
+        QCOMPARE(f.failed, (QStringList{"b@x", "Descadastrado em 01/02/2026 (Pedido do contato).", "c" + Lib + "d@x",
+                                        "Não é um endereço."}));
+        QCOMPARE(f.started, (QList<QStringList>{{"a@x"}}));
+        QCOMPARE(f.run.total(), 3);
+        QCOMPARE(f.run.erro(), 2);
+        QCOMPARE(f.run.status(), QString("Enviando e-mail de número 3"));
+        f.run.WMCopyData(f.ok("a@x"));
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+        // Shown once: a resend starts without them.
+        f.failed.clear();
+        f.run.start({"a@x"});
+        QVERIFY(f.failed.isEmpty());
+        QCOMPARE(f.run.total(), 1);
+    }
+    void everyLineLeftOut() {
+        Fixture f;
+        f.run.setNaoEnviados({"b@x" + Lib + "motivo"});
+        f.run.start({});
+        QCOMPARE(f.run.total(), 1);
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+        QVERIFY(f.started.isEmpty());
+    }
+
+    // A line the report could not tell apart (marker in front, separator inside) or too long for
+    // SMTP never reaches a sender, whatever list it comes from.
+    void linesThatAreNoAddress_data() {
+        QTest::addColumn<QString>("linha");
+        QTest::newRow("report marker in front") << Sec + "a@x";
+        QTest::newRow("separator inside") << "a" + Lib + "b@x";
+        QTest::newRow("local part over 64") << QString(65, 'a') + "@x";
+        QTest::newRow("domain over 255") << "a@" + QString(256, 'x');
+    }
+    void linesThatAreNoAddress() {
+        QFETCH(QString, linha);
+        Fixture f;
+        f.run.start({linha, "c@x"});
+        QCOMPARE(f.started, (QList<QStringList>{{"c@x"}}));
+        QCOMPARE(f.failed.size(), 2);
+        QCOMPARE(f.failed.first(), linha);
+        QVERIFY(!f.failed.at(1).isEmpty());
+        f.run.WMCopyData(f.ok("c@x"));
+        QCOMPARE(f.run.erro(), 1);
+        QCOMPARE(f.run.certo(), 1);
+        QVERIFY(f.run.linhasParaReenviar(true).isEmpty());
+    }
+    void longestAddressIsSent() {
+        Fixture f;
+        const QString a = QString(64, 'a') + "@" + QString(255, 'x');
+        f.run.start({a});
+        QCOMPARE(f.started, (QList<QStringList>{{a}}));
+    }
+
+    void mailboxRefusals_data() {
+        QTest::addColumn<QString>("resposta");
+        QTest::addColumn<bool>("caixa");
+        QTest::newRow("user unknown") << "550 5.1.1 <a@x>: Recipient address rejected" << true;
+        QTest::newRow("mailbox disabled") << "550 5.2.1 mailbox disabled" << true;
+        QTest::newRow("plain 550") << "550 no such user" << true;
+        QTest::newRow("553") << "553 mailbox name not allowed" << true;
+        QTest::newRow("login refused") << "535 5.7.8 Authentication credentials invalid" << false;
+        QTest::newRow("policy") << "550 5.7.1 Message rejected as spam" << false;
+        QTest::newRow("554 transaction") << "554 Transaction failed" << false;
+        QTest::newRow("temporary") << "450 4.2.0 Mailbox busy" << false;
+        QTest::newRow("no code") << "Connection reset" << false;
+    }
+    void mailboxRefusals() {
+        QFETCH(QString, resposta);
+        QFETCH(bool, caixa);
+        QCOMPARE(runner::recusaDaCaixa(resposta), caixa);
+    }
+
+    void permanentRefusalsKeepTheReply() {
+        Fixture f;
+        f.run.start({"a@x", "b@x"});
+        f.run.WMCopyData(f.fail("a@x", "550 5.1.1 <a@x>: unknown"));
+        f.run.WMCopyData(f.fail("b@x", "451 4.3.0 try later"));
+        f.run.WMCopyData(f.fail("b@x", "451 4.3.0 try later"));
+        QVERIFY(f.run.finished());
+        const auto recusas = f.run.recusasComResposta();
+        QCOMPARE(recusas.size(), 1);
+        QCOMPARE(recusas.first().endereco, QString("a@x"));
+        QCOMPARE(recusas.first().resposta, QString("550 5.1.1 <a@x>: unknown"));
+    }
+
     void nothingToSend_data() {
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QString>("status");

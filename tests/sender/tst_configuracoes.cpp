@@ -54,7 +54,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.windowTitle(), QStringLiteral("Configurações do E-mail"));
-        QCOMPARE(d.size(), QSize(339, 312));
+        QCOMPARE(d.size(), QSize(339, 312 + TFConfiguracoes::AlturaDescadastro));
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.EdSMTP->text(), QString());
         QVERIFY(!d.CkAutenticacao->isChecked() && !d.CkSsl->isChecked());
@@ -111,11 +111,40 @@ private slots:
         QVERIFY(!d.isVisible());
         QCOMPARE(read(),
                  QByteArray(
-                     " smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"));
-        QCOMPARE(list.size(), 10);
+                     " smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"
+                     "N\r\nN\r\nPara n\xE3o receber mais nossos e-mails, responda com a palavra SAIR.\r\n"));
+        QCOMPARE(list.size(), 13);
         TFConfiguracoes again(path(), nullptr);
         again.show();
         QCOMPARE(again.EdSMTP->text(), "smtp.exemplo.com"); // read back trimmed
+        QVERIFY(!again.CkListUnsubscribe->isChecked());
+        QVERIFY(!again.CkRodape->isChecked());
+        QVERIFY(!again.EdRodape->isEnabled());
+    }
+
+    // The opt-out header and footer: written as lines 11 to 13 and read back; a footer with a
+    // line break pasted into it stays one line.
+    void optOutLines() {
+        {
+            TFConfiguracoes d(path(), nullptr);
+            d.show();
+            d.EdSMTP->setText("smtp.exemplo.com");
+            d.EdMail->setText("loja@exemplo.com");
+            d.CkListUnsubscribe->setChecked(true);
+            d.CkRodape->setChecked(true);
+            QVERIFY(d.EdRodape->isEnabled());
+            d.EdRodape->setText("Responda SAIR\nBcc: x@y");
+            QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+            QVERIFY(d.confirmou);
+        }
+        const QStringList l = spool::readLines(path()).value_or(QStringList{});
+        QCOMPARE(l.size(), 13);
+        QCOMPARE(l.mid(10), QStringList({"S", "S", "Responda SAIR Bcc: x@y"}));
+        TFConfiguracoes again(path(), nullptr);
+        again.show();
+        QVERIFY(again.CkListUnsubscribe->isChecked());
+        QVERIFY(again.CkRodape->isChecked());
+        QCOMPARE(again.EdRodape->text(), QString("Responda SAIR Bcc: x@y"));
     }
 
     void passwordProtected() {
@@ -131,7 +160,7 @@ private slots:
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
         QCOMPARE(lines[3], "S\r");
         QCOMPARE(lines[6], "587\r");
         QCOMPARE(lines[7], "S\r");
@@ -234,7 +263,7 @@ private slots:
         d.findChild<QSpinBox*>("EdIntervalo")->setValue(intervalo + 1);
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
         QCOMPARE(lines[0], "h\r");
         QCOMPARE(lines[7], "N\r");
         QCOMPARE(lines[8], QByteArray::number(intervalo + 1) + "\r");

@@ -1,5 +1,6 @@
 // Recipient lines, links and the document export, without windows.
 #include "compose/editor/documento.h"
+#include "compose/editor/descadastro_envio.h"
 #include "compose/editor/enderecos.h"
 #include "compose/editor/html_email.h"
 #include "compose/editor/rtf_leitor.h"
@@ -57,6 +58,36 @@ private slots:
         QTest::newRow("leading-blank") << " ana@x.com" << false;
         QTest::newRow("tab") << "ana@x.com\t" << false;
         QTest::newRow("no-at") << "ana.exemplo.com" << false;
+        QTest::newRow("nothing-before-at") << "@exemplo.com" << false;
+        QTest::newRow("nothing-after-at") << "ana@" << false;
+        QTest::newRow("report-marker") << QString::fromUtf8("§ana@x.com") << false;
+        QTest::newRow("report-separator") << QString::fromUtf8("ana£1@x.com") << false;
+        QTest::newRow("local-part-64") << QString(64, 'a') + "@x.com" << true;
+        QTest::newRow("local-part-65") << QString(65, 'a') + "@x.com" << false;
+        QTest::newRow("local-part-65-octets") << QString(32, QChar(0xE9)) + "a@x.com" << false;
+        QTest::newRow("domain-255") << "a@" + QString(255, 'x') << true;
+        QTest::newRow("domain-256") << "a@" + QString(256, 'x') << false;
+    }
+
+    // Who a send leaves out and why, against an opt-out list as the database gives it.
+    void separation() {
+        QHash<QString, descadastro::Entrada> lista;
+        lista.insert("bia@x.com", {"bia@x.com", QDateTime(QDate(2026, 3, 5), QTime(10, 0)), "Importado", "b"});
+        const compose::Separacao s =
+            compose::separa({"ana@x.com", "", " Bia@X.com", "Bia@X.com", "config", "carla@x.com"}, lista);
+        QCOMPARE(s.destinatarios, QStringList({"ana@x.com", "", "carla@x.com"}));
+        QCOMPARE(s.naoEnviados,
+                 QStringList({QString::fromUtf8(" Bia@X.com£Não é um endereço de e-mail."),
+                              QString::fromUtf8("Bia@X.com£Descadastrado em 05/03/2026 (Importado)."),
+                              QString::fromUtf8("config£Não é um endereço de e-mail.")}));
+        QCOMPARE(s.descadastrados, 1);
+        QCOMPARE(s.invalidos, 2);
+        QCOMPARE(compose::resumo(s), QString("3 destinatário(s) serão enviados; 3 ficam de fora "
+                                             "(1 descadastrado(s), 2 sem endereço válido)."));
+        QCOMPARE(compose::resumo(compose::separa({"a@x.com"}, {})), QString("1 destinatário(s) serão enviados."));
+        // A control character of a line cannot break the file's line.
+        QCOMPARE(compose::separa({"a\nb"}, {}).naoEnviados,
+                 QStringList{QString::fromUtf8("a?b£Não é um endereço de e-mail.")});
     }
     void recipientAddress() {
         QFETCH(QString, linha);

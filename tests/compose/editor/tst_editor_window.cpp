@@ -10,7 +10,10 @@
 #include "compose/editor/fundo.h"
 #include "compose/editor/marcadores.h"
 #include "compose/editor/paragrafo.h"
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
+#include "data/modules/descadastros.h"
+#include "shell/dm_db.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
@@ -294,7 +297,7 @@ private slots:
         contatos->Popup_Email->close();
         st->host()->move(antes);
         QVERIFY(st->messages.isEmpty());
-        const QStringList itens{"Via Listavo", "Via Correio Padrão"};
+        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)"};
         QStringList vistos;
         for (QAction* a : contatos->Popup_Email->actions())
             vistos << a->text();
@@ -352,6 +355,24 @@ private slots:
         QVERIFY(!b->isDown());
         st->host()->move(antes);
         contatos->EdNome->clear();
+    }
+
+    // The e-mail menu's last item puts the current contact's address on the opt-out list after a
+    // question; "Não" adds nothing.
+    void optOutFromTheMenu() {
+        st->addContact("Otto", "Otto@Opt.test");
+        lista();
+        contatos->Grid->goToRow(0);
+        marca({});
+        QAction* a = contatos->Popup_Email->findChild<QAction*>("MiDescadastrar_Selecionados");
+        QVERIFY(a);
+        st->answers = {false};
+        a->trigger();
+        QVERIFY(!descadastro::descadastrado(st->dm().Db, "otto@opt.test"));
+        st->answers = {true};
+        a->trigger();
+        QVERIFY(descadastro::descadastrado(st->dm().Db, "otto@opt.test"));
+        QVERIFY(descadastro::remove(st->dm().Db, "otto@opt.test"));
     }
 
     void selectedWithoutMarksTakesCurrentEvenEmpty() {
@@ -1093,7 +1114,8 @@ private slots:
         QStringList recebidos;
         const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
             recebidos = ed->LsLista;
-            if (ed->StatusBar->currentMessage() != "4 destinatário(s) na lista de envio.")
+            if (ed->StatusBar->currentMessage() !=
+                "2 destinatário(s) serão enviados; 2 ficam de fora (2 sem endereço válido).")
                 return "status bar: " + ed->StatusBar->currentMessage();
             ed->findChild<QAction*>("AcNovo")
                 ->trigger(); // a new document; discarding the old one is confirmed
@@ -1113,8 +1135,8 @@ private slots:
             QTest::mouseClick(ed->SendButton, Qt::LeftButton);
             if (!st->messages.isEmpty()) return st->messages.first().text;
             const QString status = ed->StatusBar->currentMessage();
-            if (status != "Envio iniciado para 2 destinatário(s). 2 linha(s) que não são endereços de e-mail "
-                          "ficaram de fora.")
+            if (status != "Envio iniciado: 2 destinatário(s) serão enviados; 2 ficam de fora (2 sem endereço "
+                          "válido).")
                 return "status bar: " + status;
             return QString();
         });
@@ -1126,6 +1148,9 @@ private slots:
         const QString msg = spool::messageFolder(spool());
         QCOMPARE(ler(spool() + spool::ListaDeEnvio),
                  QByteArray("ana@listavo.test\r\nbruno@listavo.test\r\n"));
+        QCOMPARE(ler(spool() + spool::NaoEnviados),
+                 QByteArray("config\xA3N\xE3o \xE9 um endere\xE7o de e-mail.\r\n"
+                            "eva@listavo.test show\xA3N\xE3o \xE9 um endere\xE7o de e-mail.\r\n"));
         QCOMPARE(spool::jpegPictures(msg), QStringList{"email1.jpg"});
         const QImage jpg(msg + "email1.jpg");
         QCOMPARE(jpg.size(), QSize(30, 30));

@@ -1,0 +1,42 @@
+#pragma once
+// Who a send leaves out: recipient lines that are not addresses and addresses on the opt-out
+// list. The list is read from the database when the spool is written, never kept, so an address
+// opted out on another station a moment ago is left out too.
+#include "compose/spool.h"
+#include "data/modules/descadastros.h"
+
+#include <QHash>
+#include <QStringList>
+
+class QWidget;
+
+namespace compose {
+
+struct Separacao {
+    QStringList destinatarios; // what goes into "lista_de_envio.ini", in order
+    QStringList naoEnviados;   // "<address>£<reason>", in order
+    QList<qsizetype> mantidas; // for each recipient, its index among the lines separated
+    int descadastrados = 0;
+    int invalidos = 0;
+};
+
+// Empty lines stay in the list (the runner reports them as not informed).
+Separacao separa(const QStringList& linhas, const QHash<QString, descadastro::Entrada>& descadastros);
+// separa() against the opt-out list as the database holds it now; without a connection only the
+// lines that are not addresses are left out. Throws db::Error when the list cannot be read.
+Separacao separaPelaBase(const QStringList& linhas);
+// The editor's status line before sending.
+QString resumo(const Separacao& s);
+// The editor's status line for its list now; without the opt-out list (unreadable) it says so.
+QString resumoDaLista(const QStringList& linhas);
+// Leaves out of `m`'s recipients, with their values, the lines that are not addresses and the
+// addresses on the opt-out list as the database holds it now, and names them in its lines not
+// sent; false (after saying why) when the opt-out list cannot be read: nothing is sent then.
+bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco);
+
+// The permanent refusals a finished run left in the spool: offered to the opt-out list after a
+// question that shows them, then the file goes (whatever the answer), so each run asks once.
+// Returns how many were added.
+int ofereceRecusas(const QString& spoolFolder, QWidget* foco);
+
+} // namespace compose
