@@ -10,6 +10,7 @@
 #include "data/modules/modules.h"
 #include "data/schema.h"
 #include "data/sql_util.h"
+#include "support/headless.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +29,6 @@ const QString Servidor = QStringLiteral("127.0.0.1");
 constexpr int Compartilhados = 8;     // contacts every station updates now and then
 constexpr int Aquecimento = 3;       // one untimed turn of each operation
 constexpr int LimiteSegundos = 300;   // a station that takes longer is stopped and reported
-
-struct Lista : ListaUtil {
-    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
-};
 
 QString nomeDe(int estacao, int i) {
     return QStringLiteral("Estação %1 Contato %2").arg(estacao, 2, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0'));
@@ -59,12 +54,9 @@ int estacao(const QString& binDir, const QString& base, int numero, int operacoe
     database.login = db::loadLogin(binDir);
     database.connect();
     db::Transaction trans(database), transUp(database);
-    SqlUtil util;
-    Lista lista;
-    ModulosContexto ctx;
-    ctx.util = &util;
-    ctx.lista = &lista;
-    Modulos modulos(database, trans, transUp, ctx);
+    ContextoSemJanela semJanela;
+    ListaSemJanela& lista = semJanela.lista;
+    Modulos modulos(database, trans, transUp, semJanela.ctx);
     TDmContatos& contatos = modulos.DmContatos;
     TDmContatos_Telefones& telefones = modulos.DmContatos_Telefones;
     std::mt19937 rng(numero * 7919u + 1);
@@ -231,8 +223,7 @@ Resultado rodada(const QString& binDir, int n, int operacoes) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString binDir =
-        qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
+    const QString binDir = benchBinDir();
     db::useEmbeddedConfig(binDir);
     const QStringList args = app.arguments();
     try {
