@@ -7,6 +7,7 @@
 #include "data/modules/modules.h"
 #include "data/schema.h"
 #include "data/sql_util.h"
+#include "support/headless.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,23 +39,13 @@ double run(const QString& binDir, int rows, const Step& step, const QString& sql
     return rows / (timer.nsecsElapsed() / 1e9);
 }
 
-struct Lista : ListaUtil {
-    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
-};
-
 double runWriter(const QString& binDir, int rows) {
     QTemporaryDir dir;
     db::Database database;
     db::createDatabase(database, dir.filePath("base.fdb"), db::loadLogin(binDir));
     db::Transaction trans(database), transUp(database);
-    SqlUtil util;
-    Lista lista;
-    ModulosContexto ctx;
-    ctx.util = &util;
-    ctx.lista = &lista;
-    TDmContatos dm(trans, transUp, ctx);
+    ContextoSemJanela semJanela;
+    TDmContatos dm(trans, transUp, semJanela.ctx);
     const QString vazio("");
     QElapsedTimer timer;
     timer.start();
@@ -84,8 +75,7 @@ void bindRow(db::Query& q, int i) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString binDir =
-        qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../bin");
+    const QString binDir = benchBinDir();
     db::useEmbeddedConfig(binDir);
     QTextStream out(stdout);
     const Step bare = [](db::Transaction&, SqlUtil&, db::Query& q, int i) {

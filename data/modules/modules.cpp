@@ -5,6 +5,8 @@
 #include "data/sql_util.h"
 
 #include <QAction>
+#include <QThread>
+#include <algorithm>
 
 void ModulosContexto::atualizaPagina() const {
     if (atualizarListas && atualizarListas->isEnabled()) atualizarListas->trigger();
@@ -38,6 +40,27 @@ int novaChave(const db::Query& q) {
     const QVariant chave = q.value(0);
     if (chave.isNull()) throw db::Error(QStringLiteral("A inclusão não devolveu a chave do registro."));
     return chave.toInt();
+}
+
+// Another station saving the same record holds it until its own short transaction ends, and the
+// writers' transactions do not wait on locks: when the writer commits its own statement at once,
+// the statement (undone by the engine) runs again after a short pause instead of reaching the
+// user as an error. Bounded, so a record held for long still reports.
+constexpr long Gds_Deadlock = 335544336;      // "deadlock / update conflicts with concurrent update"
+constexpr long Gds_Lock_Conflict = 335544345; // "lock conflict on no wait transaction"
+constexpr int Tentativas_Conflito = 40;
+
+void executaAguardandoConflito(db::Query& q, bool transacaoPropria) {
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            q.exec();
+            return;
+        } catch (const db::Error& e) {
+            const bool conflito = e.gdsCode() == Gds_Deadlock || e.gdsCode() == Gds_Lock_Conflict;
+            if (!transacaoPropria || !conflito || tentativa >= Tentativas_Conflito) throw;
+            QThread::msleep(5 * std::min(tentativa, 10));
+        }
+    }
 }
 
 } // namespace
@@ -123,7 +146,7 @@ int TDmContatos::Insere_Altera(bool atualiza, bool commit, bool alterar, int cod
     // Texts are stored exactly as given; absent text is the empty string, never null.
     for (const auto& [nome, valor] : textos)
         q.bind(QString::fromLatin1(nome), valor->isNull() ? QString("") : *valor);
-    q.exec();
+    executaAguardandoConflito(q, commit);
     const int chave = alterar ? codigo : novaChave(q);
     if (commit) q.transaction().commit();
     if (atualiza) m_ctx.atualizaPagina();
@@ -251,7 +274,7 @@ int TDmContatos_Telefones::Insere_Altera(bool commit, bool alterar, int codigo, 
     q.bind(QStringLiteral("ddd_ddi"), DDD_DDI.isNull() ? QString("") : DDD_DDI);
     q.bind(QStringLiteral("principal"), PRINCIPAL.isNull() ? QString("") : PRINCIPAL);
     q.bind(QStringLiteral("telefone"), TELEFONE.isNull() ? QString("") : TELEFONE);
-    q.exec();
+    executaAguardandoConflito(q, commit);
     const int chave = alterar ? codigo : novaChave(q);
     if (commit) Trans_Telefones.commit();
     return chave;

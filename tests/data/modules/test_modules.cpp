@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
+#include <thread>
 
 namespace {
 
@@ -71,9 +73,10 @@ QStringList contato(const QString& nome) {
             "Brasil", ""};
 }
 
-int insereContato(Station& s, bool alterar, int codigo, const QDateTime& aniversario, const QString& nome) {
+int insereContato(Station& s, bool alterar, int codigo, const QDateTime& aniversario, const QString& nome,
+                  bool commit = true) {
     const QStringList v = contato(nome);
-    return s.modulos->DmContatos.Insere_Altera(true, true, alterar, codigo, aniversario, v[0], v[1], v[2],
+    return s.modulos->DmContatos.Insere_Altera(true, commit, alterar, codigo, aniversario, v[0], v[1], v[2],
                                                v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11], v[12],
                                                v[13], v[14], v[15], v[16]);
 }
@@ -94,6 +97,8 @@ private slots:
     void twoStationsOnServer();
     void concurrentInsertsKeepTheirOwnKeys();
     void keyOfOwnInsertWhenAnotherCommitsBetween();
+    void saveWaitsForAnotherStationsSave_data();
+    void saveWaitsForAnotherStationsSave();
 };
 
 void ModulesTest::contactWriter() {
@@ -378,6 +383,52 @@ static int stationA(const QString& name, const QString& action) {
         QTextStream(stderr) << e.text() << "\n";
         return 1;
     }
+}
+
+void ModulesTest::saveWaitsForAnotherStationsSave_data() {
+    QTest::addColumn<bool>("commit");    // the writer commits its own statement at once
+    QTest::addColumn<int>("heldMs");     // how long the other station holds the record; -1: to the end
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("own save, other ends soon") << true << 150 << true;
+    QTest::newRow("own save, record held for good") << true << -1 << false;
+    QTest::newRow("part of a larger save") << false << 150 << false;
+}
+
+// Another station saving the same contact holds its record for its own short transaction; the
+// writer that commits its own save waits for it instead of showing the conflict, within a bound.
+void ModulesTest::saveWaitsForAnotherStationsSave() {
+    QFETCH(bool, commit);
+    QFETCH(int, heldMs);
+    QFETCH(bool, saved);
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    const int k = insereContato(s, false, -1, QDateTime(), "Antes");
+    auto outra = tdb.attach();
+    db::Transaction t(*outra);
+    db::Query q(t, "update contatos set obs = 'da outra estação' where cod_contato = :c");
+    q.bind("c", k);
+    q.exec();
+    std::thread libera;
+    if (heldMs >= 0)
+        libera = std::thread([&] {
+            QThread::msleep(heldMs);
+            t.commit();
+        });
+    bool gravou = false;
+    QString erro;
+    try {
+        gravou = insereContato(s, true, k, QDateTime(), "Depois", commit) == k;
+    } catch (const db::Error& e) {
+        erro = e.text();
+    }
+    if (libera.joinable()) libera.join();
+    else t.rollback();
+    QCOMPARE(gravou, saved);
+    QCOMPARE(erro.isEmpty(), saved);
+    s.transUp.rollback();
+    QCOMPARE(s.util.SQL_Abre_Por_PK("contatos", k, s.trans).asString("nome"),
+             saved ? QStringLiteral("Depois") : QStringLiteral("Antes"));
+    s.trans.commit();
 }
 
 int main(int argc, char** argv) {
