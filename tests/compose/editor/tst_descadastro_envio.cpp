@@ -63,7 +63,8 @@ class TstDescadastroEnvio : public QObject {
     std::unique_ptr<runner::TFLog_Email> envia(const QStringList& lista, compose::Separacao* sep) {
         spool::Mensagem m;
         m.assunto = QStringLiteral("Oferta");
-        if (!compose::preparaEnvio(lista, &m, sep, nullptr)) return nullptr;
+        m.destinatarios = lista;
+        if (!compose::deixaDeFora(&m, sep, nullptr)) return nullptr;
         Document d;
         QString erro;
         if (!spool::Salvar_Email(spoolDir, m, d, &erro)) return nullptr;

@@ -86,8 +86,21 @@ private slots:
                                              "(1 descadastrado(s), 2 sem endereço válido)."));
         QCOMPARE(compose::resumo(compose::separa({"a@x.com"}, {})), QString("1 destinatário(s) serão enviados."));
         // A control character of a line cannot break the file's line.
+        QCOMPARE(s.mantidas, QList<qsizetype>({0, 1, 5}));
         QCOMPARE(compose::separa({"a\nb"}, {}).naoEnviados,
                  QStringList{QString::fromUtf8("a?b£Não é um endereço de e-mail.")});
+    }
+    // The values file has a row per list line: a line left out takes its row with it, so every
+    // later recipient keeps its own values.
+    void leftOutLinesTakeTheirValues() {
+        spool::Mensagem m;
+        m.destinatarios = {"ana@x.com", "config", "", "bia@x.com"};
+        m.valores = {{"Ana"}, {"Config"}, {}, {"Bia"}};
+        compose::Separacao s;
+        QVERIFY(compose::deixaDeFora(&m, &s, nullptr));
+        QCOMPARE(m.destinatarios, QStringList({"ana@x.com", "", "bia@x.com"}));
+        QCOMPARE(m.valores, QList<QStringList>({{"Ana"}, {}, {"Bia"}}));
+        QCOMPARE(m.naoEnviados, QStringList{QString::fromUtf8("config£Não é um endereço de e-mail.")});
     }
     void recipientAddress() {
         QFETCH(QString, linha);

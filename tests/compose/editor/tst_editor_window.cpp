@@ -346,7 +346,8 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             QCOMPARE(menu->pos(), b->mapToGlobal(QPoint(0, b->height())));
             QVERIFY(acessivel::mostrado(menu, QAccessible::PopupMenu));
-            QCOMPARE(acessivel::filhos(menu), QStringList({"Via Listavo", "Via Correio Padrão"}));
+            QCOMPARE(acessivel::filhos(menu), QStringList({"Via Listavo", "Via Correio Padrão",
+                                                          "Descadastrar contato(s) selecionado(s)"}));
             QTest::qWait(150);
             QVERIFY(menu->isVisible()); // the press's late click does not close or reopen it
             menu->close();

@@ -63,8 +63,14 @@ class TstTitular : public QObject {
         Station::onModal([pdf](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             QVERIFY(d);
-            d->selectFile(pdf);
-            QMetaObject::invokeMethod(d, "accept");
+            // As a user does: the folder, then the name typed in its box (the dialog reads its
+            // folder on a thread of its own, which could otherwise put the proposed name back).
+            d->setDirectory(QFileInfo(pdf).absolutePath());
+            QTest::qWait(50);
+            auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(QFileInfo(pdf).fileName());
+            QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
         });
         acao("MiDados_Titular")->trigger();
     }
@@ -141,11 +147,12 @@ private slots:
         QTemporaryDir pasta;
         seleciona("Otávio Barbosa");
 
-        // A database without the opt-out list says so.
-        salvaDados(pasta.filePath("sem_lista.pdf"));
-        QJsonObject d = json(pasta.filePath("sem_lista.json"));
-        QVERIFY(!d.isEmpty());
-        QCOMPARE(d[QStringLiteral("descadastro")][QStringLiteral("lista")].toBool(), false);
+        // Not on the opt-out list: the record says the list was read and holds no entry for them.
+        salvaDados(pasta.filePath("fora_da_lista.pdf"));
+        QJsonObject d = json(pasta.filePath("fora_da_lista.json"));
+        QVERIFY2(!d.isEmpty(), qPrintable(st->messages.isEmpty() ? QString() : st->messages.last().text));
+        QCOMPARE(d[QStringLiteral("descadastro")][QStringLiteral("lista")].toBool(), true);
+        QCOMPARE(d[QStringLiteral("descadastro")][QStringLiteral("descadastrado")].toBool(), false);
 
         criaDescadastros();
         exec(QStringLiteral("insert into descadastros (email, data, motivo) values ('otavio@exemplo.com.br', "

@@ -736,7 +736,7 @@ private slots:
         mapeia(BaseLegal, 2);
         mapeia(DataConsentimento, 3);
         mapeia(OrigemConsentimento, 4);
-        QVERIFY(pg->grid->horizontalHeaderItem(1)->text().endsWith(QStringLiteral("(Base legal)")));
+        QVERIFY(pg->grid->titulo(1).endsWith(QStringLiteral("(Base legal)")));
         pg->CkAtualizar->setChecked(true);
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
