@@ -29,47 +29,39 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.executeScript(schemaScript());
 }
 
-namespace {
-
-// True when the one-row probe `sql` finds something.
-bool existe(Transaction& t, const char* sql) {
-    Query q(t, QString::fromLatin1(sql));
-    q.open();
-    const bool tem = q.next();
-    q.close();
-    return tem;
-}
-
-// The consent columns of CONTATOS and the table of pairs that are not duplicates, each made as
-// the schema makes it when the database lacks it.
-QStringList acrescimosConsentimentoDuplicados(Database& database) {
+QStringList upgradeDatabase(Database& database) {
+    // What was added to the schema after databases were made with it, each as the schema creates
+    // it, with the catalogue query that tells whether a database has it already.
     struct Acrescimo {
-        const char* descricao;
         const char* existe;
+        const char* nome;
         std::vector<const char*> criacao;
+        const char* feito;
     };
+    static const char* const tabela = "select 1 from rdb$relations where rdb$relation_name = :nome";
+    static const char* const indice = "select 1 from rdb$indices where rdb$index_name = :nome";
+    static const char* const gerador = "select 1 from rdb$generators where rdb$generator_name = :nome";
+    static const char* const coluna =
+        "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and rdb$field_name = :nome";
     static const Acrescimo acrescimos[] = {
-        {"Coluna criada: CONTATOS.BASE_LEGAL",
-         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and rdb$field_name = 'BASE_LEGAL'",
-         {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"}},
-        {"Coluna criada: CONTATOS.DATA_CONSENTIMENTO",
-         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
-         "rdb$field_name = 'DATA_CONSENTIMENTO'",
-         {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"}},
-        {"Coluna criada: CONTATOS.ORIGEM_CONSENTIMENTO",
-         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
-         "rdb$field_name = 'ORIGEM_CONSENTIMENTO'",
-         {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"}},
-        {"Coluna criada: CONTATOS.TEXTO_CONSENTIMENTO",
-         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and "
-         "rdb$field_name = 'TEXTO_CONSENTIMENTO'",
-         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"}},
+        {tabela, "DESCADASTROS",
+         {"CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
+          "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
+          "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))"},
+         "Tabela criada: %1"},
+        {indice, "IDX_CONTATOS_NOME_DESC", {"CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
+         "Índice criado: %1"},
+        {coluna, "BASE_LEGAL", {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"},
+         "Coluna criada: CONTATOS.%1"},
+        {coluna, "DATA_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"},
+         "Coluna criada: CONTATOS.%1"},
+        {coluna, "ORIGEM_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"},
+         "Coluna criada: CONTATOS.%1"},
+        {coluna, "TEXTO_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"},
+         "Coluna criada: CONTATOS.%1"},
         // A generator left by a table dropped by hand is taken as it is.
-        {"Gerador criado: GEN_NAO_DUPLICADOS",
-         "select 1 from rdb$generators where rdb$generator_name = 'GEN_NAO_DUPLICADOS'",
-         {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}},
-        {"Tabela criada: NAO_DUPLICADOS",
-         "select 1 from rdb$relations where rdb$relation_name = 'NAO_DUPLICADOS'",
+        {gerador, "GEN_NAO_DUPLICADOS", {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}, "Gerador criado: %1"},
+        {tabela, "NAO_DUPLICADOS",
          {"CREATE TABLE NAO_DUPLICADOS (COD INTEGER NOT NULL, COD_CONTATO_1 INTEGER NOT NULL, "
           "COD_CONTATO_2 INTEGER NOT NULL, DATA TIMESTAMP, "
           "CONSTRAINT PK_NAO_DUPLICADOS PRIMARY KEY (COD), "
@@ -79,45 +71,8 @@ QStringList acrescimosConsentimentoDuplicados(Database& database) {
           "CONSTRAINT FK_NAODUP_CONTATO_2 FOREIGN KEY (COD_CONTATO_2) REFERENCES CONTATOS (COD_CONTATO) "
           "ON DELETE CASCADE)",
           "CREATE OR ALTER TRIGGER TBI_NAO_DUPLICADOS FOR NAO_DUPLICADOS ACTIVE BEFORE INSERT POSITION 0 AS "
-          "BEGIN IF (NEW.COD IS NULL) THEN NEW.COD = GEN_ID(GEN_NAO_DUPLICADOS, 1); END"}},
-    };
-    QStringList feitas;
-    for (const Acrescimo& a : acrescimos) {
-        Transaction t(database);
-        if (existe(t, a.existe)) continue;
-        t.commit();
-        // Each definition on its own commit: the next one uses what the previous one made.
-        for (const char* sql : a.criacao) {
-            Query cria(t, QString::fromLatin1(sql));
-            cria.exec();
-            t.commit();
-        }
-        feitas << QString::fromUtf8(a.descricao);
-    }
-    return feitas;
-}
-
-} // namespace
-
-QStringList upgradeDatabase(Database& database) {
-    // What was added to the schema after databases were made with it, each as the schema creates
-    // it, with the catalogue query that tells whether a database has it already.
-    struct Acrescimo {
-        const char* existe;
-        const char* nome;
-        const char* criacao;
-        const char* feito;
-    };
-    static const char* const tabela = "select 1 from rdb$relations where rdb$relation_name = :nome";
-    static const char* const indice = "select 1 from rdb$indices where rdb$index_name = :nome";
-    static const Acrescimo acrescimos[] = {
-        {tabela, "DESCADASTROS",
-         "CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
-         "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
-         "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))",
+          "BEGIN IF (NEW.COD IS NULL) THEN NEW.COD = GEN_ID(GEN_NAO_DUPLICADOS, 1); END"},
          "Tabela criada: %1"},
-        {indice, "IDX_CONTATOS_NOME_DESC", "CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)",
-         "Índice criado: %1"},
     };
     QStringList feitas;
     for (const Acrescimo& a : acrescimos) {
@@ -128,12 +83,15 @@ QStringList upgradeDatabase(Database& database) {
         const bool tem = existe.next();
         existe.close();
         if (tem) continue;
-        Query cria(t, QString::fromLatin1(a.criacao));
-        cria.exec();
         t.commit();
+        // Each definition on its own commit: the next one uses what the previous one made.
+        for (const char* sql : a.criacao) {
+            Query cria(t, QString::fromLatin1(sql));
+            cria.exec();
+            t.commit();
+        }
         feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
-    feitas << acrescimosConsentimentoDuplicados(database);
     return feitas;
 }
 
