@@ -340,6 +340,10 @@ QList<int> DbGrid::markedRows() const {
     return rows;
 }
 
+bool DbGrid::wholeListMarked() const {
+    return m_allMarked && query() && query()->isOpen() && !query()->allFetched();
+}
+
 bool DbGrid::severalMarked() const {
     if (!selectionModel()) return false;
     if (m_allMarked) return m_model->rowCount() > 1 || (query() && !query()->allFetched());

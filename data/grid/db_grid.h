@@ -94,6 +94,9 @@ public:
     // Marked rows in list order. After Ctrl+T with rows still unread, the rest of the list is read
     // first (it is all marked), so this may wait for the whole list and may throw its read error.
     QList<int> markedRows() const;
+    // Ctrl+T marked the whole list and rows of it are still unread: a command walks the list's
+    // statement (listrows::forEach) rather than reading them all into the list.
+    bool wholeListMarked() const;
     // More than one row marked, without reading the rest of the list.
     bool severalMarked() const;
     // Marks every row of the list at once: the rows still unread are marked as they are read.

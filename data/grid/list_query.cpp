@@ -673,6 +673,13 @@ void ListQuery::fetchAll() {
     if (m_reachedEnd && m_count < 0) setCount(fetchedCount());
 }
 
+void ListQuery::forgetRows() {
+    // Sizes kept: the next batch fills the same memory.
+    m_data.resize(0);
+    m_rowStart.resize(0);
+    m_current = -1;
+}
+
 QVariant ListQuery::decode(int row, int field) const {
     // Rows read from the top, or end rows (kept last first).
     const char* p = row < fetchedCount() ? m_data.constData() + m_rowStart[row]

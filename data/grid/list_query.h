@@ -85,12 +85,16 @@ public:
     int fetch(int n);
     // Reads every remaining row in large batches, announced once at the end.
     void fetchAll();
+    // Forgets the rows read so far, the cursor staying where it is: the rows read next are numbered
+    // from 0 (a stream's batches; a list a view shows never does this).
+    void forgetRows();
     // The message of the error that stopped the reading, empty when none.
     QString fetchError() const { return m_fetchError; }
 
     // ---- the number of rows ----
     // The line that holds the ordering (left out of the count); -1: a last line "order by ...".
     void setOrderLine(int line) { m_orderLine = line; }
+    int orderLine() const { return m_orderLine; }
     // The list's transaction holds no changes of its own, so the count may run on an attachment
     // of its own without holding the window (the pages' lists). Off by default: counted on the
     // list's own transaction.

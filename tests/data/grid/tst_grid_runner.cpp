@@ -1,5 +1,6 @@
 // The list query runner, the grid and its layouts, against a real database and real widgets.
 #include "data/grid/list_read.h"
+#include "data/grid/list_stream.h"
 #include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
 #include "data/grid/search_animation.h"
@@ -632,6 +633,79 @@ private slots:
         QVERIFY(!page.grid->severalMarked());
         QVERIFY(page.grid->markedRows().size() <= 1);
         QVERIFY(qy.fetchedCount() < 300);
+    }
+
+    // A command walks the whole list in batches: the same rows in the same order as reading the
+    // list to the end (computed fields too), without the list reading them; Ctrl+T's marks walk
+    // the whole list, a mark taken off walks the marked rows, nothing marked the current row.
+    void streamWalksTheListWithoutReadingIt_data() {
+        QTest::addColumn<int>("lote");
+        QTest::newRow("batches of 7") << 7;
+        QTest::newRow("one row each") << 1;
+        QTest::newRow("one batch") << 5000;
+    }
+    void streamWalksTheListWithoutReadingIt() {
+        QFETCH(int, lote);
+        Page page;
+        ListQuery qy(*m_db.trans);
+        ListField nomeMaior{"MAIUSCULO", "Maiúsculo", 20, 0, true, true, {}};
+        nomeMaior.compute = [](const ListQuery& q, int row) { return q.value(row, "nome").toString().toUpper(); };
+        qy.addField(nomeMaior);
+        QVERIFY(page.showContacts(qy));
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato > 5"}, "order by c.nome", qy, {4}, 5,
+                                 page.grid, page.total, page.memo);
+        const int lidas = qy.fetchedCount();
+        QVERIFY(lidas < 290);
+
+        QStringList vistos;
+        QList<qint64> inicios;
+        {
+            ListStream s(qy, lote);
+            while (s.next()) {
+                QVERIFY(s.rows() <= lote);
+                inicios << s.offset();
+                for (int r = 0; r < s.rows(); ++r)
+                    vistos << s.value(r, "COD_CONTATO").toString() + "|" + s.value(r, "MAIUSCULO").toString();
+            }
+            QVERIFY(!s.next()); // stays at its end
+        }
+        QCOMPARE(qy.fetchedCount(), lidas);
+        QCOMPARE(inicios.first(), 0);
+        if (lote == 7) QCOMPARE(inicios.value(1), 7);
+
+        page.grid->markAll();
+        QVERIFY(page.grid->wholeListMarked());
+        QCOMPARE(listrows::count(page.grid, false), 295);
+        QStringList marcados;
+        listrows::forEach(page.grid, false, [&](const ListQuery& q, int r) {
+            marcados << q.value(r, "COD_CONTATO").toString() + "|" + q.value(r, "MAIUSCULO").toString();
+            return true;
+        });
+        QCOMPARE(qy.fetchedCount(), lidas); // the marks were walked, not read into the list
+        QCOMPARE(marcados, vistos);
+        // Stopping early.
+        QCOMPARE(listrows::forEach(page.grid, true, [](const ListQuery&, int) { return false; }), 1);
+
+        QStringList lista;
+        qy.fetchAll();
+        for (int r = 0; r < qy.fetchedCount(); ++r)
+            lista << qy.value(r, "COD_CONTATO").toString() + "|" + qy.value(r, "MAIUSCULO").toString();
+        QCOMPARE(vistos, lista);
+        QCOMPARE(vistos.size(), 295);
+
+        // One mark taken off: the marked rows only; none: the current row.
+        const QRect celula = page.grid->visualRect(page.grid->model()->index(2, 1));
+        QTest::mouseClick(page.grid->viewport(), Qt::LeftButton, Qt::ControlModifier, celula.center());
+        QCOMPARE(listrows::count(page.grid, false), 294);
+        QCOMPARE(listrows::count(page.grid, true), 295);
+        page.grid->goToRow(3);
+        page.grid->clearSelection();
+        QStringList atual;
+        listrows::forEach(page.grid, false, [&](const ListQuery& q, int r) {
+            atual << q.value(r, "COD_CONTATO").toString();
+            return true;
+        });
+        QCOMPARE(atual, QStringList{qy.value(3, "COD_CONTATO").toString()});
     }
 
     // A database error while more rows are read stops the list and is reported, never a list

@@ -1,0 +1,92 @@
+#include "data/grid/list_stream.h"
+
+#include "data/grid/db_grid.h"
+#include "data/grid/list_read.h"
+
+#include <QCoreApplication>
+
+ListStream::ListStream(const ListQuery& list, int batchRows)
+    : m_q(std::make_unique<ListQuery>(list.transaction())), m_batch(qMax(1, batchRows)) {
+    m_q->setLines(list.lines());
+    for (auto it = list.bindings().cbegin(); it != list.bindings().cend(); ++it)
+        m_q->bind(it.key(), it.value());
+    m_q->setFields(list.fieldDefs());
+    m_q->setOrderLine(list.orderLine());
+    // Opening runs away from the window (a sort of the whole list may take seconds).
+    m_q->setCountApart(true);
+}
+
+ListStream::~ListStream() = default;
+
+bool ListStream::next() {
+    if (!m_started) {
+        m_started = true;
+        m_q->open();
+    } else {
+        m_offset += m_q->fetchedCount();
+        m_q->forgetRows();
+    }
+    const int falta = m_batch - m_q->fetchedCount();
+    if (falta > 0 && !m_q->allFetched()) {
+        // Rows that pass a narrow filter may take a long scan to come.
+        ListQuery* q = m_q.get();
+        listread::executaAParte([q, falta] { q->fetch(falta); });
+    }
+    return m_q->fetchedCount() > 0;
+}
+
+void ListStream::paint(QElapsedTimer& sinceLast, int everyMs) {
+    if (!sinceLast.isValid()) {
+        sinceLast.start();
+        return;
+    }
+    if (sinceLast.elapsed() < everyMs) return;
+    // Callers hold the windows' input (EntradaSuspensa): only painting and timers run here.
+    QCoreApplication::processEvents();
+    sinceLast.restart();
+}
+
+namespace listrows {
+
+bool wholeListMarked(const DbGrid* grid) {
+    return grid && grid->wholeListMarked();
+}
+
+qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each) {
+    ListQuery* q = grid ? grid->query() : nullptr;
+    if (!q || !q->isOpen()) return 0;
+    qint64 n = 0;
+    if (todos || wholeListMarked(grid)) {
+        if (q->allFetched()) {
+            for (int r = 0; r < q->fetchedCount(); ++r) {
+                ++n;
+                if (!each(*q, r)) break;
+            }
+            return n;
+        }
+        ListStream s(*q);
+        while (s.next())
+            for (int r = 0; r < s.rows(); ++r) {
+                ++n;
+                if (!each(s.batch(), r)) return n;
+            }
+        return n;
+    }
+    QList<int> linhas = grid->markedRows();
+    if (linhas.isEmpty() && q->currentRow() >= 0) linhas << q->currentRow();
+    for (int r : linhas) {
+        ++n;
+        if (!each(*q, r)) break;
+    }
+    return n;
+}
+
+qint64 count(DbGrid* grid, bool todos) {
+    ListQuery* q = grid ? grid->query() : nullptr;
+    if (!q || !q->isOpen()) return 0;
+    if (todos || wholeListMarked(grid)) return q->exactCount();
+    const qsizetype m = grid->markedRows().size();
+    return m > 0 ? m : (q->currentRow() >= 0 ? 1 : 0);
+}
+
+} // namespace listrows
