@@ -8,6 +8,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_stream.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,45 +34,6 @@
 
 #include <vector>
 
-
-// ---- Deleting contacts ---------------------------------------------------------------------------
-
-Exclusao_Contatos::Exclusao_Contatos(db::Transaction& t)
-    : m_t(t),
-      m_telefones(std::make_unique<db::Query>(t, QStringLiteral("delete from CONTATOS_TELEFONES where "
-                                                                "COD_CONTATO = :cod_contato"))),
-      m_categorias(std::make_unique<db::Query>(t, QStringLiteral("delete from CONTATOS_CATEGORIAS where "
-                                                                 "COD_CONTATO = :cod_contato"))),
-      m_contato(std::make_unique<db::Query>(
-          t, QStringLiteral("delete from CONTATOS where COD_CONTATO = :cod_contato"))) {}
-
-Exclusao_Contatos::~Exclusao_Contatos() = default;
-
-QString Exclusao_Contatos::Exclui(int codigo) {
-    static const QString Ponto = QStringLiteral("EXCLUSAO_CONTATO");
-    try {
-        m_t.savepoint(Ponto);
-    } catch (const db::Error& e) {
-        return e.text();
-    }
-    try {
-        // Children first: the contact's telephones, its category links, then the contact.
-        for (db::Query* q : {m_telefones.get(), m_categorias.get(), m_contato.get()}) {
-            q->bind(QStringLiteral("cod_contato"), codigo);
-            q->exec();
-        }
-        m_t.releaseSavepoint(Ponto);
-        return {};
-    } catch (const db::Error& e) {
-        // Only this contact's statements are undone; the contacts before it stay deleted.
-        try {
-            m_t.rollbackToSavepoint(Ponto);
-            m_t.releaseSavepoint(Ponto);
-        } catch (const db::Error&) {
-        }
-        return e.text().trimmed().isEmpty() ? QStringLiteral("erro do banco de dados") : e.text().trimmed();
-    }
-}
 
 // ---- The page ------------------------------------------------------------------------------------
 
@@ -473,8 +436,10 @@ void TFrContatos::BtExcluirClick() {
             QStringLiteral("Esta operação excluirá todos os contatos selecionados. Deseja Continuar?"),
             nullptr))
         return;
-    const QList<int> marcadas = Grid->markedRows();
-    const int n = qMax(1, int(marcadas.size()));
+    // Ctrl+T's marks stand for the whole list, rows never read included: counted, not read.
+    const bool lista = Grid->wholeListMarked();
+    const QList<int> marcadas = lista ? QList<int>() : Grid->markedRows();
+    const qint64 n = lista ? Qy->exactCount() : qMax(1, int(marcadas.size()));
     if (!FUtil()->Confirmar(
             QStringLiteral("Há ") + QString::number(n) +
                 QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
@@ -485,10 +450,10 @@ void TFrContatos::BtExcluirClick() {
                               QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
                                   QStringLiteral("\n\n"));
     // The current row alone (marked or not) is the single deletion.
-    if (marcadas.isEmpty() || (marcadas.size() == 1 && marcadas.first() == Qy->currentRow())) {
+    if (!lista && (marcadas.isEmpty() || (marcadas.size() == 1 && marcadas.first() == Qy->currentRow()))) {
         excluiUm(Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt());
     } else {
-        excluiVarios(marcadas);
+        excluiVarios(n);
     }
     FUtil()->Focus_Component(Grid);
 }
@@ -502,37 +467,67 @@ void TFrContatos::excluiUm(int codigo) {
                      true);
 }
 
-void TFrContatos::excluiVarios(const QList<int>& linhas) {
-    // Keys and names first: the list is not reread until the end.
-    QList<QPair<int, QString>> contatos;
-    for (int linha : linhas)
-        contatos.append({Qy->value(linha, QStringLiteral("COD_CONTATO")).toInt(),
-                         Qy->value(linha, QStringLiteral("NOME")).toString().trimmed()});
-    const int m = int(contatos.size());
+void TFrContatos::excluiVarios(qint64 total) {
     db::Transaction& up = DmDB()->Trans_Up;
     QStringList linhasTexto{QStringLiteral(" Excluindo contatos... Aguarde um momento..."), QString(),
                             QString()};
+    // Only the messages shown are kept: a million failures must not fill the memory.
+    const int mostrar = 15;
     QStringList falhas;
-    int excluidos = 0;
+    qint64 nFalhas = 0;
+    qint64 excluidos = 0, feitos = 0;
+    QString erroLeitura;
     m_ocupado = true;
     {
         EntradaSuspensa suspensa;
         Exclusao_Contatos exclusao(up);
-        for (int i = 0; i < m; ++i) {
-            linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(i) + QStringLiteral(" de ") +
-                             QString::number(m);
+        // The marked rows are walked a batch at a time (the list is not reread until the end):
+        // keys and names first, then the batch goes.
+        QVector<int> codigos;
+        QStringList nomes;
+        QElapsedTimer pintura;
+        const auto progresso = [&] {
+            linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(feitos) + QStringLiteral(" de ") +
+                             QString::number(total);
             EdTexto->setPlainText(linhasTexto.join(QLatin1Char('\n')));
-            const QString erro = exclusao.Exclui(contatos[i].first);
-            if (erro.isEmpty())
-                ++excluidos;
-            else
-                falhas << contatos[i].second + QStringLiteral(": ") + erro.simplified();
-            // Lets the progress line be painted.
-            QCoreApplication::processEvents();
+        };
+        progresso();
+        QCoreApplication::processEvents();
+        pintura.start();
+        const auto exclui = [&] {
+            if (codigos.isEmpty()) return;
+            const auto erros = exclusao.ExcluiLote(codigos);
+            for (const auto& f : erros) {
+                if (falhas.size() < mostrar)
+                    falhas << nomes[f.first] + QStringLiteral(": ") + f.second.simplified();
+                ++nFalhas;
+            }
+            excluidos += codigos.size() - erros.size();
+            feitos += codigos.size();
+            codigos.clear();
+            nomes.clear();
+            // Lets the progress line be painted, a few times a second.
+            if (pintura.elapsed() >= 50) {
+                progresso();
+                ListStream::paint(pintura, 0);
+            }
+        };
+        try {
+            listrows::forEach(Grid, false, [&](const ListQuery& q, int r) {
+                codigos << q.value(r, QStringLiteral("COD_CONTATO")).toInt();
+                nomes << q.value(r, QStringLiteral("NOME")).toString().trimmed();
+                if (codigos.size() >= Exclusao_Contatos::kLote) exclui();
+                return true;
+            });
+            exclui();
+        } catch (const db::Error& e) {
+            // A list cut short must not pass for the whole: nothing is deleted.
+            erroLeitura = e.text();
         }
     }
-    QString erroCommit;
+    QString erroCommit = erroLeitura;
     try {
+        if (!erroCommit.isEmpty()) throw db::Error(erroCommit);
         up.commit();
     } catch (const db::Error& e) {
         erroCommit = e.text();
@@ -557,15 +552,13 @@ void TFrContatos::excluiVarios(const QList<int>& linhas) {
         return;
     }
     // Say what happened to every contact: how many went, and which stayed and why.
-    const int mostrar = 15;
     QString texto = QString::number(excluidos) + QStringLiteral(" contato(s) excluído(s) com sucesso.\r\r") +
-                    QStringLiteral("Não foi possível excluir ") + QString::number(falhas.size()) +
+                    QStringLiteral("Não foi possível excluir ") + QString::number(nFalhas) +
                     QStringLiteral(" contato(s):");
     for (int i = 0; i < falhas.size() && i < mostrar; ++i)
         texto += QStringLiteral("\r- ") + falhas[i];
-    if (falhas.size() > mostrar)
-        texto +=
-            QStringLiteral("\r... e mais ") + QString::number(falhas.size() - mostrar) + QStringLiteral(".");
+    if (nFalhas > mostrar)
+        texto += QStringLiteral("\r... e mais ") + QString::number(nFalhas - mostrar) + QStringLiteral(".");
     FUtil()->Avisa_Se(true, texto, nullptr, shell::Aviso);
 }
 

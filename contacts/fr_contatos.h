@@ -2,6 +2,7 @@
 // The contacts page: six filters, the contact list with its count, and the buttons that open the
 // contact editor and delete contacts with their telephones and category links.
 
+#include "contacts/exclusao_contatos.h"
 #include "data/db.h"
 #include "shell/hosted_page.h"
 
@@ -20,22 +21,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 struct Modulos;
-
-// Deletes contacts one at a time on a transaction that the caller commits: telephones, category
-// links, then the contact, inside a savepoint of their own, so that a contact that cannot be
-// deleted (locked by another station, still referenced) is left whole and the others go on.
-class Exclusao_Contatos {
-public:
-    explicit Exclusao_Contatos(db::Transaction& t);
-    ~Exclusao_Contatos();
-    // Empty when the contact is gone; otherwise the database's message, and nothing of the
-    // contact was deleted.
-    QString Exclui(int codigo);
-
-private:
-    db::Transaction& m_t;
-    std::unique_ptr<db::Query> m_telefones, m_categorias, m_contato;
-};
 
 class TFrContatos : public shell::HostedPage {
     Q_OBJECT
@@ -91,7 +76,7 @@ private:
     void Posiciona_Total();
     void abreEditor(bool duplicar);
     void excluiUm(int codigo);
-    void excluiVarios(const QList<int>& linhas);
+    void excluiVarios(qint64 total);
     Modulos& m_modulos;
     bool m_ocupado = false;
 };

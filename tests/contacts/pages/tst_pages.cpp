@@ -416,10 +416,38 @@ private slots:
         QCOMPARE(textos().value(1),
                  QStringLiteral("Há 3 contato(s) selecionado(s). Você realmente deseja excluí-los?"));
         QCOMPARE(textos().value(2), QStringLiteral("Registro(s) excluído(s) com sucesso."));
-        for (const char* l : {" Excluindo 0 de 3", " Excluindo 1 de 3", " Excluindo 2 de 3"})
-            QVERIFY2(pintura.vistas.contains(QString::fromLatin1(l)), qPrintable(pintura.vistas.join('|')));
+        QVERIFY2(pintura.vistas.contains(QStringLiteral(" Excluindo 0 de 3")), qPrintable(pintura.vistas.join('|')));
         QCOMPARE(nomesListados(contatos->Qy), QStringList{"A3"});
         QCOMPARE(st->count("contatos_telefones"), 0);
+    }
+
+    // Ctrl+T on a list longer than the grid read: every contact goes, in batches, without the
+    // list being read to its end for it.
+    void deleteAllMarkedWalksTheList() {
+        const int total = Exclusao_Contatos::kLote * 2 + 37;
+        db::Transaction t(st->base().database());
+        db::Query ins(t, "insert into contatos (nome, email, endereco, bairro, cidade, cep, estado, empresa) "
+                         "values (:n, '', '', '', '', '', '', '')");
+        for (int i = 0; i < total; ++i) {
+            ins.bind("n", QString("Massa %1").arg(i, 4, 10, QChar('0')));
+            ins.exec();
+        }
+        t.commit();
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const int lidas = contatos->Qy->fetchedCount();
+        QVERIFY(lidas < total);
+        contatos->AcSelecionar_Todos->trigger();
+        const qint64 antes = contatos->Qy->rowsReadTotal();
+        st->messages.clear();
+        contatos->BtExcluir->click();
+        QCOMPARE(textos(), (QStringList{
+                               "Esta operação excluirá todos os contatos selecionados. Deseja Continuar?",
+                               QString("Há %1 contato(s) selecionado(s). Você realmente deseja excluí-los?").arg(total),
+                               "Registro(s) excluído(s) com sucesso.",
+                           }));
+        QCOMPARE(st->count("contatos", " where cod_contato>0"), 0);
+        QVERIFY2(contatos->Qy->rowsReadTotal() - antes < total - lidas,
+                 qPrintable(QString::number(contatos->Qy->rowsReadTotal() - antes)));
     }
 
     // A contact locked by another station is left whole; the others are deleted and the message

@@ -1,0 +1,35 @@
+#pragma once
+// Deleting contacts with their telephones and category links, on a transaction that the caller
+// commits.
+
+#include "data/db.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+// One contact at a time or a batch at a time: telephones, category links, then the contacts,
+// inside a savepoint of their own, so that a contact that cannot be deleted (locked by another
+// station, still referenced) is left whole and the others go on.
+class Exclusao_Contatos {
+public:
+    // Keys per statement of a batch (the engine takes at most 1,500 values in a list).
+    static constexpr int kLote = 256;
+    explicit Exclusao_Contatos(db::Transaction& t);
+    ~Exclusao_Contatos();
+    // Empty when the contact is gone; otherwise the database's message, and nothing of the
+    // contact was deleted.
+    QString Exclui(int codigo);
+    // Deletes the contacts, up to kLote keys per statement. When a statement fails the batch is
+    // undone and its contacts go one at a time, so that each failure names its own contact.
+    // Returns the failures: the index in `codigos` and the database's message.
+    QVector<QPair<int, QString>> ExcluiLote(const QVector<int>& codigos);
+
+private:
+    // Deletes one full or short batch; throws what the database said.
+    void excluiJuntos(const int* codigos, int n);
+    db::Transaction& m_t;
+    std::unique_ptr<db::Query> m_telefones, m_categorias, m_contato;
+    std::unique_ptr<db::Query> m_lote[3];
+};
