@@ -5,6 +5,7 @@
 #include "data/db.h"
 
 #include <QPair>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 #include <memory>
@@ -21,15 +22,19 @@ public:
     // Empty when the contact is gone; otherwise the database's message, and nothing of the
     // contact was deleted.
     QString Exclui(int codigo);
-    // Deletes the contacts, up to kLote keys per statement. When a statement fails the batch is
-    // undone and its contacts go one at a time, so that each failure names its own contact.
+    // Deletes the contacts together, under one savepoint: runs of consecutive keys by ranges, the
+    // others up to kLote keys per statement. When a statement fails the batch is undone and its
+    // contacts go one at a time, so that each failure names its own contact.
     // Returns the failures: the index in `codigos` and the database's message.
     QVector<QPair<int, QString>> ExcluiLote(const QVector<int>& codigos);
+    // The name of a contact still there (one that could not be deleted), for the message.
+    QString Nome(int codigo);
 
 private:
-    // Deletes one full or short batch; throws what the database said.
+    // Deletes the sorted keys; throws what the database said.
     void excluiJuntos(const int* codigos, int n);
     db::Transaction& m_t;
     std::unique_ptr<db::Query> m_telefones, m_categorias, m_contato;
-    std::unique_ptr<db::Query> m_lote[3];
+    std::unique_ptr<db::Query> m_lote[3], m_faixa[3], m_nome;
+    QStringList m_nomes;
 };

@@ -8,6 +8,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
 #include "data/grid/list_stream.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
@@ -31,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -480,11 +483,6 @@ void TFrContatos::excluiVarios(qint64 total) {
     m_ocupado = true;
     {
         EntradaSuspensa suspensa;
-        Exclusao_Contatos exclusao(up);
-        // The marked rows are walked a batch at a time (the list is not reread until the end):
-        // keys and names first, then the batch goes.
-        QVector<int> codigos;
-        QStringList nomes;
         QElapsedTimer pintura;
         const auto progresso = [&] {
             linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(feitos) + QStringLiteral(" de ") +
@@ -494,41 +492,53 @@ void TFrContatos::excluiVarios(qint64 total) {
         progresso();
         QCoreApplication::processEvents();
         pintura.start();
-        const auto exclui = [&] {
-            if (codigos.isEmpty()) return;
-            const auto erros = exclusao.ExcluiLote(codigos);
+        // The keys first (4 bytes a contact), walked from the marks a batch at a time, in any
+        // order (the list is not reread until the end); then they go in key order, the order of
+        // the tables on disk, where runs of consecutive keys go by ranges.
+        QVector<int> codigos;
+        try {
+            codigos.reserve(qsizetype(qMax<qint64>(0, total)));
+            listrows::forEach(
+                Grid, false,
+                [&](const ListQuery& q, int r) {
+                    codigos << q.value(r, QStringLiteral("COD_CONTATO")).toInt();
+                    ListStream::paint(pintura, 50);
+                    return true;
+                },
+                listrows::Ordem::Qualquer);
+        } catch (const db::Error& e) {
+            // A list cut short must not pass for the whole: nothing is deleted.
+            erroLeitura = e.text();
+            codigos.clear();
+        }
+        std::sort(codigos.begin(), codigos.end());
+        codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+        Exclusao_Contatos exclusao(up);
+        const int lote = 4096;
+        for (qsizetype inicio = 0; inicio < codigos.size(); inicio += lote) {
+            const QVector<int> parte = codigos.mid(inicio, lote);
+            QVector<QPair<int, QString>> erros;
+            // On the engine's thread: the window paints (the progress line) meanwhile.
+            listread::executaAParte([&] { erros = exclusao.ExcluiLote(parte); });
             for (const auto& f : erros) {
                 if (falhas.size() < mostrar)
-                    falhas << nomes[f.first] + QStringLiteral(": ") + f.second.simplified();
+                    falhas << exclusao.Nome(parte[f.first]) + QStringLiteral(": ") + f.second.simplified();
                 ++nFalhas;
             }
-            excluidos += codigos.size() - erros.size();
-            feitos += codigos.size();
-            codigos.clear();
-            nomes.clear();
+            excluidos += parte.size() - erros.size();
+            feitos += parte.size();
             // Lets the progress line be painted, a few times a second.
             if (pintura.elapsed() >= 50) {
                 progresso();
                 ListStream::paint(pintura, 0);
             }
-        };
-        try {
-            listrows::forEach(Grid, false, [&](const ListQuery& q, int r) {
-                codigos << q.value(r, QStringLiteral("COD_CONTATO")).toInt();
-                nomes << q.value(r, QStringLiteral("NOME")).toString().trimmed();
-                if (codigos.size() >= Exclusao_Contatos::kLote) exclui();
-                return true;
-            });
-            exclui();
-        } catch (const db::Error& e) {
-            // A list cut short must not pass for the whole: nothing is deleted.
-            erroLeitura = e.text();
         }
     }
     QString erroCommit = erroLeitura;
     try {
         if (!erroCommit.isEmpty()) throw db::Error(erroCommit);
-        up.commit();
+        // A commit of a million deletions takes a while: the window paints meanwhile.
+        listread::executaAParte([&up] { up.commit(); });
     } catch (const db::Error& e) {
         erroCommit = e.text();
         excluidos = 0;

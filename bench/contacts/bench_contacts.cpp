@@ -5,10 +5,17 @@
 // savepoint per contact). Also reports how often the progress line was painted and the longest
 // time the event loop went without running a 20 ms timer during the deletion.
 //
+// With --delete-all (a process of its own): every listed contact (no filter) marked with Ctrl+T and
+// deleted through "Excluir", with the memory over the idle page and the window's longest stall,
+// against the set-based deletion of the same list on a second copy: the three statements on the
+// list's condition in one transaction.
+//
 // Works on a copy of the given database, which is left untouched.
 
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/list_stream.h"
+#include "support/proc_status.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
@@ -77,10 +84,25 @@ double excluiDireto(db::Database& base, const QList<int>& ks, bool pontos) {
     return ms(relogio);
 }
 
+// The set-based deletion of every contact the page lists with no filter.
+double excluiTudoDeUmaVez(db::Database& base) {
+    QElapsedTimer relogio;
+    relogio.start();
+    db::Transaction t(base);
+    const QString lista = QStringLiteral("select c.cod_contato from contatos c where c.cod_contato > 0");
+    for (const char* tabela : {"CONTATOS_TELEFONES", "CONTATOS_CATEGORIAS"})
+        db::Query(t, QStringLiteral("delete from %1 where COD_CONTATO in (%2)").arg(QLatin1String(tabela), lista))
+            .exec();
+    db::Query(t, QStringLiteral("delete from CONTATOS c where c.cod_contato > 0")).exec();
+    t.commit();
+    return ms(relogio);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool tudo = argc >= 3 && qstrcmp(argv[2], "--delete-all") == 0;
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_contacts <database made with listavo-db --demo>\n");
         return 2;
@@ -151,6 +173,54 @@ int main(int argc, char** argv) {
     };
     contagem();
 
+    if (tudo) {
+        QTest::qWait(200);
+        const qint64 ocioso = procStatusKb("VmRSS");
+        const bool pico = resetPeakKb();
+        pagina->Grid->setFocus();
+        r.restart();
+        QTest::keyClick(pagina->Grid, Qt::Key_T, Qt::ControlModifier);
+        const qint64 n = listrows::count(pagina->Grid, false);
+        QElapsedTimer tique;
+        double maiorSilencio = 0;
+        QTimer pulso;
+        pulso.setInterval(20);
+        QObject::connect(&pulso, &QTimer::timeout, [&] {
+            maiorSilencio = qMax(maiorSilencio, ms(tique));
+            tique.restart();
+        });
+        mensagens.clear();
+        tique.start();
+        pulso.start();
+        r.restart();
+        pagina->BtExcluir->click();
+        const double total = ms(r);
+        pulso.stop();
+        const qint64 depois = pico ? procStatusKb("VmHWM") : procStatusKb("VmRSS");
+        std::printf("  last message: %s\n", qPrintable(mensagens.value(mensagens.size() - 1)));
+        std::printf("%-58s %12s\n", "  contacts listed afterwards", qPrintable(pagina->LbTotal->text()));
+        delete pagina;
+        // The same list deleted by the set-based statements, on a fresh copy.
+        const QString segunda = pasta.filePath(QStringLiteral("bench2.fdb"));
+        QFile::copy(QString::fromLocal8Bit(argv[1]), segunda);
+        db::Database base2;
+        base2.databaseName = segunda;
+        base2.login = db::loadLogin(bin);
+        base2.connect();
+        const double conjunto = excluiTudoDeUmaVez(base2);
+        base2.disconnect();
+        std::printf("\nratio %.2f delete all listed (Ctrl+T, \"Excluir\") / set-based statements (goal <= 1.5)\n",
+                    total / conjunto);
+        linha("delete all listed through the page", total);
+        std::printf("%-58s %12lld\n", "  contacts marked and deleted", (long long)n);
+        linha("  set-based statements, one transaction", conjunto);
+        linha("  longest event-loop silence during the deletion", maiorSilencio);
+        linha(pico ? "  peak memory over the idle page (goal <= 100)" : "  memory afterwards over the idle page",
+              (depois - ocioso) / 1024.0, "MiB");
+        std::fflush(stdout);
+        return 0;
+    }
+
     pagina->EdNome->setFocus();
     pagina->EdNome->setText(QStringLiteral("D'Ávila"));
     r.restart();
@@ -173,7 +243,7 @@ int main(int argc, char** argv) {
     r.restart();
     QTest::keyClick(pagina->Grid, Qt::Key_T, Qt::ControlModifier);
     linha("Ctrl+T (mark every row of the filtered list)", ms(r));
-    const int marcadas = int(pagina->Grid->markedRows().size());
+    const int marcadas = int(listrows::count(pagina->Grid, false));
     std::printf("%-58s %12d\n", "  rows marked", marcadas);
 
     // Paints of the progress line and the event loop's longest silence while deleting.

@@ -3,6 +3,7 @@
 #include "data/schema.h"
 
 #include "support/proc_status.h"
+#include "data/grid/list_stream.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -115,7 +116,51 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
         settle();
         const qint64 shown = timer.elapsed();
         const qint64 stallShown = qMax(stall, tick.elapsed());
-        // What a command that uses the marks waits for: every row of the list, all marked.
+        // What a command that uses the marks does now: walks them from the list's statement, a
+        // batch at a time, painting a few times a second; against the bare statement read the same
+        // way (every field of every row) in the same run.
+        {
+            resetPeakKb();
+            const qint64 ocioso = procStatusKb("VmRSS");
+            stall = 0;
+            QElapsedTimer walk;
+            walk.start();
+            tick.restart();
+            QElapsedTimer pintura;
+            pintura.start();
+            qint64 soma = 0;
+            const qint64 walked = listrows::forEach(page.grid, false, [&](const ListQuery& q, int r) {
+                for (int f = 0; f < q.fieldCount(); ++f)
+                    soma += q.value(r, f).toString().size();
+                ListStream::paint(pintura, 50);
+                return true;
+            });
+            const double walkMs = walk.nsecsElapsed() / 1e6;
+            stall = qMax(stall, tick.elapsed());
+            const qint64 pico = procStatusKb("VmHWM");
+            QElapsedTimer bare;
+            bare.start();
+            qint64 somaBare = 0;
+            {
+                db::Query b(t, qy.text());
+                b.open();
+                while (b.next())
+                    for (int f = 0; f < b.fieldCount(); ++f)
+                        somaBare += b.value(f).toString().size();
+                b.close();
+            }
+            const double bareMs = bare.nsecsElapsed() / 1e6;
+            out << "ratio " << QString::number(walkMs / qMax(0.001, bareMs), 'f', 2)
+                << " Ctrl+T marks walked for a command / bare statement: " << walked << " rows in "
+                << QString::number(walkMs, 'f', 0) << " ms against " << QString::number(bareMs, 'f', 0)
+                << " ms (longest stall " << stall << " ms; peak memory +" << (pico - ocioso) / 1024.0
+                << " MiB over the marked list; rows read into the list " << qy.fetchedCount() << "; "
+                << (soma == somaBare ? "same values" : "VALUES DIFFER") << ")\n";
+            stall = 0;
+            tick.restart();
+            timer.restart();
+        }
+        // What a command that uses the marks waited for before: every row of the list, all marked.
         const int marked = int(page.grid->markedRows().size());
         const qint64 ms = timer.elapsed();
         stall = qMax(stall, tick.elapsed());

@@ -15,3 +15,11 @@ inline qint64 procStatusKb(const char* field, qint64 pid = 0) {
         if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
+
+// Starts the peak (VmHWM) again from the present resident size, so that a command's own peak can
+// be read afterwards; false when the kernel does not allow it.
+inline bool resetPeakKb() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write("5") == 1;
+}

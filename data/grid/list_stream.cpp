@@ -5,9 +5,21 @@
 
 #include <QCoreApplication>
 
-ListStream::ListStream(const ListQuery& list, int batchRows)
+ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
     : m_q(std::make_unique<ListQuery>(list.transaction())), m_batch(qMax(1, batchRows)) {
-    m_q->setLines(list.lines());
+    QStringList linhas = list.lines();
+    if (ordem == Ordem::Qualquer) {
+        // The ordering line (or a last "order by" line) goes, as in the count.
+        int linha = list.orderLine();
+        if (linha < 0)
+            for (int i = int(linhas.size()) - 1; i >= 0; --i)
+                if (!linhas[i].trimmed().isEmpty()) {
+                    if (linhas[i].trimmed().startsWith(QStringLiteral("order by"), Qt::CaseInsensitive)) linha = i;
+                    break;
+                }
+        if (linha >= 0 && linha < linhas.size()) linhas[linha].clear();
+    }
+    m_q->setLines(linhas);
     for (auto it = list.bindings().cbegin(); it != list.bindings().cend(); ++it)
         m_q->bind(it.key(), it.value());
     m_q->setFields(list.fieldDefs());
@@ -52,7 +64,7 @@ bool wholeListMarked(const DbGrid* grid) {
     return grid && grid->wholeListMarked();
 }
 
-qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each) {
+qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each, Ordem ordem) {
     ListQuery* q = grid ? grid->query() : nullptr;
     if (!q || !q->isOpen()) return 0;
     qint64 n = 0;
@@ -64,7 +76,7 @@ qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuer
             }
             return n;
         }
-        ListStream s(*q);
+        ListStream s(*q, ListStream::kBatch, ordem);
         while (s.next())
             for (int r = 0; r < s.rows(); ++r) {
                 ++n;

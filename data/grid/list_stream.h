@@ -13,7 +13,10 @@
 class ListStream {
 public:
     static constexpr int kBatch = 2048;
-    explicit ListStream(const ListQuery& list, int batchRows = kBatch);
+    // The rows in the list's order, or in whatever order the engine finds them fastest (for a
+    // command to which the order means nothing: no sort, no walk along an index).
+    enum class Ordem { DaLista, Qualquer };
+    explicit ListStream(const ListQuery& list, int batchRows = kBatch, Ordem ordem = Ordem::DaLista);
     ~ListStream();
     ListStream(const ListStream&) = delete;
     ListStream& operator=(const ListStream&) = delete;
@@ -51,7 +54,9 @@ bool wholeListMarked(const DbGrid* grid);
 // Calls `each(query, row)` for every row of the list (`todos`) or every marked row, in list order;
 // with nothing marked, for the current row. Batches come from a stream when the rows are not all
 // at hand; `each` returning false stops the walk. Returns the number of rows visited.
-qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each);
+using Ordem = ListStream::Ordem;
+qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each,
+               Ordem ordem = Ordem::DaLista);
 // The number of rows forEach would visit, without reading them (the list's count).
 qint64 count(DbGrid* grid, bool todos);
 } // namespace listrows

@@ -431,9 +431,17 @@ private slots:
         for (int i = 0; i < total; ++i) {
             ins.bind("n", QString("Massa %1").arg(i, 4, 10, QChar('0')));
             ins.exec();
+            // Not listed, amid the keys of those that are: consecutive keys go by ranges, and
+            // this one must stay.
+            if (i == total / 2) {
+                ins.bind("n", QString("Fica"));
+                ins.exec();
+            }
         }
         t.commit();
         QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->EdNome->setText("Massa");
+        QTest::keyClick(contatos->BtPesquisar, Qt::Key_Space);
         const int lidas = contatos->Qy->fetchedCount();
         QVERIFY(lidas < total);
         contatos->AcSelecionar_Todos->trigger();
@@ -445,7 +453,8 @@ private slots:
                                QString("Há %1 contato(s) selecionado(s). Você realmente deseja excluí-los?").arg(total),
                                "Registro(s) excluído(s) com sucesso.",
                            }));
-        QCOMPARE(st->count("contatos", " where cod_contato>0"), 0);
+        QCOMPARE(st->count("contatos", " where cod_contato>0"), 1);
+        QCOMPARE(st->count("contatos", " where nome='Fica'"), 1);
         QVERIFY2(contatos->Qy->rowsReadTotal() - antes < total - lidas,
                  qPrintable(QString::number(contatos->Qy->rowsReadTotal() - antes)));
     }

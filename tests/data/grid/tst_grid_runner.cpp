@@ -671,6 +671,18 @@ private slots:
         }
         QCOMPARE(qy.fetchedCount(), lidas);
         QCOMPARE(inicios.first(), 0);
+        // In any order (no sort): the same rows.
+        QStringList semOrdem;
+        {
+            ListStream s(qy, lote, ListStream::Ordem::Qualquer);
+            while (s.next())
+                for (int r = 0; r < s.rows(); ++r)
+                    semOrdem << s.value(r, "COD_CONTATO").toString() + "|" + s.value(r, "MAIUSCULO").toString();
+        }
+        QStringList ordenados = vistos;
+        ordenados.sort();
+        semOrdem.sort();
+        QCOMPARE(semOrdem, ordenados);
         if (lote == 7) QCOMPARE(inicios.value(1), 7);
 
         page.grid->markAll();
