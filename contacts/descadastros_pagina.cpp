@@ -5,6 +5,7 @@
 #include "contacts/fr_descadastros.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_stream.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
 #include "shell/util.h"
@@ -12,20 +13,26 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 namespace contacts {
 
 void DescadastrarSelecionados(TFrContatos* page) {
     if (!page->Qy || !page->Qy->isOpen() || page->Qy->isEmpty()) return;
-    QList<int> linhas = page->Grid->markedRows();
-    if (linhas.isEmpty()) linhas << page->Grid->currentRowNumber();
+    // Ctrl+T's marks are walked from the list, not read into it; an address seen once is enough.
     QList<descadastro::Pedido> pedidos;
-    QStringList vistos;
-    for (int r : linhas) {
-        const QString e = descadastro::normaliza(page->Qy->value(r, QStringLiteral("EMAIL")).toString());
-        if (e.isEmpty() || vistos.contains(e)) continue;
-        vistos << e;
-        pedidos << descadastro::Pedido{e, descadastro::MotivoPedido};
+    QSet<QString> vistos;
+    try {
+        listrows::forEach(page->Grid, false, [&](const ListQuery& q, int r) {
+            const QString e = descadastro::normaliza(q.value(r, QStringLiteral("EMAIL")).toString());
+            if (e.isEmpty() || vistos.contains(e)) return true;
+            vistos.insert(e);
+            pedidos << descadastro::Pedido{e, descadastro::MotivoPedido};
+            return true;
+        });
+    } catch (const db::Error& e) {
+        FUtil()->Avisa_Se(true, e.text(), page->Grid, shell::Erro);
+        return;
     }
     if (FUtil()->Avisa_Se(pedidos.isEmpty(), QStringLiteral("Nenhum dos contatos selecionados tem e-mail."),
                           page->Grid, shell::Informacao))
