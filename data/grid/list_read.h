@@ -29,6 +29,10 @@ namespace listread {
 // until it ends. On a thread other than the application's, it runs in place.
 void executaAParte(const std::function<void()>& trabalho);
 
+// Whether the window thread is waiting for such work now: a call on the same attachment made
+// meanwhile (from an event handled during the wait) would hold the window until the work ends.
+bool aguardandoTrabalho();
+
 // Runs `espera` until it is told to quit, with the windows painting but taking no input and a
 // wait cursor shown.
 void esperaPintando(QEventLoop& espera);

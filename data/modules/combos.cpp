@@ -1,6 +1,9 @@
 #include "data/modules/combos.h"
 
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
+
+#include <utility>
 
 Registro_Combos::Registro_Combos(QObject* parent) : QObject(parent) {
     m_timer.setInterval(90000);
@@ -136,8 +139,26 @@ void Registro_Combos::Monitora_SQL(const QString& sql) {
     const QString upper = sql.toUpper();
     for (const Lista_Combos& e : m_registro) {
         const QString nome = e.nome.toUpper();
-        if (upper.contains(nome)) Marca_Atualizacao(nome);
+        if (!upper.contains(nome)) continue;
+        // Statements run on the engine's thread while the window waits (a mass deletion): the
+        // stamp would wait for the attachment, holding the window; it is written afterwards, once.
+        if (listread::aguardandoTrabalho()) {
+            if (m_pendentes.isEmpty()) QTimer::singleShot(100, this, &Registro_Combos::Marca_Pendentes);
+            m_pendentes.insert(nome);
+            continue;
+        }
+        Marca_Atualizacao(nome);
     }
+}
+
+void Registro_Combos::Marca_Pendentes() {
+    if (listread::aguardandoTrabalho()) {
+        QTimer::singleShot(100, this, &Registro_Combos::Marca_Pendentes);
+        return;
+    }
+    const QSet<QString> nomes = std::exchange(m_pendentes, {});
+    for (const QString& nome : nomes)
+        Marca_Atualizacao(nome);
 }
 
 void Registro_Combos::Verifica_Atualizacoes() {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QTimer>
 
@@ -31,6 +32,8 @@ public:
     static void Cria_Tabela_Atualizacoes(db::Database& database);
     static void Insere_Atualizacao(db::Database& database, const QString& tabela);
     void Marca_Atualizacao(const QString& tabela);
+    // Writes the stamps put off while the window waited for work on the attachment.
+    void Marca_Pendentes();
     void Monitora_SQL(const QString& sql);
     void Verifica_Atualizacoes();
     // Once the connection is open: the table and one row per registered list, for databases
@@ -47,5 +50,7 @@ private:
     db::Database* m_db = nullptr;
     QList<Lista_Combos> m_registro;
     QTimer m_timer;
+    // Tables to stamp once the window thread no longer waits for work on the attachment.
+    QSet<QString> m_pendentes;
     bool m_monitoring = false;
 };

@@ -1,6 +1,7 @@
 // The record writers and the lookup lists, against real databases; the cross-station refresh
 // with two processes on the test server.
 #include "data/grid/lista_util.h"
+#include "data/grid/list_read.h"
 #include "data/modules/combos.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
@@ -93,6 +94,7 @@ private slots:
     void mainTelephone();
     void categoryInsertReopensOwnListsAndRenameStampsNothing();
     void monitorStampsByTableName();
+    void monitorWaitsWhileWorkRunsApart();
     void olderDatabaseGainsRegistryRows();
     void twoStationsOnServer();
     void concurrentInsertsKeepTheirOwnKeys();
@@ -212,6 +214,26 @@ void ModulesTest::monitorStampsByTableName() {
     s.registro.Monitora_SQL("update tipos_telefones set nome = 'x'");
     QVERIFY(stamp(tdb.database(), "CATEGORIAS") > cat);
     QCOMPARE(stamp(tdb.database(), "TIPOS_TELEFONES"), tipos);
+}
+
+// A statement run on the engine's thread while the window waits (a mass deletion) is stamped
+// after the wait, once: stamping during it would hold the window until the work ends.
+void ModulesTest::monitorWaitsWhileWorkRunsApart() {
+    testdb::TempDatabase tdb;
+    Station s(tdb.database());
+    QCoreApplication::processEvents();
+    const QDateTime antes = stamp(tdb.database(), "CATEGORIAS");
+    QTest::qWait(20);
+    bool chamado = false;
+    QTimer::singleShot(60, [&] {
+        s.registro.Monitora_SQL("delete from contatos_categorias where cod_contato = 5");
+        s.registro.Monitora_SQL("insert into categorias (nome) values ('x')");
+        chamado = true;
+    });
+    listread::executaAParte([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+    QVERIFY(chamado);
+    QCOMPARE(stamp(tdb.database(), "CATEGORIAS"), antes);
+    QTRY_VERIFY(stamp(tdb.database(), "CATEGORIAS") > antes);
 }
 
 void ModulesTest::olderDatabaseGainsRegistryRows() {
