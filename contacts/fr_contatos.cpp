@@ -505,7 +505,7 @@ void TFrContatos::excluiVarios(qint64 total) {
                     ListStream::paint(pintura, 50);
                     return true;
                 },
-                listrows::Ordem::Qualquer);
+                listrows::Ordem::Qualquer, {QStringLiteral("COD_CONTATO")});
         } catch (const db::Error& e) {
             // A list cut short must not pass for the whole: nothing is deleted.
             erroLeitura = e.text();
@@ -514,7 +514,7 @@ void TFrContatos::excluiVarios(qint64 total) {
         std::sort(codigos.begin(), codigos.end());
         codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
         Exclusao_Contatos exclusao(up);
-        const int lote = 4096;
+        const int lote = 16384;
         for (qsizetype inicio = 0; inicio < codigos.size(); inicio += lote) {
             const QVector<int> parte = codigos.mid(inicio, lote);
             QVector<QPair<int, QString>> erros;

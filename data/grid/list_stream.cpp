@@ -4,6 +4,7 @@
 #include "data/grid/list_read.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
     : m_q(std::make_unique<ListQuery>(list.transaction())), m_batch(qMax(1, batchRows)) {
@@ -19,10 +20,12 @@ ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
                 }
         if (linha >= 0 && linha < linhas.size()) linhas[linha].clear();
     }
+    m_linhas = linhas;
+    m_campos = list.fieldDefs();
     m_q->setLines(linhas);
     for (auto it = list.bindings().cbegin(); it != list.bindings().cend(); ++it)
         m_q->bind(it.key(), it.value());
-    m_q->setFields(list.fieldDefs());
+    m_q->setFields(m_campos);
     m_q->setOrderLine(list.orderLine());
     // Opening runs away from the window (a sort of the whole list may take seconds).
     m_q->setCountApart(true);
@@ -30,10 +33,33 @@ ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
 
 ListStream::~ListStream() = default;
 
+void ListStream::keepOnly(const QStringList& campos) {
+    if (m_started || campos.isEmpty()) return;
+    // Names only (letters, digits, _ and $): they go into the statement.
+    static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    for (const QString& c : campos)
+        if (!nome.match(c).hasMatch()) return;
+    QStringList linhas{QStringLiteral("select ") + campos.join(QLatin1Char(',')) + QStringLiteral(" from (")};
+    linhas << m_linhas << QStringLiteral(")");
+    m_q->setLines(linhas);
+    m_q->setOrderLine(-1);
+    m_q->setFields({});
+    m_estreito = true;
+}
+
 bool ListStream::next() {
     if (!m_started) {
         m_started = true;
-        m_q->open();
+        try {
+            m_q->open();
+        } catch (const db::Error&) {
+            if (!m_estreito) throw;
+            // Columns of the same name in the list, say: its whole rows then.
+            m_estreito = false;
+            m_q->setLines(m_linhas);
+            m_q->setFields(m_campos);
+            m_q->open();
+        }
     } else {
         m_offset += m_q->fetchedCount();
         m_q->forgetRows();
@@ -64,7 +90,8 @@ bool wholeListMarked(const DbGrid* grid) {
     return grid && grid->wholeListMarked();
 }
 
-qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each, Ordem ordem) {
+qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each, Ordem ordem,
+               const QStringList& somente) {
     ListQuery* q = grid ? grid->query() : nullptr;
     if (!q || !q->isOpen()) return 0;
     qint64 n = 0;
@@ -77,6 +104,7 @@ qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuer
             return n;
         }
         ListStream s(*q, ListStream::kBatch, ordem);
+        if (ordem == Ordem::Qualquer) s.keepOnly(somente);
         while (s.next())
             for (int r = 0; r < s.rows(); ++r) {
                 ++n;

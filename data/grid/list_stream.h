@@ -32,12 +32,20 @@ public:
     qint64 offset() const { return m_offset; }
     QVariant value(int row, const QString& field) const { return m_q->value(row, field); }
 
+    // Before the first batch, with the rows in any order: only these columns of the list are read
+    // (the list's statement wrapped, its joins and conditions kept), for a command that needs a
+    // key and nothing else. Where the engine does not take the wrapped statement, the whole rows.
+    void keepOnly(const QStringList& campos);
+
     // Lets the windows paint (without input) when they have waited long enough; for commands that
     // spend time of their own on each row.
     static void paint(QElapsedTimer& sinceLast, int everyMs = 50);
 
 private:
     std::unique_ptr<ListQuery> m_q;
+    QStringList m_linhas; // the statement as the list has it (ordering dropped when asked)
+    QVector<ListField> m_campos;
+    bool m_estreito = false;
     int m_batch;
     qint64 m_offset = 0;
     bool m_started = false;
@@ -53,10 +61,11 @@ namespace listrows {
 bool wholeListMarked(const DbGrid* grid);
 // Calls `each(query, row)` for every row of the list (`todos`) or every marked row, in list order;
 // with nothing marked, for the current row. Batches come from a stream when the rows are not all
-// at hand; `each` returning false stops the walk. Returns the number of rows visited.
+// at hand (with `somente`, and in any order, reading only those columns); `each` returning false
+// stops the walk. Returns the number of rows visited.
 using Ordem = ListStream::Ordem;
 qint64 forEach(DbGrid* grid, bool todos, const std::function<bool(const ListQuery&, int)>& each,
-               Ordem ordem = Ordem::DaLista);
+               Ordem ordem = Ordem::DaLista, const QStringList& somente = {});
 // The number of rows forEach would visit, without reading them (the list's count).
 qint64 count(DbGrid* grid, bool todos);
 } // namespace listrows

@@ -683,6 +683,22 @@ private slots:
         ordenados.sort();
         semOrdem.sort();
         QCOMPARE(semOrdem, ordenados);
+        // Only the key: the same keys.
+        QStringList chaves, soChaves;
+        for (const QString& v : ordenados)
+            chaves << v.section('|', 0, 0);
+        chaves.sort();
+        {
+            ListStream s(qy, lote, ListStream::Ordem::Qualquer);
+            s.keepOnly({"COD_CONTATO"});
+            while (s.next()) {
+                QCOMPARE(s.batch().fieldCount(), 1);
+                for (int r = 0; r < s.rows(); ++r)
+                    soChaves << s.value(r, "COD_CONTATO").toString();
+            }
+        }
+        soChaves.sort();
+        QCOMPARE(soChaves, chaves);
         if (lote == 7) QCOMPARE(inicios.value(1), 7);
 
         page.grid->markAll();
