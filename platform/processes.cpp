@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <dirent.h>
 #include <spawn.h>
@@ -104,7 +105,8 @@ bool terminateProcesses(const QString& programFile) {
     return ended;
 }
 
-qint64 startDetachedProcess(const QString& program, const QStringList& arguments) {
+qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
+                            const QByteArrayList& environment) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> texts{path};
     for (const QString& a : arguments)
@@ -113,6 +115,27 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     for (QByteArray& t : texts)
         argv.push_back(t.data());
     argv.push_back(nullptr);
+
+    // The child's environment: this process's own, less the variables changed, plus those set.
+    // Built apart instead of set here, since setenv keeps every value it was ever given.
+    std::vector<char*> envp;
+    auto changed = [&environment](const char* entry) {
+        for (const QByteArray& e : environment) {
+            const qsizetype eq = e.indexOf('=');
+            const QByteArray name = eq < 0 ? e : e.left(eq);
+            if (std::strncmp(entry, name.constData(), size_t(name.size())) == 0 && entry[name.size()] == '=')
+                return true;
+        }
+        return false;
+    };
+    for (char** e = environ; e && *e; ++e)
+        if (environment.isEmpty() || !changed(*e)) envp.push_back(*e);
+    QByteArrayList sets;
+    for (const QByteArray& e : environment)
+        if (e.contains('=')) sets << e;
+    for (QByteArray& e : sets)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawnattr_t attr;
     if (::posix_spawnattr_init(&attr) != 0) return 0;
@@ -123,7 +146,7 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     ::posix_spawnattr_setsigdefault(&attr, &all);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), envp.data());
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0 || pid <= 0) return 0;
     std::thread([pid] {

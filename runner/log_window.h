@@ -10,7 +10,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -85,7 +84,6 @@ private:
     QPushButton* BtReenviar = nullptr;
     QCheckBox* CkPermanentes = nullptr;
     QLabel* LbPermanentes = nullptr;
-    QListWidget* LsLista = nullptr;
     QLabel* lb2 = nullptr;
     QLabel* LbParcial = nullptr;
     QPlainTextEdit* EdSucesso = nullptr;

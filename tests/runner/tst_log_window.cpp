@@ -27,7 +27,7 @@ struct Window {
     std::unique_ptr<TFLog_Email> w;
     explicit Window(const std::optional<QStringList>& lines) {
         if (lines) spool::writeLines(dir.filePath(spool::ListaDeEnvio), *lines);
-        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a) {
+        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a, int) {
             started << a;
             return qint64(0);
         });
@@ -227,6 +227,46 @@ private slots:
         f.w->close();
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit); // ended from outside, not by itself
+    }
+
+    // The sender is told its row in its own environment; without a row it gets none, not even
+    // one this program was started with, and this program's environment stays as it was.
+    void senderStartedWithItsRow_data() {
+        QTest::addColumn<int>("linha");
+        QTest::addColumn<QByteArray>("propria");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("row") << 7 << QByteArray() << "a@x|7";
+        QTest::newRow("row over our own") << 12 << QByteArray("99") << "a@x|12";
+        QTest::newRow("no row") << 0 << QByteArray() << "a@x|-";
+        QTest::newRow("no row, ours left out") << 0 << QByteArray("99") << "a@x|-";
+    }
+    void senderStartedWithItsRow() {
+        QFETCH(int, linha);
+        QFETCH(QByteArray, propria);
+        QFETCH(QString, esperado);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString email = dir.filePath(spool::ProgramaEmail);
+        {
+            QFile f(email);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nd=$(dirname \"$0\")\n"
+                    "printf '%s|%s' \"$1\" \"${LISTAVO_CAMPOS_LINHA:--}\" > \"$d/saida.tmp\"\n"
+                    "mv \"$d/saida.tmp\" \"$d/saida\"\n");
+        }
+        QFile::setPermissions(email, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (propria.isEmpty())
+            qunsetenv("LISTAVO_CAMPOS_LINHA");
+        else
+            qputenv("LISTAVO_CAMPOS_LINHA", propria);
+
+        QVERIFY(runner::emailStarter(dir.path())({"a@x"}, linha) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("saida")), 10000);
+        QFile out(dir.filePath("saida"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(out.readAll()), esperado);
+        QCOMPARE(qgetenv("LISTAVO_CAMPOS_LINHA"), propria);
+        qunsetenv("LISTAVO_CAMPOS_LINHA");
     }
 };
 
