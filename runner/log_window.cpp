@@ -58,12 +58,9 @@ QFrame* blackLine(QWidget* parent) {
     return f;
 }
 
-QPlainTextEdit* memo(const QString& name, QWidget* parent) {
-    auto* e = new QPlainTextEdit(parent);
+MemoLog* memo(const QString& name, QWidget* parent) {
+    auto* e = new MemoLog(parent);
     e->setObjectName(name);
-    e->setReadOnly(true);
-    // Nothing typed here can be undone: each appended line would only be kept twice.
-    e->setUndoRedoEnabled(false);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = e->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -346,8 +343,8 @@ void TFLog_Email::BtReenviarClick() {
     const QString separador =
         QStringLiteral("---------- Nova execução (reenvio de falhas) em %1 ----------")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-    EdSucesso->appendPlainText(separador);
-    EdErro->appendPlainText(separador);
+    EdSucesso->acrescenta(separador);
+    EdErro->acrescenta(separador);
     LbTotal->setText(QString::number(lines.size()));
     BtReenviar->setVisible(false);
     CkPermanentes->setVisible(false);
@@ -366,7 +363,7 @@ void TFLog_Email::WMCopyData(const QString& text) {
 }
 
 void TFLog_Email::addLine(Log log, const QString& line) {
-    (log == Log::Sucesso ? EdSucesso : EdErro)->appendPlainText(line);
+    (log == Log::Sucesso ? EdSucesso : EdErro)->acrescenta(line);
 }
 
 void TFLog_Email::showStatus(const QString& text, Cor cor) {

@@ -1,6 +1,7 @@
 #pragma once
 // The runner window "Log": summary, status line and the lists of e-mails sent and not sent.
 #include "compose/spool.h"
+#include "runner/memo_log.h"
 #include "runner/queue_run.h"
 
 #include <QMainWindow>
@@ -86,8 +87,8 @@ private:
     QLabel* LbPermanentes = nullptr;
     QLabel* lb2 = nullptr;
     QLabel* LbParcial = nullptr;
-    QPlainTextEdit* EdSucesso = nullptr;
-    QPlainTextEdit* EdErro = nullptr;
+    MemoLog* EdSucesso = nullptr;
+    MemoLog* EdErro = nullptr;
     QSplitter* Splitter1 = nullptr;
     QAction* Selecionartudo1 = nullptr;
 };

@@ -3,7 +3,12 @@
 #include "compose/spool.h"
 #include "runner/log_window.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -157,8 +162,8 @@ private slots:
         erro->setFocus();
         QTRY_VERIFY(erro->hasFocus());
         QTest::keyClick(erro, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(erro->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
-                 erro->toPlainText());
+        // What a copy of the selection gives.
+        QCOMPARE(erro->textCursor().selection().toPlainText(), erro->toPlainText());
         QVERIFY(!sucesso->textCursor().hasSelection());
 
         // Through the hidden menu item: nothing happens unless a list has the focus.
@@ -227,6 +232,65 @@ private slots:
         f.w->close();
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit); // ended from outside, not by itself
+    }
+
+    // The lists keep their lines a few dozen to a paragraph: what they show and give as text is
+    // what one paragraph per line gives, and the view still follows the end.
+    void memoLikeAppendPlainText_data() {
+        QTest::addColumn<QStringList>("lines");
+        QStringList many;
+        for (int i = 1; i <= 100; ++i)
+            many << QStringLiteral("contato%1@listavo.test").arg(i);
+        QTest::newRow("one") << QStringList{"a@x"};
+        QTest::newRow("many paragraphs") << many;
+        QTest::newRow("empty first") << QStringList{"", "a@x", "b@x"};
+        QTest::newRow("empty inside and last") << QStringList{"a@x", "", "", "b@x", ""};
+        QTest::newRow("line breaks inside") << QStringList{"a@x", "b\nc", "d@x", "e\n"};
+    }
+    void memoLikeAppendPlainText() {
+        QFETCH(QStringList, lines);
+        runner::MemoLog memo;
+        QPlainTextEdit plain;
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+            e->resize(300, 120);
+            e->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int round = 0; round < 2; ++round) {
+            memo.clear();
+            plain.clear();
+            for (const QString& l : lines) {
+                memo.acrescenta(l);
+                plain.appendPlainText(l);
+            }
+            QCOMPARE(memo.toPlainText(), plain.toPlainText());
+            QVERIFY(memo.document()->blockCount() <=
+                    1 + lines.size() / runner::MemoLog::LinhasPorParagrafo + 2 * lines.join("").count('\n'));
+            QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+        }
+        memo.selectAll();
+        memo.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), plain.toPlainText());
+    }
+
+    void memoTripleClickSelectsOneLine() {
+        runner::MemoLog memo;
+        memo.resize(300, 400);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int i = 1; i <= 10; ++i)
+            memo.acrescenta(QStringLiteral("linha%1@x").arg(i));
+        QCOMPARE(memo.document()->blockCount(), 1);
+        QTextCursor at(memo.document());
+        at.setPosition(memo.toPlainText().indexOf("linha4@") + 2);
+        const QPoint p = memo.cursorRect(at).center();
+        QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, p);
+        QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(memo.textCursor().selectedText(), QString("linha4@x"));
+        // Later clicks are plain clicks again.
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, p);
+        QVERIFY(!memo.textCursor().hasSelection());
     }
 
     // The sender is told its row in its own environment; without a row it gets none, not even
