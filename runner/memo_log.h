@@ -13,7 +13,7 @@ class MemoLog : public QPlainTextEdit {
     Q_OBJECT
 public:
     // Lines kept in one paragraph.
-    static constexpr int LinhasPorParagrafo = 32;
+    static constexpr int LinhasPorParagrafo = 8;
 
     explicit MemoLog(QWidget* parent = nullptr);
 

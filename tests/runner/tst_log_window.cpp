@@ -278,7 +278,7 @@ private slots:
         memo.resize(300, 400);
         memo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&memo));
-        for (int i = 1; i <= 10; ++i)
+        for (int i = 1; i <= runner::MemoLog::LinhasPorParagrafo; ++i)
             memo.acrescenta(QStringLiteral("linha%1@x").arg(i));
         QCOMPARE(memo.document()->blockCount(), 1);
         QTextCursor at(memo.document());
