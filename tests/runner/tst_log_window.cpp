@@ -1,6 +1,7 @@
 // The log window through its real widgets: layout, what a run shows, cancel, Ctrl+A, the
 // splitter floor and the closing that ends the program's processes.
 #include "compose/spool.h"
+#include "platform/process_state.h"
 #include "runner/log_window.h"
 
 #include <QClipboard>
@@ -291,6 +292,32 @@ private slots:
         // Later clicks are plain clicks again.
         QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, p);
         QVERIFY(!memo.textCursor().hasSelection());
+    }
+
+    // A sender that has ended is reaped at once, even while one started before it still runs, so
+    // the check on given-up senders never takes an ended one for a live one.
+    void endedSendersReapedWhileAnEarlierRuns() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString email = dir.filePath(spool::ProgramaEmail);
+        {
+            QFile f(email);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexec sleep \"$1\"\n");
+        }
+        QFile::setPermissions(email, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto start = runner::emailStarter(dir.path());
+        const qint64 longo = start({"3"}, 0);
+        QVERIFY(longo > 0);
+        QList<qint64> curtos;
+        for (int i = 0; i < 10; ++i)
+            curtos << start({"0"}, 0);
+        for (qint64 pid : std::as_const(curtos)) {
+            QVERIFY(pid > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(pid), 10000);
+        }
+        QVERIFY(platform::processRunning(longo));
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(longo), 10000);
     }
 
     // The sender is told its row in its own environment; without a row it gets none, not even
