@@ -3,6 +3,7 @@
 // lives behind this header. No other folder includes OS headers.
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -97,7 +98,10 @@ QString ownProgramFile();
 // spawned without copying this process, which a large program pays for on every start, and
 // reaped when it ends, so that it never lingers as a zombie that a liveness check would take for
 // a running program. Returns its pid, 0 when it could not be started.
-qint64 startDetachedProcess(const QString& program, const QStringList& arguments);
+// `environment` changes the child's environment only, this process's own is left as it is:
+// "NAME=value" sets a variable, "NAME" alone removes it.
+qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
+                            const QByteArrayList& environment = {});
 
 // ---- Work in a child process ----------------------------------------------------------------
 // For a library that parses outside files and has crashed on some: runIsolated() runs `work` in

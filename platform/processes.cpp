@@ -5,8 +5,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <dirent.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -43,6 +47,78 @@ int openProcess(pid_t pid) {
 bool killProcess(int pidfd) {
     return ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0) == 0;
 }
+
+// Every started child is reaped by one thread that waits on the children's process handles,
+// rather than by a thread of its own per child: starting a thread cost about as much as the
+// start of the child itself, once per message of a run.
+class Reaper {
+public:
+    static Reaper& instance() {
+        static Reaper* reaper = new Reaper; // its thread outlives every static object
+        return *reaper;
+    }
+    // False when the child cannot be watched (no process handles on this kernel).
+    bool watch(pid_t pid) {
+        if (m_wake < 0) return false;
+        const int fd = openProcess(pid);
+        if (fd < 0) return false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_new.push_back({pid, fd});
+        }
+        const uint64_t one = 1;
+        while (::write(m_wake, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        return true;
+    }
+
+private:
+    struct Child {
+        pid_t pid;
+        int fd;
+    };
+    Reaper() {
+        m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_wake >= 0) std::thread([this] { run(); }).detach();
+    }
+    void run() {
+        std::vector<Child> watched;
+        std::vector<pollfd> fds;
+        for (;;) {
+            fds.assign(1, pollfd{m_wake, POLLIN, 0});
+            for (const Child& c : watched)
+                fds.push_back(pollfd{c.fd, POLLIN, 0});
+            if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0) continue; // EINTR
+            std::vector<Child> still;
+            for (size_t i = 0; i < watched.size(); ++i) {
+                const Child& c = watched[i];
+                if (fds[i + 1].revents == 0) {
+                    still.push_back(c);
+                    continue;
+                }
+                const pid_t r = ::waitpid(c.pid, nullptr, WNOHANG);
+                if (r == 0 || (r < 0 && errno == EINTR)) {
+                    still.push_back(c);
+                    continue;
+                }
+                ::close(c.fd);
+            }
+            if (fds[0].revents & POLLIN) {
+                uint64_t n = 0;
+                while (::read(m_wake, &n, sizeof n) < 0 && errno == EINTR) {
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                still.insert(still.end(), m_new.begin(), m_new.end());
+                m_new.clear();
+            }
+            watched.swap(still);
+        }
+    }
+
+    int m_wake = -1;
+    std::mutex m_mutex;
+    std::vector<Child> m_new;
+};
 
 } // namespace
 
@@ -104,7 +180,8 @@ bool terminateProcesses(const QString& programFile) {
     return ended;
 }
 
-qint64 startDetachedProcess(const QString& program, const QStringList& arguments) {
+qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
+                            const QByteArrayList& environment) {
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> texts{path};
     for (const QString& a : arguments)
@@ -113,6 +190,27 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     for (QByteArray& t : texts)
         argv.push_back(t.data());
     argv.push_back(nullptr);
+
+    // The child's environment: this process's own, less the variables changed, plus those set.
+    // Built apart instead of set here, since setenv keeps every value it was ever given.
+    std::vector<char*> envp;
+    auto changed = [&environment](const char* entry) {
+        for (const QByteArray& e : environment) {
+            const qsizetype eq = e.indexOf('=');
+            const QByteArray name = eq < 0 ? e : e.left(eq);
+            if (std::strncmp(entry, name.constData(), size_t(name.size())) == 0 && entry[name.size()] == '=')
+                return true;
+        }
+        return false;
+    };
+    for (char** e = environ; e && *e; ++e)
+        if (environment.isEmpty() || !changed(*e)) envp.push_back(*e);
+    QByteArrayList sets;
+    for (const QByteArray& e : environment)
+        if (e.contains('=')) sets << e;
+    for (QByteArray& e : sets)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     posix_spawnattr_t attr;
     if (::posix_spawnattr_init(&attr) != 0) return 0;
@@ -123,13 +221,15 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     ::posix_spawnattr_setsigdefault(&attr, &all);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), envp.data());
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0 || pid <= 0) return 0;
-    std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    if (!Reaper::instance().watch(pid)) {
+        std::thread([pid] {
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
     return pid;
 }
 

@@ -16,7 +16,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -59,10 +58,9 @@ QFrame* blackLine(QWidget* parent) {
     return f;
 }
 
-QPlainTextEdit* memo(const QString& name, QWidget* parent) {
-    auto* e = new QPlainTextEdit(parent);
+MemoLog* memo(const QString& name, QWidget* parent) {
+    auto* e = new MemoLog(parent);
     e->setObjectName(name);
-    e->setReadOnly(true);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QPalette p = e->palette();
     p.setColor(QPalette::Base, p.color(QPalette::Button));
@@ -144,9 +142,6 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     BtEnviar = new QPushButton(QStringLiteral("Enviar e-mail"), Panel1);
     BtEnviar->setObjectName(QStringLiteral("BtEnviar"));
     BtEnviar->setVisible(false);
-    LsLista = new QListWidget(Panel1);
-    LsLista->setObjectName(QStringLiteral("LsLista"));
-    LsLista->setVisible(false);
     panel->addLayout(grid);
     panel->addStretch(1);
     panel->addWidget(blackLine(Panel1));
@@ -238,10 +233,6 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     connect(m_run, &QueueRun::cancelAvailableChanged, this, [this](bool available) {
         BtCancelar->setEnabled(available);
         BtCancelar->setVisible(available);
-    });
-    connect(m_run, &QueueRun::listChanged, this, [this](const QStringList& lista) {
-        LsLista->clear();
-        LsLista->addItems(lista);
     });
 
     resize(603, 411);
@@ -352,8 +343,8 @@ void TFLog_Email::BtReenviarClick() {
     const QString separador =
         QStringLiteral("---------- Nova execução (reenvio de falhas) em %1 ----------")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-    EdSucesso->appendPlainText(separador);
-    EdErro->appendPlainText(separador);
+    EdSucesso->acrescenta(separador);
+    EdErro->acrescenta(separador);
     LbTotal->setText(QString::number(lines.size()));
     BtReenviar->setVisible(false);
     CkPermanentes->setVisible(false);
@@ -372,7 +363,7 @@ void TFLog_Email::WMCopyData(const QString& text) {
 }
 
 void TFLog_Email::addLine(Log log, const QString& line) {
-    (log == Log::Sucesso ? EdSucesso : EdErro)->appendPlainText(line);
+    (log == Log::Sucesso ? EdSucesso : EdErro)->acrescenta(line);
 }
 
 void TFLog_Email::showStatus(const QString& text, Cor cor) {
@@ -412,8 +403,14 @@ bool TFLog_Email::Encerrar_Processo(const QString& sFile) {
 
 QueueRun::Starter emailStarter(const QString& folder) {
     const QString sender = QDir(folder).filePath(spool::ProgramaEmail);
-    // A sender that cannot be started is closed by the time limit, as one that never answers.
-    return [sender](const QStringList& args) { return platform::startDetachedProcess(sender, args); };
+    // A sender that cannot be started is closed by the time limit, as one that never answers. Its
+    // row goes in its own environment, never in this program's: that would keep every row's
+    // value for the whole run.
+    return [sender](const QStringList& args, int linha) {
+        const QByteArray nome(spool::campos::AmbienteLinha);
+        return platform::startDetachedProcess(
+            sender, args, {linha > 0 ? nome + '=' + QByteArray::number(linha) : nome});
+    };
 }
 
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window) {

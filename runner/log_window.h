@@ -1,6 +1,7 @@
 #pragma once
 // The runner window "Log": summary, status line and the lists of e-mails sent and not sent.
 #include "compose/spool.h"
+#include "runner/memo_log.h"
 #include "runner/queue_run.h"
 
 #include <QMainWindow>
@@ -10,7 +11,6 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
-class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -85,11 +85,10 @@ private:
     QPushButton* BtReenviar = nullptr;
     QCheckBox* CkPermanentes = nullptr;
     QLabel* LbPermanentes = nullptr;
-    QListWidget* LsLista = nullptr;
     QLabel* lb2 = nullptr;
     QLabel* LbParcial = nullptr;
-    QPlainTextEdit* EdSucesso = nullptr;
-    QPlainTextEdit* EdErro = nullptr;
+    MemoLog* EdSucesso = nullptr;
+    MemoLog* EdErro = nullptr;
     QSplitter* Splitter1 = nullptr;
     QAction* Selecionartudo1 = nullptr;
 };

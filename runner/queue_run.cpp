@@ -192,8 +192,7 @@ void QueueRun::Enviar_Proximo() {
                 m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
-            informaLinha();
-            m_inFlightPid = m_start(args);
+            m_inFlightPid = m_start(args, linhaAtual());
             return;
         }
         // A line that gives the sender no address (empty or only blanks) cannot be sent.
@@ -351,14 +350,10 @@ void QueueRun::pausaPeloServidor(const QString& text) {
     Enviar_Proximo();
 }
 
-void QueueRun::informaLinha() {
+int QueueRun::linhaAtual() const {
     // The sender finds this recipient's values by its row; a row that is not known is left out and
     // the sender looks the recipient up by address.
-    const int numero = m_atual >= 0 && m_atual < m_entradas.size() ? m_entradas.at(m_atual).numero : 0;
-    if (numero > 0)
-        qputenv(spool::campos::AmbienteLinha, QByteArray::number(numero));
-    else
-        qunsetenv(spool::campos::AmbienteLinha);
+    return m_atual >= 0 && m_atual < m_entradas.size() ? m_entradas.at(m_atual).numero : 0;
 }
 
 void QueueRun::Timer_EsperaTimer() {

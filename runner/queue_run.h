@@ -52,9 +52,10 @@ bool recusaDaCaixa(const QString& resposta);
 class QueueRun : public QObject {
     Q_OBJECT
 public:
-    // startSender receives the arguments for one `email` run and returns its process id (0 when
-    // unknown or not started).
-    using Starter = std::function<qint64(const QStringList& arguments)>;
+    // startSender receives the arguments for one `email` run and the recipient's row of the list
+    // file (from 1; 0 when unknown, as in a resend), and returns its process id (0 when unknown or
+    // not started).
+    using Starter = std::function<qint64(const QStringList& arguments, int linha)>;
     // Whether the process of a given id still runs.
     using Alive = std::function<bool(qint64 pid)>;
     explicit QueueRun(Starter startSender, QObject* parent = nullptr);
@@ -149,7 +150,7 @@ private:
     void checkFinished();
     void registra(int entrada, bool ok, const QString& text);
     void pausaPeloServidor(const QString& text);
-    void informaLinha();
+    int linhaAtual() const;
 
     Starter m_start;
     Alive m_alive;

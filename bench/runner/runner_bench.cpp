@@ -3,8 +3,10 @@
 // baseline of what one process per recipient can do at best on this machine; and `email` run
 // alone one after the other, which separates the sender's cost from the runner's.
 //
-// bench_runner [N] [ROUNDS]   (defaults 500 and 3; the ratios come first, then the absolute times;
-// LISTAVO_BIN names the folder with the built programs)
+// bench_runner [N] [ROUNDS] [M]   (defaults 500, 3 and 0; the ratios come first, then the absolute
+// times; LISTAVO_BIN names the folder with the built programs). With M, one more run of `log` over
+// M recipients follows the rounds, its resident memory and CPU time taken at every tenth of them,
+// to show that neither grows with the list.
 #include "compose/spool.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +50,34 @@ QPair<long, long> memoryKiB(qint64 pid) {
     return {long(procStatusKb("VmRSS", pid)), long(procStatusKb("VmHWM", pid))};
 }
 
+// CPU time (user + system) of a process in milliseconds, from the kernel's stat file; -1 when it
+// cannot be read.
+double cpuMs(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the program's name, which is in parentheses and may hold blanks.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The messages a test server has received, counted on from the last count, so that polling during
+// a long run costs the same at its end as at its start.
+class Delivered {
+public:
+    explicit Delivered(QString folder) : m_folder(std::move(folder)) {}
+    int operator()() {
+        while (QFile::exists(QStringLiteral("%1/%2.json").arg(m_folder).arg(m_count + 1)))
+            ++m_count;
+        return m_count;
+    }
+
+private:
+    QString m_folder;
+    int m_count = 0;
+};
+
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -65,6 +96,8 @@ int main(int argc, char** argv) {
     if (n <= 0) die("the number of recipients must be positive");
     const int roundsWanted = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
     if (roundsWanted <= 0) die("the number of rounds must be positive");
+    const int memoryRun = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+    if (memoryRun < 0) die("the number of recipients of the memory run must not be negative");
     const QString bin =
         qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
 
@@ -97,6 +130,7 @@ int main(int argc, char** argv) {
     // before and half after the runner, so a load on the machine that changes during the run
     // weighs on all three alike.
     mailtest::SmtpServer server, baseline, direct;
+    Delivered runnerDelivered(root.filePath("received-runner"));
     if (!server.start(root.filePath("received-runner"), options)) die(server.errorText());
     if (!baseline.start(root.filePath("received-curl"), options)) die(baseline.errorText());
     if (!direct.start(root.filePath("received-email"), options)) die(direct.errorText());
@@ -160,6 +194,7 @@ int main(int argc, char** argv) {
     struct Round {
         double runner, curl, email;
         long rss, hwm;
+        double cpu; // log's CPU time, ms
     };
     QVector<Round> rounds;
     for (int round = 1; round <= roundsWanted; ++round) {
@@ -171,13 +206,14 @@ int main(int argc, char** argv) {
         clock.restart();
         log.start(spoolDir + spool::ProgramaLog, {"open"});
         if (!log.waitForStarted()) die("log did not start");
-        if (!waitFor([&] { return server.messageCount() >= round * n; }, 60 * 60 * 1000))
+        if (!waitFor([&] { return runnerDelivered() >= round * n; }, 60 * 60 * 1000))
             die(QStringLiteral("the runner delivered %1 of %2")
-                    .arg(server.messageCount() - (round - 1) * n)
+                    .arg(runnerDelivered() - (round - 1) * n)
                     .arg(n));
         const double runnerSeconds = clock.nsecsElapsed() / 1e9;
         QThread::msleep(500); // let the last report reach the window
         const auto [rss, hwm] = memoryKiB(log.processId());
+        const double logCpu = cpuMs(log.processId());
         log.kill();
         log.waitForFinished();
 
@@ -189,7 +225,7 @@ int main(int argc, char** argv) {
             die(QStringLiteral("email alone delivered %1 of %2")
                     .arg(direct.messageCount() - 1 - (round - 1) * n)
                     .arg(n));
-        rounds.append({runnerSeconds, curlSeconds, emailSeconds, rss, hwm});
+        rounds.append({runnerSeconds, curlSeconds, emailSeconds, rss, hwm, logCpu});
     }
 
     auto median = [&](const std::function<double(const Round&)>& f) {
@@ -228,5 +264,51 @@ int main(int argc, char** argv) {
                 n / median([](const Round& r) { return r.email; }));
     std::printf("log memory at the end      %ld KiB resident, %ld KiB peak (last round)\n", rounds.last().rss,
                 rounds.last().hwm);
+    std::printf("log CPU time               %.2f ms per recipient (median round)\n",
+                median([n](const Round& r) { return r.cpu / n; }));
+
+    if (memoryRun > 0) {
+        // One list of M recipients: resident memory and CPU time of `log` at every tenth of it.
+        QStringList many;
+        for (int i = 1; i <= memoryRun; ++i)
+            many << QStringLiteral("lista%1@listavo.test").arg(i);
+        m.destinatarios = many;
+        writeConfig(server);
+        if (!spool::Salvar_Email(spoolDir, m, document, &error)) die(error);
+        const int before = runnerDelivered();
+        QProcess log;
+        log.start(spoolDir + spool::ProgramaLog, {"open"});
+        if (!log.waitForStarted()) die("log did not start");
+        struct Point {
+            int done;
+            long rss;
+            double cpu;
+        };
+        QVector<Point> points;
+        const int step = std::max(1, memoryRun / 10);
+        for (int mark = step; mark <= memoryRun; mark += step) {
+            if (!waitFor([&] { return runnerDelivered() - before >= mark; }, 60 * 60 * 1000))
+                die(QStringLiteral("the memory run delivered %1 of %2").arg(runnerDelivered() - before).arg(memoryRun));
+            points.append({mark, memoryKiB(log.processId()).first, cpuMs(log.processId())});
+        }
+        QThread::msleep(500);
+        const auto [rss, hwm] = memoryKiB(log.processId());
+        log.kill();
+        log.waitForFinished();
+        QStringList at;
+        for (const Point& p : points)
+            at << QStringLiteral("%1: %2").arg(p.done).arg(p.rss);
+        std::printf("log memory over %d         %+ld KiB from the first tenth to the end (%s KiB resident; peak %ld KiB)\n",
+                    memoryRun, points.isEmpty() ? 0L : rss - points.first().rss, qPrintable(at.join(QStringLiteral("  "))),
+                    hwm);
+        if (points.size() >= 2) {
+            const Point& a = points.at(0);
+            const Point& b = points.at(1);
+            const Point& y = points.at(points.size() - 2);
+            const Point& z = points.last();
+            std::printf("log CPU over %d            %.2f ms per recipient in the second tenth, %.2f in the last\n",
+                        memoryRun, (b.cpu - a.cpu) / (b.done - a.done), (z.cpu - y.cpu) / (z.done - y.done));
+        }
+    }
     return 0;
 }

@@ -1,9 +1,15 @@
 // The log window through its real widgets: layout, what a run shows, cancel, Ctrl+A, the
 // splitter floor and the closing that ends the program's processes.
 #include "compose/spool.h"
+#include "platform/process_state.h"
 #include "runner/log_window.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -27,7 +33,7 @@ struct Window {
     std::unique_ptr<TFLog_Email> w;
     explicit Window(const std::optional<QStringList>& lines) {
         if (lines) spool::writeLines(dir.filePath(spool::ListaDeEnvio), *lines);
-        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a) {
+        w = std::make_unique<TFLog_Email>(dir.path(), [this](const QStringList& a, int) {
             started << a;
             return qint64(0);
         });
@@ -157,8 +163,8 @@ private slots:
         erro->setFocus();
         QTRY_VERIFY(erro->hasFocus());
         QTest::keyClick(erro, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(erro->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'),
-                 erro->toPlainText());
+        // What a copy of the selection gives.
+        QCOMPARE(erro->textCursor().selection().toPlainText(), erro->toPlainText());
         QVERIFY(!sucesso->textCursor().hasSelection());
 
         // Through the hidden menu item: nothing happens unless a list has the focus.
@@ -227,6 +233,131 @@ private slots:
         f.w->close();
         QVERIFY(other.waitForFinished(30000));
         QCOMPARE(other.exitStatus(), QProcess::CrashExit); // ended from outside, not by itself
+    }
+
+    // The lists keep their lines a few dozen to a paragraph: what they show and give as text is
+    // what one paragraph per line gives, and the view still follows the end.
+    void memoLikeAppendPlainText_data() {
+        QTest::addColumn<QStringList>("lines");
+        QStringList many;
+        for (int i = 1; i <= 100; ++i)
+            many << QStringLiteral("contato%1@listavo.test").arg(i);
+        QTest::newRow("one") << QStringList{"a@x"};
+        QTest::newRow("many paragraphs") << many;
+        QTest::newRow("empty first") << QStringList{"", "a@x", "b@x"};
+        QTest::newRow("empty inside and last") << QStringList{"a@x", "", "", "b@x", ""};
+        QTest::newRow("line breaks inside") << QStringList{"a@x", "b\nc", "d@x", "e\n"};
+    }
+    void memoLikeAppendPlainText() {
+        QFETCH(QStringList, lines);
+        runner::MemoLog memo;
+        QPlainTextEdit plain;
+        for (QPlainTextEdit* e : {static_cast<QPlainTextEdit*>(&memo), &plain}) {
+            e->resize(300, 120);
+            e->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int round = 0; round < 2; ++round) {
+            memo.clear();
+            plain.clear();
+            for (const QString& l : lines) {
+                memo.acrescenta(l);
+                plain.appendPlainText(l);
+            }
+            QCOMPARE(memo.toPlainText(), plain.toPlainText());
+            QVERIFY(memo.document()->blockCount() <=
+                    1 + lines.size() / runner::MemoLog::LinhasPorParagrafo + 2 * lines.join("").count('\n'));
+            QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+        }
+        memo.selectAll();
+        memo.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), plain.toPlainText());
+    }
+
+    void memoTripleClickSelectsOneLine() {
+        runner::MemoLog memo;
+        memo.resize(300, 400);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int i = 1; i <= runner::MemoLog::LinhasPorParagrafo; ++i)
+            memo.acrescenta(QStringLiteral("linha%1@x").arg(i));
+        QCOMPARE(memo.document()->blockCount(), 1);
+        QTextCursor at(memo.document());
+        at.setPosition(memo.toPlainText().indexOf("linha4@") + 2);
+        const QPoint p = memo.cursorRect(at).center();
+        QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, p);
+        QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(memo.textCursor().selectedText(), QString("linha4@x"));
+        // Later clicks are plain clicks again.
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, p);
+        QVERIFY(!memo.textCursor().hasSelection());
+    }
+
+    // A sender that has ended is reaped at once, even while one started before it still runs, so
+    // the check on given-up senders never takes an ended one for a live one.
+    void endedSendersReapedWhileAnEarlierRuns() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString email = dir.filePath(spool::ProgramaEmail);
+        {
+            QFile f(email);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexec sleep \"$1\"\n");
+        }
+        QFile::setPermissions(email, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const auto start = runner::emailStarter(dir.path());
+        const qint64 longo = start({"3"}, 0);
+        QVERIFY(longo > 0);
+        QList<qint64> curtos;
+        for (int i = 0; i < 10; ++i)
+            curtos << start({"0"}, 0);
+        for (qint64 pid : std::as_const(curtos)) {
+            QVERIFY(pid > 0);
+            QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(pid), 10000);
+        }
+        QVERIFY(platform::processRunning(longo));
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(longo), 10000);
+    }
+
+    // The sender is told its row in its own environment; without a row it gets none, not even
+    // one this program was started with, and this program's environment stays as it was.
+    void senderStartedWithItsRow_data() {
+        QTest::addColumn<int>("linha");
+        QTest::addColumn<QByteArray>("propria");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("row") << 7 << QByteArray() << "a@x|7";
+        QTest::newRow("row over our own") << 12 << QByteArray("99") << "a@x|12";
+        QTest::newRow("no row") << 0 << QByteArray() << "a@x|-";
+        QTest::newRow("no row, ours left out") << 0 << QByteArray("99") << "a@x|-";
+    }
+    void senderStartedWithItsRow() {
+        QFETCH(int, linha);
+        QFETCH(QByteArray, propria);
+        QFETCH(QString, esperado);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString email = dir.filePath(spool::ProgramaEmail);
+        {
+            QFile f(email);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nd=$(dirname \"$0\")\n"
+                    "printf '%s|%s' \"$1\" \"${LISTAVO_CAMPOS_LINHA:--}\" > \"$d/saida.tmp\"\n"
+                    "mv \"$d/saida.tmp\" \"$d/saida\"\n");
+        }
+        QFile::setPermissions(email, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (propria.isEmpty())
+            qunsetenv("LISTAVO_CAMPOS_LINHA");
+        else
+            qputenv("LISTAVO_CAMPOS_LINHA", propria);
+
+        QVERIFY(runner::emailStarter(dir.path())({"a@x"}, linha) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("saida")), 10000);
+        QFile out(dir.filePath("saida"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(out.readAll()), esperado);
+        QCOMPARE(qgetenv("LISTAVO_CAMPOS_LINHA"), propria);
+        qunsetenv("LISTAVO_CAMPOS_LINHA");
     }
 };
 

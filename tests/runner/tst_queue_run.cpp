@@ -18,7 +18,7 @@ const QString Lib = QString(QChar(0x00A3)); // "£"
 struct Fixture {
     QList<QStringList> started;
     QStringList sent, failed;
-    QueueRun run{[this](const QStringList& args) {
+    QueueRun run{[this](const QStringList& args, int) {
         started << args;
         return qint64(started.size());
     }};
@@ -513,17 +513,17 @@ private slots:
 
     // Each sender is told its row of the list file, so it finds its own values; a resend is not.
     void senderToldItsRow() {
-        QStringList linhas;
+        QList<int> linhas;
         Fixture f;
-        QueueRun run([&](const QStringList&) {
-            linhas << qEnvironmentVariable("LISTAVO_CAMPOS_LINHA");
+        QueueRun run([&](const QStringList&, int linha) {
+            linhas << linha;
             return qint64(linhas.size());
         });
         run.start({"a@x", "", "b@x"});
         run.WMCopyData(f.ok("a@x"));
         run.WMCopyData(f.ok("b@x"));
         run.start({"b@x"}, false);
-        QCOMPARE(linhas, (QStringList{"1", "3", ""}));
+        QCOMPARE(linhas, (QList<int>{1, 3, 0}));
     }
 
     void waitForThePaceAndCancel() {
