@@ -185,8 +185,13 @@ int main(int argc, char** argv) {
         double maiorSilencio = 0;
         QTimer pulso;
         pulso.setInterval(20);
+        double quandoSilencio = 0; // when the longest silence ended, from the click
         QObject::connect(&pulso, &QTimer::timeout, [&] {
-            maiorSilencio = qMax(maiorSilencio, ms(tique));
+            const double s = ms(tique);
+            if (s > maiorSilencio) {
+                maiorSilencio = s;
+                quandoSilencio = ms(r);
+            }
             tique.restart();
         });
         mensagens.clear();
@@ -215,6 +220,7 @@ int main(int argc, char** argv) {
         std::printf("%-58s %12lld\n", "  contacts marked and deleted", (long long)n);
         linha("  set-based statements, one transaction", conjunto);
         linha("  longest event-loop silence during the deletion", maiorSilencio);
+        linha("    it ended at, from the click", quandoSilencio);
         linha(pico ? "  peak memory over the idle page (goal <= 100)" : "  memory afterwards over the idle page",
               (depois - ocioso) / 1024.0, "MiB");
         std::fflush(stdout);

@@ -163,6 +163,12 @@ void Registro_Combos::Marca_Pendentes() {
 
 void Registro_Combos::Verifica_Atualizacoes() {
     if (!m_db || !m_db->connected()) return;
+    // While the window waits for work on the engine's thread, the check would wait for the
+    // attachment and hold the window as long; it runs once the work is done.
+    if (listread::aguardandoTrabalho()) {
+        QTimer::singleShot(100, this, &Registro_Combos::Verifica_Atualizacoes);
+        return;
+    }
     try {
         db::Transaction t(*m_db);
         const QDateTime agora = serverNow(t);

@@ -225,15 +225,22 @@ void ModulesTest::monitorWaitsWhileWorkRunsApart() {
     const QDateTime antes = stamp(tdb.database(), "CATEGORIAS");
     QTest::qWait(20);
     bool chamado = false;
+    // The periodic check for other stations' changes is put off the same way.
+    s.registro.Ultima_Atualizacao = QDateTime();
+    bool verificouDuranteAEspera = true;
     QTimer::singleShot(60, [&] {
         s.registro.Monitora_SQL("delete from contatos_categorias where cod_contato = 5");
         s.registro.Monitora_SQL("insert into categorias (nome) values ('x')");
+        s.registro.Verifica_Atualizacoes();
+        verificouDuranteAEspera = s.registro.Ultima_Atualizacao.isValid();
         chamado = true;
     });
     listread::executaAParte([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
     QVERIFY(chamado);
+    QVERIFY(!verificouDuranteAEspera);
     QCOMPARE(stamp(tdb.database(), "CATEGORIAS"), antes);
     QTRY_VERIFY(stamp(tdb.database(), "CATEGORIAS") > antes);
+    QTRY_VERIFY(s.registro.Ultima_Atualizacao.isValid());
 }
 
 void ModulesTest::olderDatabaseGainsRegistryRows() {
