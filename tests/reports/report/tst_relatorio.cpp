@@ -356,6 +356,32 @@ private slots:
         QVERIFY(st->messages.isEmpty());
     }
 
+    // The database stops the walk after many rows: the report refuses with the engine's reason and
+    // holds no records, never a list cut short passed for the whole.
+    void erroDoBancoNaoImprimeMetade() {
+        cemContatos(300);
+        db::Transaction t(st->base().database());
+        int alvo = 0;
+        {
+            db::Query q(t, QStringLiteral("select cod_contato from contatos order by cod_contato rows 250 to 250"));
+            q.open();
+            QVERIFY(q.next());
+            alvo = q.value(0).toInt();
+        }
+        ListQuery qy(t);
+        qy.setLines({QStringLiteral("select c.cod_contato, c.nome, 1000/(c.cod_contato - %1) as d").arg(alvo),
+                     QStringLiteral("from contatos c"), QStringLiteral("where c.cod_contato>0"), QString(),
+                     QStringLiteral("order by c.cod_contato")});
+        qy.open();
+        QVERIFY(!qy.allFetched());
+        TQrContatos r;
+        QString erro;
+        QVERIFY(!r.Prepara(&qy, savePath() + "colunas_imp.ini", &erro));
+        QVERIFY(!erro.isEmpty());
+        QCOMPARE(r.registros(), 0);
+        QVERIFY(qy.isOpen()); // the list itself is left as it was
+    }
+
     // A temp folder that takes no file: "Imprimir" says so in a message box and opens nothing.
     void imprimirSemPastaTemporaria() {
         cemContatos(3);
