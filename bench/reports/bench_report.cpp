@@ -77,7 +77,6 @@ int ingenuo(ListQuery& q, const QString& arquivo) {
     return paginas;
 }
 
-
 // The printed list as it was drawn before the record file: every row read into the list and all
 // pages drawn in one go (kept here as the baseline the new output must equal).
 int imprimeAntigo(QPrinter* p, const QVector<reports::Coluna_Impressao>& colunas, const ListQuery& q) {
@@ -127,8 +126,8 @@ int imprimeAntigo(QPrinter* p, const QVector<reports::Coluna_Impressao>& colunas
     };
     auto topoPagina = [&]() -> double {
         painter.setFont(titulo);
-        painter.drawText(QRectF(0, 0, Largura_Bloco * k, Altura_Titulo * k), Qt::AlignHCenter | Qt::AlignVCenter,
-                         Titulo);
+        painter.drawText(QRectF(0, 0, Largura_Bloco * k, Altura_Titulo * k),
+                         Qt::AlignHCenter | Qt::AlignVCenter, Titulo);
         double y = Altura_Titulo;
         painter.setPen(QPen(Qt::black, k));
         painter.drawLine(QPointF(0, y * k), QPointF(Largura_Bloco * k, y * k));
@@ -157,14 +156,16 @@ int imprimeAntigo(QPrinter* p, const QVector<reports::Coluna_Impressao>& colunas
 // The old spreadsheet: the header, then the rows read into the list.
 class TabelaAntiga : public exportacao::Tabela {
 public:
-    TabelaAntiga(const QVector<reports::Coluna_Impressao>& colunas, const ListQuery& q) : m_colunas(colunas), m_q(q) {}
+    TabelaAntiga(const QVector<reports::Coluna_Impressao>& colunas, const ListQuery& q)
+        : m_colunas(colunas), m_q(q) {}
     int colunas() const override { return int(m_colunas.size()); }
     int linhas() const override { return m_q.fetchedCount() + 1; }
     void linha(int i, QStringList& celulas) const override {
         celulas.clear();
         for (const reports::Coluna_Impressao& c : m_colunas)
             celulas << (i == 0 ? c.rotulo
-                               : reports::Texto_Celula(m_q.value(i - 1, c.campo), std::numeric_limits<int>::max()));
+                               : reports::Texto_Celula(m_q.value(i - 1, c.campo),
+                                                       std::numeric_limits<int>::max()));
     }
 
 private:
@@ -247,7 +248,8 @@ int memoria(const QStringList& args, const QString& bin, QTextStream& out) {
     resetPeakKb();
     lacuna.start();
     int paginas = 0;
-    const QString pdf = pasta.filePath(QStringLiteral("lista.pdf")), xlsx = pasta.filePath(QStringLiteral("lista.xlsx"));
+    const QString pdf = pasta.filePath(QStringLiteral("lista.pdf")),
+                  xlsx = pasta.filePath(QStringLiteral("lista.xlsx"));
     if (!antigo) {
         TQrContatos r;
         QString erro;
@@ -255,8 +257,9 @@ int memoria(const QStringList& args, const QString& bin, QTextStream& out) {
             out << "falhou: " << erro << "\n";
             return 1;
         }
-        reports::preview::TFPreview previa(r.printer(), r, QStringLiteral("Listagem de Contatos"), nullptr,
-                                           [&r](const QString& a, QString* e) { return r.Salva_Planilha(a, e); });
+        reports::preview::TFPreview previa(
+            r.printer(), r, QStringLiteral("Listagem de Contatos"), nullptr,
+            [&r](const QString& a, QString* e) { return r.Salva_Planilha(a, e); });
         previa.resize(1000, 800);
         previa.show();
         QCoreApplication::processEvents();
@@ -277,8 +280,8 @@ int memoria(const QStringList& args, const QString& bin, QTextStream& out) {
         q.fetchAll();
         const QVector<reports::Coluna_Impressao> colunas = reports::Colunas_Impressao(q);
         QPrinter printer(QPrinter::HighResolution);
-        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
-                                          QPageLayout::Millimeter));
+        printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                          QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
         QPrintPreviewWidget previa(&printer);
         QObject::connect(&previa, &QPrintPreviewWidget::paintRequested, &previa,
                          [&](QPrinter* p) { imprimeAntigo(p, colunas, q); });
@@ -293,14 +296,15 @@ int memoria(const QStringList& args, const QString& bin, QTextStream& out) {
         }
         previa.setCurrentPage(paginas);
         QCoreApplication::processEvents();
-        reports::preview::Salva_PDF(printer, [&](QPrinter* p) { imprimeAntigo(p, colunas, q); }, pdf);
+        reports::preview::Salva_PDF(
+            printer, [&](QPrinter* p) { imprimeAntigo(p, colunas, q); }, pdf);
         QString erro;
         exportacao::escreveXlsx(xlsx, TabelaAntiga(colunas, q), QStringLiteral("Contatos"), &erro);
     }
     const qint64 parada = lacuna.stop();
     const qint64 pico = procStatusKb("VmHWM") - ocioso;
-    out << ocioso << ' ' << picoLeitura << ' ' << paradaLeitura << ' ' << pico << ' ' << parada << ' ' << paginas
-        << ' ' << linhas << "\n";
+    out << ocioso << ' ' << picoLeitura << ' ' << paradaLeitura << ' ' << pico << ' ' << parada << ' '
+        << paginas << ' ' << linhas << "\n";
     return 0;
 }
 
@@ -321,17 +325,19 @@ void mede(QTextStream& out, const QString& banco, int limite, bool antigo) {
         out << (antigo ? "old" : "new") << " Imprimir: not measured (" << v.join(QLatin1Char(' ')) << ")\n";
         return;
     }
-    const qint64 ocioso = v[0].toLongLong(), picoLeitura = v[1].toLongLong(), paradaLeitura = v[2].toLongLong(),
-                 pico = v[3].toLongLong(), parada = v[4].toLongLong();
+    const qint64 ocioso = v[0].toLongLong(), picoLeitura = v[1].toLongLong(),
+                 paradaLeitura = v[2].toLongLong(), pico = v[3].toLongLong(), parada = v[4].toLongLong();
     const QString quem = antigo ? QStringLiteral("old Imprimir ") : QStringLiteral("Imprimir     ");
     if (!antigo)
         out << "walk rows only, memory peak over idle / idle  "
-            << QString::number(double(picoLeitura) / ocioso, 'f', 2) << "  (" << mib(picoLeitura) << " over idle "
-            << mib(ocioso) << ", " << v[6] << " rows); longest stall " << paradaLeitura << " ms\n";
+            << QString::number(double(picoLeitura) / ocioso, 'f', 2) << "  (" << mib(picoLeitura)
+            << " over idle " << mib(ocioso) << ", " << v[6] << " rows); longest stall " << paradaLeitura
+            << " ms\n";
     out << quem << "memory peak over idle / idle  " << QString::number(double(pico) / ocioso, 'f', 2) << "  ("
         << mib(pico) << " over idle " << mib(ocioso) << "; budget 100 MiB, " << v[5] << " pages)\n";
-    out << quem << "longest stall / walk's       " << QString::number(double(parada) / qMax<qint64>(1, paradaLeitura), 'f', 2)
-        << "  (" << parada << " ms against " << paradaLeitura << " ms; budget 200 ms)\n";
+    out << quem << "longest stall / walk's       "
+        << QString::number(double(parada) / qMax<qint64>(1, paradaLeitura), 'f', 2) << "  (" << parada
+        << " ms against " << paradaLeitura << " ms; budget 200 ms)\n";
 }
 
 // The old way and the new on the first `n` rows: the same PDF and .xlsx but for their dates.
@@ -344,20 +350,24 @@ void compara(QTextStream& out, ListQuery& q, int n) {
     printer.setDocName(QStringLiteral("Listagem de Contatos"));
     printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5),
                                       QPageLayout::Millimeter));
-    const QString pdfVelho = pasta.filePath(QStringLiteral("velho.pdf")), xlsxVelho = pasta.filePath(QStringLiteral("velho.xlsx"));
-    reports::preview::Salva_PDF(printer, [&](QPrinter* p) { imprimeAntigo(p, colunas, q); }, pdfVelho);
+    const QString pdfVelho = pasta.filePath(QStringLiteral("velho.pdf")),
+                  xlsxVelho = pasta.filePath(QStringLiteral("velho.xlsx"));
+    reports::preview::Salva_PDF(
+        printer, [&](QPrinter* p) { imprimeAntigo(p, colunas, q); }, pdfVelho);
     QString erro;
     exportacao::escreveXlsx(xlsxVelho, TabelaAntiga(colunas, q), QStringLiteral("Contatos"), &erro);
     abre(q, n);
     TQrContatos r;
     r.Prepara(&q, pasta.filePath(QStringLiteral("colunas_imp.ini")));
-    const QString pdfNovo = pasta.filePath(QStringLiteral("novo.pdf")), xlsxNovo = pasta.filePath(QStringLiteral("novo.xlsx"));
+    const QString pdfNovo = pasta.filePath(QStringLiteral("novo.pdf")),
+                  xlsxNovo = pasta.filePath(QStringLiteral("novo.xlsx"));
     reports::preview::Salva_PDF(r.printer(), r, pdfNovo);
     r.Salva_Planilha(xlsxNovo, &erro);
     const QByteArray a = pdfSemData(pdfVelho), b = pdfSemData(pdfNovo);
     const QByteArray x = xlsxSemData(xlsxVelho), y = xlsxSemData(xlsxNovo);
-    out << "old vs new on " << r.registros() << " rows: PDF " << (!a.isEmpty() && a == b ? "identical" : "DIFFERENT")
-        << " (" << a.size() / 1024 << " KiB), xlsx " << (!x.isEmpty() && x == y ? "identical" : "DIFFERENT") << "\n";
+    out << "old vs new on " << r.registros() << " rows: PDF "
+        << (!a.isEmpty() && a == b ? "identical" : "DIFFERENT") << " (" << a.size() / 1024 << " KiB), xlsx "
+        << (!x.isEmpty() && x == y ? "identical" : "DIFFERENT") << "\n";
 }
 
 } // namespace
@@ -369,7 +379,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const QString bin = qEnvironmentVariable("LISTAVO_BIN");
     if (args.isEmpty() || bin.isEmpty()) {
-        out << "uso: LISTAVO_BIN=<build>/bin bench_report <base com contatos> [linhas] [antigo] [sem-tempos]\n";
+        out << "uso: LISTAVO_BIN=<build>/bin bench_report <base com contatos> [linhas] [antigo] "
+               "[sem-tempos]\n";
         return 2;
     }
     db::useEmbeddedConfig(bin);
@@ -425,8 +436,8 @@ int main(int argc, char** argv) {
         }
         const double l = median(leitura), s = median(simples), rel = median(relatorio);
         if (tempos) {
-            out << "rows " << linhas << ", report pages " << paginas << " (plain " << paginasSimples << "), PDF "
-                << bytes / 1024 << " KiB\n";
+            out << "rows " << linhas << ", report pages " << paginas << " (plain " << paginasSimples
+                << "), PDF " << bytes / 1024 << " KiB\n";
             out << "read rows only        1.00  (" << l << " ms)\n";
             out << "plain drawText PDF    " << QString::number(s / l, 'f', 2) << "\n";
             out << "report PDF            " << QString::number(rel / l, 'f', 2) << "  ("

@@ -5,9 +5,9 @@
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
 #include "data/grid/list_stream.h"
-#include "reports/preview/registros.h"
 #include "reports/labels/configurar_etiquetas.h"
 #include "reports/labels/etiquetas_impressao.h"
+#include "reports/preview/registros.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
 #include "shell/util.h"
@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 
 namespace etiquetas {
 
@@ -89,7 +88,8 @@ qint64 paraCadaEtiqueta(TFrContatos* pagina, bool todos, const Configuracao& c,
     QElapsedTimer pintura;
     pintura.start();
     return listrows::forEach(pagina->Grid, todos, [&](const ListQuery& q, int r) {
-        const bool segue = cada(linhasEtiqueta(c.layout, [&](const QString& campo) { return q.value(r, campo).toString(); }));
+        const bool segue = cada(
+            linhasEtiqueta(c.layout, [&](const QString& campo) { return q.value(r, campo).toString(); }));
         ListStream::paint(pintura, 50);
         return segue;
     });
@@ -127,7 +127,8 @@ void Imprime_Etiquetas(TFrContatos* pagina, bool todos) {
         return;
     }
     try {
-        paraCadaEtiqueta(pagina, todos, c, [&](const QStringList& linhas) { return registros.acrescenta(linhas); });
+        paraCadaEtiqueta(pagina, todos, c,
+                         [&](const QStringList& linhas) { return registros.acrescenta(linhas); });
     } catch (const db::Error& e) {
         u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
         return;

@@ -82,8 +82,10 @@ void Desenha_Etiqueta(QPainter& p, double porMm, const Configuracao& c, const Ge
     p.restore();
 }
 
-Folhas::Folhas(const Configuracao& c, bool bordas, qint64 quantas, std::function<QStringList(qint64)> etiqueta)
-    : m_c(c), m_g(Carrega_Configuracoes(c)), m_bordas(bordas), m_quantas(quantas), m_etiqueta(std::move(etiqueta)) {}
+Folhas::Folhas(const Configuracao& c, bool bordas, qint64 quantas,
+               std::function<QStringList(qint64)> etiqueta)
+    : m_c(c), m_g(Carrega_Configuracoes(c)), m_bordas(bordas), m_quantas(quantas),
+      m_etiqueta(std::move(etiqueta)) {}
 
 qint64 Folhas::porFolha() const {
     return qint64(qMax(1, m_c.colunas)) * qMax(1, m_g.linhasPorFolha);

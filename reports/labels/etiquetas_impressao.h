@@ -64,6 +64,7 @@ private:
 void Visualiza(const Configuracao& c, const QVector<QStringList>& etiquetas, bool bordas,
                QWidget* pai = nullptr);
 // The same over the labels in a record file (one record of five lines per label).
-void Visualiza(const Configuracao& c, const reports::Registros& etiquetas, bool bordas, QWidget* pai = nullptr);
+void Visualiza(const Configuracao& c, const reports::Registros& etiquetas, bool bordas,
+               QWidget* pai = nullptr);
 
 } // namespace etiquetas

@@ -23,8 +23,8 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtMath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include <cstdio>
 #include <exception>
@@ -81,7 +81,8 @@ bool Salva_PDF(QPrinter& printer, const Render& render, const QString& arquivo, 
 }
 
 bool Salva_PDF(QPrinter& printer, Documento& doc, const QString& arquivo, QString* erro) {
-    return Salva_PDF(printer, [&doc](QPrinter* p) { Imprime(*p, doc); }, arquivo, erro);
+    return Salva_PDF(
+        printer, [&doc](QPrinter* p) { Imprime(*p, doc); }, arquivo, erro);
 }
 
 bool Poe_No_Lugar(const QString& temporario, const QString& arquivo, QString* erro) {

@@ -8,7 +8,8 @@ namespace reports {
 
 namespace {
 
-const QString NaoGravou = QStringLiteral("Não foi possível gravar o arquivo temporário da impressão \"%1\": %2");
+const QString NaoGravou =
+    QStringLiteral("Não foi possível gravar o arquivo temporário da impressão \"%1\": %2");
 
 // A record larger than this is not ours: a damaged file is refused rather than trusted.
 constexpr quint32 Limite_Registro = 64u * 1024u * 1024u;

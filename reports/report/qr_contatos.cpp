@@ -235,8 +235,8 @@ void TQrContatos::texto(QPainter& painter, const Medidas& m, const QStringList& 
 
 double TQrContatos::topoPagina(QPainter& painter, const Medidas& m) const {
     painter.setFont(m.titulo);
-    painter.drawText(QRectF(0, 0, Largura_Bloco * m.k, Altura_Titulo * m.k), Qt::AlignHCenter | Qt::AlignVCenter,
-                     Titulo);
+    painter.drawText(QRectF(0, 0, Largura_Bloco * m.k, Altura_Titulo * m.k),
+                     Qt::AlignHCenter | Qt::AlignVCenter, Titulo);
     double y = Altura_Titulo;
     painter.setPen(QPen(Qt::black, m.k));
     painter.drawLine(QPointF(0, y * m.k), QPointF(Largura_Bloco * m.k, y * m.k));
@@ -269,8 +269,9 @@ int TQrContatos::Imprime(QPrinter* p) {
 }
 
 void TQrContatos::Visualiza(QWidget* parent) {
-    reports::preview::Abre_Preview(printer(), *this, Titulo, parent,
-                                   [this](const QString& arquivo, QString* erro) { return Salva_Planilha(arquivo, erro); });
+    reports::preview::Abre_Preview(
+        printer(), *this, Titulo, parent,
+        [this](const QString& arquivo, QString* erro) { return Salva_Planilha(arquivo, erro); });
 }
 
 namespace {

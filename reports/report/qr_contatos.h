@@ -70,7 +70,8 @@ private:
     void segueOrientacao(QPrinter& p);
     const Medidas& medidas(QPrinter& p);
     double topoPagina(QPainter& painter, const Medidas& m) const;
-    void texto(QPainter& painter, const Medidas& m, const QStringList& linhas, double y, bool cabecalho) const;
+    void texto(QPainter& painter, const Medidas& m, const QStringList& linhas, double y,
+               bool cabecalho) const;
     QStringList linhasDe(const QStringList& textos) const;
     QVector<reports::Coluna_Impressao> m_colunas;
     std::unique_ptr<QPrinter> m_printer;

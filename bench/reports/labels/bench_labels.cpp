@@ -7,8 +7,8 @@
 // its own: its memory peak over the idle program and the window's longest stall against walking
 // the same rows alone; with "antigo" also the way it was done before (every row read, every label
 // held, the preview holding every sheet).
-#include "reports/labels/etiquetas_config.h"
 #include "data/grid/list_stream.h"
+#include "reports/labels/etiquetas_config.h"
 #include "reports/labels/etiquetas_impressao.h"
 #include "reports/preview/preview.h"
 #include "reports/preview/registros.h"
@@ -97,7 +97,8 @@ static int memoria(const QString& banco, bool antigo) {
             ListStream s(q);
             while (s.next())
                 for (int r = 0; r < s.rows(); ++r) {
-                    registros.acrescenta(linhasEtiqueta(c.layout, [&](const QString& f) { return s.value(r, f).toString(); }));
+                    registros.acrescenta(
+                        linhasEtiqueta(c.layout, [&](const QString& f) { return s.value(r, f).toString(); }));
                     ListStream::paint(pintura, 50);
                 }
         }
@@ -136,20 +137,22 @@ static int memoria(const QString& banco, bool antigo) {
         folhas = previa.pageCount();
         previa.setCurrentPage(folhas);
         QCoreApplication::processEvents();
-        reports::preview::Salva_PDF(printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, false); }, pdf);
+        reports::preview::Salva_PDF(
+            printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, false); }, pdf);
     }
     const qint64 parada = lacuna.stop();
     const qint64 pico = procStatusKb("VmHWM") - ocioso;
-    std::printf("%lld %lld %lld %lld %lld %d %lld\n", ocioso, picoLeitura, paradaLeitura, pico, parada, folhas,
-                quantas);
+    std::printf("%lld %lld %lld %lld %lld %d %lld\n", ocioso, picoLeitura, paradaLeitura, pico, parada,
+                folhas, quantas);
     return 0;
 }
 
 static void mede(const QString& banco, bool antigo) {
     QProcess filho;
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filho.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memoria"), banco, antigo ? QStringLiteral("antigo") : QStringLiteral("novo")});
+    filho.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--memoria"), banco, antigo ? QStringLiteral("antigo") : QStringLiteral("novo")});
     filho.waitForFinished(-1);
     const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
     const char* quem = antigo ? "old labels of all listed" : "labels of all listed    ";
@@ -160,11 +163,13 @@ static void mede(const QString& banco, bool antigo) {
     const double ocioso = v[0].toDouble(), picoLeitura = v[1].toDouble(), paradaLeitura = v[2].toDouble(),
                  pico = v[3].toDouble(), parada = v[4].toDouble();
     if (!antigo)
-        std::printf("walk rows only, memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB, %s rows); "
-                    "longest stall %.0f ms\n",
-                    picoLeitura / ocioso, picoLeitura / 1024, ocioso / 1024, v[6].constData(), paradaLeitura);
-    std::printf("%s memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB; budget 100 MiB, %s sheets)\n",
-                quem, pico / ocioso, pico / 1024, ocioso / 1024, v[5].constData());
+        std::printf(
+            "walk rows only, memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB, %s rows); "
+            "longest stall %.0f ms\n",
+            picoLeitura / ocioso, picoLeitura / 1024, ocioso / 1024, v[6].constData(), paradaLeitura);
+    std::printf(
+        "%s memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB; budget 100 MiB, %s sheets)\n",
+        quem, pico / ocioso, pico / 1024, ocioso / 1024, v[5].constData());
     std::printf("%s longest stall / walk's       %.2f  (%.0f ms against %.0f ms; budget 200 ms)\n", quem,
                 parada / qMax(1.0, paradaLeitura), parada, paradaLeitura);
 }

@@ -363,7 +363,8 @@ private slots:
         db::Transaction t(st->base().database());
         int alvo = 0;
         {
-            db::Query q(t, QStringLiteral("select cod_contato from contatos order by cod_contato rows 250 to 250"));
+            db::Query q(
+                t, QStringLiteral("select cod_contato from contatos order by cod_contato rows 250 to 250"));
             q.open();
             QVERIFY(q.next());
             alvo = q.value(0).toInt();
