@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -456,17 +457,40 @@ private slots:
         QTest::keyClick(contatos->Grid, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(contatos->Grid->wholeListMarked());
         const QString pdf = dir.filePath("todos_marcados.pdf");
+        // The records go to a file of the temp folder while the preview is open, and only then
+        // (the system may keep it nameless: the files this process holds open are counted).
+        QDir temp(dir.filePath("temp"));
+        QVERIFY(temp.mkpath("."));
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.canonicalPath().toLocal8Bit());
+        const auto abertosNaPasta = [&] {
+            qsizetype n = 0;
+            for (const QFileInfo& fd :
+                 QDir(QStringLiteral("/proc/self/fd"))
+                     .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget().startsWith(temp.canonicalPath() + QLatin1Char('/'))) ++n;
+            return n;
+        };
         int paginas = -1;
+        qsizetype arquivosAbertos = -1;
         QString erro;
         Station::onModal([&](QWidget* w) {
             if (auto* p = qobject_cast<TFPreview*>(w)) {
+                arquivosAbertos = abertosNaPasta();
                 paginas = p->pageCount();
                 if (!p->salvaPdf(pdf, &erro) && erro.isEmpty()) erro = "not saved";
             }
             w->close();
         });
         contatos->findChild<QAction*>("MiEtiquetas_Selecionados")->trigger();
+        if (antes.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", antes);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(arquivosAbertos, 1);
+        QCOMPARE(abertosNaPasta(), 0);
+        QCOMPARE(temp.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
         QCOMPARE(paginas, (n + 29) / 30);
         QCOMPARE(q->fetchedCount(), lidas); // walked, not read into the list
         QVERIFY(contatos->Grid->wholeListMarked());
