@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -216,6 +217,16 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
                      });
     AcAjustar->setCheckable(true);
     AcAjustar->setChecked(true);
+    AcAjustar_Largura = acao("AcAjustar_Largura", QStringLiteral("Largura"),
+                             QStringLiteral("Ajustar a largura da página à janela"), {}, [this] {
+                                 m_ajustada = false;
+                                 const double largura = m_vista->pagina().width();
+                                 const int area = m_rolagem->viewport()->width() - 2 * Borda -
+                                                  m_rolagem->verticalScrollBar()->sizeHint().width();
+                                 if (largura > 0 && area > 0)
+                                     m_zoom = qBound(Zoom_Minimo, area / largura, Zoom_Maximo);
+                                 atualiza();
+                             });
     AcZoom_Mais = acao("AcZoom_Mais", QStringLiteral("Aumentar"), QStringLiteral("Aumentar o zoom"),
                        {QKeySequence::ZoomIn}, [this] {
                            m_ajustada = false;
@@ -233,6 +244,11 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
                      [this] { orientacao(true); });
     AcPaisagem = acao("AcPaisagem", QStringLiteral("Paisagem"), QStringLiteral("Página deitada"), {},
                       [this] { orientacao(false); });
+    AcConfigurar_Pagina = acao("AcConfigurar_Pagina", QStringLiteral("Configurar Página"),
+                               QStringLiteral("Configurar a página"), {}, [this] {
+                                   QPageSetupDialog dialogo(&m_printer, this);
+                                   if (dialogo.exec() == QDialog::Accepted) repagina();
+                               });
     Barra->addSeparator();
     AcImprimir = acao("AcImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
                       {QKeySequence::Print}, [this] { imprimir(); });

@@ -72,10 +72,12 @@ public:
     QAction* AcProxima = nullptr;
     QAction* AcUltima = nullptr;
     QAction* AcAjustar = nullptr;
+    QAction* AcAjustar_Largura = nullptr;
     QAction* AcZoom_Mais = nullptr;
     QAction* AcZoom_Menos = nullptr;
     QAction* AcRetrato = nullptr;
     QAction* AcPaisagem = nullptr;
+    QAction* AcConfigurar_Pagina = nullptr;
     QAction* AcImprimir = nullptr;
     QAction* AcSalvar_PDF = nullptr;
     QAction* AcSalvar_Planilha = nullptr;

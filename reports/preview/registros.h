@@ -5,7 +5,8 @@
 //
 // Format (ours, never read by anything else, removed with the object): records one after the
 // other, each a 32-bit count of texts and then each text as a 32-bit byte length and its UTF-8
-// bytes, little-endian. The file lives in the system's temp folder under a temporary name.
+// bytes, little-endian. The file lives in the system's temp folder under a temporary name (or none
+// at all where the system keeps such files nameless), and goes when the object does.
 
 #include <QFile>
 #include <QStringList>

@@ -328,6 +328,7 @@ private slots:
         QVERIFY(q->fetchedCount() < 200);
         const QString pdf = pasta->path() + QStringLiteral("/previa.pdf");
         int paginasPrevia = -1, ultima = -1, primeira = -1;
+        bool larguraMaior = false, voltouInteira = false;
         QString erro;
         Station::onModal([&](QWidget* w) {
             auto* d = qobject_cast<reports::preview::TFPreview*>(w);
@@ -337,6 +338,12 @@ private slots:
                 return;
             }
             paginasPrevia = d->pageCount();
+            // A portrait page in a wide window: fitted to the width it is larger than fitted whole.
+            const double inteira = d->zoom();
+            d->AcAjustar_Largura->trigger();
+            larguraMaior = !d->ajustada() && d->zoom() > inteira;
+            d->AcAjustar->trigger();
+            voltouInteira = d->ajustada() && qFuzzyCompare(d->zoom(), inteira);
             QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : d;
             QTest::keyClick(foco, Qt::Key_End);
             ultima = d->currentPage();
@@ -350,6 +357,8 @@ private slots:
         const QList<QStringList> paginas = paginasPdf(pdf);
         QVERIFY(paginas.size() > 1);
         QCOMPARE(paginasPrevia, int(paginas.size()));
+        QVERIFY(larguraMaior);
+        QVERIFY(voltouInteira);
         QCOMPARE(ultima, paginasPrevia);
         QCOMPARE(primeira, 1);
         QCOMPARE(paginas.last().last().simplified(), QStringLiteral("Contato 200 c200@exemplo.com.br"));
