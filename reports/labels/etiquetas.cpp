@@ -2,17 +2,20 @@
 
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_stream.h"
 #include "reports/labels/configurar_etiquetas.h"
 #include "reports/labels/etiquetas_impressao.h"
+#include "reports/preview/registros.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
 #include "shell/util.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 
 namespace etiquetas {
 
@@ -40,8 +43,16 @@ void anexaPagina(TFrContatos* p) {
     m->addSeparator();
     QAction* configurar =
         item("MiConfigurar_Impresso_Etiquetas", QStringLiteral("Configurar impressão de etiquetas"));
-    QObject::connect(selecionados, &QAction::triggered, p, [p] { Imprime_Etiquetas(p, false); });
-    QObject::connect(todos, &QAction::triggered, p, [p] { Imprime_Etiquetas(p, true); });
+    // Nothing the printout runs into may end the program.
+    const auto imprime = [p](bool todos) {
+        try {
+            Imprime_Etiquetas(p, todos);
+        } catch (const std::exception& e) {
+            FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::Erro);
+        }
+    };
+    QObject::connect(selecionados, &QAction::triggered, p, [imprime] { imprime(false); });
+    QObject::connect(todos, &QAction::triggered, p, [imprime] { imprime(true); });
     QObject::connect(configurar, &QAction::triggered, p, [] {
         TFPrincipal* principal = FPrincipal();
         if (principal && principal->MiConfigurar_Etiquetas)
@@ -66,25 +77,34 @@ void registerLabels() {
     contacts::addContactsPageExtension(anexaPagina);
 }
 
+namespace {
+
+// The labels' lines of every row (`todos`) or every marked row, in list order, each handed to
+// `cada` (false stops the walk). Ctrl+T's marks are walked from the list's statement a batch at a
+// time; the window paints (without input) meanwhile. Database errors are thrown.
+qint64 paraCadaEtiqueta(TFrContatos* pagina, bool todos, const Configuracao& c,
+                        const std::function<bool(const QStringList&)>& cada) {
+    EntradaSuspensa suspensa;
+    QElapsedTimer pintura;
+    pintura.start();
+    return listrows::forEach(pagina->Grid, todos, [&](const ListQuery& q, int r) {
+        const bool segue = cada(
+            linhasEtiqueta(c.layout, [&](const QString& campo) { return q.value(r, campo).toString(); }));
+        ListStream::paint(pintura, 50);
+        return segue;
+    });
+}
+
+} // namespace
+
 QVector<QStringList> Etiquetas_Da_Lista(TFrContatos* pagina, bool todos, const Configuracao& c) {
-    ListQuery* q = pagina->Grid->query();
     QVector<QStringList> out;
+    ListQuery* q = pagina->Grid->query();
     if (!q || !q->isOpen()) return out;
-    const QString chave = QStringLiteral("cod_contato");
-    QSet<int> codigos;
-    if (!todos) {
-        const QList<int> marcadas = pagina->Grid->markedRows();
-        for (int r : marcadas)
-            codigos.insert(q->value(r, chave).toInt());
-        if (marcadas.isEmpty() && q->currentRow() >= 0)
-            codigos.insert(q->value(q->currentRow(), chave).toInt());
-    }
-    q->fetchAll();
-    for (int r = 0; r < q->fetchedCount(); ++r) {
-        // Unselected records take no place on the sheet.
-        if (!todos && !codigos.contains(q->value(r, chave).toInt())) continue;
-        out << linhasEtiqueta(c.layout, [&](const QString& campo) { return q->value(r, campo).toString(); });
-    }
+    paraCadaEtiqueta(pagina, todos, c, [&](const QStringList& linhas) {
+        out << linhas;
+        return true;
+    });
     return out;
 }
 
@@ -99,14 +119,25 @@ void Imprime_Etiquetas(TFrContatos* pagina, bool todos) {
         u->Avisa_Se(true, r->texto, nullptr, r->tipo);
         return;
     }
-    QVector<QStringList> lista;
+    // The labels go to a record file, not to memory: a million of them are printed from there.
+    reports::Registros registros;
+    QString erro;
+    if (!registros.abre(&erro)) {
+        u->Avisa_Se(true, erro, nullptr, shell::Erro);
+        return;
+    }
     try {
-        lista = Etiquetas_Da_Lista(pagina, todos, c);
+        paraCadaEtiqueta(pagina, todos, c,
+                         [&](const QStringList& linhas) { return registros.acrescenta(linhas); });
     } catch (const db::Error& e) {
         u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
         return;
     }
-    Visualiza(c, lista, false, pagina);
+    if (!registros.termina(&erro)) {
+        u->Avisa_Se(true, erro, nullptr, shell::Erro);
+        return;
+    }
+    Visualiza(c, registros, false, pagina);
     if (atual >= 0) pagina->Grid->goToRow(atual);
 }
 

@@ -1,6 +1,7 @@
 #include "reports/labels/etiquetas_impressao.h"
 
 #include "reports/preview/preview.h"
+#include "reports/preview/registros.h"
 
 #include <QPageLayout>
 #include <QPainter>
@@ -43,12 +44,7 @@ void Desenha(QPrinter& printer, const Configuracao& c, const QVector<QStringList
 void Desenha(QPainter& p, double porMm, const Configuracao& c, const QVector<QStringList>& etiquetas,
              bool bordas, const std::function<void()>& novaPagina) {
     const Geometria g = Carrega_Configuracoes(c);
-    const auto mm = [porMm](const QRectF& r) {
-        return QRectF(r.x() * porMm, r.y() * porMm, r.width() * porMm, r.height() * porMm);
-    };
-    const double unidade = 1.0 / 3.77; // mm per screen unit
     p.setFont(Fonte(c));
-    const QPen pontilhada(Qt::black, 0, Qt::DotLine);
     int folha = 0;
     for (int n = 0; n < etiquetas.size(); ++n) {
         const Lugar l = lugar(c, g, n);
@@ -56,24 +52,56 @@ void Desenha(QPainter& p, double porMm, const Configuracao& c, const QVector<QSt
             novaPagina();
             folha = l.folha;
         }
-        const QRectF banda = mm(l.banda);
-        if (bordas) {
-            p.setPen(pontilhada);
-            p.drawRect(banda);
-        }
-        p.setPen(Qt::black);
-        // A line never runs into the neighbouring label, however long it is or high it starts.
-        p.save();
-        p.setClipRect(banda);
-        const QStringList& linhas = etiquetas[n];
-        for (int i = 0; i < 5 && i < linhas.size(); ++i) {
-            if (linhas[i].isEmpty()) continue;
-            const QRectF r = mm(QRectF(l.banda.x() + Geometria::Esquerda * unidade,
-                                       l.banda.y() + g.topos[i] * unidade, 10000, 10000));
-            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, linhas[i]);
-        }
-        p.restore();
+        Desenha_Etiqueta(p, porMm, c, g, n, etiquetas[n], bordas);
     }
+}
+
+void Desenha_Etiqueta(QPainter& p, double porMm, const Configuracao& c, const Geometria& g, qint64 n,
+                      const QStringList& linhas, bool bordas) {
+    const auto mm = [porMm](const QRectF& r) {
+        return QRectF(r.x() * porMm, r.y() * porMm, r.width() * porMm, r.height() * porMm);
+    };
+    const double unidade = 1.0 / 3.77; // mm per screen unit
+    const QPen pontilhada(Qt::black, 0, Qt::DotLine);
+    const Lugar l = lugar(c, g, int(n));
+    const QRectF banda = mm(l.banda);
+    if (bordas) {
+        p.setPen(pontilhada);
+        p.drawRect(banda);
+    }
+    p.setPen(Qt::black);
+    // A line never runs into the neighbouring label, however long it is or high it starts.
+    p.save();
+    p.setClipRect(banda);
+    for (int i = 0; i < 5 && i < linhas.size(); ++i) {
+        if (linhas[i].isEmpty()) continue;
+        const QRectF r = mm(QRectF(l.banda.x() + Geometria::Esquerda * unidade,
+                                   l.banda.y() + g.topos[i] * unidade, 10000, 10000));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, linhas[i]);
+    }
+    p.restore();
+}
+
+Folhas::Folhas(const Configuracao& c, bool bordas, qint64 quantas,
+               std::function<QStringList(qint64)> etiqueta)
+    : m_c(c), m_g(Carrega_Configuracoes(c)), m_bordas(bordas), m_quantas(quantas),
+      m_etiqueta(std::move(etiqueta)) {}
+
+qint64 Folhas::porFolha() const {
+    return qint64(qMax(1, m_c.colunas)) * qMax(1, m_g.linhasPorFolha);
+}
+
+int Folhas::paginas(QPrinter&) {
+    return m_quantas <= 0 ? 0 : int((m_quantas + porFolha() - 1) / porFolha());
+}
+
+void Folhas::desenhaPagina(QPainter& painter, QPrinter& printer, int pagina) {
+    const double porMm = printer.resolution() / 25.4;
+    painter.setFont(Fonte(m_c));
+    const qint64 inicio = pagina * porFolha();
+    const qint64 fim = qMin(m_quantas, inicio + porFolha());
+    for (qint64 n = inicio; n < fim; ++n)
+        Desenha_Etiqueta(painter, porMm, m_c, m_g, n, m_etiqueta(n), m_bordas);
 }
 
 bool Salva_Pdf(const QString& arquivo, const Configuracao& c, const QVector<QStringList>& etiquetas,
@@ -90,9 +118,22 @@ void Visualiza(const Configuracao& c, const QVector<QStringList>& etiquetas, boo
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Etiquetas"));
     Configura_Pagina(printer, c);
-    reports::preview::Abre_Preview(
-        printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, bordas); },
-        QStringLiteral("Visualização da Impressão"), pai);
+    Folhas folhas(c, bordas, etiquetas.size(), [&etiquetas](qint64 n) { return etiquetas.value(int(n)); });
+    reports::preview::Abre_Preview(printer, folhas, QStringLiteral("Visualização da Impressão"), pai);
+}
+
+void Visualiza(const Configuracao& c, const reports::Registros& etiquetas, bool bordas, QWidget* pai) {
+    if (etiquetas.quantos() == 0) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Etiquetas"));
+    Configura_Pagina(printer, c);
+    // A label that does not read back is left blank rather than shifting the others.
+    QStringList linhas;
+    Folhas folhas(c, bordas, etiquetas.quantos(), [&](qint64 n) {
+        etiquetas.le(n, linhas);
+        return linhas;
+    });
+    reports::preview::Abre_Preview(printer, folhas, QStringLiteral("Visualização da Impressão"), pai);
 }
 
 } // namespace etiquetas

@@ -5,7 +5,9 @@
 #include "reports/columns/colunas.h"
 #include "reports/columns/configurar_colunas.h"
 #include "reports/report/qr_contatos.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
+#include "shell/util.h"
 
 #include <QAction>
 #include <QEvent>
@@ -91,14 +93,26 @@ void BtImprimirClick(TFrContatos* page) {
     const int linha = q->currentRow();
     if (Aplica_Colunas_Se_Mudaram(arquivoColunas(), page->Grid, q)) page->Grid->goToRow(linha);
     TQrContatos* relatorio = QrContatos();
-    relatorio->Prepara(q, Save_Path() + QString::fromLatin1(Arquivo_Orientacao));
+    QString erro;
+    // A database error or a full disk while the rows are walked is told; nothing is previewed.
+    if (!relatorio->Prepara(q, Save_Path() + QString::fromLatin1(Arquivo_Orientacao), &erro)) {
+        FUtil()->Avisa_Se(true, erro, page->Grid, shell::Erro);
+        return;
+    }
     relatorio->Visualiza(page->window());
 }
 
 void registerContactList() {
     contacts::addContactsPageExtension([](TFrContatos* page) {
         new SegueArquivo(page);
-        QObject::connect(page->BtImprimir, &QPushButton::clicked, page, [page] { BtImprimirClick(page); });
+        QObject::connect(page->BtImprimir, &QPushButton::clicked, page, [page] {
+            // Nothing the printout runs into may end the program.
+            try {
+                BtImprimirClick(page);
+            } catch (const std::exception& e) {
+                FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), page->Grid, shell::Erro);
+            }
+        });
         QObject::connect(page->MiEscolher_Colunas, &QAction::triggered, page, [page] {
             TFPrincipal* principal = FPrincipal();
             if (principal && principal->MiConfigurar_Colunas && principal->isAncestorOf(page))

@@ -2,15 +2,28 @@
 // layout, places, clipping per label), against the same texts drawn one line after another on
 // plain pages of the same size: the cost of the layout over just writing the words. Also the
 // access password's hash against one SHA-256 of the same text, to show its work factor.
+// With a database: the labels of every listed contact as the user prints them (rows walked into
+// the record file, the preview opened and paged through, the PDF saved from it), in a process of
+// its own: its memory peak over the idle program and the window's longest stall against walking
+// the same rows alone; with "antigo" also the way it was done before (every row read, every label
+// held, the preview holding every sheet).
+#include "data/grid/list_stream.h"
 #include "reports/labels/etiquetas_config.h"
 #include "reports/labels/etiquetas_impressao.h"
+#include "reports/preview/preview.h"
+#include "reports/preview/registros.h"
 #include "shell/senha_hash.h"
+#include "support/event_gap.h"
+#include "support/headless.h"
+#include "support/proc_status.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -27,8 +40,151 @@ static double vezes(const std::function<void()>& f, int repeticoes = 3) {
     return melhor;
 }
 
+// One measured run over every contact of `banco` (layout 8); prints
+// "idle_kb walk_peak_kb walk_stall_ms peak_kb stall_ms sheets labels".
+static int memoria(const QString& banco, bool antigo) {
+    const QString bin = benchBinDir();
+    db::useEmbeddedConfig(bin);
+    db::Database database;
+    database.databaseName = banco;
+    database.login = db::loadLogin(bin);
+    database.connect();
+    db::Transaction t(database), tu(database);
+    ContextoSemJanela semJanela;
+    TDmContatos dm(t, tu, semJanela.ctx);
+    ListQuery& q = dm.Qy_Lista;
+    q.open();
+    QWidget janela;
+    janela.resize(800, 600);
+    janela.show();
+    QCoreApplication::processEvents();
+    const qint64 ocioso = procStatusKb("VmRSS");
+    EventGap lacuna;
+    resetPeakKb();
+    lacuna.start();
+    {
+        QElapsedTimer pintura;
+        pintura.start();
+        ListStream s(q);
+        while (s.next())
+            ListStream::paint(pintura, 50);
+    }
+    const qint64 paradaLeitura = lacuna.stop();
+    const qint64 picoLeitura = procStatusKb("VmHWM") - ocioso;
+
+    Configuracao c;
+    c.layout = 8;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("etiquetas.pdf"));
+    resetPeakKb();
+    lacuna.start();
+    int folhas = 0;
+    qint64 quantas = 0;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Etiquetas"));
+    Configura_Pagina(printer, c);
+    if (!antigo) {
+        // As the labels menu does it: the rows walked into the record file while the window paints.
+        reports::Registros registros;
+        QString erro;
+        if (!registros.abre(&erro)) {
+            std::printf("falhou: %s\n", qPrintable(erro));
+            return 1;
+        }
+        {
+            QElapsedTimer pintura;
+            pintura.start();
+            ListStream s(q);
+            while (s.next())
+                for (int r = 0; r < s.rows(); ++r) {
+                    registros.acrescenta(
+                        linhasEtiqueta(c.layout, [&](const QString& f) { return s.value(r, f).toString(); }));
+                    ListStream::paint(pintura, 50);
+                }
+        }
+        registros.termina(&erro);
+        quantas = registros.quantos();
+        QStringList linhas;
+        Folhas doc(c, false, quantas, [&](qint64 n) {
+            registros.le(n, linhas);
+            return linhas;
+        });
+        reports::preview::TFPreview previa(printer, doc, QStringLiteral("Visualização da Impressão"));
+        previa.resize(1000, 800);
+        previa.show();
+        QCoreApplication::processEvents();
+        folhas = previa.pageCount();
+        for (int i = 0; i < 5; ++i) {
+            previa.AcProxima->trigger();
+            QCoreApplication::processEvents();
+        }
+        previa.AcUltima->trigger();
+        QCoreApplication::processEvents();
+        previa.salvaPdf(pdf, &erro);
+    } else {
+        q.fetchAll();
+        QVector<QStringList> etiquetas;
+        for (int r = 0; r < q.fetchedCount(); ++r)
+            etiquetas << linhasEtiqueta(c.layout, [&](const QString& f) { return q.value(r, f).toString(); });
+        quantas = etiquetas.size();
+        QPrintPreviewWidget previa(&printer);
+        QObject::connect(&previa, &QPrintPreviewWidget::paintRequested, &previa,
+                         [&](QPrinter* p) { Desenha(*p, c, etiquetas, false); });
+        previa.resize(1000, 800);
+        previa.show();
+        previa.updatePreview();
+        QCoreApplication::processEvents();
+        folhas = previa.pageCount();
+        previa.setCurrentPage(folhas);
+        QCoreApplication::processEvents();
+        reports::preview::Salva_PDF(
+            printer, [&](QPrinter* p) { Desenha(*p, c, etiquetas, false); }, pdf);
+    }
+    const qint64 parada = lacuna.stop();
+    const qint64 pico = procStatusKb("VmHWM") - ocioso;
+    std::printf("%lld %lld %lld %lld %lld %d %lld\n", ocioso, picoLeitura, paradaLeitura, pico, parada,
+                folhas, quantas);
+    return 0;
+}
+
+static void mede(const QString& banco, bool antigo) {
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--memoria"), banco, antigo ? QStringLiteral("antigo") : QStringLiteral("novo")});
+    filho.waitForFinished(-1);
+    const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
+    const char* quem = antigo ? "old labels of all listed" : "labels of all listed    ";
+    if (filho.exitCode() != 0 || v.size() < 7) {
+        std::printf("%s: not measured (%s)\n", quem, v.join(' ').constData());
+        return;
+    }
+    const double ocioso = v[0].toDouble(), picoLeitura = v[1].toDouble(), paradaLeitura = v[2].toDouble(),
+                 pico = v[3].toDouble(), parada = v[4].toDouble();
+    if (!antigo)
+        std::printf(
+            "walk rows only, memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB, %s rows); "
+            "longest stall %.0f ms\n",
+            picoLeitura / ocioso, picoLeitura / 1024, ocioso / 1024, v[6].constData(), paradaLeitura);
+    std::printf(
+        "%s memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB; budget 100 MiB, %s sheets)\n",
+        quem, pico / ocioso, pico / 1024, ocioso / 1024, v[5].constData());
+    std::printf("%s longest stall / walk's       %.2f  (%.0f ms against %.0f ms; budget 200 ms)\n", quem,
+                parada / qMax(1.0, paradaLeitura), parada, paradaLeitura);
+}
+
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--memoria") {
+        try {
+            return memoria(QString::fromLocal8Bit(argv[2]), argc > 3 && QByteArray(argv[3]) == "antigo");
+        } catch (const std::exception& e) {
+            std::printf("falhou: %s\n", e.what());
+            return 1;
+        }
+    }
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     QTemporaryDir dir;
     Configuracao c;
@@ -79,5 +235,11 @@ int main(int argc, char** argv) {
                        1000;
     std::printf("password: one stored hash %.0f ms = %.0f x one SHA-256 of the same text\n", hash,
                 hash / sha);
+    std::fflush(stdout);
+    // bench_labels [N] [base] [antigo]
+    if (argc > 2) {
+        mede(QString::fromLocal8Bit(argv[2]), false);
+        if (argc > 3 && QByteArray(argv[3]) == "antigo") mede(QString::fromLocal8Bit(argv[2]), true);
+    }
     return 0;
 }

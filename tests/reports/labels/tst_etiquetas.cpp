@@ -2,12 +2,15 @@
 // a real database; printed sheets checked with pdftotext -bbox.
 
 #include "contacts/fr_contatos.h"
+#include "data/db.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "data/modules/modules.h"
 #include "reports/labels/configurar_etiquetas.h"
 #include "reports/labels/etiquetas.h"
 #include "reports/labels/etiquetas_impressao.h"
+#include "reports/preview/preview.h"
+#include "reports/preview/registros.h"
 #include "shell/accessibility.h"
 #include "shell/principal.h"
 #include "shell/util.h"
@@ -16,20 +19,22 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
+using reports::preview::TFPreview;
 using station::Station;
 using namespace etiquetas;
 
@@ -289,12 +294,12 @@ private slots:
             digita(d->EdLinhas, "8");
             Station::onModal([&](QWidget* w) {
                 titulo = w->windowTitle();
-                if (auto* p = w->findChild<QPrintPreviewWidget*>()) {
+                if (auto* p = qobject_cast<TFPreview*>(w)) {
                     paginas = p->pageCount();
-                    ajustada = p->zoomMode() == QPrintPreviewWidget::FitInView;
+                    ajustada = p->ajustada();
+                    bandeja = p->printer()->paperSource();
                 }
                 maximizada = w->windowState() & Qt::WindowMaximized;
-                if (auto* pd = qobject_cast<QPrintPreviewDialog*>(w)) bandeja = pd->printer()->paperSource();
                 w->close();
             });
             d->BtVisualizar->click();
@@ -416,7 +421,7 @@ private slots:
         marca(marcadas);
         int paginas = -1;
         Station::onModal([&](QWidget* w) {
-            if (auto* p = w->findChild<QPrintPreviewWidget*>()) paginas = p->pageCount();
+            if (auto* p = qobject_cast<TFPreview*>(w)) paginas = p->pageCount();
             w->close();
         });
         const QVector<QStringList> lista = Etiquetas_Da_Lista(contatos, todos, Configuracao());
@@ -426,6 +431,212 @@ private slots:
         if (!todos && marcadas.isEmpty()) QCOMPARE(lista[0][0], QStringLiteral("D%1").arg(atual));
         QCOMPARE(contatos->Qy->currentRow(), atual); // back on the record that was current
         QVERIFY(st->messages.isEmpty());
+    }
+
+    // Ctrl+T marks the whole list, rows the grid never read included: the labels of the marked
+    // contacts are every contact's, walked from the list, which reads no more rows for it.
+    void allMarkedPrintsEveryContact() {
+        const int n = 250;
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, QStringLiteral("insert into contatos (nome, endereco) values (:nome, :endereco)"));
+            for (int i = 0; i < n; ++i) {
+                q.bind(QStringLiteral("nome"), QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')));
+                q.bind(QStringLiteral("endereco"), QStringLiteral("Rua %1").arg(i));
+                q.exec();
+            }
+            t.commit();
+        }
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        ListQuery* q = contatos->Grid->query();
+        const int lidas = q->fetchedCount();
+        QVERIFY2(lidas < n, qPrintable(QString::number(lidas)));
+        contatos->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(contatos->window()));
+        contatos->Grid->setFocus();
+        QTest::keyClick(contatos->Grid, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(contatos->Grid->wholeListMarked());
+        const QString pdf = dir.filePath("todos_marcados.pdf");
+        // The records go to a file of the temp folder while the preview is open, and only then
+        // (the system may keep it nameless: the files this process holds open are counted).
+        QDir temp(dir.filePath("temp"));
+        QVERIFY(temp.mkpath("."));
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.canonicalPath().toLocal8Bit());
+        const auto abertosNaPasta = [&] {
+            qsizetype n = 0;
+            for (const QFileInfo& fd :
+                 QDir(QStringLiteral("/proc/self/fd"))
+                     .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget().startsWith(temp.canonicalPath() + QLatin1Char('/'))) ++n;
+            return n;
+        };
+        int paginas = -1;
+        qsizetype arquivosAbertos = -1;
+        QString erro;
+        Station::onModal([&](QWidget* w) {
+            if (auto* p = qobject_cast<TFPreview*>(w)) {
+                arquivosAbertos = abertosNaPasta();
+                paginas = p->pageCount();
+                if (!p->salvaPdf(pdf, &erro) && erro.isEmpty()) erro = "not saved";
+            }
+            w->close();
+        });
+        contatos->findChild<QAction*>("MiEtiquetas_Selecionados")->trigger();
+        if (antes.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", antes);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(arquivosAbertos, 1);
+        QCOMPARE(abertosNaPasta(), 0);
+        QCOMPARE(temp.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(paginas, (n + 29) / 30);
+        QCOMPARE(q->fetchedCount(), lidas); // walked, not read into the list
+        QVERIFY(contatos->Grid->wholeListMarked());
+        // Every contact on the sheets, in list order, the last alone on the last sheet's places.
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        QStringList vistos;
+        static const QRegularExpression nome(QStringLiteral("\\bM(\\d{3})\\b"));
+        for (auto m = nome.globalMatch(texto); m.hasNext();)
+            vistos << m.next().captured(1);
+        QCOMPARE(vistos.size(), n);
+        QCOMPARE(vistos.first(), QString("000"));
+        QCOMPARE(vistos.last(), QStringLiteral("%1").arg(n - 1, 3, 10, QLatin1Char('0')));
+        QCOMPARE(int(texto.count(QLatin1Char('\f'))), (n + 29) / 30);
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // The preview goes through its pages from the keyboard, and its buttons have names a screen
+    // reader says.
+    void previewFromTheKeyboard_data() {
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::addColumn<QList<int>>("paginas"); // the page shown after each key
+        QTest::newRow("page down to the end and past it")
+            << QList<int>{Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageDown}
+            << QList<int>{2, 3, 4, 4};
+        QTest::newRow("end, page up, home, page up")
+            << QList<int>{Qt::Key_End, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_PageUp} << QList<int>{4, 3, 1, 1};
+    }
+    void previewFromTheKeyboard() {
+        QFETCH(QList<int>, teclas);
+        QFETCH(QList<int>, paginas);
+        for (int i = 0; i < 95; ++i)
+            st->addContact(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QList<int> vistas;
+        QStringList nomes;
+        int total = -1;
+        Station::onModal([&](QWidget* w) {
+            auto* p = qobject_cast<TFPreview*>(w);
+            if (p) {
+                QTest::qWaitForWindowActive(p);
+                total = p->pageCount();
+                for (int t : teclas) {
+                    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(t));
+                    vistas << p->currentPage();
+                }
+                for (QAction* a : p->Barra->actions())
+                    if (!a->isSeparator() && p->Barra->widgetForAction(a))
+                        nomes << p->Barra->widgetForAction(a)->accessibleName();
+            }
+            w->close();
+        });
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        QCOMPARE(total, 4);
+        QCOMPARE(vistas, paginas);
+        for (const char* nome : {"Primeira", "Anterior", "Próxima", "Última", "Imprimir", "Salvar PDF"})
+            QVERIFY2(nomes.contains(QString::fromUtf8(nome)), nome);
+        QVERIFY(!nomes.contains(QString()));
+    }
+
+    // The sheets drawn page by page from the record file are the sheets drawn from memory in one
+    // go, byte for byte but for the PDF's date.
+    void recordFileDrawsTheSameSheets_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("etiquetas");
+        QTest::addColumn<bool>("bordas");
+        QTest::newRow("layout 1, one label") << 1 << 1 << false;
+        QTest::newRow("layout 8, three sheets and a bit") << 8 << 95 << false;
+        QTest::newRow("sample sheet borders") << 3 << 48 << true;
+    }
+    void recordFileDrawsTheSameSheets() {
+        QFETCH(int, layout);
+        QFETCH(int, etiquetas);
+        QFETCH(bool, bordas);
+        Configuracao c;
+        c.layout = layout;
+        QVector<QStringList> lista;
+        reports::Registros registros;
+        QString erro;
+        QVERIFY2(registros.abre(&erro), qPrintable(erro));
+        for (int i = 0; i < etiquetas; ++i) {
+            const QStringList l{QStringLiteral("Nome %1 Ção").arg(i), QStringLiteral("Rua %1").arg(i), QString(),
+                                QStringLiteral("Recife PE"), QStringLiteral("50000-%1").arg(i)};
+            lista << l;
+            QVERIFY(registros.acrescenta(l));
+        }
+        QVERIFY2(registros.termina(&erro), qPrintable(erro));
+        QCOMPARE(registros.quantos(), qint64(etiquetas));
+        const QString velho = dir.filePath("memoria.pdf"), novo = dir.filePath("arquivo.pdf");
+        QVERIFY(Salva_Pdf(velho, c, lista, bordas));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(QStringLiteral("Etiquetas"));
+        Configura_Pagina(printer, c);
+        QStringList linhas;
+        Folhas folhas(c, bordas, registros.quantos(), [&](qint64 n) {
+            registros.le(n, linhas);
+            return linhas;
+        });
+        QVERIFY2(reports::preview::Salva_PDF(printer, folhas, novo, &erro), qPrintable(erro));
+        const auto semData = [](const QString& f) {
+            QFile a(f);
+            if (!a.open(QIODevice::ReadOnly)) return QByteArray();
+            QByteArray b = a.readAll();
+            static const QRegularExpression data(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+            return QString::fromLatin1(b).replace(data, QString()).toLatin1();
+        };
+        const QByteArray a = semData(velho), b = semData(novo);
+        QVERIFY(a.size() > 1000);
+        QVERIFY(a == b);
+    }
+
+    // A temp folder that takes no file: said in a message box, no preview, the program goes on.
+    void tempFolderRefused_data() {
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("missing folder") << QStringLiteral("nao/existe");
+        QTest::newRow("a file, not a folder") << QStringLiteral("etiquetas_arquivo");
+    }
+    void tempFolderRefused() {
+        QFETCH(QString, pasta);
+        {
+            QFile arquivo(dir.filePath("etiquetas_arquivo"));
+            QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        }
+        st->addContact("Ana");
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir.filePath(pasta).toLocal8Bit());
+        bool abriu = false;
+        Station::onModal(
+            [&](QWidget* w) {
+                abriu = qobject_cast<TFPreview*>(w) != nullptr;
+                w->close();
+            },
+            1500);
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        if (antes.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", antes);
+        QTest::qWait(1600);
+        QVERIFY(!abriu);
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages[0].kind, int(shell::Erro));
+        QVERIFY2(st->messages[0].text.contains(QStringLiteral("arquivo temporário")), qPrintable(st->messages[0].text));
     }
 
     // From the preview, "Salvar PDF" writes the sheets the preview shows.

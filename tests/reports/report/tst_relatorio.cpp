@@ -10,14 +10,15 @@
 #include "reports/report/linhas.h"
 #include "reports/report/listagem.h"
 #include "reports/report/qr_contatos.h"
+#include "shell/messages.h"
 #include "station.h"
 #include "transfer/import/pacote.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -318,6 +319,105 @@ private slots:
         QVERIFY(qAbs((xs["E-mail"] - xs["Nome"]) / (1080.0 / 154 * 72 / 96) - 43) < 0.1);
     }
 
+    // The preview shows as many pages as the printed PDF has, goes to each from the keyboard and
+    // draws the one on screen; the PDF saved from it is the list's whole.
+    void previewPaginaComoOPdf() {
+        cemContatos(200);
+        st->showPage(pagina);
+        ListQuery* q = pagina->Grid->query();
+        QVERIFY(q->fetchedCount() < 200);
+        const QString pdf = pasta->path() + QStringLiteral("/previa.pdf");
+        int paginasPrevia = -1, ultima = -1, primeira = -1;
+        bool larguraMaior = false, voltouInteira = false;
+        QString erro;
+        Station::onModal([&](QWidget* w) {
+            auto* d = qobject_cast<reports::preview::TFPreview*>(w);
+            if (!d) {
+                erro = QStringLiteral("another window: ") + w->objectName();
+                w->close();
+                return;
+            }
+            paginasPrevia = d->pageCount();
+            // A portrait page in a wide window: fitted to the width it is larger than fitted whole.
+            const double inteira = d->zoom();
+            d->AcAjustar_Largura->trigger();
+            larguraMaior = !d->ajustada() && d->zoom() > inteira;
+            d->AcAjustar->trigger();
+            voltouInteira = d->ajustada() && qFuzzyCompare(d->zoom(), inteira);
+            QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+            QTest::keyClick(foco, Qt::Key_End);
+            ultima = d->currentPage();
+            QTest::keyClick(foco, Qt::Key_Home);
+            primeira = d->currentPage();
+            if (!d->salvaPdf(pdf, &erro) && erro.isEmpty()) erro = QStringLiteral("not saved");
+            d->reject();
+        });
+        QTest::mouseClick(pagina->BtImprimir, Qt::LeftButton);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        const QList<QStringList> paginas = paginasPdf(pdf);
+        QVERIFY(paginas.size() > 1);
+        QCOMPARE(paginasPrevia, int(paginas.size()));
+        QVERIFY(larguraMaior);
+        QVERIFY(voltouInteira);
+        QCOMPARE(ultima, paginasPrevia);
+        QCOMPARE(primeira, 1);
+        QCOMPARE(paginas.last().last().simplified(), QStringLiteral("Contato 200 c200@exemplo.com.br"));
+        QVERIFY(st->messages.isEmpty());
+    }
+
+    // The database stops the walk after many rows: the report refuses with the engine's reason and
+    // holds no records, never a list cut short passed for the whole.
+    void erroDoBancoNaoImprimeMetade() {
+        cemContatos(300);
+        db::Transaction t(st->base().database());
+        int alvo = 0;
+        {
+            db::Query q(
+                t, QStringLiteral("select cod_contato from contatos order by cod_contato rows 250 to 250"));
+            q.open();
+            QVERIFY(q.next());
+            alvo = q.value(0).toInt();
+        }
+        ListQuery qy(t);
+        qy.setLines({QStringLiteral("select c.cod_contato, c.nome, 1000/(c.cod_contato - %1) as d").arg(alvo),
+                     QStringLiteral("from contatos c"), QStringLiteral("where c.cod_contato>0"), QString(),
+                     QStringLiteral("order by c.cod_contato")});
+        qy.open();
+        QVERIFY(!qy.allFetched());
+        TQrContatos r;
+        QString erro;
+        QVERIFY(!r.Prepara(&qy, savePath() + "colunas_imp.ini", &erro));
+        QVERIFY(!erro.isEmpty());
+        QCOMPARE(r.registros(), 0);
+        QVERIFY(qy.isOpen()); // the list itself is left as it was
+    }
+
+    // A temp folder that takes no file: "Imprimir" says so in a message box and opens nothing.
+    void imprimirSemPastaTemporaria() {
+        cemContatos(3);
+        st->showPage(pagina);
+        const QByteArray antes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", (pasta->path() + QStringLiteral("/nao/existe")).toLocal8Bit());
+        bool abriu = false;
+        Station::onModal(
+            [&](QWidget* w) {
+                abriu = qobject_cast<reports::preview::TFPreview*>(w) != nullptr;
+                w->close();
+            },
+            1500);
+        QTest::mouseClick(pagina->BtImprimir, Qt::LeftButton);
+        if (antes.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", antes);
+        QTest::qWait(1600);
+        QVERIFY(!abriu);
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages[0].kind, int(shell::Erro));
+        QVERIFY2(st->messages[0].text.contains(QStringLiteral("arquivo temporário")),
+                 qPrintable(st->messages[0].text));
+    }
+
     // "Imprimir": nothing with an empty list; otherwise the preview, maximised and fitted to the
     // page, over every row of the list, and the user's row where it was.
     void imprimir() {
@@ -344,15 +444,14 @@ private slots:
         bool maximizada = false, ajustada = false, salvarPdf = false;
         int registros = -1;
         Station::onModal([&](QWidget* w) {
-            auto* d = qobject_cast<QPrintPreviewDialog*>(w);
+            auto* d = qobject_cast<reports::preview::TFPreview*>(w);
             if (!d) {
                 erro = QStringLiteral("another window: ") + w->objectName();
                 w->close();
                 return;
             }
             maximizada = d->windowState().testFlag(Qt::WindowMaximized);
-            auto* vista = d->findChild<QPrintPreviewWidget*>();
-            ajustada = vista && vista->zoomMode() == QPrintPreviewWidget::FitInView;
+            ajustada = d->ajustada();
             salvarPdf = d->findChild<QAction*>(QStringLiteral("AcSalvar_PDF")) != nullptr &&
                         d->findChild<QAction*>(QStringLiteral("AcSalvar_Planilha")) != nullptr;
             registros = reports::QrContatos()->registros();
