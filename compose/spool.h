@@ -84,6 +84,8 @@ public:
     virtual bool exportText(const QString& path, int lineWidth, QString* error) = 0;
 };
 
+class ListaEnvio;
+
 struct Mensagem {
     QStringList destinatarios; // LsLista, one line per entry
     QString assunto;           // EdAssunto as typed
@@ -97,6 +99,11 @@ struct Mensagem {
     bool teste = false;
     // Recipient lines left out of the list, "<address>£<reason>" (see nao_enviados.h).
     QStringList naoEnviados;
+    // A long list: the recipients and their values come from `lista` instead of `destinatarios`
+    // and `valores`; with `linhasDaLista`, only its lines of those numbers, in that order. The
+    // files written are the same as from the lists of strings.
+    const ListaEnvio* lista = nullptr;
+    std::optional<QList<qsizetype>> linhasDaLista = std::nullopt;
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys
