@@ -11,6 +11,7 @@
 #include "transfer/export/exportar_grid.h"
 #include "transfer/transfer.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -255,6 +256,8 @@ private slots:
                                 {QStringLiteral("EMAIL"), QStringLiteral("E-mail")},
                                 {QStringLiteral("CIDADE"), QStringLiteral("Cidade")},
                                 {QStringLiteral("DATA_ANIVERSARIO"), QStringLiteral("Aniversário")}});
+        // The shortcut acts in the active window (a save dialog was the last one).
+        QApplication::setActiveWindow(w.get());
         page->Grid->setFocus();
         QTest::keyClick(page->Grid, Qt::Key_T, Qt::ControlModifier);
         QVERIFY(page->Grid->wholeListMarked());
@@ -315,10 +318,9 @@ private slots:
         // A list whose last rows the engine cannot give: a division by zero in the row before them.
         db::Transaction t(st->base().database());
         ListQuery qy(t);
-        qy.setLines({QStringLiteral("select c.cod_contato, c.nome, 1 / (c.cod_contato - :quebra) as d"),
+        qy.setLines({QStringLiteral("select c.cod_contato, c.nome, 1 / (c.cod_contato - %1) as d").arg(ultimo - 10),
                      QStringLiteral("from contatos c"), QStringLiteral("where c.cod_contato > 0"),
                      QStringLiteral("order by c.cod_contato")});
-        qy.bind(QStringLiteral("quebra"), ultimo - 10);
         QWidget janela;
         auto* grid = new DbGrid(&janela);
         grid->setQuery(&qy);
