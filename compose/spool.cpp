@@ -205,6 +205,7 @@ bool gravaListaLonga(const QString& path, const Mensagem& m, QString* error) {
         QByteArray comeco; // the file's first bytes, for the byte-order-mark check
         bool refaz = false;
         for (qsizetype i = 0; i < n && !refaz; ++i) {
+            if (m.aoAndar && i % 512 == 0) m.aoAndar();
             const QString linha = m.lista->at(linhaNaLista(m, i)) + QStringLiteral("\r\n");
             if (utf8) {
                 bloco += linha.toUtf8();
@@ -247,6 +248,7 @@ bool gravaCamposLongos(const QString& path, const Mensagem& m, QString* error) {
     const int chaves = int(m.campos.size());
     QByteArray celulas;
     for (qsizetype i = 0; ok && i < n; ++i) {
+        if (m.aoAndar && i % 512 == 0) m.aoAndar();
         const qsizetype k = linhaNaLista(m, i);
         const QByteArray d = m.lista->at(k).toUtf8();
         bloco += QByteArray::fromStdString(campos::escapa(std::string_view(d.constData(), size_t(d.size()))));

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "compose/spool_text.h"
@@ -104,6 +105,9 @@ struct Mensagem {
     // files written are the same as from the lists of strings.
     const ListaEnvio* lista = nullptr;
     std::optional<QList<qsizetype>> linhasDaLista = std::nullopt;
+    // Called every few hundred lines while a long list is written (the editor lets its window
+    // paint there: a million lines take seconds).
+    std::function<void()> aoAndar = {};
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys
