@@ -192,7 +192,11 @@ bool gravaArquivo(const QString& arquivo, Formato f, const TabelaGrid& tabela, Q
     }
     // Thrown out of here, the unfinished temporary file goes with `saida`.
     tabela.confereFim();
-    if (!saida.commit()) return falha(saida.errorString());
+    // The commit waits for the file to reach the disk, a second and more for a large file: on the
+    // engine's thread, with the window painting.
+    bool gravado = false;
+    listread::executaAParte([&saida, &gravado] { gravado = saida.commit(); });
+    if (!gravado) return falha(saida.errorString());
     return true;
 }
 
