@@ -183,6 +183,14 @@ qsizetype linhaNaLista(const Mensagem& m, qsizetype i) {
     return m.linhasDaLista ? m.linhasDaLista->at(i) : i;
 }
 
+// Commits a long list's file, through Mensagem::aParte when it has one.
+bool commitLongo(QSaveFile& f, const Mensagem& m) {
+    if (!m.aParte) return f.commit();
+    bool ok = false;
+    m.aParte([&f, &ok] { ok = f.commit(); });
+    return ok;
+}
+
 // The recipient list from a ListaEnvio, with the bytes encodeLines gives, written as it goes:
 // Windows-1252 first; a line that needs UTF-8, or a start that reads as a byte-order mark, and
 // the file is written again from its start as UTF-8 with its mark (never shorter, so nothing of
@@ -229,7 +237,7 @@ bool gravaListaLonga(const QString& path, const Mensagem& m, QString* error) {
         }
         break;
     }
-    if (f.write(bloco) != bloco.size() || !f.commit()) return falha();
+    if (f.write(bloco) != bloco.size() || !commitLongo(f, m)) return falha();
     return true;
 }
 
@@ -264,7 +272,7 @@ bool gravaCamposLongos(const QString& path, const Mensagem& m, QString* error) {
             bloco.clear();
         }
     }
-    ok = ok && f.write(bloco) == bloco.size() && f.commit();
+    ok = ok && f.write(bloco) == bloco.size() && commitLongo(f, m);
     if (!ok && error)
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), motivo.isEmpty() ? f.errorString() : motivo);
     return ok;

@@ -108,6 +108,9 @@ struct Mensagem {
     // Called every few hundred lines while a long list is written (the editor lets its window
     // paint there: a million lines take seconds).
     std::function<void()> aoAndar = {};
+    // Runs a long step of writing a long list (a file's sync to disk) and returns when it is done;
+    // the editor runs it away from its window. None: in place.
+    std::function<void(const std::function<void()>&)> aParte = {};
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys

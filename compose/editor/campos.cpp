@@ -5,6 +5,7 @@
 #include "compose/editor/enderecos.h"
 #include "compose/lista_envio.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
 #include "data/grid/list_stream.h"
 
 #include <QApplication>
@@ -325,6 +326,7 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
         // the separation against the opt-out list.
         m.lista = &editor.LsLista;
         m.aoAndar = pintaAoAndar();
+        m.aParte = listread::executaAParte;
     }
     out->documento = documentoComCampos(*editor.edtexto->document());
     return true;

@@ -14,6 +14,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
 #include "data/modules/descadastros.h"
 
 #include "support/proc_status.h"
@@ -146,6 +147,7 @@ int umModo(const QString& base, const QString& modo, QTextStream& out) {
             m.linhasDaLista = s.mantidas;
             m.naoEnviados = s.naoEnviados;
             m.aoAndar = compose::pintaAoAndar();
+            m.aParte = listread::executaAParte;
             destinatarios = s.mantidas.size();
         } else {
             // The editor's list as it was: every row read into the list, strings per recipient.
