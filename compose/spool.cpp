@@ -1,4 +1,6 @@
 #include "compose/spool.h"
+
+#include "compose/lista_envio.h"
 #include "compose/nao_enviados.h"
 
 #include "compose/campos_text.h"
@@ -172,6 +174,112 @@ bool Extrai_Executavel_envio_email(const QString& programFolder, QString* error)
     return true;
 }
 
+namespace {
+
+qsizetype linhasDe(const Mensagem& m) {
+    return m.linhasDaLista ? m.linhasDaLista->size() : m.lista->size();
+}
+qsizetype linhaNaLista(const Mensagem& m, qsizetype i) {
+    return m.linhasDaLista ? m.linhasDaLista->at(i) : i;
+}
+
+// Commits a long list's file, through Mensagem::aParte when it has one.
+bool commitLongo(QSaveFile& f, const Mensagem& m) {
+    if (!m.aParte) return f.commit();
+    bool ok = false;
+    m.aParte([&f, &ok] { ok = f.commit(); });
+    return ok;
+}
+
+// The recipient list from a ListaEnvio, with the bytes encodeLines gives, written as it goes:
+// Windows-1252 first; a line that needs UTF-8, or a start that reads as a byte-order mark, and
+// the file is written again from its start as UTF-8 with its mark (never shorter, so nothing of
+// the first attempt is left).
+bool gravaListaLonga(const QString& path, const Mensagem& m, QString* error) {
+    QSaveFile f(path);
+    auto falha = [&] {
+        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    };
+    if (!f.open(QIODevice::WriteOnly)) return falha();
+    const qsizetype n = linhasDe(m);
+    QByteArray bloco, bytes;
+    bool utf8 = false;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        if (utf8) {
+            if (!f.seek(0)) return falha();
+            bloco = QByteArray("\xEF\xBB\xBF");
+        }
+        QByteArray comeco; // the file's first bytes, for the byte-order-mark check
+        bool refaz = false;
+        for (qsizetype i = 0; i < n && !refaz; ++i) {
+            if (m.aoAndar && i % 512 == 0) m.aoAndar();
+            const QString linha = m.lista->at(linhaNaLista(m, i)) + QStringLiteral("\r\n");
+            if (utf8) {
+                bloco += linha.toUtf8();
+            } else if (!toWindows1252(linha, &bytes)) {
+                refaz = true;
+                break;
+            } else {
+                if (comeco.size() < 3) comeco += bytes.left(3 - comeco.size());
+                bloco += bytes;
+            }
+            if (bloco.size() >= 256 * 1024) {
+                if (f.write(bloco) != bloco.size()) return falha();
+                bloco.clear();
+            }
+        }
+        if (!utf8 && (refaz || comeco.startsWith("\xFF\xFE") || comeco.startsWith("\xFE\xFF") ||
+                      comeco.startsWith("\xEF\xBB\xBF"))) {
+            utf8 = true;
+            bloco.clear();
+            continue;
+        }
+        break;
+    }
+    if (f.write(bloco) != bloco.size() || !commitLongo(f, m)) return falha();
+    return true;
+}
+
+// The values file from a ListaEnvio, with the lines campos::linhasDoArquivo gives, written as
+// it goes.
+bool gravaCamposLongos(const QString& path, const Mensagem& m, QString* error) {
+    QSaveFile f(path);
+    QString motivo;
+    QByteArray bloco("\xEF\xBB\xBF");
+    bloco += campos::Cabecalho;
+    for (const QString& c : m.campos)
+        bloco.append('\t').append(QByteArray::fromStdString(campos::escapa(c.toStdString())));
+    bloco += "\r\n";
+    bool ok = f.open(QIODevice::WriteOnly);
+    const qsizetype n = linhasDe(m);
+    const int chaves = int(m.campos.size());
+    QByteArray celulas;
+    for (qsizetype i = 0; ok && i < n; ++i) {
+        if (m.aoAndar && i % 512 == 0) m.aoAndar();
+        const qsizetype k = linhaNaLista(m, i);
+        const QByteArray d = m.lista->at(k).toUtf8();
+        bloco += QByteArray::fromStdString(campos::escapa(std::string_view(d.constData(), size_t(d.size()))));
+        if (!m.lista->celulas(k, chaves, celulas)) {
+            motivo = m.lista->erro();
+            ok = false;
+            break;
+        }
+        bloco += celulas;
+        bloco += "\r\n";
+        if (bloco.size() >= 256 * 1024) {
+            ok = f.write(bloco) == bloco.size();
+            bloco.clear();
+        }
+    }
+    ok = ok && f.write(bloco) == bloco.size() && commitLongo(f, m);
+    if (!ok && error)
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), motivo.isEmpty() ? f.errorString() : motivo);
+    return ok;
+}
+
+} // namespace
+
 bool gravaCampos(const QString& spoolFolderPath, const Mensagem& m, QString* error) {
     const QString path = withSeparator(spoolFolderPath) +
                          QString::fromLatin1(m.teste ? campos::ArquivoTeste : campos::Arquivo);
@@ -179,6 +287,7 @@ bool gravaCampos(const QString& spoolFolderPath, const Mensagem& m, QString* err
         QFile::remove(path);
         return true;
     }
+    if (m.lista) return gravaCamposLongos(path, m, error);
     std::vector<std::string> chaves;
     for (const QString& c : m.campos)
         chaves.push_back(c.toStdString());
@@ -205,7 +314,8 @@ bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExp
     const QString spoolDir = withSeparator(spoolFolderPath);
     const QString msgDir = messageFolder(spoolDir);
     const QString lista = m.teste ? QString::fromLatin1(campos::ListaTeste) : ListaDeEnvio;
-    if (!writeLines(spoolDir + lista, m.destinatarios, error)) return false;
+    if (m.lista ? !gravaListaLonga(spoolDir + lista, m, error) : !writeLines(spoolDir + lista, m.destinatarios, error))
+        return false;
     if (!gravaCampos(spoolDir, m, error)) return false;
     // Written at every send, empty too, so that no earlier send's lines are shown again; a test
     // send leaves the real send's file alone.

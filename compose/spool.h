@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "compose/spool_text.h"
@@ -84,6 +85,8 @@ public:
     virtual bool exportText(const QString& path, int lineWidth, QString* error) = 0;
 };
 
+class ListaEnvio;
+
 struct Mensagem {
     QStringList destinatarios; // LsLista, one line per entry
     QString assunto;           // EdAssunto as typed
@@ -97,6 +100,17 @@ struct Mensagem {
     bool teste = false;
     // Recipient lines left out of the list, "<address>£<reason>" (see nao_enviados.h).
     QStringList naoEnviados;
+    // A long list: the recipients and their values come from `lista` instead of `destinatarios`
+    // and `valores`; with `linhasDaLista`, only its lines of those numbers, in that order. The
+    // files written are the same as from the lists of strings.
+    const ListaEnvio* lista = nullptr;
+    std::optional<QList<qsizetype>> linhasDaLista = std::nullopt;
+    // Called every few hundred lines while a long list is written (the editor lets its window
+    // paint there: a million lines take seconds).
+    std::function<void()> aoAndar = {};
+    // Runs a long step of writing a long list (a file's sync to disk) and returns when it is done;
+    // the editor runs it away from its window. None: in place.
+    std::function<void(const std::function<void()>&)> aParte = {};
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys

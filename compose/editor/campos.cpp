@@ -3,13 +3,17 @@
 #include "compose/campos_text.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
+#include "compose/lista_envio.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
+#include "data/grid/list_stream.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -108,7 +112,7 @@ QString textoMarca(const QString& rotulo, const QString& padrao) {
     return campo(QChar(0x00AB), rotulo, padrao, QChar(0x00BB));
 }
 
-QStringList valoresDaLinha(ListQuery& query, int row) {
+QStringList valoresDaLinha(const ListQuery& query, int row) {
     QStringList out;
     for (const CampoContato& c : camposContato()) {
         const QVariant v = query.value(row, c.coluna);
@@ -120,23 +124,26 @@ QStringList valoresDaLinha(ListQuery& query, int row) {
     return out;
 }
 
-Destinatarios destinatariosDasLinhas(ListQuery& query, const QList<int>& rows) {
-    Destinatarios d;
-    for (int r : rows) {
-        const QString endereco = query.value(r, QStringLiteral("EMAIL")).toString();
-        if (endereco.isEmpty()) continue;
-        d.linhas << endereco;
-        d.valores << valoresDaLinha(query, r);
-    }
-    return d;
+std::function<void()> pintaAoAndar() {
+    return [pintura = QElapsedTimer()]() mutable { ListStream::paint(pintura, 50); };
 }
 
-Destinatarios destinatariosListados(ListQuery& query) {
-    query.fetchAll(); // the grid reads lazily; "all listed" means every row
-    QList<int> rows;
-    for (int r = 0; r < query.fetchedCount(); ++r)
-        rows << r;
-    return destinatariosDasLinhas(query, rows);
+qint64 destinatariosDaGrade(DbGrid* grid, bool todos, spool::ListaEnvio& lista) {
+    const QString email = QStringLiteral("EMAIL");
+    QElapsedTimer pintura;
+    int campoEmail = -1;
+    const ListQuery* ultima = nullptr;
+    return listrows::forEach(grid, todos, [&](const ListQuery& q, int r) {
+        // The field's place is the same in every batch; looked up again only for another query.
+        if (&q != ultima) {
+            ultima = &q;
+            campoEmail = q.fieldIndex(email);
+        }
+        const QString endereco = campoEmail < 0 ? QString() : q.value(r, campoEmail).toString();
+        if (!endereco.isEmpty()) lista.append(endereco, valoresDaLinha(q, r));
+        ListStream::paint(pintura, 50);
+        return true;
+    });
 }
 
 void insereCampo(QTextEdit& editor, const CampoContato& c, const QString& padrao) {
@@ -291,13 +298,10 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
     for (int i = 0; i < editor.LsAnexos->count(); ++i)
         m.anexos << editor.LsAnexos->item(i)->text();
     m.campos = chavesCampos();
-    QStringList linhas;
-    QList<QStringList> valores;
-    for (qsizetype i = 0; i < editor.LsLista.size(); ++i) {
-        const QString& linha = editor.LsLista.at(i);
-        if (recipientLines({linha}).isEmpty()) continue;
-        linhas << linha;
-        valores << editor.LsValores.value(i);
+    if (!editor.LsLista.erro().isEmpty()) {
+        if (erro)
+            *erro = QStringLiteral("Os campos dos destinatários não puderam ser guardados: %1").arg(editor.LsLista.erro());
+        return false;
     }
     if (teste) {
         const QString eu = enderecoRemetente(editor.spoolPath());
@@ -310,17 +314,19 @@ bool preparaEnvio(TFEditor_Mail& editor, bool teste, Preparo* out, QString* erro
         }
         // The first recipient's values, whoever that is; the list itself stays as it is.
         QStringList primeiros;
-        for (qsizetype i = 0; i < linhas.size() && primeiros.isEmpty(); ++i)
-            if (!linhas.at(i).isEmpty()) primeiros = valores.at(i);
+        for (qsizetype i = 0; i < editor.LsLista.size() && primeiros.isEmpty(); ++i) {
+            const QString linha = editor.LsLista.at(i);
+            if (!linha.isEmpty() && !recipientLines({linha}).isEmpty()) primeiros = editor.LsLista.valores(i);
+        }
         m.destinatarios = {eu};
         m.valores = {primeiros};
         m.teste = true;
     } else {
         // Every line with its values: the lines that are not addresses are left out, and shown, by
         // the separation against the opt-out list.
-        m.destinatarios = editor.LsLista;
-        for (qsizetype i = 0; i < editor.LsLista.size(); ++i)
-            m.valores << editor.LsValores.value(i);
+        m.lista = &editor.LsLista;
+        m.aoAndar = pintaAoAndar();
+        m.aParte = listread::executaAParte;
     }
     out->documento = documentoComCampos(*editor.edtexto->document());
     return true;
@@ -442,20 +448,22 @@ TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(e
     col->addWidget(botoes);
 
     for (qsizetype i = 0; i < ed.LsLista.size(); ++i) {
-        if (ed.LsLista.at(i).isEmpty() || recipientLines({ed.LsLista.at(i)}).isEmpty()) continue;
-        CbDestinatario->addItem(ed.LsLista.at(i));
-        m_valores << ed.LsValores.value(i);
+        const QString linha = ed.LsLista.at(i);
+        if (linha.isEmpty() || recipientLines({linha}).isEmpty()) continue;
+        CbDestinatario->addItem(linha);
+        m_linhas << i;
     }
-    if (m_valores.isEmpty()) {
+    if (m_linhas.isEmpty()) {
         CbDestinatario->addItem(QStringLiteral("(nenhum destinatário: os campos ficam vazios)"));
-        m_valores << QStringList();
+        m_linhas << -1;
     }
     connect(CbDestinatario, &QComboBox::currentIndexChanged, this, &TFVisualizar_Email::mostra);
     mostra(0);
 }
 
 void TFVisualizar_Email::mostra(int indice) {
-    const QStringList valores = m_valores.value(indice);
+    // Read when shown: the editor's list keeps the values out of memory.
+    const QStringList valores = m_ed.LsLista.valores(m_linhas.value(indice, -1));
     LbAssunto->setText(QStringLiteral("Assunto: ") +
                        substituiTexto(MarcasLinha::de(m_ed.EdAssunto)->comCampos(), valores, true));
     // The document with each field replaced by the text the recipient gets in its place.

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <memory>
 
+class DbGrid;
 class ListQuery;
 class QComboBox;
 class QLabel;
@@ -37,17 +38,17 @@ QStringList chavesCampos();
 // The marker as shown: "«" + label + ("|" + fallback) + "»".
 QString textoMarca(const QString& rotulo, const QString& padrao);
 
-// Each recipient line with the contact's values (in the order of camposContato()).
-struct Destinatarios {
-    QStringList linhas;
-    QList<QStringList> valores;
-};
-// The values of one row of the contacts list.
-QStringList valoresDaLinha(ListQuery& query, int row);
-// The addresses of the given rows with their values; rows without an address are left out.
-Destinatarios destinatariosDasLinhas(ListQuery& query, const QList<int>& rows);
-// Every row of the list (all are read first).
-Destinatarios destinatariosListados(ListQuery& query);
+// The values of one row of the contacts list (in the order of camposContato()).
+QStringList valoresDaLinha(const ListQuery& query, int row);
+// Appends to `lista` the address of every row of the grid's list (`todos`) or of every marked row
+// (Ctrl+T's unread rows included), each with its values, in list order; rows without an address
+// are left out. Rows the grid has not read are walked from the list's statement a batch at a
+// time, with the windows painting now and then (the caller holds their input). Database errors
+// are thrown: a list cut short must not pass for the whole. Returns the rows visited.
+qint64 destinatariosDaGrade(DbGrid* grid, bool todos, spool::ListaEnvio& lista);
+// What a send gives spool::Mensagem::aoAndar: the windows paint every 50 ms (the caller holds
+// their input).
+std::function<void()> pintaAoAndar();
 
 // Inserts a marker at the cursor of the document.
 void insereCampo(QTextEdit& editor, const CampoContato& campo, const QString& padrao);
@@ -129,7 +130,7 @@ public:
 
 private:
     TFEditor_Mail& m_ed;
-    QList<QStringList> m_valores;
+    QList<qsizetype> m_linhas; // each item's line in the editor's list; -1: none
 };
 
 } // namespace compose

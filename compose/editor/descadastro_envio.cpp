@@ -1,22 +1,31 @@
 #include "compose/editor/descadastro_envio.h"
 
+#include "compose/lista_envio.h"
 #include "compose/nao_enviados.h"
+#include "data/grid/entrada_suspensa.h"
+#include "data/grid/list_stream.h"
 #include "compose/spool.h"
 #include "contacts/descadastros_acoes.h"
 #include "shell/messages.h"
 #include "shell/util.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <functional>
 
 namespace compose {
 
-Separacao separa(const QStringList& linhas, const QHash<QString, descadastro::Entrada>& descadastros) {
+namespace {
+
+// `guarda`: the lines kept are copied into the result too (short lists).
+Separacao separa(qsizetype n, const std::function<QString(qsizetype)>& linha,
+                 const QHash<QString, descadastro::Entrada>& descadastros, bool guarda) {
     Separacao s;
-    for (qsizetype i = 0; i < linhas.size(); ++i) {
-        const QString& l = linhas.at(i);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString l = linha(i);
         if (l.isEmpty()) {
-            s.destinatarios << l;
+            if (guarda) s.destinatarios << l;
             s.mantidas << i;
             continue;
         }
@@ -34,19 +43,45 @@ Separacao separa(const QStringList& linhas, const QHash<QString, descadastro::En
             ++s.descadastrados;
             continue;
         }
-        s.destinatarios << l;
+        if (guarda) s.destinatarios << l;
         s.mantidas << i;
     }
     return s;
 }
 
-Separacao separaPelaBase(const QStringList& linhas) {
+QHash<QString, descadastro::Entrada> descadastrosDaBase() {
     db::Database* db = descadastro::base();
-    return separa(linhas, db ? descadastro::todos(*db) : QHash<QString, descadastro::Entrada>());
+    return db ? descadastro::todos(*db) : QHash<QString, descadastro::Entrada>();
+}
+
+} // namespace
+
+Separacao separa(const QStringList& linhas, const QHash<QString, descadastro::Entrada>& descadastros) {
+    return separa(linhas.size(), [&linhas](qsizetype i) { return linhas.at(i); }, descadastros, true);
+}
+
+Separacao separaPelaBase(const QStringList& linhas) {
+    return separa(linhas, descadastrosDaBase());
+}
+
+Separacao separa(const spool::ListaEnvio& lista, const QHash<QString, descadastro::Entrada>& descadastros) {
+    // A million lines take a while: the window paints meanwhile (its input is held by the caller).
+    QElapsedTimer pintura;
+    return separa(
+        lista.size(),
+        [&lista, &pintura](qsizetype i) {
+            if (i % 512 == 0) ListStream::paint(pintura, 50);
+            return lista.at(i);
+        },
+        descadastros, false);
+}
+
+Separacao separaPelaBase(const spool::ListaEnvio& lista) {
+    return separa(lista, descadastrosDaBase());
 }
 
 QString resumo(const Separacao& s) {
-    QString t = QStringLiteral("%1 destinatário(s) serão enviados").arg(s.destinatarios.size());
+    QString t = QStringLiteral("%1 destinatário(s) serão enviados").arg(s.mantidas.size());
     if (s.naoEnviados.isEmpty()) return t + QLatin1Char('.');
     t += QStringLiteral("; %1 ficam de fora").arg(s.naoEnviados.size());
     QStringList partes;
@@ -64,9 +99,21 @@ QString resumoDaLista(const QStringList& linhas) {
     }
 }
 
+QString resumoDaLista(const spool::ListaEnvio& lista) {
+    try {
+        EntradaSuspensa suspensa;
+        return resumo(separaPelaBase(lista));
+    } catch (const db::Error&) {
+        return QStringLiteral("%1 destinatário(s) na lista de envio (a lista de descadastros não pôde ser lida).")
+            .arg(lista.size());
+    }
+}
+
 bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
     try {
-        *s = separaPelaBase(m->destinatarios);
+        // The window paints during a long separation, without input.
+        EntradaSuspensa suspensa;
+        *s = m->lista ? separaPelaBase(*m->lista) : separaPelaBase(m->destinatarios);
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true,
                           QStringLiteral("A lista de descadastros não pôde ser lida; nada foi enviado.\r%1")
@@ -74,8 +121,13 @@ bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
                           foco, shell::Erro);
         return false;
     }
-    m->destinatarios = s->destinatarios;
     m->naoEnviados = s->naoEnviados;
+    if (m->lista) {
+        // The lines stay in the list; the spool takes those kept, by their numbers.
+        m->linhasDaLista = s->mantidas;
+        return true;
+    }
+    m->destinatarios = s->destinatarios;
     // The values file has a row per list line: a line left out takes its row with it.
     if (!m->valores.isEmpty()) {
         QList<QStringList> valores;

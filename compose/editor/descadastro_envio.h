@@ -13,7 +13,7 @@ class QWidget;
 namespace compose {
 
 struct Separacao {
-    QStringList destinatarios; // what goes into "lista_de_envio.ini", in order
+    QStringList destinatarios; // what goes into "lista_de_envio.ini", in order (not for a ListaEnvio)
     QStringList naoEnviados;   // "<address>£<reason>", in order
     QList<qsizetype> mantidas; // for each recipient, its index among the lines separated
     int descadastrados = 0;
@@ -25,11 +25,16 @@ Separacao separa(const QStringList& linhas, const QHash<QString, descadastro::En
 // separa() against the opt-out list as the database holds it now; without a connection only the
 // lines that are not addresses are left out. Throws db::Error when the list cannot be read.
 Separacao separaPelaBase(const QStringList& linhas);
+// The same over a ListaEnvio: only the numbers of the lines kept, not the lines.
+Separacao separa(const spool::ListaEnvio& lista, const QHash<QString, descadastro::Entrada>& descadastros);
+Separacao separaPelaBase(const spool::ListaEnvio& lista);
 // The editor's status line before sending.
 QString resumo(const Separacao& s);
 // The editor's status line for its list now; without the opt-out list (unreadable) it says so.
 QString resumoDaLista(const QStringList& linhas);
-// Leaves out of `m`'s recipients, with their values, the lines that are not addresses and the
+QString resumoDaLista(const spool::ListaEnvio& lista);
+// Leaves out of `m`'s recipients (of its ListaEnvio, when it has one: by the numbers of the lines
+// kept), with their values, the lines that are not addresses and the
 // addresses on the opt-out list as the database holds it now, and names them in its lines not
 // sent; false (after saying why) when the opt-out list cannot be read: nothing is sent then.
 bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco);

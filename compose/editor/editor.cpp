@@ -7,7 +7,10 @@
 #include "contacts/descadastros_pagina.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
+#include "data/db.h"
+#include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_stream.h"
 #include "platform/platform.h"
 #include "shell/messages.h"
 #include "shell/util.h"
@@ -53,38 +56,69 @@ QString EnvioContatos::enderecoAtual() const {
     return m_page->Qy->value(m_page->Grid->currentRowNumber(), Email).toString();
 }
 
-QStringList EnvioContatos::enderecosListados() const {
-    ListQuery* q = m_page->Qy;
-    q->fetchAll(); // the grid reads lazily; "all listed" means every row
+namespace {
+
+// Whether rows are marked, Ctrl+T's unread ones without reading them.
+bool temMarcas(DbGrid* grid) {
+    return grid->wholeListMarked() || !grid->markedRows().isEmpty();
+}
+
+// The addresses of the grid's rows (`todos`) or of its marked ones, in list order.
+QStringList enderecosDaGrade(DbGrid* grid, bool todos) {
     QStringList out;
-    for (int r = 0; r < q->fetchedCount(); ++r)
-        out << q->value(r, Email).toString();
-    return nonEmpty(out);
+    listrows::forEach(grid, todos, [&out](const ListQuery& q, int r) {
+        out << q.value(r, Email).toString();
+        return true;
+    });
+    return out;
+}
+
+} // namespace
+
+QStringList EnvioContatos::enderecosListados() const {
+    return nonEmpty(enderecosDaGrade(m_page->Grid, true));
 }
 
 QStringList EnvioContatos::enderecosMarcados() const {
-    QStringList out;
-    for (int r : m_page->Grid->markedRows())
-        out << m_page->Qy->value(r, Email).toString();
-    return nonEmpty(out);
+    if (!temMarcas(m_page->Grid)) return {};
+    return nonEmpty(enderecosDaGrade(m_page->Grid, false));
+}
+
+bool EnvioContatos::carregaDestinatarios(TFEditor_Mail* ed, bool todos) {
+    ed->LsLista.clear();
+    QString erro;
+    {
+        // The windows paint while the list is walked, but take no input: a page pressed meanwhile
+        // would pull the list from under the walk.
+        EntradaSuspensa suspensa;
+        try {
+            if (!todos && !temMarcas(m_page->Grid)) // the current row, even without an address: the runner then says so
+                ed->LsLista.append(enderecoAtual(), valoresDaLinha(*m_page->Qy, m_page->Grid->currentRowNumber()));
+            else
+                destinatariosDaGrade(m_page->Grid, todos, ed->LsLista);
+        } catch (const db::Error& e) {
+            erro = e.text().trimmed().isEmpty() ? QStringLiteral("erro do banco de dados") : e.text().trimmed();
+        } catch (const std::exception& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    }
+    if (erro.isEmpty()) erro = ed->LsLista.erro();
+    if (erro.isEmpty()) return true;
+    // A list cut short must not pass for the whole.
+    ed->LsLista.clear();
+    FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
+                      shell::Erro);
+    return false;
 }
 
 void EnvioContatos::listavo_selecionadosClick() {
     if (!temContatos()) return;
     FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
-    ed->LsLista.clear();
-    ed->LsValores.clear();
-    if (m_page->Grid->markedRows().isEmpty()) {
-        ed->LsLista << enderecoAtual(); // even when it is empty: the runner then says so
-        ed->LsValores << valoresDaLinha(*m_page->Qy, m_page->Grid->currentRowNumber());
-    } else {
-        const Destinatarios d = destinatariosDasLinhas(*m_page->Qy, m_page->Grid->markedRows());
-        ed->LsLista << d.linhas;
-        ed->LsValores << d.valores;
+    if (carregaDestinatarios(ed, false)) {
+        ed->mostraDestinatarios();
+        ed->exec();
     }
-    ed->mostraDestinatarios();
-    ed->exec();
     FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
 }
 
@@ -94,11 +128,10 @@ void EnvioContatos::Listavo_todosClick() {
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
     FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
-    const Destinatarios d = destinatariosListados(*m_page->Qy);
-    ed->LsLista = d.linhas;
-    ed->LsValores = d.valores;
-    ed->mostraDestinatarios();
-    ed->exec();
+    if (carregaDestinatarios(ed, true)) {
+        ed->mostraDestinatarios();
+        ed->exec();
+    }
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
     FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
@@ -106,23 +139,35 @@ void EnvioContatos::Listavo_todosClick() {
 
 void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
     if (!temContatos()) return;
-    const QList<int> marcadas = selecionados ? m_page->Grid->markedRows() : QList<int>();
     const int linha = m_page->Grid->currentRowNumber();
+    QStringList enderecos;
+    QString erro;
+    const bool marcas = selecionados && temMarcas(m_page->Grid);
+    const auto junta = [&] {
+        try {
+            if (!selecionados)
+                enderecos = enderecosListados();
+            else if (marcas)
+                enderecos = enderecosMarcados();
+            else
+                enderecos << m_page->Qy->value(linha, Email).toString();
+        } catch (const db::Error& e) {
+            erro = e.text();
+        }
+    };
+    // The marks go when the grid is detached: the marked rows are taken before.
+    if (marcas) junta();
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
     FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
-    QStringList enderecos;
-    if (!selecionados) {
-        enderecos = enderecosListados();
-    } else if (!marcadas.isEmpty()) {
-        for (int r : marcadas)
-            enderecos << m_page->Qy->value(r, Email).toString();
-        enderecos = nonEmpty(enderecos);
-    } else {
-        enderecos << m_page->Qy->value(linha, Email).toString();
-    }
+    if (!marcas) junta();
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
     FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    if (!erro.isEmpty()) {
+        FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
+                          shell::Erro);
+        return;
+    }
     if (nonEmpty(enderecos).isEmpty()) enderecos = {m_page->Qy->value(linha, Email).toString()};
     const int r = platform::shellOpen(mailtoLink(nonEmpty(enderecos)));
     FUtil()->Avisa_Se(r <= 32, QStringLiteral("Erro ao criar e-mail."), nullptr, shell::Erro);

@@ -1,4 +1,5 @@
 #include "compose/editor/editor_mail.h"
+#include "data/grid/entrada_suspensa.h"
 
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
@@ -644,7 +645,13 @@ void TFEditor_Mail::envia(bool teste) {
     }
     const spool::Mensagem& m = preparo.mensagem;
     DocumentoEmail documento(*preparo.documento);
-    if (!spool::Salvar_Email(m_spool, m, documento, &erro)) {
+    bool gravado = false;
+    {
+        // A long list is written with the window painting (Mensagem::aoAndar), without input.
+        EntradaSuspensa suspensa;
+        gravado = spool::Salvar_Email(m_spool, m, documento, &erro);
+    }
+    if (!gravado) {
         FUtil()->Avisa_Se(true,
                           QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
                               .arg(QDir::toNativeSeparators(m_spool), erro),

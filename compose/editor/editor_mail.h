@@ -1,6 +1,8 @@
 #pragma once
 // The e-mail editor "Editor de E-mails": a rich-text document, its subject and attachments, and
 // the commands that hand it to the mail spool and start the runner.
+#include "compose/lista_envio.h"
+
 #include <QDialog>
 #include <QTextEdit>
 
@@ -57,10 +59,9 @@ public:
 
     QString spoolPath() const { return m_spool; }
 
-    // The recipient list (LsLista), one address per entry, filled by the contacts page.
-    QStringList LsLista;
-    // Each recipient's contact values, by the entries of LsLista (see campos.h); may be shorter.
-    QList<QStringList> LsValores;
+    // The recipient list (LsLista), one address per entry, each with its contact's values (see
+    // campos.h), filled by the contacts page.
+    spool::ListaEnvio LsLista;
 
     EdTexto* edtexto = nullptr;
     QLineEdit* EdAssunto = nullptr;

@@ -1,4 +1,5 @@
 // The mail spool: text format, folders, the cid: rewrite, Salvar_Email and the embedded programs.
+#include "compose/lista_envio.h"
 #include "compose/spool.h"
 #include "compose/spool_text.h"
 
@@ -6,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -191,6 +193,101 @@ private slots:
         QCOMPARE(err, "export failed");
         QCOMPARE(readAll(envio + "lista_de_envio.ini"), QByteArray("z@z.com\r\n"));
         QVERIFY(!QFile::exists(msg + "assunto.ini"));
+    }
+
+    // A long list kept compactly (spool::ListaEnvio, its values in a temporary file) writes the
+    // recipient list and the values file byte for byte as the lists of strings do, with the lines
+    // kept after the opt-outs taken by their numbers.
+    void listaLonga_data() {
+        QTest::addColumn<QStringList>("linhas");
+        QTest::addColumn<QList<QStringList>>("valores"); // may be shorter than the lines
+        QTest::addColumn<QStringList>("chaves");
+        QTest::addColumn<QList<qsizetype>>("mantidas"); // empty: every line
+        const QStringList chaves{"nome", "cidade", "data_aniversario"};
+        QStringList muitas;
+        QList<QStringList> muitosValores;
+        for (int i = 0; i < 20000; ++i) {
+            muitas << (i % 9 == 4 ? QString() : QStringLiteral("c%1@x.com").arg(i));
+            muitosValores << QStringList{QStringLiteral("Contato %1 ação").arg(i), i % 3 ? "São Paulo" : "",
+                                         i % 5 ? "01/02/1980" : ""};
+        }
+        QList<qsizetype> algumas;
+        for (qsizetype i = 0; i < muitas.size(); i += 3)
+            algumas << i;
+        QTest::newRow("empty") << QStringList{} << QList<QStringList>{} << chaves << QList<qsizetype>{};
+        QTest::newRow("windows-1252, every line") << muitas << muitosValores << chaves << QList<qsizetype>{};
+        QTest::newRow("some lines kept") << muitas << muitosValores << chaves << algumas;
+        QStringList utf8 = muitas;
+        utf8[19990] = QStringLiteral("Łukasz@x.com"); // no Windows-1252 byte, near the end
+        QTest::newRow("a line needs UTF-8") << utf8 << muitosValores << chaves << QList<qsizetype>{};
+        QTest::newRow("starts like a byte-order mark")
+            << QStringList{QStringLiteral("ï»¿a@x.com"), "b@x.com"} << QList<QStringList>{}
+            << chaves << QList<qsizetype>{};
+        QTest::newRow("values shorter, longer, missing, escaped")
+            << QStringList{"a@x.com", "b@x.com", "c@x.com", "d@x.com", "e@x.com"}
+            << QList<QStringList>{{"Ana"},
+                                  {"Bia", "Rio", "02/03/1990", "extra", "mais"},
+                                  {},
+                                  {"Tab\there\\ \\n", "linha\r\nquebrada", "\u00E9\u4E2D"}}
+            << chaves << QList<qsizetype>{4, 2, 1, 0};
+        QTest::newRow("no keys") << QStringList{"a@x.com"} << QList<QStringList>{{"Ana"}} << QStringList{}
+                                 << QList<qsizetype>{};
+    }
+    void listaLonga() {
+        QFETCH(QStringList, linhas);
+        QFETCH(QList<QStringList>, valores);
+        QFETCH(QStringList, chaves);
+        QFETCH(QList<qsizetype>, mantidas);
+        spool::ListaEnvio lista;
+        for (qsizetype i = 0; i < linhas.size(); ++i) {
+            if (i < valores.size())
+                lista.append(linhas[i], valores[i]);
+            else
+                lista.append(linhas[i]);
+        }
+        QCOMPARE(lista.size(), linhas.size());
+        QVERIFY(lista.erro().isEmpty());
+        for (qsizetype i : {qsizetype(0), linhas.size() / 2, linhas.size() - 1}) {
+            if (i < 0 || i >= linhas.size()) continue;
+            QCOMPARE(lista.at(i), linhas[i]);
+            QCOMPARE(lista.valores(i), valores.value(i));
+        }
+
+        spool::Mensagem strings, longa;
+        strings.campos = longa.campos = chaves;
+        if (mantidas.isEmpty()) {
+            strings.destinatarios = linhas;
+            for (qsizetype i = 0; i < linhas.size(); ++i)
+                strings.valores << valores.value(i);
+        } else {
+            for (qsizetype i : mantidas) {
+                strings.destinatarios << linhas[i];
+                strings.valores << valores.value(i);
+            }
+            longa.linhasDaLista = mantidas;
+        }
+        longa.lista = &lista;
+        QTemporaryDir a, b;
+        FixtureExporter ex;
+        QString err;
+        QVERIFY2(spool::Salvar_Email(a.path(), strings, ex, &err), qPrintable(err));
+        QVERIFY2(spool::Salvar_Email(b.path(), longa, ex, &err), qPrintable(err));
+        for (const char* f : {"lista_de_envio.ini", "campos_de_envio.ini"}) {
+            const QByteArray esperado = readAll(a.filePath(f)), escrito = readAll(b.filePath(f));
+            QVERIFY2(escrito == esperado, qPrintable(QStringLiteral("%1: %2 bytes, %3 expected; first difference at %4")
+                                                         .arg(f)
+                                                         .arg(escrito.size())
+                                                         .arg(esperado.size())
+                                                         .arg(std::mismatch(escrito.cbegin(), escrito.cend(),
+                                                                            esperado.cbegin(), esperado.cend())
+                                                                  .first -
+                                                              escrito.cbegin())));
+        }
+        QCOMPARE(QFile::exists(b.filePath("campos_de_envio.ini")), !chaves.isEmpty());
+        if (linhas.size() > 1000) {
+            const QByteArray l = readAll(b.filePath("lista_de_envio.ini"));
+            QCOMPARE(l.startsWith("\xEF\xBB\xBF"), linhas.contains(QStringLiteral("\u0141ukasz@x.com")));
+        }
     }
 
     // The programs carried inside the executable come out byte for byte.

@@ -2,7 +2,10 @@
 
 #include "data/db.h"
 #include "data/grid/db_grid.h"
+#include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
+#include "data/grid/list_read.h"
+#include "data/grid/list_stream.h"
 #include "shell/util.h"
 #include "transfer/export/texto_writers.h"
 #include "transfer/export/vcard_writer.h"
@@ -16,6 +19,7 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <filesystem>
+#include <limits>
 
 namespace exportacao {
 
@@ -40,7 +44,7 @@ bool gravaVCard(QIODevice& saida, const TabelaGrid& tabela, QString* erro) {
     ContatoVCard c;
     QByteArray bloco;
     for (int i = 0; i < tabela.linhas(); ++i) {
-        if (!leitor.le(q->value(i, campo).toInt(), c)) continue; // deleted meanwhile by another station
+        if (!leitor.le(tabela.valor(i, campo).toInt(), c)) continue; // deleted meanwhile by another station
         bloco += vcard(c);
         if (bloco.size() > 64 * 1024 || i + 1 == tabela.linhas()) {
             if (saida.write(bloco) != bloco.size()) return false;
@@ -59,16 +63,67 @@ TabelaGrid::TabelaGrid(DbGrid* grid) : m_q(grid->query()) {
         if (col < 0 || col >= grid->columnCountBound() || h->isSectionHidden(col)) continue;
         m_campos << grid->fieldIndexOfColumn(col);
     }
+    if (!m_q || !m_q->isOpen()) return;
+    // The end read first leaves unread rows in the middle: those come from the statement too.
+    m_lidas = m_q->allFetched() && !m_q->endReadFirst();
+    if (m_lidas) {
+        m_linhas = m_q->fetchedCount();
+        return;
+    }
+    m_linhas = m_q->knownCount();
+    if (m_linhas >= 0) return;
+    // Counted on the engine's thread: a count of a million rows would hold the window. Not through
+    // the list's own count, whose signal would reach the grid from that thread.
+    qint64 n = 0;
+    const ListQuery& q = *m_q;
+    listread::executaAParte([&q, &n] {
+        db::Query c(q.transaction(), q.countStatement());
+        c.prepare();
+        for (auto it = q.bindings().cbegin(); it != q.bindings().cend(); ++it)
+            if (c.hasParam(it.key())) c.bind(it.key(), it.value());
+        c.open();
+        if (!c.next()) throw db::Error(QStringLiteral("A contagem da lista não retornou valor."));
+        n = c.value(0).toLongLong();
+        c.close();
+    });
+    if (n > std::numeric_limits<int>::max()) throw db::Error(QStringLiteral("A lista é longa demais para exportar."));
+    m_linhas = int(n);
 }
 
-int TabelaGrid::linhas() const {
-    return m_q ? m_q->fetchedCount() : 0;
+TabelaGrid::~TabelaGrid() = default;
+
+std::pair<const ListQuery*, int> TabelaGrid::fonte(int i) const {
+    if (m_lidas) return {m_q, i};
+    if (!m_stream || i < m_stream->offset()) m_stream = std::make_unique<ListStream>(*m_q);
+    while (i >= m_stream->offset() + m_stream->rows())
+        if (!m_stream->next())
+            throw db::Error(QStringLiteral("A lista terminou antes do esperado (%1 de %2 registros): outra estação "
+                                           "alterou os contatos durante a exportação.")
+                                .arg(m_stream->offset())
+                                .arg(m_linhas));
+    // Writing a batch's rows takes time of its own (a vCard reads each contact).
+    ListStream::paint(m_pintura, 50);
+    return {&m_stream->batch(), int(i - m_stream->offset())};
 }
 
 void TabelaGrid::linha(int i, QStringList& celulas) const {
+    const auto [q, r] = fonte(i);
     celulas.resize(m_campos.size());
     for (int c = 0; c < m_campos.size(); ++c)
-        celulas[c] = m_campos[c] < 0 ? QString() : textoCelula(m_q->value(i, m_campos[c]));
+        celulas[c] = m_campos[c] < 0 ? QString() : textoCelula(q->value(r, m_campos[c]));
+}
+
+QVariant TabelaGrid::valor(int i, int campo) const {
+    const auto [q, r] = fonte(i);
+    return q->value(r, campo);
+}
+
+void TabelaGrid::confereFim() const {
+    if (m_lidas || m_linhas == 0) return;
+    if (!m_stream || m_stream->offset() + m_stream->rows() < m_linhas) fonte(m_linhas - 1);
+    if (m_stream->offset() + m_stream->rows() > m_linhas || m_stream->next())
+        throw db::Error(QStringLiteral("A lista ganhou registros durante a exportação: outra estação incluiu "
+                                       "contatos."));
 }
 
 bool gravaArquivo(const QString& arquivo, Formato f, const TabelaGrid& tabela, QString* erro) {
@@ -87,7 +142,15 @@ bool gravaArquivo(const QString& arquivo, Formato f, const TabelaGrid& tabela, Q
             temporario = reserva.fileName();
         }
         QString motivo;
-        if (!escreveXlsx(temporario, tabela, NomePlanilha, &motivo)) {
+        bool escrito = false;
+        try {
+            escrito = escreveXlsx(temporario, tabela, NomePlanilha, &motivo);
+            if (escrito) tabela.confereFim();
+        } catch (...) {
+            QFile::remove(temporario);
+            throw;
+        }
+        if (!escrito) {
             QFile::remove(temporario);
             return falha(motivo);
         }
@@ -127,8 +190,39 @@ bool gravaArquivo(const QString& arquivo, Formato f, const TabelaGrid& tabela, Q
         saida.cancelWriting();
         return falha(e);
     }
-    if (!saida.commit()) return falha(saida.errorString());
+    // Thrown out of here, the unfinished temporary file goes with `saida`.
+    tabela.confereFim();
+    // The commit waits for the file to reach the disk, a second and more for a large file: on the
+    // engine's thread, with the window painting.
+    bool gravado = false;
+    listread::executaAParte([&saida, &gravado] { gravado = saida.commit(); });
+    if (!gravado) return falha(saida.errorString());
     return true;
+}
+
+bool exportaGrid(DbGrid* grid, const QString& arquivo, Formato f, QString* erro) {
+    if (!grid || !grid->query()) return false;
+    bool ok = false;
+    QString motivo;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    {
+        // The windows paint while the rows are walked, but a page pressed meanwhile would pull the
+        // list from under the export.
+        EntradaSuspensa suspensa;
+        try {
+            const TabelaGrid tabela(grid);
+            ok = gravaArquivo(arquivo, f, tabela, &motivo);
+        } catch (const db::Error& e) {
+            motivo = e.text().trimmed().isEmpty() ? QStringLiteral("erro do banco de dados") : e.text().trimmed();
+        } catch (const std::exception& e) {
+            motivo = QString::fromUtf8(e.what());
+        } catch (...) {
+            motivo = QStringLiteral("erro desconhecido");
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    if (!ok && erro) *erro = motivo;
+    return ok;
 }
 
 bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
@@ -151,19 +245,7 @@ bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
         return false;
 
     QString erro;
-    bool ok = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        // The grid reads rows as it shows them; the export wants them all, and the user's place.
-        const int atual = q->currentRow();
-        q->fetchAll();
-        if (q->currentRow() != atual && atual >= 0) grid->goToRow(atual);
-        const TabelaGrid tabela(grid);
-        ok = gravaArquivo(arquivo, formato.formato, tabela, &erro);
-    } catch (const std::exception& e) {
-        erro = QString::fromUtf8(e.what());
-    }
-    QApplication::restoreOverrideCursor();
+    const bool ok = exportaGrid(grid, arquivo, formato.formato, &erro);
     if (!ok) {
         FUtil()->Avisa_Se(
             true, QStringLiteral("Não foi possível exportar para o arquivo \"%1\".\r%2").arg(arquivo, erro),

@@ -1,5 +1,7 @@
 #include "transfer/export/xlsx_writer.h"
 
+#include "data/grid/list_read.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -80,19 +82,28 @@ bool escreveXlsx(const QString& caminho, const Tabela& tabela, const QString& no
 
     QString motivo;
     QStringList celulas;
-    for (int r = 0; r < linhas && motivo.isEmpty(); ++r) {
-        tabela.linha(r, celulas);
-        for (int c = 0; c < colunas && c < celulas.size(); ++c) {
-            if (celulas[c].isEmpty()) continue;
-            const QByteArray v = celulas[c].toUtf8();
-            const lxw_error e = x.texto(ws, lxw_row_t(r), lxw_col_t(c), v.constData(), texto);
-            if (e != LXW_NO_ERROR) {
-                motivo = QStringLiteral("Linha %1: %2").arg(r + 1).arg(QString::fromUtf8(x.erro(e)));
-                break;
+    try {
+        for (int r = 0; r < linhas && motivo.isEmpty(); ++r) {
+            tabela.linha(r, celulas);
+            for (int c = 0; c < colunas && c < celulas.size(); ++c) {
+                if (celulas[c].isEmpty()) continue;
+                const QByteArray v = celulas[c].toUtf8();
+                const lxw_error e = x.texto(ws, lxw_row_t(r), lxw_col_t(c), v.constData(), texto);
+                if (e != LXW_NO_ERROR) {
+                    motivo = QStringLiteral("Linha %1: %2").arg(r + 1).arg(QString::fromUtf8(x.erro(e)));
+                    break;
+                }
             }
         }
+    } catch (...) {
+        // A table that failed while giving its rows: the workbook's memory and its temporary rows
+        // go; the caller removes the unfinished file.
+        x.fecha(wb);
+        throw;
     }
-    const lxw_error fim = x.fecha(wb); // also frees the workbook
+    // Zipping a million rows takes seconds: on the engine's thread, with the window painting.
+    lxw_error fim = LXW_NO_ERROR;
+    listread::executaAParte([&x, wb, &fim] { fim = x.fecha(wb); }); // also frees the workbook
     if (!motivo.isEmpty()) return falha(motivo);
     if (fim != LXW_NO_ERROR) return falha(QString::fromUtf8(x.erro(fim)));
     return true;

@@ -13,7 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTextStream>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -62,6 +64,17 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     const qint64 antes = picoKb();
+    // The window's longest stall: the longest wait between two turns of its event loop (a timer
+    // due every 5 ms is served at each turn that paints).
+    QElapsedTimer ultimoTurno;
+    qint64 maiorParada = 0;
+    QTimer turnos;
+    turnos.setInterval(5);
+    QObject::connect(&turnos, &QTimer::timeout, [&] {
+        maiorParada = std::max(maiorParada, ultimoTurno.restart());
+    });
+    turnos.start();
+    ultimoTurno.start();
     QElapsedTimer timer;
     timer.start();
     QString erro;
@@ -90,18 +103,22 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
         QFile f(arquivo);
         f.open(QIODevice::WriteOnly);
     } else {
-        qy.fetchAll();
-        const exportacao::TabelaGrid tabela(grid);
-        const exportacao::Formato f = modo == "csv"   ? exportacao::Formato::CsvPontoVirgula
-                                      : modo == "xls" ? exportacao::Formato::Xls
-                                                      : exportacao::Formato::Xlsx;
-        if (!exportacao::gravaArquivo(arquivo, f, tabela, &erro)) {
+        // The export as the save dialog runs it: every row of the grid's list.
+        const QHash<QString, exportacao::Formato> formatos = {{"csv", exportacao::Formato::CsvPontoVirgula},
+                                                             {"xls", exportacao::Formato::Xls},
+                                                             {"xlsx", exportacao::Formato::Xlsx},
+                                                             {"html", exportacao::Formato::Html},
+                                                             {"doc", exportacao::Formato::Doc},
+                                                             {"vcf", exportacao::Formato::VCard}};
+        if (!exportacao::exportaGrid(grid, arquivo, formatos.value(modo), &erro)) {
             out << "erro: " << erro << "\n";
             return 1;
         }
     }
     const qint64 ms = timer.elapsed();
-    out << ms << ' ' << antes << ' ' << picoKb() << ' ' << QFileInfo(arquivo).size() << "\n";
+    maiorParada = std::max(maiorParada, ultimoTurno.elapsed());
+    out << ms << ' ' << antes << ' ' << picoKb() << ' ' << QFileInfo(arquivo).size() << ' ' << maiorParada
+        << "\n";
     return 0;
 }
 
@@ -119,23 +136,37 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const QString bin = qEnvironmentVariable("LISTAVO_BIN");
     if (args.isEmpty() || bin.isEmpty()) {
-        out << "uso: LISTAVO_BIN=<build>/bin bench_export <base com contatos> [repetições]\n";
+        out << "uso: LISTAVO_BIN=<build>/bin bench_export <base com contatos> [repetições] [formatos, ex.: "
+               "csv,xlsx,html,doc,vcf]\n";
         return 2;
     }
     db::useEmbeddedConfig(bin);
     if (args.size() == 4 && args[1] == "--modo") return umModo(args[0], args[2], args[3].toInt(), out);
 
     const int reps = args.value(1, "3").toInt();
+    // The formats of the whole list (vCard reads every contact whole: slow on a million).
+    const QStringList pedidos = args.value(2, "csv,xlsx,html,doc,vcf").split(',', Qt::SkipEmptyParts);
+    qint64 contatos = 0;
+    {
+        db::Database database;
+        database.databaseName = args[0];
+        database.login = db::loadLogin(bin);
+        database.connect();
+        db::Transaction t(database);
+        db::Query q(t, "select count(*) from contatos where cod_contato>0");
+        q.open();
+        if (q.next()) contatos = q.value(0).toLongLong();
+    }
     struct Caso {
         QString nome, modo;
         int linhas;
     };
     // A .xls holds at most 65,535 rows, so its case and its own baseline stop there.
-    const QVector<QPair<QString, int>> grupos = {{"100,000 contacts", 0}, {"65,535 contacts", 65535}};
+    const QVector<QPair<QString, int>> grupos = {{QLocale(QLocale::English).toString(contatos) + " contacts", 0},
+                                                 {"65,535 contacts", 65535}};
     for (const auto& [grupo, rows] : grupos) {
-        const QStringList modos =
-            rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch", "csv", "xlsx"};
-        QHash<QString, QVector<double>> tempo, memoria;
+        const QStringList modos = rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch"} + pedidos;
+        QHash<QString, QVector<double>> tempo, memoria, parada;
         QHash<QString, qint64> bytes;
         for (int r = 0; r < reps; ++r)
             for (const QString& m : modos) { // interleaved, so that drift hits every mode alike
@@ -144,13 +175,14 @@ int main(int argc, char** argv) {
                         {args[0], "--modo", m, QString::number(rows)});
                 p.waitForFinished(-1);
                 const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
-                if (v.size() != 4) {
+                if (v.size() != 5) {
                     out << m << ": " << v.join(' ') << p.readAllStandardError() << "\n";
                     return 1;
                 }
                 tempo[m] << v[0].toDouble();
                 memoria[m] << (v[2].toDouble() - v[1].toDouble()) / 1024.0;
                 bytes[m] = v[3].toLongLong();
+                parada[m] << v[4].toDouble();
             }
         out << grupo << " (median of " << reps << "):\n";
         const double base = mediana(tempo["bare"]);
@@ -159,6 +191,14 @@ int main(int argc, char** argv) {
                 << " ms  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << "  peak +"
                 << QString::number(mediana(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
                 << " KiB\n";
+        // Ratio first: the time against the bare loop, then the peak over the idle program (a
+        // grid showing the list's first rows) and the window's longest stall.
+        for (const QString& m : modos)
+            out << "  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << " " << m << " vs bare: "
+                << QString::number(mediana(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
+                << " ms; peak over idle +" << QString::number(mediana(memoria[m]), 'f', 1)
+                << " MiB; longest stall " << QString::number(mediana(parada[m]), 'f', 0) << " ms\n";
+        out.flush();
     }
     return 0;
 }

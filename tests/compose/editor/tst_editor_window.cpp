@@ -3,6 +3,7 @@
 // composed message to a real SMTP server.
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
+#include "compose/editor/descadastro_envio.h"
 #include "compose/editor/dialogos.h"
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
@@ -436,6 +437,102 @@ private slots:
         QVERIFY(!contatos->EdTexto->isVisible());
     }
 
+    // Ctrl+T on a list longer than the grid has read (and than a batch of the walk), or "todos":
+    // every row with an address is a recipient with its values, the opt-outs are left out at the
+    // send, and the spool's files are those of the list read whole, a string list per recipient.
+    void unreadRowsAsRecipients_data() {
+        QTest::addColumn<QString>("comando");
+        QTest::newRow("ctrl-t selected") << "listavo_selecionados";
+        QTest::newRow("all listed") << "Listavo_todos";
+    }
+    void unreadRowsAsRecipients() {
+        QFETCH(QString, comando);
+        const int n = 3000;
+        int comEndereco = 0;
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, "insert into contatos (nome, email, cidade, data_aniversario, forma_tratamento) "
+                           "values (:nome, :email, :cidade, :aniversario, :trat)");
+            for (int i = 0; i < n; ++i) {
+                q.bind("nome", QString("Contato %1 Jo\u00E3o\tTab").arg(i, 5, 10, QChar('0')));
+                // Some without an address, some that are no address.
+                const QString email = i % 10 == 3 ? QString("") : i % 97 == 5 ? QString("config")
+                                                                               : QString("c%1@x.com").arg(i);
+                q.bind("email", email);
+                q.bind("cidade", i % 3 ? QString("S\u00E3o Paulo") : QString(""));
+                q.bind("aniversario", i % 4 ? QVariant(QDate(1960 + i % 40, 1 + i % 12, 1 + i % 28)) : QVariant());
+                q.bind("trat", i % 2 ? QString("Sr.") : QString(""));
+                q.exec();
+                if (!email.isEmpty()) ++comEndereco;
+            }
+            t.commit();
+        }
+        for (int i : {7, 1234, 2999}) {
+            descadastro::remove(st->dm().Db, QString("c%1@x.com").arg(i)); // from the row before
+            QVERIFY(descadastro::adiciona(st->dm().Db, QString("C%1@X.com").arg(i), descadastro::MotivoPedido, "t"));
+        }
+        lista();
+        if (comando == "listavo_selecionados") {
+            // The shortcut acts in the active window (an editor was the last one).
+            QApplication::setActiveWindow(contatos->window());
+            contatos->Grid->setFocus();
+            QTest::keyClick(contatos->Grid, Qt::Key_T, Qt::ControlModifier);
+            QVERIFY(contatos->Grid->wholeListMarked());
+        }
+        const int lidas = contatos->Qy->fetchedCount();
+        QVERIFY2(lidas < n, qPrintable(QString::number(lidas)));
+
+        class Documento : public spool::DocumentExporter {
+        public:
+            bool exportHtml(const QString& path, const QString&, const QString&, QString* e) override {
+                return spool::writeLines(path, {"<p>x</p>"}, e);
+            }
+            bool exportText(const QString& path, int, QString* e) override { return spool::writeLines(path, {"x"}, e); }
+        } documento;
+        QTemporaryDir andando, inteira;
+        qsizetype recebidos = -1;
+        const QString falha = viaListavo(qPrintable(comando), [&](compose::TFEditor_Mail* ed) -> QString {
+            recebidos = ed->LsLista.size();
+            // What the send button writes.
+            compose::Preparo preparo;
+            QString erro;
+            if (!compose::preparaEnvio(*ed, false, &preparo, &erro)) return "prepara: " + erro;
+            compose::Separacao separacao;
+            if (!compose::deixaDeFora(&preparo.mensagem, &separacao, ed)) return "descadastros";
+            if (separacao.descadastrados != 3) return QString("descadastrados: %1").arg(separacao.descadastrados);
+            if (!spool::Salvar_Email(andando.path(), preparo.mensagem, documento, &erro)) return "grava: " + erro;
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(recebidos, qsizetype(comEndereco));
+        // The grid's own rows are as they were: the walk did not read them into the list.
+        QCOMPARE(contatos->Qy->fetchedCount(), lidas);
+
+        contatos->Qy->fetchAll();
+        QCOMPARE(contatos->Qy->fetchedCount(), n);
+        spool::Mensagem m;
+        m.campos = compose::chavesCampos();
+        for (int r = 0; r < contatos->Qy->fetchedCount(); ++r) {
+            const QString e = contatos->Qy->value(r, "EMAIL").toString();
+            if (e.isEmpty()) continue;
+            m.destinatarios << e;
+            m.valores << compose::valoresDaLinha(*contatos->Qy, r);
+        }
+        compose::Separacao s;
+        QVERIFY(compose::deixaDeFora(&m, &s, nullptr));
+        QString erro;
+        QVERIFY2(spool::Salvar_Email(inteira.path(), m, documento, &erro), qPrintable(erro));
+        for (const QString& f : {spool::ListaDeEnvio, QString("campos_de_envio.ini"), spool::NaoEnviados}) {
+            QFile a(andando.filePath(f)), b(inteira.filePath(f));
+            QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(f));
+            const QByteArray x = a.readAll(), y = b.readAll();
+            QVERIFY2(x == y, qPrintable(QString("%1: %2 x %3 bytes").arg(f).arg(x.size()).arg(y.size())));
+            QVERIFY2(f == spool::NaoEnviados ? x.contains("c1234@x.com") : x.size() > comEndereco * 8, qPrintable(f));
+        }
+        for (int i : {7, 1234, 2999})
+            QVERIFY(descadastro::remove(st->dm().Db, QString("c%1@x.com").arg(i)));
+    }
+
     void defaultMailClient_data() {
         QTest::addColumn<QString>("comando");
         QTest::addColumn<QList<int>>("marcadas");
@@ -771,7 +868,7 @@ private slots:
     void sendGuard() {
         compose::TFEditor_Mail* ed = Editor_Mail();
         ed->show();
-        ed->LsLista = {};
+        ed->LsLista.clear();
         QFile::remove(spool() + spool::ListaDeEnvio);
         {
             platform::WindowEndpoint janela("TFLog_Email", "Log");

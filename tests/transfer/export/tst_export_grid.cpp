@@ -8,11 +8,14 @@
 #include "shell/principal.h"
 #include "station.h"
 #include "transfer/export/export_format.h"
+#include "transfer/export/exportar_grid.h"
 #include "transfer/transfer.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -26,9 +29,10 @@ class TstExportGrid : public QObject {
     TFrContatos* page = nullptr;
     QTemporaryDir dados, saida;
 
-    // Presses "Exportar Contatos" and answers the save dialog with a filter index and a name;
-    // returns the dialog's title and filters ("" when no dialog came).
-    QString exporta(int indice, const QString& nome, QStringList* filtros = nullptr, int esperaMs = 60000) {
+    // Presses "Exportar Contatos" (or runs `comando`) and answers the save dialog with a filter
+    // index and a name; returns the dialog's title and filters ("" when no dialog came).
+    QString exporta(int indice, const QString& nome, QStringList* filtros = nullptr, int esperaMs = 60000,
+                    const std::function<void()>& comando = {}) {
         QString titulo;
         Station::onModal(
             [&](QWidget* m) {
@@ -53,7 +57,10 @@ class TstExportGrid : public QObject {
                 }
             },
             esperaMs);
-        w->BtExportar->click();
+        if (comando)
+            comando();
+        else
+            w->BtExportar->click();
         return titulo;
     }
     QStringList textos() const {
@@ -73,6 +80,46 @@ class TstExportGrid : public QObject {
         q.bind(QStringLiteral("c"), codigo);
         q.exec();
         t.commit();
+    }
+    // `n` contacts in one transaction, in name order by their number: names with the delimiters,
+    // quotes and letters outside ASCII, some without e-mail, some with a birthday and a telephone.
+    void muitosContatos(int n) {
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade, data_aniversario) "
+                                      "values (:nome, :email, :cidade, :aniversario) returning cod_contato"));
+        db::Query tel(t, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, principal, ddd_ddi, cod_tipo) "
+                                        "values (:c, :t, 'P', '11', (select min(cod_tipo) from tipos_telefones "
+                                        "where cod_tipo > 0))"));
+        for (int i = 0; i < n; ++i) {
+            q.bind(QStringLiteral("nome"), QStringLiteral("Contato %1 %2").arg(i, 5, 10, QChar('0')).arg(QStringList{
+                                               "Ana; Maria", "Bruno \"Bê\"", "Çécile, Ltda", "João\r\nSilva"}[i % 4]));
+            q.bind(QStringLiteral("email"), i % 5 ? QStringLiteral("c%1@x.com").arg(i) : QString(""));
+            q.bind(QStringLiteral("cidade"), i % 3 ? QStringLiteral("São Paulo") : QString(""));
+            q.bind(QStringLiteral("aniversario"), i % 7 ? QVariant(QDate(1950 + i % 50, 1 + i % 12, 1 + i % 28))
+                                                        : QVariant());
+            q.exec();
+            if (i % 11 == 0) {
+                tel.bind(QStringLiteral("c"), q.asInt(QStringLiteral("COD_CONTATO")));
+                tel.bind(QStringLiteral("t"), QStringLiteral("9%1").arg(i, 8, 10, QChar('0')));
+                tel.exec();
+            }
+        }
+        t.commit();
+    }
+    // The contents of a zip file, entry by entry, but for the entries that carry the time of
+    // writing; empty when it cannot be read.
+    static QByteArray conteudoZip(const QString& arquivo) {
+        QProcess p;
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, zipfile\n"
+                                "z = zipfile.ZipFile(sys.argv[1])\n"
+                                "for n in z.namelist():\n"
+                                "    if n != 'docProps/core.xml':\n"
+                                "        sys.stdout.buffer.write(n.encode() + b'\\n' + z.read(n) + b'\\n')\n"),
+                 arquivo});
+        p.waitForFinished(60000);
+        return p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
     }
     // Three contacts, and the grid showing birthday, name and e-mail in that visual order.
     void tresContatos() {
@@ -187,6 +234,112 @@ private slots:
         QCOMPARE(linhas[399], QByteArray("Contato 0399\r"));
         QCOMPARE(page->Qy->currentRow(), 7);
         QCOMPARE(page->Grid->currentRowNumber(), 7);
+    }
+
+    // After Ctrl+T on a list longer than the grid has read (and longer than one batch of the
+    // walk), every format writes the same bytes as from the list read whole.
+    void linhasNaoLidasComoLidas_data() {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<QString>("ext");
+        for (const exportacao::FormatoInfo& f : exportacao::formatos()) {
+            const int indice = int(&f - exportacao::formatos().constData()) + 1;
+            QTest::newRow(qPrintable(QString::number(indice) + f.extensao)) << indice << f.extensao;
+        }
+    }
+    void linhasNaoLidasComoLidas() {
+        QFETCH(int, indice);
+        QFETCH(QString, ext);
+        const int n = 5000;
+        muitosContatos(n);
+        w->BtContatos->click();
+        page->Grid->setColumns({{QStringLiteral("NOME"), QStringLiteral("Nome")},
+                                {QStringLiteral("EMAIL"), QStringLiteral("E-mail")},
+                                {QStringLiteral("CIDADE"), QStringLiteral("Cidade")},
+                                {QStringLiteral("DATA_ANIVERSARIO"), QStringLiteral("Aniversário")}});
+        // The shortcut acts in the active window (a save dialog was the last one).
+        QApplication::setActiveWindow(w.get());
+        page->Grid->setFocus();
+        QTest::keyClick(page->Grid, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(page->Grid->wholeListMarked());
+        const int lidas = page->Qy->fetchedCount();
+        QVERIFY2(lidas < n, qPrintable(QString::number(lidas)));
+        const QString andando = saida.filePath(QStringLiteral("andando%1").arg(indice));
+        QCOMPARE(exporta(indice, andando), QStringLiteral("Exportar Registros"));
+        QCOMPARE(textos(), QStringList{"2:Exportação realizada com sucesso."});
+        // The grid's own rows are as they were: the export did not read them into the list.
+        QCOMPARE(page->Qy->fetchedCount(), lidas);
+
+        page->Qy->fetchAll();
+        QCOMPARE(page->Qy->fetchedCount(), n);
+        st->messages.clear();
+        const QString lidaInteira = saida.filePath(QStringLiteral("inteira%1").arg(indice));
+        QCOMPARE(exporta(indice, lidaInteira), QStringLiteral("Exportar Registros"));
+        QCOMPARE(textos(), QStringList{"2:Exportação realizada com sucesso."});
+
+        const QByteArray a = le(andando + ext), b = le(lidaInteira + ext);
+        QVERIFY(a.size() > n * 10);
+        if (ext == QLatin1String(".xlsx")) {
+            // The zip and its document properties carry the time of writing.
+            const QByteArray za = conteudoZip(andando + ext);
+            QVERIFY(za.contains("xl/worksheets/sheet1.xml"));
+            QVERIFY(za == conteudoZip(lidaInteira + ext));
+        } else {
+            QVERIFY2(a == b, qPrintable(QStringLiteral("%1 x %2 bytes").arg(a.size()).arg(b.size())));
+        }
+        if (ext == QLatin1String(".vcf")) QCOMPARE(a.count("BEGIN:VCARD"), n);
+        if (ext == QLatin1String(".csv") || ext == QLatin1String(".txt")) {
+            QVERIFY(a.contains("Contato 04999 "));
+            QVERIFY(a.endsWith("\r\n"));
+        }
+    }
+
+    // A database error while the rows are walked: the user is told, and nothing half-written is
+    // left under the name or beside it.
+    void erroNoMeioDaLista_data() {
+        QTest::addColumn<int>("indice");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("csv") << 3 << ".csv";
+        QTest::newRow("xlsx") << 8 << ".xlsx";
+        QTest::newRow("vcard") << 9 << ".vcf";
+        QTest::newRow("xls") << 1 << ".xls";
+    }
+    void erroNoMeioDaLista() {
+        QFETCH(int, indice);
+        QFETCH(QString, ext);
+        muitosContatos(3000);
+        int ultimo = 0;
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, QStringLiteral("select max(cod_contato) from contatos"));
+            q.open();
+            QVERIFY(q.next());
+            ultimo = q.value(0).toInt();
+        }
+        // A list whose last rows the engine cannot give: a division by zero in the row before them.
+        db::Transaction t(st->base().database());
+        ListQuery qy(t);
+        qy.setLines({QStringLiteral("select c.cod_contato, c.nome, 1 / (c.cod_contato - %1) as d").arg(ultimo - 10),
+                     QStringLiteral("from contatos c"), QStringLiteral("where c.cod_contato > 0"),
+                     QStringLiteral("order by c.cod_contato")});
+        QWidget janela;
+        auto* grid = new DbGrid(&janela);
+        grid->setQuery(&qy);
+        qy.open();
+        grid->setColumns({{QStringLiteral("NOME"), QStringLiteral("Nome")}});
+        janela.resize(600, 400);
+        janela.show();
+        QVERIFY(qy.fetchedCount() < 3000);
+        const QString nome = saida.filePath(QStringLiteral("quebrada"));
+        QCOMPARE(exporta(indice, nome, nullptr, 60000, [&] { exportacao::Exportar_DBGrid(grid, true); }),
+                 QStringLiteral("Exportar Registros"));
+        const QStringList t2 = textos();
+        QCOMPARE(t2.size(), 1);
+        QVERIFY2(t2[0].startsWith("1:Não foi possível exportar para o arquivo") && t2[0].contains(nome + ext),
+                 qPrintable(t2.join('|')));
+        QCOMPARE(QDir(saida.path()).entryList({"quebrada*"}, QDir::Files | QDir::Hidden), QStringList());
+        // The window lives on and the grid's list is as it was.
+        QVERIFY(janela.isVisible());
+        QVERIFY(qy.isOpen());
     }
 
     // The name written differs from the name chosen: replacing it is asked, and refusing keeps it.
