@@ -3,6 +3,7 @@
 #include "data/schema.h"
 
 #include "support/proc_status.h"
+#include "support/median.h"
 #include "data/grid/list_stream.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,11 +42,6 @@ QStringList contactsLines() {
 
 qint64 peakKb() {
     return procStatusKb("VmHWM");
-}
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
 struct Page {

@@ -16,6 +16,7 @@
 #include "reports/report/qr_contatos.h"
 #include "support/event_gap.h"
 #include "support/proc_status.h"
+#include "support/median.h"
 #include "transfer/export/xlsx_writer.h"
 
 #include <QApplication>
@@ -39,11 +40,6 @@
 #include <limits>
 
 namespace {
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 
 void abre(ListQuery& q, int limite) {
     q.close();

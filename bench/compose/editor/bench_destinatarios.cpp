@@ -18,6 +18,7 @@
 #include "data/modules/descadastros.h"
 
 #include "support/proc_status.h"
+#include "support/median.h"
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -187,11 +188,6 @@ int umModo(const QString& base, const QString& modo, QTextStream& out) {
     return 0;
 }
 
-double mediana(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -251,13 +247,13 @@ int main(int argc, char** argv) {
             parada[m] << v[4].toDouble();
             quantos[m] = v[5].toLongLong();
         }
-    const double base = mediana(tempo.value("bare", {1}));
+    const double base = median(tempo.value("bare", {1}));
     out << "every listed contact as a recipient (median of " << reps << "):\n";
     for (const QString& m : modos)
-        out << "  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << " " << m << " vs bare: "
-            << QString::number(mediana(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
-            << " ms; peak over idle +" << QString::number(mediana(memoria[m]), 'f', 1) << " MiB; longest stall "
-            << QString::number(mediana(parada[m]), 'f', 0) << " ms; " << quantos[m] << " recipients; files "
+        out << "  ratio " << QString::number(median(tempo[m]) / base, 'f', 2) << " " << m << " vs bare: "
+            << QString::number(median(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
+            << " ms; peak over idle +" << QString::number(median(memoria[m]), 'f', 1) << " MiB; longest stall "
+            << QString::number(median(parada[m]), 'f', 0) << " ms; " << quantos[m] << " recipients; files "
             << bytes[m] / 1024 << " KiB\n";
     return 0;
 }

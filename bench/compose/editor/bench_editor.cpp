@@ -14,13 +14,9 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include "support/median.h"
 
 namespace {
-
-double median(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
 
 void monta(QTextDocument& doc, int paragrafos, int figuras) {
     QTextCursor c(&doc);

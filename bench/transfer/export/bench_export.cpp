@@ -8,6 +8,7 @@
 #include "transfer/export/exportar_grid.h"
 
 #include "support/proc_status.h"
+#include "support/median.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,11 +123,6 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     return 0;
 }
 
-double mediana(QVector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,19 +181,19 @@ int main(int argc, char** argv) {
                 parada[m] << v[4].toDouble();
             }
         out << grupo << " (median of " << reps << "):\n";
-        const double base = mediana(tempo["bare"]);
+        const double base = median(tempo["bare"]);
         for (const QString& m : modos)
-            out << "  " << m.leftJustified(5) << QString::number(mediana(tempo[m]), 'f', 0).rightJustified(7)
-                << " ms  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << "  peak +"
-                << QString::number(mediana(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
+            out << "  " << m.leftJustified(5) << QString::number(median(tempo[m]), 'f', 0).rightJustified(7)
+                << " ms  ratio " << QString::number(median(tempo[m]) / base, 'f', 2) << "  peak +"
+                << QString::number(median(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
                 << " KiB\n";
         // Ratio first: the time against the bare loop, then the peak over the idle program (a
         // grid showing the list's first rows) and the window's longest stall.
         for (const QString& m : modos)
-            out << "  ratio " << QString::number(mediana(tempo[m]) / base, 'f', 2) << " " << m << " vs bare: "
-                << QString::number(mediana(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
-                << " ms; peak over idle +" << QString::number(mediana(memoria[m]), 'f', 1)
-                << " MiB; longest stall " << QString::number(mediana(parada[m]), 'f', 0) << " ms\n";
+            out << "  ratio " << QString::number(median(tempo[m]) / base, 'f', 2) << " " << m << " vs bare: "
+                << QString::number(median(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
+                << " ms; peak over idle +" << QString::number(median(memoria[m]), 'f', 1)
+                << " MiB; longest stall " << QString::number(median(parada[m]), 'f', 0) << " ms\n";
         out.flush();
     }
     return 0;
