@@ -270,9 +270,11 @@ QString TFrContatos::Condicao() const {
         c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_telefones t where "
                             "t.cod_contato=c.cod_contato and telefone like '%") +
              texto(EdTelefone) + QStringLiteral("%')");
+    // Each contact's own links are checked ("+ 0"): through the category's index the engine
+    // would gather the whole category again for every contact.
     if (!EdCategoria->currentText().trimmed().isEmpty() && EdCategoria->keyValue() != -1)
         c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_categorias t where "
-                            "t.cod_contato=c.cod_contato and t.cod_categoria =") +
+                            "t.cod_contato=c.cod_contato and t.cod_categoria + 0 =") +
              QString::number(EdCategoria->keyValue()) + QStringLiteral(")");
     return c;
 }

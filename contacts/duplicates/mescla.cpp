@@ -158,8 +158,10 @@ QStringList telefonesDoContato(db::Transaction& t, int contato) {
 }
 
 QStringList categoriasDoContato(db::Transaction& t, int contato) {
+    // "+ 0" on a link's category everywhere here: looked up by category, a link is one of
+    // thousands; by contact, one of a few.
     db::Query q(t, QStringLiteral("select c.nome from contatos_categorias cc join categorias c on "
-                                  "c.cod_categoria = cc.cod_categoria where cc.cod_contato = :c order by c.nome"));
+                                  "c.cod_categoria = cc.cod_categoria + 0 where cc.cod_contato = :c order by c.nome"));
     q.bind(QStringLiteral("c"), contato);
     q.open();
     QStringList r;
@@ -250,7 +252,7 @@ void mescla(db::Transaction& t, int fica, int sai, const QHash<QString, QVariant
     {
         db::Query q(t, QStringLiteral("delete from contatos_categorias s where s.cod_contato = :sai and exists "
                                       "(select 1 from contatos_categorias f where f.cod_contato = :fica and "
-                                      "f.cod_categoria = s.cod_categoria)"));
+                                      "f.cod_categoria + 0 = s.cod_categoria)"));
         q.bind(QStringLiteral("sai"), sai);
         q.bind(QStringLiteral("fica"), fica);
         q.exec();

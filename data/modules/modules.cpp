@@ -200,9 +200,10 @@ TDmTipos_Telefones::TDmTipos_Telefones(db::Transaction& trans, ModulosContexto& 
 TDmContatos_Categorias::TDmContatos_Categorias(db::Database& database, ModulosContexto& ctx, QObject* parent)
     : QObject(parent), Trans_Categorias(database), Qy_Lista(Trans_Categorias), Qy_Ins(Trans_Categorias),
       Qy_Up(Trans_Categorias), m_ctx(ctx) {
+    // "+ 0": the contact's few links lead, rather than each category with all of its links.
     Qy_Lista.setLines({QStringLiteral("select cc.cod, cc.cod_categoria, c.nome"),
                        QStringLiteral("from contatos_categorias cc"),
-                       QStringLiteral("join categorias c on (cc.cod_categoria = c.cod_categoria)"), QString(),
+                       QStringLiteral("join categorias c on (cc.cod_categoria + 0 = c.cod_categoria)"), QString(),
                        QStringLiteral("order by c.nome")});
     Qy_Lista.setFields({campo("cod", "Cod", 0, -1), campo("cod_categoria", "Cod_Categoria", 0, -1),
                         campo("nome", "Categoria", 40)});

@@ -133,8 +133,10 @@ LeitorContatos::LeitorContatos(db::Transaction& t)
                  "left join tipos_telefones p on p.cod_tipo = t.cod_tipo "
                  "where t.cod_contato = :codigo order by t.principal desc, t.cod_telefone"))),
       m_categorias(std::make_unique<db::Query>(
+          // "+ 0" keeps the engine from starting at the categories and walking each one's links
+          // (every contact in it) for every contact read: the contact's own links are the few.
           t, QStringLiteral("select c.nome from contatos_categorias l join categorias c on c.cod_categoria = "
-                            "l.cod_categoria where l.cod_contato = :codigo order by c.nome"))) {}
+                            "l.cod_categoria + 0 where l.cod_contato = :codigo order by c.nome"))) {}
 
 LeitorContatos::~LeitorContatos() = default;
 

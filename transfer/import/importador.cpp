@@ -74,8 +74,9 @@ Importador::Importador(Modulos& modulos)
         q("select (select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0), "
           "(select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0) "
           "from rdb$database");
+    // By the contact's few links, not the category's many ("+ 0" keeps its index out).
     m_temLigacao = q("select first 1 cod from contatos_categorias where cod_contato = :contato and "
-                     "cod_categoria = :categoria");
+                     "cod_categoria + 0 = :categoria");
     m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
     // The link's own key is not needed, so the link is one prepared insert per category.
     m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");

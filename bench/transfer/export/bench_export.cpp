@@ -10,6 +10,7 @@
 #include "support/proc_status.h"
 #include "support/median.h"
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -39,7 +40,16 @@ qint64 picoKb() {
     return procStatusKb("VmHWM");
 }
 
-// One measurement in this process: prints "<ms> <peak before kB> <peak after kB> <bytes>".
+// The file's SHA-256, so that runs of two builds can show their output is the same.
+QString resumo(const QString& arquivo) {
+    QFile f(arquivo);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !h.addData(&f)) return QStringLiteral("-");
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
+// One measurement in this process: prints "<ms> <peak before kB> <peak after kB> <bytes> <stall ms>
+// <digest>".
 int umModo(const QString& base, const QString& modo, int rows, QTextStream& out) {
     db::Database database;
     database.databaseName = base;
@@ -119,7 +129,7 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     const qint64 ms = timer.elapsed();
     maiorParada = std::max(maiorParada, ultimoTurno.elapsed());
     out << ms << ' ' << antes << ' ' << picoKb() << ' ' << QFileInfo(arquivo).size() << ' ' << maiorParada
-        << "\n";
+        << ' ' << resumo(arquivo) << "\n";
     return 0;
 }
 
@@ -164,6 +174,7 @@ int main(int argc, char** argv) {
         const QStringList modos = rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch"} + pedidos;
         QHash<QString, QVector<double>> tempo, memoria, parada;
         QHash<QString, qint64> bytes;
+        QHash<QString, QString> digest;
         for (int r = 0; r < reps; ++r)
             for (const QString& m : modos) { // interleaved, so that drift hits every mode alike
                 QProcess p;
@@ -171,13 +182,14 @@ int main(int argc, char** argv) {
                         {args[0], "--modo", m, QString::number(rows)});
                 p.waitForFinished(-1);
                 const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
-                if (v.size() != 5) {
+                if (v.size() != 6) {
                     out << m << ": " << v.join(' ') << p.readAllStandardError() << "\n";
                     return 1;
                 }
                 tempo[m] << v[0].toDouble();
                 memoria[m] << (v[2].toDouble() - v[1].toDouble()) / 1024.0;
                 bytes[m] = v[3].toLongLong();
+                digest[m] = v[5];
                 parada[m] << v[4].toDouble();
             }
         out << grupo << " (median of " << reps << "):\n";
@@ -186,7 +198,7 @@ int main(int argc, char** argv) {
             out << "  " << m.leftJustified(5) << QString::number(median(tempo[m]), 'f', 0).rightJustified(7)
                 << " ms  ratio " << QString::number(median(tempo[m]) / base, 'f', 2) << "  peak +"
                 << QString::number(median(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
-                << " KiB\n";
+                << " KiB  sha256 " << digest[m] << "\n";
         // Ratio first: the time against the bare loop, then the peak over the idle program (a
         // grid showing the list's first rows) and the window's longest stall.
         for (const QString& m : modos)
