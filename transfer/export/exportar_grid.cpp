@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 
@@ -41,12 +42,21 @@ bool gravaVCard(QIODevice& saida, const TabelaGrid& tabela, QString* erro) {
         return false;
     }
     LeitorContatos leitor(q->transaction());
-    ContatoVCard c;
+    QVector<int> codigos;
+    QHash<int, ContatoVCard> lidos;
     QByteArray bloco;
-    for (int i = 0; i < tabela.linhas(); ++i) {
-        if (!leitor.le(tabela.valor(i, campo).toInt(), c)) continue; // deleted meanwhile by another station
-        bloco += vcard(c);
-        if (bloco.size() > 64 * 1024 || i + 1 == tabela.linhas()) {
+    const int n = tabela.linhas();
+    for (int inicio = 0; inicio < n; inicio += LeitorContatos::Grupo) {
+        codigos.clear();
+        for (int i = inicio; i < std::min(n, inicio + LeitorContatos::Grupo); ++i)
+            codigos << tabela.valor(i, campo).toInt();
+        leitor.le(codigos, lidos);
+        // In the list's order; a contact listed twice gets its card twice, as it did one by one.
+        for (const int codigo : codigos) {
+            const auto c = lidos.constFind(codigo);
+            if (c != lidos.cend()) bloco += vcard(*c); // absent: deleted meanwhile by another station
+        }
+        if (bloco.size() > 64 * 1024) {
             if (saida.write(bloco) != bloco.size()) return false;
             bloco.clear();
         }

@@ -121,68 +121,128 @@ QByteArray vcard(const ContatoVCard& c) {
     return r;
 }
 
+namespace {
+
+// ":k0, :k1, ..." for a group's keys.
+QString chaves() {
+    QStringList k;
+    for (int i = 0; i < LeitorContatos::Grupo; ++i)
+        k << QStringLiteral(":k%1").arg(i);
+    return k.join(QStringLiteral(", "));
+}
+
+} // namespace
+
 LeitorContatos::LeitorContatos(db::Transaction& t)
     : m_contato(std::make_unique<db::Query>(
           t, QStringLiteral(
-                 "select forma_tratamento, nome, email, cnpj_cpf, inscricao_estadual, endereco, cep, bairro, "
-                 "cidade, estado, pais, cargo, empresa, site, data_aniversario, contato, dados_bancarios, "
-                 "obs from contatos where cod_contato = :codigo"))),
+                 "select cod_contato, forma_tratamento, nome, email, cnpj_cpf, inscricao_estadual, endereco, cep, "
+                 "bairro, cidade, estado, pais, cargo, empresa, site, data_aniversario, contato, dados_bancarios, "
+                 "obs from contatos where cod_contato in (%1)")
+                 .arg(chaves()))),
+      // Each contact's rows together, in the order its card lists them.
       m_telefones(std::make_unique<db::Query>(
           t, QStringLiteral(
-                 "select t.ddd_ddi, t.telefone, t.principal, p.nome as tipo from contatos_telefones t "
+                 "select t.cod_contato, t.ddd_ddi, t.telefone, t.principal, p.nome as tipo from contatos_telefones t "
                  "left join tipos_telefones p on p.cod_tipo = t.cod_tipo "
-                 "where t.cod_contato = :codigo order by t.principal desc, t.cod_telefone"))),
+                 "where t.cod_contato in (%1) order by t.cod_contato, t.principal desc, t.cod_telefone")
+                 .arg(chaves()))),
+      // "+ 0" keeps the engine from starting at the categories and walking each one's links
+      // (every contact in it): the contacts' own links are the few.
       m_categorias(std::make_unique<db::Query>(
-          // "+ 0" keeps the engine from starting at the categories and walking each one's links
-          // (every contact in it) for every contact read: the contact's own links are the few.
-          t, QStringLiteral("select c.nome from contatos_categorias l join categorias c on c.cod_categoria = "
-                            "l.cod_categoria + 0 where l.cod_contato = :codigo order by c.nome"))) {}
+          t, QStringLiteral("select l.cod_contato, c.nome from contatos_categorias l join categorias c on "
+                            "c.cod_categoria = l.cod_categoria + 0 where l.cod_contato in (%1) "
+                            "order by l.cod_contato, c.nome")
+                 .arg(chaves()))) {}
 
 LeitorContatos::~LeitorContatos() = default;
 
-bool LeitorContatos::le(int codigo, ContatoVCard& c) {
-    c = ContatoVCard();
-    const QString codigoParam = QStringLiteral("codigo");
-    m_contato->bind(codigoParam, codigo);
+void LeitorContatos::vincula(db::Query& q, const QVector<int>& codigos) {
+    // A short group repeats its first key: the statement keeps its one prepared form.
+    for (int i = 0; i < Grupo; ++i)
+        q.bind(QStringLiteral("k%1").arg(i), codigos.value(i, codigos.value(0)));
+}
+
+void LeitorContatos::le(const QVector<int>& codigos, QHash<int, ContatoVCard>& lidos) {
+    lidos.clear();
+    if (codigos.isEmpty()) return;
+    Q_ASSERT(codigos.size() <= Grupo);
+    vincula(*m_contato, codigos);
     m_contato->open();
-    const bool achou = m_contato->next();
-    if (achou) {
-        auto s = [this](const char* campo) { return m_contato->asString(QLatin1String(campo)); };
-        c.formaTratamento = s("FORMA_TRATAMENTO");
-        c.nome = s("NOME");
-        c.email = s("EMAIL");
-        c.cnpjCpf = s("CNPJ_CPF");
-        c.inscricaoEstadual = s("INSCRICAO_ESTADUAL");
-        c.endereco = s("ENDERECO");
-        c.cep = s("CEP");
-        c.bairro = s("BAIRRO");
-        c.cidade = s("CIDADE");
-        c.estado = s("ESTADO");
-        c.pais = s("PAIS");
-        c.cargo = s("CARGO");
-        c.empresa = s("EMPRESA");
-        c.site = s("SITE");
-        c.aniversario = m_contato->value(QStringLiteral("DATA_ANIVERSARIO")).toDate();
-        c.contato = s("CONTATO");
-        c.dadosBancarios = s("DADOS_BANCARIOS");
-        c.obs = s("OBS");
+    db::Query& q = *m_contato;
+    if (q.next()) {
+        const int f[] = {q.fieldIndex(QStringLiteral("COD_CONTATO")),       q.fieldIndex(QStringLiteral("FORMA_TRATAMENTO")),
+                         q.fieldIndex(QStringLiteral("NOME")),              q.fieldIndex(QStringLiteral("EMAIL")),
+                         q.fieldIndex(QStringLiteral("CNPJ_CPF")),          q.fieldIndex(QStringLiteral("INSCRICAO_ESTADUAL")),
+                         q.fieldIndex(QStringLiteral("ENDERECO")),          q.fieldIndex(QStringLiteral("CEP")),
+                         q.fieldIndex(QStringLiteral("BAIRRO")),            q.fieldIndex(QStringLiteral("CIDADE")),
+                         q.fieldIndex(QStringLiteral("ESTADO")),            q.fieldIndex(QStringLiteral("PAIS")),
+                         q.fieldIndex(QStringLiteral("CARGO")),             q.fieldIndex(QStringLiteral("EMPRESA")),
+                         q.fieldIndex(QStringLiteral("SITE")),              q.fieldIndex(QStringLiteral("DATA_ANIVERSARIO")),
+                         q.fieldIndex(QStringLiteral("CONTATO")),           q.fieldIndex(QStringLiteral("DADOS_BANCARIOS")),
+                         q.fieldIndex(QStringLiteral("OBS"))};
+        do {
+            ContatoVCard& c = lidos[q.value(f[0]).toInt()];
+            auto s = [&q](int i) { return q.value(i).toString(); };
+            c.formaTratamento = s(f[1]);
+            c.nome = s(f[2]);
+            c.email = s(f[3]);
+            c.cnpjCpf = s(f[4]);
+            c.inscricaoEstadual = s(f[5]);
+            c.endereco = s(f[6]);
+            c.cep = s(f[7]);
+            c.bairro = s(f[8]);
+            c.cidade = s(f[9]);
+            c.estado = s(f[10]);
+            c.pais = s(f[11]);
+            c.cargo = s(f[12]);
+            c.empresa = s(f[13]);
+            c.site = s(f[14]);
+            c.aniversario = q.value(f[15]).toDate();
+            c.contato = s(f[16]);
+            c.dadosBancarios = s(f[17]);
+            c.obs = s(f[18]);
+        } while (q.next());
     }
-    m_contato->close();
-    if (!achou) return false;
-    m_telefones->bind(codigoParam, codigo);
-    m_telefones->open();
-    while (m_telefones->next())
-        c.telefones.push_back(
-            {m_telefones->asString(QStringLiteral("DDD_DDI")),
-             m_telefones->asString(QStringLiteral("TELEFONE")), m_telefones->asString(QStringLiteral("TIPO")),
-             m_telefones->asString(QStringLiteral("PRINCIPAL")).trimmed() == QLatin1String("P")});
-    m_telefones->close();
-    m_categorias->bind(codigoParam, codigo);
-    m_categorias->open();
-    while (m_categorias->next())
-        c.categorias << m_categorias->asString(QStringLiteral("NOME"));
-    m_categorias->close();
-    return true;
+    q.close();
+    if (lidos.isEmpty()) return;
+
+    db::Query& t = *m_telefones;
+    vincula(t, codigos);
+    t.open();
+    if (t.next()) {
+        const int f[] = {t.fieldIndex(QStringLiteral("COD_CONTATO")), t.fieldIndex(QStringLiteral("DDD_DDI")),
+                         t.fieldIndex(QStringLiteral("TELEFONE")), t.fieldIndex(QStringLiteral("TIPO")),
+                         t.fieldIndex(QStringLiteral("PRINCIPAL"))};
+        do {
+            // A telephone added after its contact was read belongs to no card read here.
+            const auto c = lidos.find(t.value(f[0]).toInt());
+            if (c == lidos.end()) continue;
+            c->telefones.push_back({t.value(f[1]).toString(), t.value(f[2]).toString(), t.value(f[3]).toString(),
+                                    t.value(f[4]).toString().trimmed() == QLatin1String("P")});
+        } while (t.next());
+    }
+    t.close();
+
+    db::Query& k = *m_categorias;
+    vincula(k, codigos);
+    k.open();
+    if (k.next()) {
+        const int f[] = {k.fieldIndex(QStringLiteral("COD_CONTATO")), k.fieldIndex(QStringLiteral("NOME"))};
+        do {
+            const auto c = lidos.find(k.value(f[0]).toInt());
+            if (c != lidos.end()) c->categorias << k.value(f[1]).toString();
+        } while (k.next());
+    }
+    k.close();
+}
+
+bool LeitorContatos::le(int codigo, ContatoVCard& c) {
+    QHash<int, ContatoVCard> lidos;
+    le(QVector<int>{codigo}, lidos);
+    const auto i = lidos.constFind(codigo);
+    c = i == lidos.cend() ? ContatoVCard() : *i;
+    return i != lidos.cend();
 }
 
 } // namespace exportacao

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -46,15 +47,22 @@ QByteArray dobraLinha(const QString& linha);
 // The TYPE of a telephone kind's name ("Celular" -> "cell").
 QString tipoVCard(const QString& tipoTelefone);
 
-// Reads whole contacts by key on a transaction, with prepared statements reused for every key.
+// Reads whole contacts by key on a transaction, a group of keys to each statement (one for the
+// contacts, one for their telephones, one for their categories), prepared once and reused.
 class LeitorContatos {
 public:
+    // Keys read by one statement: a statement per contact costs more than its few index reads.
+    static constexpr int Grupo = 64;
+
     explicit LeitorContatos(db::Transaction& t);
     ~LeitorContatos();
+    // Up to Grupo keys into `lidos` (emptied first); a contact that no longer exists is absent.
+    void le(const QVector<int>& codigos, QHash<int, ContatoVCard>& lidos);
     // False when the contact no longer exists.
     bool le(int codigo, ContatoVCard& c);
 
 private:
+    void vincula(db::Query& q, const QVector<int>& codigos);
     std::unique_ptr<db::Query> m_contato, m_telefones, m_categorias;
 };
 

@@ -66,6 +66,9 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     grid->resize(900, 600);
     grid->setQuery(&qy);
     qy.open();
+    // The contacts page counts its list as it shows it ("N registros"), so the export finds the
+    // count known; untimed here, as on the page.
+    qy.exactCount();
     grid->setColumns({{"NOME", "Nome"},
                       {"EMAIL", "E-mail"},
                       {"TELEFONE", "Telefone"},
@@ -108,6 +111,40 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
             linha += "\r\n";
             f.write(linha.toLatin1());
         }
+    } else if (modo == "barevcf") {
+        // What a vCard export must at least do: read each listed contact whole, with its telephones
+        // and categories, in the list's order, and write their texts; here with one statement that
+        // joins them all (a row for each telephone and category pair).
+        db::Query q(t, QStringLiteral(
+                           "select c.cod_contato, c.forma_tratamento, c.nome, c.email, c.cnpj_cpf, "
+                           "c.inscricao_estadual, c.endereco, c.cep, c.bairro, c.cidade, c.estado, c.pais, c.cargo, "
+                           "c.empresa, c.site, c.data_aniversario, c.contato, c.dados_bancarios, c.obs, t.ddd_ddi, "
+                           "t.telefone, t.principal, p.nome as tipo, k.nome as categoria from contatos c "
+                           "left join contatos_telefones t on t.cod_contato = c.cod_contato "
+                           "left join tipos_telefones p on p.cod_tipo = t.cod_tipo "
+                           "left join contatos_categorias l on l.cod_contato = c.cod_contato "
+                           "left join categorias k on k.cod_categoria = l.cod_categoria "
+                           "where c.cod_contato > 0 "
+                           "order by c.nome, c.cod_contato, t.principal desc, t.cod_telefone, k.nome %1")
+                           .arg(rows > 0 ? QStringLiteral("rows %1").arg(rows) : QString()));
+        q.open();
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        QByteArray bloco;
+        while (q.next()) {
+            QString linha;
+            for (int i = 1; i < 24; ++i) {
+                if (i > 1) linha += ';';
+                linha += exportacao::textoCelula(q.value(i));
+            }
+            linha += "\r\n";
+            bloco += linha.toUtf8();
+            if (bloco.size() > 64 * 1024) {
+                f.write(bloco);
+                bloco.clear();
+            }
+        }
+        f.write(bloco);
     } else if (modo == "fetch") {
         // The list reading every row, as any export of the grid's list must: the rest is the export's.
         qy.fetchAll();
@@ -171,7 +208,9 @@ int main(int argc, char** argv) {
     const QVector<QPair<QString, int>> grupos = {{QLocale(QLocale::English).toString(contatos) + " contacts", 0},
                                                  {"65,535 contacts", 65535}};
     for (const auto& [grupo, rows] : grupos) {
-        const QStringList modos = rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch"} + pedidos;
+        QStringList modos = rows ? QStringList{"bare", "fetch", "xls"} : QStringList{"bare", "fetch"} + pedidos;
+        // A vCard holds every field, telephone and category: its own baseline reads them all too.
+        if (modos.contains("vcf")) modos.insert(modos.indexOf("vcf"), "barevcf");
         QHash<QString, QVector<double>> tempo, memoria, parada;
         QHash<QString, qint64> bytes;
         QHash<QString, QString> digest;
@@ -195,7 +234,7 @@ int main(int argc, char** argv) {
         out << grupo << " (median of " << reps << "):\n";
         const double base = median(tempo["bare"]);
         for (const QString& m : modos)
-            out << "  " << m.leftJustified(5) << QString::number(median(tempo[m]), 'f', 0).rightJustified(7)
+            out << "  " << m.leftJustified(7) << QString::number(median(tempo[m]), 'f', 0).rightJustified(7)
                 << " ms  ratio " << QString::number(median(tempo[m]) / base, 'f', 2) << "  peak +"
                 << QString::number(median(memoria[m]), 'f', 1) << " MiB  file " << bytes[m] / 1024
                 << " KiB  sha256 " << digest[m] << "\n";
@@ -206,6 +245,13 @@ int main(int argc, char** argv) {
                 << QString::number(median(tempo[m]), 'f', 0) << " ms vs " << QString::number(base, 'f', 0)
                 << " ms; peak over idle +" << QString::number(median(memoria[m]), 'f', 1)
                 << " MiB; longest stall " << QString::number(median(parada[m]), 'f', 0) << " ms\n";
+        if (modos.contains("vcf")) {
+            const double b = median(tempo["barevcf"]);
+            out << "  ratio " << QString::number(median(tempo["vcf"]) / b, 'f', 2)
+                << " vcf vs bare loop over the same fields, telephones and categories: "
+                << QString::number(median(tempo["vcf"]), 'f', 0) << " ms vs " << QString::number(b, 'f', 0)
+                << " ms\n";
+        }
         out.flush();
     }
     return 0;

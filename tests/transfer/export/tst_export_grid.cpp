@@ -9,6 +9,7 @@
 #include "station.h"
 #include "transfer/export/export_format.h"
 #include "transfer/export/exportar_grid.h"
+#include "transfer/export/vcard_writer.h"
 #include "transfer/transfer.h"
 
 #include <QApplication>
@@ -340,6 +341,99 @@ private slots:
         // The window lives on and the grid's list is as it was.
         QVERIFY(janela.isVisible());
         QVERIFY(qy.isOpen());
+    }
+
+    // Cards are read a group of contacts at a time: each card has its own contact's telephones
+    // (the main one first) and categories (by name), in the list's order across groups, and a
+    // contact the list shows twice gets two cards.
+    void vcardEmGrupos() {
+        const int n = 150;
+        QMap<QString, exportacao::ContatoVCard> esperados;
+        {
+            db::Transaction t(st->base().database());
+            auto um = [&t](const QString& sql) {
+                db::Query q(t, sql);
+                q.open();
+                return q.next() ? q.value(0) : QVariant();
+            };
+            const int celular = um(QStringLiteral("select cod_tipo from tipos_telefones where nome = 'Celular'")).toInt();
+            const int fax = um(QStringLiteral("select cod_tipo from tipos_telefones where nome = 'Fax'")).toInt();
+            QVERIFY(celular > 0 && fax > 0);
+            QVector<QPair<int, QString>> categorias;
+            for (const QString& nome : {QStringLiteral("Zeta"), QStringLiteral("Alfa"), QStringLiteral("Meio")}) {
+                db::Query c(t, QStringLiteral("insert into categorias (nome) values (:n) returning cod_categoria"));
+                c.bind(QStringLiteral("n"), nome);
+                c.exec();
+                categorias.push_back({int(c.asInt(QStringLiteral("COD_CATEGORIA"))), nome});
+            }
+            db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:nome, :email, :cidade) "
+                                          "returning cod_contato"));
+            db::Query tel(t, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, "
+                                            "principal) values (:c, :t, '', :tipo, :p)"));
+            db::Query liga(t, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:c, :k)"));
+            for (int i = 0; i < n; ++i) {
+                exportacao::ContatoVCard e;
+                e.nome = QStringLiteral("Pessoa %1").arg(i, 3, 10, QChar('0'));
+                e.email = QStringLiteral("p%1@x.com").arg(i);
+                e.cidade = i % 2 ? QStringLiteral("Recife") : QString();
+                q.bind(QStringLiteral("nome"), e.nome);
+                q.bind(QStringLiteral("email"), e.email);
+                q.bind(QStringLiteral("cidade"), e.cidade);
+                q.exec();
+                const int codigo = int(q.asInt(QStringLiteral("COD_CONTATO")));
+                // A fax first, then the main mobile: the card lists the main one first.
+                for (int k = 0; k < i % 3; ++k) {
+                    const bool principal = k == 1;
+                    const QString numero = QStringLiteral("%1%2").arg(principal ? 9 : 3).arg(i, 7, 10, QChar('0'));
+                    tel.bind(QStringLiteral("c"), codigo);
+                    tel.bind(QStringLiteral("t"), numero);
+                    tel.bind(QStringLiteral("tipo"), principal ? celular : fax);
+                    tel.bind(QStringLiteral("p"), principal ? QStringLiteral("P") : QString());
+                    tel.exec();
+                }
+                if (i % 3 == 2)
+                    e.telefones = {{QString(), QStringLiteral("9%1").arg(i, 7, 10, QChar('0')), QStringLiteral("Celular"), true},
+                                   {QString(), QStringLiteral("3%1").arg(i, 7, 10, QChar('0')), QStringLiteral("Fax"), false}};
+                else if (i % 3 == 1)
+                    e.telefones = {{QString(), QStringLiteral("3%1").arg(i, 7, 10, QChar('0')), QStringLiteral("Fax"), false}};
+                // Linked in the order Zeta, Alfa, Meio; the card has them by name.
+                for (int k = 0; k < i % 4; ++k) {
+                    liga.bind(QStringLiteral("c"), codigo);
+                    liga.bind(QStringLiteral("k"), categorias[k].first);
+                    liga.exec();
+                }
+                QStringList cats;
+                for (int k = 0; k < i % 4; ++k)
+                    cats << categorias[k].second;
+                cats.sort();
+                e.categorias = cats;
+                esperados.insert(e.nome, e);
+            }
+            t.commit();
+        }
+        // The list: names from last to first, each contact twice in a row.
+        db::Transaction t(st->base().database());
+        ListQuery qy(t);
+        qy.setLines({QStringLiteral("select c.cod_contato, c.nome from contatos c"),
+                     QStringLiteral("join (select 1 as v from rdb$database union all select 2 from rdb$database) d on 1 = 1"),
+                     QStringLiteral("where c.cod_contato > 0"), QString(), QStringLiteral("order by c.nome desc, d.v")});
+        QWidget janela;
+        auto* grid = new DbGrid(&janela);
+        grid->setQuery(&qy);
+        qy.open();
+        grid->setColumns({{QStringLiteral("NOME"), QStringLiteral("Nome")}});
+        janela.resize(600, 400);
+        janela.show();
+        QByteArray esperado;
+        const QList<exportacao::ContatoVCard> porNome = esperados.values();
+        for (auto it = porNome.crbegin(); it != porNome.crend(); ++it)
+            esperado += exportacao::vcard(*it) + exportacao::vcard(*it);
+        const QString arquivo = saida.filePath(QStringLiteral("grupos.vcf"));
+        QString erro;
+        QVERIFY2(exportacao::exportaGrid(grid, arquivo, exportacao::Formato::VCard, &erro), qPrintable(erro));
+        const QByteArray escrito = le(arquivo);
+        QCOMPARE(escrito.count("BEGIN:VCARD"), 2 * n);
+        QCOMPARE(escrito, esperado);
     }
 
     // The name written differs from the name chosen: replacing it is asked, and refusing keeps it.
