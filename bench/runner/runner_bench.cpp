@@ -67,15 +67,18 @@ double cpuMs(qint64 pid) {
 class Delivered {
 public:
     explicit Delivered(QString folder) : m_folder(std::move(folder)) {}
+    // Messages that came before the rounds, so that the rounds count from zero.
+    void skip(int k) { m_base += k; }
     int operator()() {
         while (QFile::exists(QStringLiteral("%1/%2.json").arg(m_folder).arg(m_count + 1)))
             ++m_count;
-        return m_count;
+        return m_count - m_base;
     }
 
 private:
     QString m_folder;
     int m_count = 0;
+    int m_base = 0;
 };
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -187,6 +190,47 @@ int main(int argc, char** argv) {
         }
         return clock.nsecsElapsed() / 1e9;
     };
+    // `log`'s own start (the toolkit, its window, reading the spool) is paid once a run, not once a
+    // message: one recipient through `log`, from its start to the message's arrival, against one
+    // `email` alone, five times each.
+    double startupMs = 0;
+    {
+        spool::Mensagem um = m;
+        um.destinatarios = {to.first()};
+        writeConfig(server);
+        if (!spool::Salvar_Email(spoolDir, um, document, &error)) die(error);
+        QVector<double> viaLog, sozinho;
+        for (int i = 0; i < 5; ++i) {
+            const int antes = runnerDelivered();
+            QProcess log;
+            clock.restart();
+            log.start(spoolDir + spool::ProgramaLog, {"open"});
+            if (!log.waitForStarted()) die("log did not start");
+            QElapsedTimer limite;
+            limite.start();
+            while (runnerDelivered() == antes) {
+                if (limite.elapsed() > 120000) die("log did not send its one message");
+                QThread::usleep(200);
+            }
+            viaLog << clock.nsecsElapsed() / 1e6;
+            log.kill();
+            log.waitForFinished();
+            writeConfig(direct);
+            clock.restart();
+            QProcess email;
+            email.start(spoolDir + spool::ProgramaEmail, {to.first()});
+            if (!email.waitForFinished(120000)) die("email did not end");
+            sozinho << clock.nsecsElapsed() / 1e6;
+            writeConfig(server);
+        }
+        std::sort(viaLog.begin(), viaLog.end());
+        std::sort(sozinho.begin(), sozinho.end());
+        startupMs = viaLog[2] - sozinho[2];
+        // The rounds' list again, and the direct server's count as the rounds expect it.
+        if (!spool::Salvar_Email(spoolDir, m, document, &error)) die(error);
+        if (!waitFor([&] { return direct.messageCount() >= 6; }, 120000)) die("email alone lost a message");
+        runnerDelivered.skip(5);
+    }
     const QStringList firstHalf = to.mid(0, n / 2), secondHalf = to.mid(n / 2);
     // Rounds of [curl, email alone, runner, email alone, curl] with halves of the list around the
     // runner's whole list, so that a load that comes and goes on the machine weighs on all three;
@@ -221,9 +265,9 @@ int main(int argc, char** argv) {
         curlSeconds += curlRun(secondHalf);
         if (!waitFor([&] { return baseline.messageCount() >= round * n; }, 120000))
             die("the baseline lost messages");
-        if (!waitFor([&] { return direct.messageCount() >= round * n + 1; }, 120000))
+        if (!waitFor([&] { return direct.messageCount() >= round * n + 6; }, 120000))
             die(QStringLiteral("email alone delivered %1 of %2")
-                    .arg(direct.messageCount() - 1 - (round - 1) * n)
+                    .arg(direct.messageCount() - 6 - (round - 1) * n)
                     .arg(n));
         rounds.append({runnerSeconds, curlSeconds, emailSeconds, rss, hwm, logCpu});
     }
@@ -262,6 +306,10 @@ int main(int argc, char** argv) {
     std::printf("email alone (no runner)    %.2f s  %.1f messages/s\n",
                 median([](const Round& r) { return r.email; }),
                 n / median([](const Round& r) { return r.email; }));
+    const double perMessageRunner = (median([](const Round& r) { return r.runner; }) - startupMs / 1000) / n;
+    std::printf("log start-up               %.0f ms once a run (one recipient via log minus email alone); "
+                "without it the runner/email alone ratio is %.2f\n",
+                startupMs, median([](const Round& r) { return r.email; }) / n / perMessageRunner);
     std::printf("log memory at the end      %ld KiB resident, %ld KiB peak (last round)\n", rounds.last().rss,
                 rounds.last().hwm);
     std::printf("log CPU time               %.2f ms per recipient (median round)\n",
