@@ -103,6 +103,31 @@ QString ownProgramFile();
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
                             const QByteArrayList& environment = {});
 
+// A started program held at its start: it is loaded and waits on a socket (its descriptor number in
+// the variable `turnVariable`) until release() lets it run; dropped unreleased, or when this
+// process ends, it reads the socket's end and ends without doing anything. The next of a series of
+// short programs loads while the one before still works.
+class HeldProcess {
+public:
+    HeldProcess() = default;
+    ~HeldProcess() { drop(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+    // Starts it (reaped as startDetachedProcess's are); false when it could not be started.
+    bool start(const QString& program, const QStringList& arguments, const QByteArrayList& environment,
+               const QByteArray& turnVariable);
+    // Lets it run; returns its pid (0 when none was held or it could not be told).
+    qint64 release();
+    // Ends it unreleased.
+    void drop();
+    bool held() const { return m_pid > 0; }
+    qint64 pid() const { return m_pid; }
+
+private:
+    qint64 m_pid = 0;
+    int m_turn = -1; // this process's end of the pair
+};
+
 // ---- Work in a child process ----------------------------------------------------------------
 // For a library that parses outside files and has crashed on some: runIsolated() runs `work` in
 // a short-lived copy of this process (fork, no exec) whose memory growth, CPU time and wall time

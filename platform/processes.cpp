@@ -8,9 +8,11 @@
 #include <cstring>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -180,8 +182,75 @@ bool terminateProcesses(const QString& programFile) {
     return ended;
 }
 
+namespace {
+
+qint64 spawn(const QString& program, const QStringList& arguments, const QByteArrayList& environment,
+             int turnFd, const QByteArray& turnVariable);
+
+} // namespace
+
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
                             const QByteArrayList& environment) {
+    return spawn(program, arguments, environment, -1, {});
+}
+
+bool HeldProcess::start(const QString& program, const QStringList& arguments, const QByteArrayList& environment,
+                        const QByteArray& turnVariable) {
+    drop();
+    // Both ends closed on exec: the child gets its end as a descriptor of its own, and no other
+    // child keeps this end open (its closing is what tells a dropped child to go). A socket pair
+    // rather than a pipe, so that telling a child that died meanwhile raises no SIGPIPE here.
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+    // The child's descriptor number must not be its own already (a dup onto itself would keep
+    // the close-on-exec mark on some systems).
+    if (fds[0] == 3) {
+        const int otro = ::fcntl(fds[0], F_DUPFD_CLOEXEC, 10);
+        ::close(fds[0]);
+        if (otro < 0) {
+            ::close(fds[1]);
+            return false;
+        }
+        fds[0] = otro;
+    }
+    const qint64 pid = spawn(program, arguments, environment, fds[0], turnVariable);
+    ::close(fds[0]);
+    if (pid <= 0) {
+        ::close(fds[1]);
+        return false;
+    }
+    m_pid = pid;
+    m_turn = fds[1];
+    return true;
+}
+
+qint64 HeldProcess::release() {
+    if (m_pid <= 0) return 0;
+    const char go = 'G';
+    ssize_t n;
+    while ((n = ::send(m_turn, &go, 1, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    const qint64 pid = n == 1 ? m_pid : 0;
+    ::close(m_turn);
+    m_turn = -1;
+    m_pid = 0;
+    return pid;
+}
+
+void HeldProcess::drop() {
+    if (m_turn >= 0) ::close(m_turn);
+    m_turn = -1;
+    m_pid = 0;
+}
+
+namespace {
+
+qint64 spawn(const QString& program, const QStringList& arguments, const QByteArrayList& environmentIn,
+             int turnFd, const QByteArray& turnVariable) {
+    // The held child finds its end of the pipe as this descriptor.
+    constexpr int kTurnFd = 3;
+    QByteArrayList environment = environmentIn;
+    if (turnFd >= 0) environment << turnVariable + '=' + QByteArray::number(kTurnFd);
     const QByteArray path = QFile::encodeName(program);
     std::vector<QByteArray> texts{path};
     for (const QString& a : arguments)
@@ -220,8 +289,17 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     ::posix_spawnattr_setsigmask(&attr, &none);
     ::posix_spawnattr_setsigdefault(&attr, &all);
     ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_t acoes;
+    const bool comAcoes = turnFd >= 0 && ::posix_spawn_file_actions_init(&acoes) == 0;
+    if (turnFd >= 0 && (!comAcoes || ::posix_spawn_file_actions_adddup2(&acoes, turnFd, kTurnFd) != 0)) {
+        if (comAcoes) ::posix_spawn_file_actions_destroy(&acoes);
+        ::posix_spawnattr_destroy(&attr);
+        return 0;
+    }
     pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), envp.data());
+    const int rc =
+        ::posix_spawn(&pid, path.constData(), comAcoes ? &acoes : nullptr, &attr, argv.data(), envp.data());
+    if (comAcoes) ::posix_spawn_file_actions_destroy(&acoes);
     ::posix_spawnattr_destroy(&attr);
     if (rc != 0 || pid <= 0) return 0;
     if (!Reaper::instance().watch(pid)) {
@@ -232,5 +310,7 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     }
     return pid;
 }
+
+} // namespace
 
 } // namespace platform

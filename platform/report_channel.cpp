@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -110,6 +111,22 @@ bool sendReport(std::string_view windowClass, std::string_view title, std::u16st
         got += size_t(n);
     }
     return true;
+}
+
+bool waitForTurn(const char* variable) {
+    const char* v = std::getenv(variable);
+    if (!v || !*v) return true;
+    char* end = nullptr;
+    const long fd = std::strtol(v, &end, 10);
+    if (*end != '\0' || fd < 0 || fd > 1024) return true;
+    char c = 0;
+    ssize_t n;
+    while ((n = ::read(int(fd), &c, 1)) < 0 && errno == EINTR) {
+    }
+    ::close(int(fd));
+    // Not handed on to anything this program starts.
+    ::unsetenv(variable);
+    return n == 1;
 }
 
 } // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 bool sendReport(std::string_view windowClass, std::string_view title, std::u16string_view text,
                 int timeoutMs = 30000);
 
+// For a program started ahead of its turn (platform::HeldProcess): when the variable names a
+// descriptor, waits for one byte on it. False when its end came instead (not needed after all);
+// true at once when the variable is not set.
+bool waitForTurn(const char* variable);
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "compose/campos_text.h"
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
+#include "runner/report_text.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
 
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <memory>
 
 namespace runner {
 
@@ -413,6 +415,38 @@ QueueRun::Starter emailStarter(const QString& folder) {
     };
 }
 
+void startAhead(QueueRun& run, const QString& folder) {
+    struct Adiantado {
+        QString programa;
+        platform::HeldProcess processo;
+        QStringList args;
+        int linha = 0;
+        QByteArrayList ambiente(int l) const {
+            const QByteArray nome(spool::campos::AmbienteLinha);
+            return {l > 0 ? nome + '=' + QByteArray::number(l) : nome};
+        }
+    };
+    auto a = std::make_shared<Adiantado>();
+    a->programa = QDir(folder).filePath(spool::ProgramaEmail);
+    run.setStarter([a](const QStringList& args, int linha) -> qint64 {
+        if (a->processo.held() && a->args == args && a->linha == linha) {
+            if (const qint64 pid = a->processo.release()) return pid;
+        }
+        a->processo.drop();
+        return platform::startDetachedProcess(a->programa, args, a->ambiente(linha));
+    });
+    run.setPreparer([a](const QStringList& args, int linha) {
+        if (args.isEmpty()) {
+            a->processo.drop();
+            return;
+        }
+        a->args = args;
+        a->linha = linha;
+        // Not loaded ahead: the line simply starts the usual way when its turn comes.
+        if (!a->processo.start(a->programa, args, a->ambiente(linha), report::AmbienteVez)) a->args.clear();
+    });
+}
+
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window) {
     QObject::connect(&endpoint, &platform::WindowEndpoint::copyDataReceived, &window,
                      &TFLog_Email::WMCopyData);
@@ -431,6 +465,7 @@ int runLogProgram(int argc, char** argv) {
 
     platform::WindowEndpoint endpoint(QStringLiteral("TFLog_Email"), QStringLiteral("Log"));
     TFLog_Email window(folder, emailStarter(folder));
+    startAhead(window.run(), folder);
     window.setOwnProgramFile(platform::ownProgramFile());
     // "open teste": the editor's test send, with its own list and values; the senders are told.
     if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("teste")) {

@@ -103,6 +103,10 @@ inline const QString TextoSemCanal = QStringLiteral(
 // Starts `email` from `folder` with the given arguments, detached, as the runner does; returns
 // its process id (0 when it could not be started).
 QueueRun::Starter emailStarter(const QString& folder);
+// The same, with the next line's `email` loaded while the one before sends: it waits for its turn
+// and is released when that line starts, or ended unused when another line comes first or the run
+// ends. The run's starter and preparer are replaced.
+void startAhead(QueueRun& run, const QString& folder);
 
 // Lets the window receive the reports and the bring-forward requests that reach `endpoint`.
 void attachEndpoint(platform::WindowEndpoint& endpoint, TFLog_Email& window);

@@ -142,6 +142,7 @@ void QueueRun::Enviar_Proximo() {
     for (;;) {
         emit cancelAvailableChanged(!m_lista.isEmpty());
         if (m_lista.isEmpty()) {
+            if (m_prepara) m_prepara({}, 0);
             if (mudar_status) {
                 if (m_total == 0)
                     setStatus(QStringLiteral("Não há e-mails na lista de envio"), Cor::Navy);
@@ -193,6 +194,7 @@ void QueueRun::Enviar_Proximo() {
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
             m_inFlightPid = m_start(args, linhaAtual());
+            preparaProximo();
             return;
         }
         // A line that gives the sender no address (empty or only blanks) cannot be sent.
@@ -211,7 +213,7 @@ void QueueRun::logNaoEnviados() {
     }
 }
 
-bool QueueRun::naoEndereco(const QString& address) {
+QString QueueRun::recusaAntes(const QString& address) {
     // Never handed to `email`: a "§" in front or a "£" inside would change how its report reads
     // (a failure taken for a success), and an address over SMTP's limits cannot be sent at all.
     // Other lines go to `email` as they always did; it reports them.
@@ -219,8 +221,23 @@ bool QueueRun::naoEndereco(const QString& address) {
     const bool marca = address.startsWith(report::Sucesso) || address.contains(report::Separador);
     const bool longo = at >= 0 && (address.left(at).toUtf8().size() > spool::MaxParteLocal ||
                                    address.mid(at + 1).toUtf8().size() > spool::MaxDominio);
-    const QString motivo = spool::motivoNaoEndereco(address);
-    if (!(marca || longo) || motivo.isEmpty()) return false;
+    return marca || longo ? spool::motivoNaoEndereco(address) : QString();
+}
+
+void QueueRun::preparaProximo() {
+    if (!m_prepara) return;
+    const QStringList args = m_lista.size() > 1 ? splitWindowsArguments(m_lista.at(1)) : QStringList{};
+    if (args.value(0).isEmpty() || !recusaAntes(args.first()).isEmpty()) {
+        m_prepara({}, 0);
+        return;
+    }
+    const int proxima = m_atual + 1;
+    m_prepara(args, proxima >= 0 && proxima < m_entradas.size() ? m_entradas.at(proxima).numero : 0);
+}
+
+bool QueueRun::naoEndereco(const QString& address) {
+    const QString motivo = recusaAntes(address);
+    if (motivo.isEmpty()) return false;
     emit lineAdded(Log::Erro, address);
     emit lineAdded(Log::Erro, motivo);
     ++m_erro;
@@ -376,6 +393,7 @@ void QueueRun::Timer_EsperaTimer() {
 }
 
 void QueueRun::cancel() {
+    if (m_prepara) m_prepara({}, 0);
     m_pausa.stop();
     m_lista.clear();
     m_naoAntes = 0;

@@ -59,6 +59,11 @@ public:
     // Whether the process of a given id still runs.
     using Alive = std::function<bool(qint64 pid)>;
     explicit QueueRun(Starter startSender, QObject* parent = nullptr);
+    // Told, after each start, the line that comes next (arguments and row), so that its sender
+    // may load meanwhile; empty arguments: nothing comes next (or the run was cancelled).
+    using Preparer = std::function<void(const QStringList& arguments, int linha)>;
+    void setStarter(Starter startSender) { m_start = std::move(startSender); }
+    void setPreparer(Preparer prepare) { m_prepara = std::move(prepare); }
 
     void setTimeoutMs(int ms) { Timer_Espera.setInterval(ms); }
     void setPausaMs(int ms) { m_pausaMs = ms; }
@@ -142,6 +147,9 @@ private:
     void logNaoEnviados();
     // Logs and counts a recipient that must not reach `email`; true when it is one.
     bool naoEndereco(const QString& address);
+    // Why `email` must never have this address ("" when it may).
+    static QString recusaAntes(const QString& address);
+    void preparaProximo();
     void setStatus(const QString& text, Cor cor);
     void removeFirst();
     bool names(const QString& text, const QString& address) const;
@@ -153,6 +161,7 @@ private:
     int linhaAtual() const;
 
     Starter m_start;
+    Preparer m_prepara;
     Alive m_alive;
     std::function<qint64()> m_clock;
     QTimer Timer_Espera;

@@ -4,6 +4,14 @@
 #include <string>
 #include <string_view>
 
+namespace report {
+
+// Set by the runner on a sender started ahead of its turn: the number of a descriptor to read one
+// byte from before anything else (the turn has come), or its end (the sender is not needed).
+inline constexpr char AmbienteVez[] = "LISTAVO_EMAIL_VEZ";
+
+} // namespace report
+
 namespace report::texto {
 
 inline constexpr std::string_view Sucesso = "\u00A7";   // "§"

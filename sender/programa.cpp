@@ -2,7 +2,9 @@
 
 #include "compose/spool_text.h"
 #include "platform/program_folder.h"
+#include "platform/report_channel.h"
 #include "sender/envio.h"
+#include "runner/report_text.h"
 #include "sender/janelas.h"
 
 #include <cstdio>
@@ -25,6 +27,8 @@ bool precisaJanelas(const Linhas& args, const std::string& configPath) {
 } // namespace
 
 int programa(int argc, char** argv) {
+    // Not wanted after all (the run was cancelled, or another line came first): no report.
+    if (!platform::waitForTurn(report::AmbienteVez)) std::_Exit(0);
     iniciarPrazo(prazoProcessoMs());
     Linhas args;
     for (int i = 1; i < argc; ++i)

@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     const auto runnerVsCurl = [](const Round& r) { return r.curl / r.runner; };
     const auto emailVsCurl = [](const Round& r) { return r.curl / r.email; };
     const auto runnerVsEmail = [](const Round& r) { return r.email / r.runner; };
-    std::printf("ratio runner/baseline      %.2f  (goal >= 0.85; rounds: %s)\n", median(runnerVsCurl),
+    std::printf("ratio runner/baseline      %.2f  (goal >= 1.00; rounds: %s)\n", median(runnerVsCurl),
                 qPrintable(each(runnerVsCurl)));
     std::printf("ratio email alone/baseline %.2f  (the sender's share; rounds: %s)\n", median(emailVsCurl),
                 qPrintable(each(emailVsCurl)));

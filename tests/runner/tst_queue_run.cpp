@@ -526,6 +526,34 @@ private slots:
         QCOMPARE(linhas, (QList<int>{1, 3, 0}));
     }
 
+    // After each start the preparer hears which line starts next, so that its sender loads
+    // meanwhile: the next line that will reach a sender, with its row; nothing at the end, on a
+    // cancel, or when the next line must not reach a sender at all.
+    void nextLineToldAhead() {
+        Fixture f;
+        QStringList ouvido;
+        f.run.setPreparer([&](const QStringList& args, int linha) {
+            ouvido << (args.isEmpty() ? QStringLiteral("-") : args.join(' ') + QStringLiteral("/%1").arg(linha));
+        });
+        f.run.start({"a@x", "b@x x", Sec + "c@x", "d@x"});
+        QCOMPARE(ouvido, QStringList{"b@x x/2"});
+        f.run.WMCopyData(f.ok("a@x"));
+        QCOMPARE(f.started.last(), (QStringList{"b@x", "x"}));
+        QCOMPARE(ouvido.last(), QString("-")); // "§c@x" is logged, never sent
+        f.run.WMCopyData(f.ok("b@x"));
+        QCOMPARE(f.started.last(), QStringList{"d@x"});
+        QCOMPARE(ouvido.last(), QString("-"));
+        f.run.WMCopyData(f.ok("d@x"));
+        QCOMPARE(ouvido.last(), QString("-"));
+
+        Fixture g;
+        QStringList ouvido2;
+        g.run.setPreparer([&](const QStringList& args, int) { ouvido2 << (args.isEmpty() ? "-" : args.first()); });
+        g.run.start({"a@x", "b@x", "c@x"});
+        g.run.cancel();
+        QCOMPARE(ouvido2, (QStringList{"b@x", "-"}));
+    }
+
     void waitForThePaceAndCancel() {
         Fixture f;
         qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -89,6 +89,8 @@ public:
         endpoint = std::make_unique<platform::WindowEndpoint>(Classe, Titulo);
         if (!endpoint->listen()) return fail("the window channel is taken");
         window = std::make_unique<TFLog_Email>(spoolDir, runner::emailStarter(spoolDir));
+        // As `log` runs: each next sender loaded while the one before sends.
+        runner::startAhead(window->run(), spoolDir);
         runner::attachEndpoint(*endpoint, *window);
         window->show();
         return true;

@@ -2,6 +2,8 @@
 // and the result report that reaches a receiver standing for the runner's window.
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
+#include "platform/process_state.h"
+#include "runner/report_text.h"
 #include "runner/report.h"
 
 #include <QCryptographicHash>
@@ -414,6 +416,34 @@ private slots:
                  QStringList{report::failure("nao@existe.com",
                                              "550 5.1.1 <nao@existe.com>: Recipient address rejected")});
         QCOMPARE(s.messageCount(), 0);
+    }
+
+    // Started ahead of its turn, `email` waits: nothing is sent or reported until it is let go;
+    // dropped, it ends without either.
+    void heldUntilItsTurn() {
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        m_reports.clear();
+        // The senders' environment as runEmail gives it.
+        QByteArrayList ambiente;
+        const QProcessEnvironment e = env();
+        for (const QString& k : e.keys())
+            ambiente << (k + '=' + e.value(k)).toLocal8Bit();
+        platform::HeldProcess dropped, held;
+        QVERIFY(dropped.start(m_envio + "/email", {"fica@destino.com"}, ambiente, report::AmbienteVez));
+        QVERIFY(held.start(m_envio + "/email", {"vai@destino.com"}, ambiente, report::AmbienteVez));
+        const qint64 pidDropped = dropped.pid();
+        QTest::qWait(1000);
+        QCOMPARE(s.messageCount(), 0);
+        QVERIFY(m_reports.isEmpty());
+        QVERIFY(platform::processRunning(pidDropped));
+        dropped.drop();
+        QTRY_VERIFY_WITH_TIMEOUT(!platform::processRunning(pidDropped), 30000);
+        QVERIFY(held.release() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_reports, QStringList{report::success("vai@destino.com")}, 60000);
+        QCOMPARE(s.messageCount(), 1);
+        QCOMPARE(s.envelope(1)["rcpt_tos"].toArray().toVariantList(), QVariantList{"vai@destino.com"});
     }
 
     void failures_data() {
