@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/median.h"
 #include "support/proc_status.h"
 #include <algorithm>
 #include <cstdio>
@@ -223,9 +224,7 @@ int main(int argc, char** argv) {
             sozinho << clock.nsecsElapsed() / 1e6;
             writeConfig(server);
         }
-        std::sort(viaLog.begin(), viaLog.end());
-        std::sort(sozinho.begin(), sozinho.end());
-        startupMs = viaLog[2] - sozinho[2];
+        startupMs = ::median(viaLog) - ::median(sozinho);
         // The rounds' list again, and the direct server's count as the rounds expect it.
         if (!spool::Salvar_Email(spoolDir, m, document, &error)) die(error);
         if (!waitFor([&] { return direct.messageCount() >= 6; }, 120000)) die("email alone lost a message");

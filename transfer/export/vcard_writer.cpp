@@ -237,12 +237,4 @@ void LeitorContatos::le(const QVector<int>& codigos, QHash<int, ContatoVCard>& l
     k.close();
 }
 
-bool LeitorContatos::le(int codigo, ContatoVCard& c) {
-    QHash<int, ContatoVCard> lidos;
-    le(QVector<int>{codigo}, lidos);
-    const auto i = lidos.constFind(codigo);
-    c = i == lidos.cend() ? ContatoVCard() : *i;
-    return i != lidos.cend();
-}
-
 } // namespace exportacao

@@ -58,8 +58,6 @@ public:
     ~LeitorContatos();
     // Up to Grupo keys into `lidos` (emptied first); a contact that no longer exists is absent.
     void le(const QVector<int>& codigos, QHash<int, ContatoVCard>& lidos);
-    // False when the contact no longer exists.
-    bool le(int codigo, ContatoVCard& c);
 
 private:
     void vincula(db::Query& q, const QVector<int>& codigos);
