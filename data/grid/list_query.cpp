@@ -329,7 +329,7 @@ QString ListQuery::registro(const QString& prefixo) {
         .arg(byte(3), byte(8), byte(7), byte(6), byte(5));
 }
 
-QString ListQuery::sortedStatement() const {
+QStringList ListQuery::sortedLines() const {
     // An ordering by one text column is served by walking its index, which costs a random page
     // read per row: for the whole rest of a list, a sort of the matches is much quicker. Empty when
     // the ordering is not of that kind.
@@ -341,7 +341,14 @@ QString ListQuery::sortedStatement() const {
     QStringList linhas = m_lines;
     linhas[o.linha] = QStringLiteral("order by ") + o.coluna + QStringLiteral(" || ''") + sentido +
                       QStringLiteral(", ") + registro(o.prefixo);
-    return linhas.join(QLatin1Char('\n'));
+    return linhas;
+}
+
+QByteArray ListQuery::packedRow(int r) const {
+    if (r < 0 || r >= fetchedCount()) return {};
+    const qsizetype inicio = m_rowStart[r];
+    const qsizetype fim = r + 1 < fetchedCount() ? m_rowStart[r + 1] : m_data.size();
+    return m_data.mid(inicio, fim - inicio);
 }
 
 bool ListQuery::binaryCollation(const Ordenacao& o) {

@@ -112,6 +112,16 @@ public:
     // Total of rows read from the database since this object was made (for measurements).
     qint64 rowsReadTotal() const { return m_readTotal; }
 
+    // ---- every row ----
+    // The statement's lines with its ordering by one text column served by a sort of the matches
+    // rather than a walk along the column's index (a random page read per row): the same rows in
+    // the same order, ties broken as the index breaks them, and far quicker for a whole long list.
+    // Empty when the ordering is not of that kind (or no row read yet tells the column's type).
+    QStringList sortedLines() const;
+    // Row r's values as read, packed, to compare two readings of one list byte for byte; empty
+    // past the rows read.
+    QByteArray packedRow(int r) const;
+
     // ---- the end first ----
     // Ctrl+End on a long list reads its last rows by walking its ordering backwards, without the
     // rows before them: the list then has its whole number of rows, those between the rows read
@@ -187,7 +197,7 @@ private:
     Ordenacao ordenacao() const;
     // The record number of the ordered table's row, as the index breaks ties with it.
     static QString registro(const QString& prefixo);
-    QString sortedStatement() const;
+    QString sortedStatement() const { return sortedLines().join(QLatin1Char('\n')); }
     QString reversedStatement();
     bool binaryCollation(const Ordenacao& o);
     // Reads at least n more end rows (whole runs of equal values); false when none came.

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
+ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem, int ordenarDesde)
     : m_q(std::make_unique<ListQuery>(list.transaction())), m_batch(qMax(1, batchRows)) {
     QStringList linhas = list.lines();
     if (ordem == Ordem::Qualquer) {
@@ -22,6 +22,12 @@ ListStream::ListStream(const ListQuery& list, int batchRows, Ordem ordem)
     }
     m_linhas = linhas;
     m_campos = list.fieldDefs();
+    if (ordem == Ordem::DaLista && list.fetchedCount() > 0 &&
+        (list.knownCount() < 0 || list.knownCount() >= ordenarDesde)) {
+        m_ordenada = list.sortedLines();
+        for (int r = 0; r < list.fetchedCount() && r < m_batch && !m_ordenada.isEmpty(); ++r)
+            m_primeiras << list.packedRow(r);
+    }
     m_q->setLines(linhas);
     for (auto it = list.bindings().cbegin(); it != list.bindings().cend(); ++it)
         m_q->bind(it.key(), it.value());
@@ -35,6 +41,7 @@ ListStream::~ListStream() = default;
 
 void ListStream::keepOnly(const QStringList& campos) {
     if (m_started || campos.isEmpty()) return;
+    m_ordenada.clear();
     // Names only (letters, digits, _ and $): they go into the statement.
     static const QRegularExpression nome(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     for (const QString& c : campos)
@@ -47,19 +54,49 @@ void ListStream::keepOnly(const QStringList& campos) {
     m_estreito = true;
 }
 
+bool ListStream::abreOrdenada() {
+    try {
+        m_q->setLines(m_ordenada);
+        m_q->open();
+        const int falta = int(m_primeiras.size()) - m_q->fetchedCount();
+        if (falta > 0 && !m_q->allFetched()) {
+            ListQuery* q = m_q.get();
+            listread::executaAParte([q, falta] { q->fetch(falta); });
+        }
+        bool iguais = m_q->fetchedCount() >= m_primeiras.size();
+        for (int r = 0; iguais && r < m_primeiras.size(); ++r)
+            iguais = m_q->packedRow(r) == m_primeiras[r];
+        if (iguais) {
+            m_usaOrdenada = true;
+            return true;
+        }
+    } catch (const db::Error&) {
+        // The list's own statement reads on, and reports its own errors.
+    }
+    // Another order of equal values, or rows another station changed meanwhile: the list's way.
+    m_q->close();
+    m_q->setLines(m_linhas);
+    return false;
+}
+
+void ListStream::abre() {
+    try {
+        m_q->open();
+    } catch (const db::Error&) {
+        if (!m_estreito) throw;
+        // Columns of the same name in the list, say: its whole rows then.
+        m_estreito = false;
+        m_q->setLines(m_linhas);
+        m_q->setFields(m_campos);
+        m_q->open();
+    }
+}
+
 bool ListStream::next() {
     if (!m_started) {
         m_started = true;
-        try {
-            m_q->open();
-        } catch (const db::Error&) {
-            if (!m_estreito) throw;
-            // Columns of the same name in the list, say: its whole rows then.
-            m_estreito = false;
-            m_q->setLines(m_linhas);
-            m_q->setFields(m_campos);
-            m_q->open();
-        }
+        // Sorted, the first batch goes on from the rows already compared.
+        if (m_ordenada.isEmpty() || !abreOrdenada()) abre();
     } else {
         m_offset += m_q->fetchedCount();
         m_q->forgetRows();

@@ -13,10 +13,13 @@
 class ListStream {
 public:
     static constexpr int kBatch = 2048;
+    // A list of fewer rows comes along its index about as fast as sorted, without the sort.
+    static constexpr int kOrdenarDesde = 10000;
     // The rows in the list's order, or in whatever order the engine finds them fastest (for a
     // command to which the order means nothing: no sort, no walk along an index).
     enum class Ordem { DaLista, Qualquer };
-    explicit ListStream(const ListQuery& list, int batchRows = kBatch, Ordem ordem = Ordem::DaLista);
+    explicit ListStream(const ListQuery& list, int batchRows = kBatch, Ordem ordem = Ordem::DaLista,
+                        int ordenarDesde = kOrdenarDesde);
     ~ListStream();
     ListStream(const ListStream&) = delete;
     ListStream& operator=(const ListStream&) = delete;
@@ -31,6 +34,8 @@ public:
     // How many rows of the list came before this batch.
     qint64 offset() const { return m_offset; }
     QVariant value(int row, const QString& field) const { return m_q->value(row, field); }
+    // Whether the rows come from the list's statement sorted rather than along its index.
+    bool ordenada() const { return m_usaOrdenada; }
 
     // Before the first batch, with the rows in any order: only these columns of the list are read
     // (the list's statement wrapped, its joins and conditions kept), for a command that needs a
@@ -44,11 +49,18 @@ public:
 private:
     std::unique_ptr<ListQuery> m_q;
     QStringList m_linhas; // the statement as the list has it (ordering dropped when asked)
+    // A long list ordered along an index is walked sorted instead (the same rows, far quicker),
+    // after its first rows have come back as the list has them.
+    QStringList m_ordenada;
+    QByteArrayList m_primeiras; // the list's first rows, packed
+    bool abreOrdenada();
+    void abre();
     QVector<ListField> m_campos;
     bool m_estreito = false;
     int m_batch;
     qint64 m_offset = 0;
     bool m_started = false;
+    bool m_usaOrdenada = false;
 };
 
 // The rows a command takes from a grid's list: every row of it, or the marked ones. Ctrl+T marks

@@ -367,6 +367,70 @@ private slots:
         QCOMPARE(QSet<QString>(lidos.begin(), lidos.end()).size(), lidos.size());
     }
 
+    // A command's walk over a long list ordered along an index reads it sorted instead, in the
+    // order the list gives (equal names by record number); when the list's first rows do not come
+    // back so (another station changed one since), it walks the list's own statement.
+    void streamSortedKeepsTheListsOrder_data() {
+        QTest::addColumn<QString>("ordem");
+        QTest::addColumn<bool>("mesmaSequencia");
+        QTest::addColumn<bool>("mudada"); // a listed row changed after the list read it
+        QTest::newRow("asc") << "order by c.nome" << true << false;
+        QTest::newRow("desc") << "order by c.nome desc" << false << false;
+        QTest::newRow("row changed meanwhile") << "order by c.nome" << true << true;
+    }
+    void streamSortedKeepsTheListsOrder() {
+        QFETCH(QString, ordem);
+        QFETCH(bool, mesmaSequencia);
+        QFETCH(bool, mudada);
+        TestDb& base = wholeListDb();
+        QVERIFY(base.trans);
+        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
+                                 "where c.cod_contato>0", "", ordem};
+        ListQuery qy(*base.trans);
+        qy.setLines(linhas);
+        qy.open();
+        qy.fetch(39);
+        const int lidas = qy.fetchedCount();
+        QString antes;
+        if (mudada) {
+            antes = qy.value(3, "EMAIL").toString();
+            base.exec("update contatos set email = 'mudado' where cod_contato = " + qy.value(3, 0).toString());
+        }
+        QStringList cods, nomes;
+        {
+            db::Query q(*base.trans, linhas.join('\n'));
+            q.open();
+            while (q.next()) {
+                cods << q.value(0).toString();
+                nomes << q.value(1).toString() + "|" + q.value(2).toString();
+            }
+        }
+        QStringList lidos, lidosNomes;
+        bool ordenada = false;
+        {
+            ListStream s(qy, 1000, ListStream::Ordem::DaLista, 0);
+            while (s.next())
+                for (int r = 0; r < s.rows(); ++r) {
+                    lidos << s.value(r, "COD_CONTATO").toString();
+                    lidosNomes << s.value(r, "NOME").toString() + "|" + s.value(r, "EMAIL").toString();
+                }
+            ordenada = s.ordenada();
+        }
+        if (mudada) base.exec("update contatos set email = '" + antes + "' where cod_contato = " + qy.value(3, 0).toString());
+        QCOMPARE(ordenada, !mudada);
+        QCOMPARE(qy.fetchedCount(), lidas); // the list itself read nothing more
+        QCOMPARE(lidosNomes, nomes);
+        if (mesmaSequencia) QCOMPARE(lidos, cods);
+        lidos.sort();
+        cods.sort();
+        QCOMPARE(lidos, cods);
+        // A list counted short keeps to its index.
+        QCOMPARE(qy.exactCount(), cods.size());
+        ListStream curta(qy, 1000, ListStream::Ordem::DaLista, int(cods.size()) + 1);
+        QVERIFY(curta.next());
+        QVERIFY(!curta.ordenada());
+    }
+
     // Ctrl+End on a long list reads its last rows backwards along an index, in the order reading
     // from the top gives them (equal names by record number), and the rows between later.
     void endReadFirstKeepsTheListsOrder_data() {
