@@ -126,22 +126,8 @@ protected:
         const QSize tamanho(qMax(1, qCeil(s.width())), qMax(1, qCeil(s.height())));
         const int n = m_dono->m_atual - 1;
         if (m_imagem.isNull() || m_imagem.size() != tamanho || m_pagina != n) {
-            m_imagem = QImage(tamanho, QImage::Format_RGB32);
-            m_imagem.fill(Qt::white);
+            m_imagem = m_dono->imagemDaPagina(n, m_dono->m_zoom);
             m_pagina = n;
-            QPrinter& printer = m_dono->m_printer;
-            QPainter ip(&m_imagem);
-            ip.setRenderHint(QPainter::Antialiasing);
-            ip.setRenderHint(QPainter::TextAntialiasing);
-            ip.scale(m_dono->m_zoom, m_dono->m_zoom);
-            // The printer's painter starts at the printable area's corner.
-            const QPageLayout layout = printer.pageLayout();
-            if (!printer.fullPage()) ip.translate(layout.paintRectPixels(printer.resolution()).topLeft());
-            try {
-                m_dono->m_doc.desenhaPagina(ip, printer, n);
-            } catch (...) {
-                // A page that cannot be drawn stays blank; the preview goes on.
-            }
         }
         const QPoint canto((width() - tamanho.width()) / 2, Borda);
         p.fillRect(QRect(canto + QPoint(3, 3), tamanho), Qt::black);
@@ -263,6 +249,29 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
 }
 
 TFPreview::~TFPreview() = default;
+
+QImage TFPreview::imagemDaPagina(int pagina, double zoom) const {
+    const QSizeF s = m_vista->pagina() * zoom;
+    QImage imagem(qMax(1, qCeil(s.width())), qMax(1, qCeil(s.height())), QImage::Format_RGB32);
+    imagem.fill(Qt::white);
+    // Fonts sized in points take their size from the device's resolution: the image's must be the
+    // printer's, or the text comes out as many times smaller as the printer's dots are finer.
+    const int porMetro = qRound(m_printer.resolution() / 0.0254);
+    imagem.setDotsPerMeterX(porMetro);
+    imagem.setDotsPerMeterY(porMetro);
+    QPainter ip(&imagem);
+    ip.setRenderHint(QPainter::Antialiasing);
+    ip.setRenderHint(QPainter::TextAntialiasing);
+    ip.scale(zoom, zoom);
+    // The printer's painter starts at the printable area's corner.
+    if (!m_printer.fullPage()) ip.translate(m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft());
+    try {
+        m_doc.desenhaPagina(ip, m_printer, pagina);
+    } catch (...) {
+        // A page that cannot be drawn stays blank; the preview goes on.
+    }
+    return imagem;
+}
 
 void TFPreview::trata(const std::function<void()>& acao) {
     // Whatever a button runs into is told to the user; the preview stays open.

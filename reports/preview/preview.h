@@ -9,6 +9,7 @@
 // accessible name.
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -61,6 +62,8 @@ public:
     // Whether the page is zoomed to fit the window (the opening zoom).
     bool ajustada() const { return m_ajustada; }
     double zoom() const { return m_zoom; }
+    // Page `pagina` (from 0) as the screen shows it at `zoom` screen pixels per printer pixel.
+    QImage imagemDaPagina(int pagina, double zoom) const;
 
     // "Salvar PDF" and "Salvar Planilha" to a name already chosen; false with the reason in `erro`.
     bool salvaPdf(const QString& arquivo, QString* erro);

@@ -18,6 +18,9 @@
 #include "acessivel.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QSet>
+#include <array>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -551,6 +554,59 @@ private slots:
         for (const char* nome : {"Primeira", "Anterior", "Próxima", "Última", "Imprimir", "Salvar PDF"})
             QVERIFY2(nomes.contains(QString::fromUtf8(nome)), nome);
         QVERIFY(!nomes.contains(QString()));
+    }
+
+    // The page on screen is the page as printed: its text as large as on the PDF (a font sized in
+    // points on the screen's image once came out as many times smaller as the printer's dots are
+    // finer), compared by the ink on the page drawn by the preview and by poppler from the PDF.
+    void previewShowsThePageAsPrinted() {
+        for (int i = 0; i < 30; ++i)
+            st->addContact(QStringLiteral("Contato Impresso %1").arg(i, 2, 10, QLatin1Char('0')));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QString pdf = dir.filePath("na_tela.pdf");
+        QImage tela;
+        QString erro;
+        constexpr int Dpi = 100;
+        Station::onModal([&](QWidget* w) {
+            if (auto* p = qobject_cast<TFPreview*>(w)) {
+                if (!p->salvaPdf(pdf, &erro) && erro.isEmpty()) erro = "not saved";
+                tela = p->imagemDaPagina(0, double(Dpi) / p->printer()->resolution());
+            }
+            w->close();
+        });
+        contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(!tela.isNull());
+        QProcess pp;
+        pp.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(Dpi), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                              QStringLiteral("-gray"), QStringLiteral("-singlefile"), pdf,
+                                              dir.filePath("na_tela")});
+        QVERIFY(pp.waitForFinished(60000));
+        const QImage impressa(dir.filePath("na_tela.pgm"));
+        QVERIFY(!impressa.isNull());
+        QVERIFY(qAbs(impressa.width() - tela.width()) <= 2 && qAbs(impressa.height() - tela.height()) <= 2);
+        // Dark pixels, and the rows and columns that hold any.
+        const auto tinta = [](const QImage& img) {
+            const QImage g = img.convertToFormat(QImage::Format_Grayscale8);
+            qint64 pontos = 0;
+            QSet<int> linhas, colunas;
+            for (int y = 0; y < g.height(); ++y) {
+                const uchar* l = g.constScanLine(y);
+                for (int x = 0; x < g.width(); ++x)
+                    if (l[x] < 128) {
+                        ++pontos;
+                        linhas.insert(y);
+                        colunas.insert(x);
+                    }
+            }
+            return std::array<double, 3>{double(pontos), double(linhas.size()), double(colunas.size())};
+        };
+        const auto a = tinta(tela), b = tinta(impressa);
+        QVERIFY(b[0] > 0);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(a[i] >= 0.7 * b[i] && a[i] <= 1.4 * b[i],
+                     qPrintable(QStringLiteral("%1: %2 on screen, %3 printed").arg(i).arg(a[i]).arg(b[i])));
     }
 
     // The sheets drawn page by page from the record file are the sheets drawn from memory in one
