@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -91,11 +92,24 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     colunas->addLayout(linhaBotao);
     auto* tabela = new QGridLayout;
     tabela->setVerticalSpacing(2);
+    tabela->setHorizontalSpacing(3);
     for (int c = 0; c < Num_Campos; ++c) {
         const DefinicaoCampo& d = Campos[c];
         const int linha = c / 4, base = (c % 4) * 3;
-        auto* rotulo = new QLabel(QString::fromUtf8(d.rotulo), TbColunas);
+        // The consent's entries share one row with short captions, so that the table keeps to the
+        // smallest main window; their full names are in the hint and for screen readers.
+        static const QHash<int, QPair<QString, QString>> consentimento{
+            {DataConsentimento, {QStringLiteral("Data cons.:"), QStringLiteral("Data do consentimento")}},
+            {OrigemConsentimento, {QStringLiteral("Origem:"), QStringLiteral("Origem do consentimento")}},
+            {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}}};
+        const auto curto = consentimento.constFind(c);
+        auto* rotulo = new QLabel(curto != consentimento.cend() ? curto->first : QString::fromUtf8(d.rotulo), TbColunas);
         auto* numero = new QSpinBox(TbColunas);
+        if (curto != consentimento.cend()) {
+            rotulo->setToolTip(curto->second);
+            numero->setToolTip(curto->second);
+            numero->setAccessibleName(curto->second);
+        }
         numero->setObjectName(QString::fromLatin1(d.numero));
         numero->setRange(1, 10);
         numero->setValue(1);
@@ -122,7 +136,8 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
         if (d.caixa) {
             auto* caixa = new QCheckBox(QStringLiteral("Inexistente"), TbColunas);
             caixa->setObjectName(QString::fromLatin1(d.caixa));
-            caixa->setAccessibleName(QString::fromUtf8(d.rotulo).trimmed() + QStringLiteral(" inexistente"));
+            caixa->setAccessibleName((curto != consentimento.cend() ? curto->second : QString::fromUtf8(d.rotulo).trimmed()) +
+                                     QStringLiteral(" inexistente"));
             caixa->setChecked(true);
             numero->setEnabled(false);
             Inexistentes[c] = caixa;
