@@ -439,6 +439,7 @@ TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(e
     col->addWidget(LbAssunto);
     EdMensagem = new QTextBrowser(this);
     EdMensagem->setObjectName(QStringLiteral("EdMensagem"));
+    EdMensagem->setAccessibleName(QStringLiteral("Mensagem"));
     EdMensagem->setOpenLinks(false);
     col->addWidget(EdMensagem, 1);
     auto* botoes = new QDialogButtonBox(this);
