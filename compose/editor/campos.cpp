@@ -1,6 +1,7 @@
 #include "compose/editor/campos.h"
 
 #include "compose/campos_text.h"
+#include "compose/editor/destinatarios.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "compose/lista_envio.h"
@@ -19,8 +20,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -419,6 +422,21 @@ QMenu* menuCampos(TFEditor_Mail& ed, bool noDocumento) {
 
 namespace compose {
 
+namespace {
+
+// The application's style, but a combo box's list drops down under it (as in most styles) instead
+// of opening over it.
+class EstiloSemPopupSobre : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override {
+        if (hint == QStyle::SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+} // namespace
+
 TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(ed) {
     setObjectName(QStringLiteral("FVisualizar_Email"));
     setWindowTitle(QStringLiteral("Visualizar e-mail"));
@@ -439,6 +457,7 @@ TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(e
     col->addWidget(LbAssunto);
     EdMensagem = new QTextBrowser(this);
     EdMensagem->setObjectName(QStringLiteral("EdMensagem"));
+    EdMensagem->setAccessibleName(QStringLiteral("Mensagem"));
     EdMensagem->setOpenLinks(false);
     col->addWidget(EdMensagem, 1);
     auto* botoes = new QDialogButtonBox(this);
@@ -447,23 +466,25 @@ TFVisualizar_Email::TFVisualizar_Email(TFEditor_Mail& ed) : QDialog(&ed), m_ed(e
     connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
     col->addWidget(botoes);
 
-    for (qsizetype i = 0; i < ed.LsLista.size(); ++i) {
-        const QString linha = ed.LsLista.at(i);
-        if (linha.isEmpty() || recipientLines({linha}).isEmpty()) continue;
-        CbDestinatario->addItem(linha);
-        m_linhas << i;
-    }
-    if (m_linhas.isEmpty()) {
-        CbDestinatario->addItem(QStringLiteral("(nenhum destinatário: os campos ficam vazios)"));
-        m_linhas << -1;
-    }
+    // The rows are read from the editor's list as the box shows them: nothing here may walk a
+    // list of a million lines, neither the box's size (the longest line) nor its pop-up's.
+    m_modelo = new ModeloDestinatarios(ed.LsLista, CbDestinatario);
+    CbDestinatario->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CbDestinatario->setMinimumContentsLength(30);
+    if (auto* vista = qobject_cast<QListView*>(CbDestinatario->view())) vista->setUniformItemSizes(true);
+    // A pop-up placed over the box measures every row first (Fusion's); this one drops down.
+    auto* estilo = new EstiloSemPopupSobre;
+    estilo->setParent(CbDestinatario);
+    CbDestinatario->setStyle(estilo);
+    CbDestinatario->setModel(m_modelo);
+    CbDestinatario->setCurrentIndex(m_modelo->primeiro());
     connect(CbDestinatario, &QComboBox::currentIndexChanged, this, &TFVisualizar_Email::mostra);
-    mostra(0);
+    mostra(CbDestinatario->currentIndex());
 }
 
 void TFVisualizar_Email::mostra(int indice) {
     // Read when shown: the editor's list keeps the values out of memory.
-    const QStringList valores = m_ed.LsLista.valores(m_linhas.value(indice, -1));
+    const QStringList valores = m_ed.LsLista.valores(m_modelo->linha(indice));
     LbAssunto->setText(QStringLiteral("Assunto: ") +
                        substituiTexto(MarcasLinha::de(m_ed.EdAssunto)->comCampos(), valores, true));
     // The document with each field replaced by the text the recipient gets in its place.

@@ -24,6 +24,7 @@ class QTextEdit;
 
 namespace compose {
 
+class ModeloDestinatarios;
 class TFEditor_Mail;
 
 struct CampoContato {
@@ -119,6 +120,8 @@ QMenu* menuCampos(TFEditor_Mail& editor, bool noDocumento);
 QMenu* instalaCampos(TFEditor_Mail& editor, QMenu* menuInserir);
 
 // The message as one recipient will receive it: a choice of recipient, the subject and the text.
+// The choice has one row per line of the editor's list, read as it is shown (ModeloDestinatarios);
+// it starts on the first recipient, and the lines that are not recipients cannot be chosen.
 class TFVisualizar_Email : public QDialog {
     Q_OBJECT
 public:
@@ -126,11 +129,12 @@ public:
     QComboBox* CbDestinatario = nullptr;
     QLabel* LbAssunto = nullptr;
     QTextBrowser* EdMensagem = nullptr;
+    // Shows the message of the recipient in row `indice` of CbDestinatario.
     void mostra(int indice);
 
 private:
     TFEditor_Mail& m_ed;
-    QList<qsizetype> m_linhas; // each item's line in the editor's list; -1: none
+    ModeloDestinatarios* m_modelo = nullptr;
 };
 
 } // namespace compose

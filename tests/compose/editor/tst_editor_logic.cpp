@@ -1,9 +1,11 @@
-// Recipient lines, links and the document export, without windows.
+// Recipient lines, the preview's recipient rows, links and the document export, without windows.
 #include "compose/editor/documento.h"
 #include "compose/editor/descadastro_envio.h"
+#include "compose/editor/destinatarios.h"
 #include "compose/editor/enderecos.h"
 #include "compose/editor/html_email.h"
 #include "compose/editor/rtf_leitor.h"
+#include "compose/lista_envio.h"
 #include "compose/spool.h"
 
 #include <QFile>
@@ -111,6 +113,66 @@ private slots:
     void recipientLinesKeepEmptyAndOrder() {
         QCOMPARE(recipientLines({"b@x.com", "", "config", "a@x.com show", "a@x.com", "b@x.com"}),
                  QStringList({"b@x.com", "", "a@x.com", "b@x.com"}));
+    }
+
+    // The preview's chooser: one row per line of the editor's list, in order; the lines that are
+    // not recipients say why and cannot be chosen; a list without recipients is one row.
+    void recipientRows_data() {
+        QTest::addColumn<QStringList>("linhas");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QList<int>>("escolhiveis");
+        QTest::addColumn<int>("primeiro");
+        const QString nenhum = QStringLiteral("(nenhum destinatário: os campos ficam vazios)");
+        const QString naoEndereco = QStringLiteral(" — não recebe: não é um endereço de e-mail.");
+        QTest::newRow("empty-list") << QStringList() << QStringList{nenhum} << QList<int>{0} << 0;
+        QTest::newRow("no-line-a-recipient")
+            << QStringList{"", "config", "a b@x.com"} << QStringList{nenhum} << QList<int>{0} << 0;
+        QTest::newRow("every-line-a-row")
+            << QStringList{"ana@x.com", "config", "", "bia@x.com"}
+            << QStringList{"ana@x.com", "config" + naoEndereco, QStringLiteral("(sem e-mail — não recebe)"),
+                           "bia@x.com"}
+            << QList<int>{0, 3} << 0;
+        QTest::newRow("first-recipient-after-others")
+            << QStringList{"", "ana@x.com show", "ana@x.com"}
+            << QStringList{QStringLiteral("(sem e-mail — não recebe)"), "ana@x.com show" + naoEndereco,
+                           "ana@x.com"}
+            << QList<int>{2} << 2;
+        QTest::newRow("line-break-on-one-row")
+            << QStringList{"ana@x.com\nBcc: eva@x.com", "bia@x.com"}
+            << QStringList{"ana@x.com?Bcc: eva@x.com" + naoEndereco, "bia@x.com"} << QList<int>{1} << 1;
+        QTest::newRow("too-long-for-smtp")
+            << QStringList{QString(65, 'a') + "@x.com", "bia@x.com"}
+            << QStringList{QString(65, 'a') +
+                               "@x.com — não recebe: endereço longo demais para o SMTP (mais de 64 "
+                               "caracteres antes do \"@\" ou de 255 depois).",
+                           "bia@x.com"}
+            << QList<int>{1} << 1;
+    }
+    void recipientRows() {
+        QFETCH(QStringList, linhas);
+        QFETCH(QStringList, textos);
+        QFETCH(QList<int>, escolhiveis);
+        QFETCH(int, primeiro);
+        spool::ListaEnvio lista;
+        for (const QString& l : linhas)
+            lista.append(l, {l.toUpper()});
+        const ModeloDestinatarios m(lista);
+        QStringList vistos;
+        QList<int> podem;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            vistos << m.data(m.index(r)).toString();
+            if (m.flags(m.index(r)) & Qt::ItemIsEnabled) podem << r;
+            QCOMPARE(m.recebe(r), !m.vazio() && podem.contains(r));
+            // Row n is line n, and its values are that line's.
+            QCOMPARE(m.linha(r), m.vazio() ? -1 : r);
+            if (!m.vazio()) QCOMPARE(lista.valores(m.linha(r)), QStringList{linhas.at(r).toUpper()});
+        }
+        QCOMPARE(vistos, textos);
+        QCOMPARE(podem, escolhiveis);
+        QCOMPARE(m.primeiro(), primeiro);
+        QCOMPARE(m.vazio(), textos.size() == 1 && textos.first().startsWith("(nenhum"));
+        QCOMPARE(m.linha(m.rowCount()), qsizetype(-1));
+        QVERIFY(!m.data(m.index(m.rowCount())).isValid());
     }
 
     void mailto_data() {

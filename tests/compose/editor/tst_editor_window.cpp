@@ -24,6 +24,7 @@
 #include "station.h"
 #include "acessivel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -211,6 +212,39 @@ class TstEditorWindow : public QObject {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::windowExists("TFLog_Email", "Log"), 10000);
         QTRY_VERIFY(!Editor_Mail()->aguardandoRunner());
+    }
+
+public:
+    // How the large list's preview is given its recipient.
+    enum class Escolha { Nenhuma, Posicao, Fim, FimAcima, FimInicio, Digita, Mouse, MouseNaoRecebe, Leitor };
+    Q_ENUM(Escolha)
+
+private:
+    static constexpr int LinhasGrandes = 200000;
+    static constexpr int NaoRecebeLonge = 170000;
+    // A new message with fields: subject "Olá «Nome»", text "Prezado «Nome» de «Empresa|sua empresa»".
+    void mensagemComCampos(compose::TFEditor_Mail* ed) {
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        QMenu* campos = ed->findChild<QMenu*>("MiInserirCampo");
+        QVERIFY(campos);
+        ed->edtexto->setFocus();
+        digita(ed->edtexto, "Prezado ");
+        campos->findChild<QAction*>("MiCampo_nome")->trigger();
+        digita(ed->edtexto, " de ");
+        Station::onModal([](QWidget* w) {
+            auto* d = qobject_cast<compose::DialogoCampo*>(w);
+            QVERIFY2(d, qPrintable(w->objectName()));
+            d->CbCampo->setCurrentIndex(d->CbCampo->findData("empresa"));
+            d->EdPadrao->setText("sua empresa");
+            d->accept();
+        });
+        campos->findChild<QAction*>("MiCampoComPadrao")->trigger();
+        ed->EdAssunto->clear();
+        ed->EdAssunto->setFocus();
+        digita(ed->EdAssunto, QStringLiteral("Olá "));
+        campos->findChild<QAction*>("MiCampo_nome")->trigger();
+        QCOMPARE(ed->EdAssunto->text(), QStringLiteral("Olá «Nome»"));
+        QCOMPARE(ed->edtexto->toPlainText(), QStringLiteral("Prezado «Nome» de «Empresa|sua empresa»"));
     }
 
     // An SMTP server with STARTTLS under a private certificate authority, and the account file of
@@ -1179,6 +1213,147 @@ private slots:
                      qPrintable(corpo));
         }
         fechaRunners();
+    }
+
+    // The preview over a list as long as "all listed" makes of a large database: 200,000 lines,
+    // three of them not recipients (the first, one near the end, one far down). The chooser is
+    // driven as a user drives it — from the keyboard, with the mouse on its list, by a screen
+    // reader's actions, by typing the start of an address — and the message shows the values of
+    // the line chosen.
+    void previewOverLargeList_data() {
+        QTest::addColumn<Escolha>("escolha");
+        QTest::addColumn<int>("linha");
+        QTest::newRow("opens-on-first-recipient") << Escolha::Nenhuma << 1;
+        QTest::newRow("position-far-down") << Escolha::Posicao << 150000;
+        QTest::newRow("end-key") << Escolha::Fim << LinhasGrandes - 1;
+        QTest::newRow("up-key-skips-empty-line") << Escolha::FimAcima << LinhasGrandes - 3;
+        QTest::newRow("home-key-skips-non-address") << Escolha::FimInicio << 1;
+        QTest::newRow("typed-address") << Escolha::Digita << 123456;
+        QTest::newRow("mouse-on-the-list") << Escolha::Mouse << 180000;
+        QTest::newRow("mouse-on-non-recipient") << Escolha::MouseNaoRecebe << 1;
+        QTest::newRow("screen-reader") << Escolha::Leitor << LinhasGrandes - 3;
+    }
+    void previewOverLargeList() {
+        QFETCH(Escolha, escolha);
+        QFETCH(int, linha);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        mensagemComCampos(ed);
+        if (QTest::currentTestFailed()) return;
+        const int nome = int(compose::chavesCampos().indexOf("nome"));
+        const int empresa = int(compose::chavesCampos().indexOf("empresa"));
+        ed->LsLista.clear();
+        QStringList valores(compose::chavesCampos().size());
+        for (int i = 0; i < LinhasGrandes; ++i) {
+            valores[nome] = QStringLiteral("Contato %1").arg(i);
+            valores[empresa] = QStringLiteral("Empresa %1").arg(i);
+            const QString endereco = i == 0                   ? QStringLiteral("config")
+                                     : i == LinhasGrandes - 2 ? QString()
+                                     : i == NaoRecebeLonge    ? QStringLiteral("sem arroba")
+                                                           : QStringLiteral("contato%1@listavo.test").arg(i);
+            ed->LsLista.append(endereco, valores);
+        }
+        QString visto, assunto, texto, lido, nota;
+        int linhas = -1;
+        Station::onModal([&](QWidget* w) {
+            auto* v = qobject_cast<compose::TFVisualizar_Email*>(w);
+            QVERIFY2(v, qPrintable(w->objectName()));
+            QComboBox* cb = v->CbDestinatario;
+            QAbstractItemView* lista = cb->view();
+            linhas = cb->count();
+            nota = cb->itemText(NaoRecebeLonge);
+            QCOMPARE(shell::accessibilityProblems(v), QStringList());
+            // The mouse on a row of the open list, scrolled to it.
+            const auto clicaLinha = [&](int r) {
+                const QModelIndex i = cb->model()->index(r, 0);
+                lista->scrollTo(i);
+                const QPoint p = lista->visualRect(i).center();
+                QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, p);
+            };
+            cb->setFocus();
+            switch (escolha) {
+            case Escolha::Nenhuma:
+                break;
+            case Escolha::Posicao:
+                cb->setCurrentIndex(150000);
+                break;
+            case Escolha::Fim:
+                QTest::keyClick(cb, Qt::Key_End);
+                break;
+            case Escolha::FimAcima:
+                QTest::keyClick(cb, Qt::Key_End);
+                QTest::keyClick(cb, Qt::Key_Up);
+                break;
+            case Escolha::FimInicio:
+                QTest::keyClick(cb, Qt::Key_End);
+                QTest::keyClick(cb, Qt::Key_Home);
+                break;
+            case Escolha::Digita:
+                QTest::keyClicks(cb, "contato123456@");
+                break;
+            case Escolha::Mouse:
+            case Escolha::MouseNaoRecebe:
+                QTest::mouseClick(cb, Qt::LeftButton);
+                QVERIFY(lista->isVisible());
+                // A release right after the press that opened the list is not taken as a choice.
+                QTest::qWait(QApplication::doubleClickInterval() + 100);
+                clicaLinha(escolha == Escolha::Mouse ? 180000 : NaoRecebeLonge);
+                break;
+            case Escolha::Leitor:
+                QVERIFY(acessivel::pressiona(cb));
+                QVERIFY(lista->isVisible());
+                QTest::keyClick(lista, Qt::Key_End);
+                QTest::keyClick(lista, Qt::Key_Up);
+                QTest::keyClick(lista, Qt::Key_Return);
+                QVERIFY(!lista->isVisible());
+                break;
+            }
+            if (lista->isVisible()) cb->hidePopup();
+            visto = cb->currentText();
+            lido = QAccessible::queryAccessibleInterface(cb)->text(QAccessible::Value);
+            assunto = v->LbAssunto->text();
+            texto = v->EdMensagem->toPlainText();
+            w->close();
+        });
+        QTest::mouseClick(ed->findChild<QPushButton*>("PreviewButton"), Qt::LeftButton);
+        QVERIFY(!QTest::currentTestFailed());
+        ed->LsLista.clear();
+        ed->hide();
+        // Row n is line n; a line that is not a recipient shows why.
+        QCOMPARE(linhas, LinhasGrandes);
+        QCOMPARE(nota, QStringLiteral("sem arroba — não recebe: não é um endereço de e-mail."));
+        QCOMPARE(visto, QStringLiteral("contato%1@listavo.test").arg(linha));
+        QCOMPARE(lido, visto);
+        QCOMPARE(assunto, QStringLiteral("Assunto: Olá Contato %1").arg(linha));
+        QCOMPARE(texto, QStringLiteral("Prezado Contato %1 de Empresa %1").arg(linha));
+    }
+
+    // A list without any recipient: one row that says so, and the fields stay empty.
+    void previewWithoutRecipients() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        mensagemComCampos(ed);
+        if (QTest::currentTestFailed()) return;
+        ed->LsLista = QStringList{"config", ""};
+        QStringList itens;
+        QString assunto, texto;
+        Station::onModal([&](QWidget* w) {
+            auto* v = qobject_cast<compose::TFVisualizar_Email*>(w);
+            QVERIFY2(v, qPrintable(w->objectName()));
+            for (int i = 0; i < v->CbDestinatario->count(); ++i)
+                itens << v->CbDestinatario->itemText(i);
+            assunto = v->LbAssunto->text();
+            texto = v->EdMensagem->toPlainText();
+            w->close();
+        });
+        QTest::mouseClick(ed->findChild<QPushButton*>("PreviewButton"), Qt::LeftButton);
+        ed->LsLista.clear();
+        ed->hide();
+        QCOMPARE(itens, QStringList{"(nenhum destinatário: os campos ficam vazios)"});
+        QCOMPARE(assunto, QStringLiteral("Assunto: Olá "));
+        QCOMPARE(texto, QStringLiteral("Prezado  de sua empresa"));
     }
 
     // A message composed as a user would — typed text with a bold word and a link, a pasted

@@ -1,0 +1,154 @@
+// Sending: the spool, the runner it starts, the account settings and the attachments.
+#include "compose/editor/campos.h"
+#include "compose/editor/descadastro_envio.h"
+#include "compose/editor/documento.h"
+#include "compose/editor/editor_mail.h"
+#include "compose/spool.h"
+#include "data/grid/entrada_suspensa.h"
+#include "platform/platform.h"
+#include "shell/messages.h"
+#include "shell/util.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace compose {
+
+namespace {
+
+const QString ClasseLog = QStringLiteral("TFLog_Email");
+const QString TituloLog = QStringLiteral("Log");
+
+} // namespace
+
+void TFEditor_Mail::envia(bool teste) {
+    if (m_runner || !SendButton->isEnabled()) return;
+    if (FUtil()->Avisa_Se(
+            platform::windowExists(ClasseLog, TituloLog),
+            QStringLiteral("Você deve esperar terminar o envio de e-mail antes de começar outro.\r"
+                           "Caso já tenha finalizado, feche a tela de log."),
+            nullptr, shell::Informacao))
+        return;
+    // From here until the runner answers or ends, a second click cannot start another one.
+    SendButton->setEnabled(false);
+
+    // Refusals of the last run first, so that this send leaves them out already.
+    if (!teste) ofereceRecusas(m_spool, this);
+    Preparo preparo;
+    QString erro;
+    if (!preparaEnvio(*this, teste, &preparo, &erro)) {
+        FUtil()->Avisa_Se(true, erro, nullptr, shell::Informacao);
+        liberaEnvio();
+        return;
+    }
+    Separacao separacao;
+    if (!teste && !deixaDeFora(&preparo.mensagem, &separacao, this)) {
+        liberaEnvio();
+        return;
+    }
+    const spool::Mensagem& m = preparo.mensagem;
+    DocumentoEmail documento(*preparo.documento);
+    bool gravado = false;
+    {
+        // A long list is written with the window painting (Mensagem::aoAndar), without input.
+        EntradaSuspensa suspensa;
+        gravado = spool::Salvar_Email(m_spool, m, documento, &erro);
+    }
+    if (!gravado) {
+        FUtil()->Avisa_Se(true,
+                          QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
+                              .arg(QDir::toNativeSeparators(m_spool), erro),
+                          nullptr, shell::Erro);
+        liberaEnvio();
+        return;
+    }
+
+    const QString programa = m_spool + spool::ProgramaLog;
+    const QFileInfo info(programa);
+    if (!info.isFile() || !info.isExecutable()) {
+        FUtil()->Avisa_Se(
+            true,
+            QStringLiteral("Não foi possível iniciar o envio: o programa %1 não foi encontrado.")
+                .arg(QDir::toNativeSeparators(programa)),
+            nullptr, shell::Erro);
+        liberaEnvio();
+        return;
+    }
+    if (teste)
+        StatusBar->showMessage(QStringLiteral("Teste enviado para %1.").arg(m.destinatarios.value(0)));
+    else
+        StatusBar->showMessage(QStringLiteral("Envio iniciado: ") + resumo(separacao));
+    auto* p = new QProcess(this);
+    m_runner = p;
+    p->setProgram(programa);
+    p->setArguments(teste ? QStringList{QStringLiteral("open"), QStringLiteral("teste")}
+                          : QStringList{QStringLiteral("open")});
+    p->setWorkingDirectory(m_spool);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    connect(p, &QProcess::finished, this, [this, p] {
+        if (m_runner == p) liberaEnvio();
+        p->deleteLater();
+        ofereceRecusas(m_spool, this);
+    });
+    connect(p, &QProcess::errorOccurred, this, [this, p, programa](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart || m_runner != p) return;
+        liberaEnvio();
+        p->deleteLater();
+        FUtil()->Avisa_Se(true,
+                          QStringLiteral("Não foi possível iniciar o envio (%1): %2")
+                              .arg(QDir::toNativeSeparators(programa), p->errorString()),
+                          nullptr, shell::Erro);
+    });
+    if (!m_esperaRunner) {
+        m_esperaRunner = new QTimer(this);
+        m_esperaRunner->setInterval(100);
+        connect(m_esperaRunner, &QTimer::timeout, this, [this] {
+            if (m_runner && platform::windowExists(ClasseLog, TituloLog)) liberaEnvio();
+        });
+    }
+    m_esperaRunner->start();
+    p->start();
+}
+
+void TFEditor_Mail::mostraDestinatarios() {
+    StatusBar->showMessage(resumoDaLista(LsLista));
+}
+
+void TFEditor_Mail::liberaEnvio() {
+    m_runner = nullptr;
+    if (m_esperaRunner) m_esperaRunner->stop();
+    SendButton->setEnabled(true);
+}
+
+void TFEditor_Mail::SetupButtonClick() {
+    // The settings dialog runs on its own; the editor does not wait for it.
+    QProcess::startDetached(m_spool + spool::ProgramaEmail, {QStringLiteral("config")}, m_spool);
+}
+
+void TFEditor_Mail::AttachButtonClick() {
+    QFileDialog::Options o = QFileDialog::ReadOnly;
+    adicionaAnexos(QFileDialog::getOpenFileNames(this, QStringLiteral("Anexar Arquivo"), QString(),
+                                                 QStringLiteral("Todos os arquivos (*)"), nullptr, o));
+}
+
+void TFEditor_Mail::adicionaAnexos(const QStringList& files) {
+    for (const QString& f : files)
+        LsAnexos->addItem(QDir::toNativeSeparators(QFileInfo(f).absoluteFilePath()));
+}
+
+void TFEditor_Mail::LsAnexosDblClick() {
+    QListWidgetItem* it = LsAnexos->currentItem();
+    if (!it || !it->isSelected()) return;
+    const QString path = it->text().trimmed();
+    if (path.isEmpty()) return;
+    platform::shellOpen(path);
+}
+
+} // namespace compose
