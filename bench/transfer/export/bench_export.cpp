@@ -11,6 +11,7 @@
 #include "support/median.h"
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -165,6 +166,15 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     }
     const qint64 ms = timer.elapsed();
     maiorParada = std::max(maiorParada, ultimoTurno.elapsed());
+    // Each mode's file, for a comparison by hand (two builds' .xlsx differ only in their dates):
+    // LISTAVO_BENCH_GUARDA=<folder>.
+    const QString guarda = qEnvironmentVariable("LISTAVO_BENCH_GUARDA");
+    if (!guarda.isEmpty()) {
+        QDir().mkpath(guarda);
+        const QString copia = guarda + "/" + modo + "_" + QString::number(rows);
+        QFile::remove(copia);
+        QFile::copy(arquivo, copia);
+    }
     out << ms << ' ' << antes << ' ' << picoKb() << ' ' << QFileInfo(arquivo).size() << ' ' << maiorParada
         << ' ' << resumo(arquivo) << "\n";
     return 0;
