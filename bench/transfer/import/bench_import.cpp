@@ -1,6 +1,7 @@
 // Contact import throughput: a CSV of N rows (name, e-mail, city) read and imported with one
 // checked category and the default rules for repeated names and e-mails, against the bare
-// prepared insert of the same rows in the same run (the two interleaved every 500 rows); N = 10k
+// prepared insert of the same rows in the same run (the two interleaved every 500 rows), and
+// against the bare insert of each contact and its link; then without a category; N = 10k
 // and 100k, into an empty database and into one that already holds 100,000 contacts. First the
 // memory and the loading time of the preview grid holding the 100k-row file. Reports ratios,
 // never pass/fail.
@@ -95,18 +96,30 @@ struct Base {
 // each in its own copy of the database, interleaved every 500 rows so that whatever else loads
 // the machine weighs on both alike. Rows per second of each.
 struct Medida {
-    double nua = 0, importacao = 0;
+    double nua = 0, nuaLigada = 0, importacao = 0;
     int importados = 0;
 };
 
-Medida mede(const QString& modeloBase, const QString& csv) {
-    Base bn(modeloBase);
-    db::Transaction tn(bn.d);
+// With `categoria`, the import gives every contact one checked category, and a second bare loop
+// (in a third copy) writes what that import writes: the contact, read back its key, and its link.
+Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
+    Base bn(modeloBase), bl(modeloBase);
+    db::Transaction tn(bn.d), tl(bl.d);
     db::Query qn(tn, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
+    db::Query ql(tl, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c) "
+                                    "returning cod_contato"));
+    db::Query liga(tl, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:k, :c)"));
+    {
+        db::Query q(tl, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
+        q.open();
+        q.next();
+        liga.bind(QStringLiteral("c"), q.value(0));
+    }
     const Leitura ln = carregaTexto(csv);
-    qint64 nuaNs = 0;
+    qint64 nuaNs = 0, ligadaNs = 0;
     qsizetype feitas = 0;
     auto nuaAte = [&](qsizetype fim) {
+        const qsizetype de = feitas;
         QElapsedTimer t;
         t.start();
         for (; feitas < fim; ++feitas) {
@@ -117,6 +130,18 @@ Medida mede(const QString& modeloBase, const QString& csv) {
             qn.exec();
         }
         nuaNs += t.nsecsElapsed();
+        if (!categoria) return;
+        t.restart();
+        for (qsizetype i = de; i < fim; ++i) {
+            const QStringList& l = ln.tabela.linhas[i];
+            ql.bind(QStringLiteral("n"), l[0]);
+            ql.bind(QStringLiteral("e"), l[1]);
+            ql.bind(QStringLiteral("c"), l[2]);
+            ql.exec();
+            liga.bind(QStringLiteral("k"), ql.value(0));
+            liga.exec();
+        }
+        ligadaNs += t.nsecsElapsed();
     };
 
     Base b(modeloBase);
@@ -127,12 +152,12 @@ Medida mede(const QString& modeloBase, const QString& csv) {
     ctx.util = &util;
     ctx.lista = &lista;
     Modulos modulos(b.d, trans, transUp, ctx);
-    int categoria = 0;
+    int codCategoria = 0;
     {
         db::Query q(trans, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
         q.open();
         q.next();
-        categoria = q.value(0).toInt();
+        codCategoria = q.value(0).toInt();
         q.close();
         trans.commit();
     }
@@ -144,19 +169,22 @@ Medida mede(const QString& modeloBase, const QString& csv) {
     o.mapa[Nome] = 0;
     o.mapa[Email] = 1;
     o.mapa[Cidade] = 2;
-    o.categorias = {categoria};
+    if (categoria) o.categorias = {codCategoria};
     const qsizetype n = l.tabela.linhas.size();
     const Resultado r = Importador(modulos).executa(
         int(n), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o,
         [&](int linha, const Resultado&) {
             if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);
         });
-    const qint64 importacaoNs = total.nsecsElapsed() - nuaNs;
+    const qint64 importacaoNs = total.nsecsElapsed() - nuaNs - ligadaNs;
     QElapsedTimer t;
     t.start();
     tn.commit();
     nuaNs += t.nsecsElapsed();
-    return {n / (nuaNs / 1e9), n / (importacaoNs / 1e9), r.importados};
+    t.restart();
+    tl.commit();
+    ligadaNs += t.nsecsElapsed();
+    return {n / (nuaNs / 1e9), categoria ? n / (ligadaNs / 1e9) : 0.0, n / (importacaoNs / 1e9), r.importados};
 }
 
 } // namespace
@@ -232,7 +260,7 @@ int main(int argc, char** argv) {
          {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
         for (int n : {10000, 100000}) {
             const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
-            const Medida m = mede(base, csv);
+            const Medida m = mede(base, csv, true);
             const double bare = m.nua, imp = m.importacao;
             const int importados = m.importados;
             out << QStringLiteral("%1x the bare insert: import into the %2 db, %3 rows: import %4 rows/s (%5 "
@@ -244,6 +272,25 @@ int main(int argc, char** argv) {
                        .arg(importados)
                        .arg(bare, 0, 'f', 0)
                        .arg(1e6 / imp, 0, 'f', 1);
+            // The same import against the bare writes of what it writes: each contact and its link.
+            out << QStringLiteral("%1x the bare insert of contact and link: import into the %2 db, %3 rows, one "
+                                  "category: import %4 rows/s, bare contact + link %5 rows/s\n")
+                       .arg(imp / m.nuaLigada, 0, 'f', 2)
+                       .arg(nomeBase)
+                       .arg(n)
+                       .arg(imp, 0, 'f', 0)
+                       .arg(m.nuaLigada, 0, 'f', 0);
+            // An import that gives no category writes only the contacts, as the bare insert does.
+            const Medida s = mede(base, csv, false);
+            out << QStringLiteral("%1x the bare insert, no category: import into the %2 db, %3 rows: import %4 "
+                                  "rows/s (%5 imported), bare insert %6 rows/s; %7 us per imported row\n")
+                       .arg(s.importacao / s.nua, 0, 'f', 2)
+                       .arg(nomeBase)
+                       .arg(n)
+                       .arg(s.importacao, 0, 'f', 0)
+                       .arg(s.importados)
+                       .arg(s.nua, 0, 'f', 0)
+                       .arg(1e6 / s.importacao, 0, 'f', 1);
             out.flush();
         }
     }
