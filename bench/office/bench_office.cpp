@@ -229,7 +229,7 @@ int main(int argc, char** argv) {
     try {
         if (args.value(1) == "--station")
             return estacao(binDir, args.value(3), args.value(2).toInt(), args.value(4).toInt());
-        const int operacoes = std::max(args.size() > 1 ? args.value(1).toInt() : 150, 2 * Aquecimento);
+        const int operacoes = std::max(args.size() > 1 ? args.value(1).toInt() : 600, 2 * Aquecimento);
         QTextStream out(stdout);
         out << "operations per station: " << operacoes << " (insert+telephone, update, search in turn)\n";
         out << "N    p99 ratio   search p99 ms   median ms   ops/s   errors shown   lost   misplaced\n";
