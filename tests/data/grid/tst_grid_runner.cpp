@@ -287,6 +287,10 @@ private slots:
             QTest::addRow("numbers%s", onde) << "order by c.cod_contato desc" << true << aParte;
         }
     }
+    // The whole-list tests' statement: key, name and e-mail of every contact, in `ordem`.
+    static QStringList wholeListLines(const QString& ordem) {
+        return {"select c.cod_contato, c.nome, c.email", "from contatos c", "where c.cod_contato>0", "", ordem};
+    }
     // A database of 5,500 contacts with few distinct names, shared by the whole-list tests.
     static TestDb& wholeListDb() {
         static TestDb base;
@@ -321,8 +325,7 @@ private slots:
         QFETCH(bool, aParte);
         TestDb& base = wholeListDb();
         QVERIFY(base.trans);
-        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
-                                 "where c.cod_contato>0", "", ordem};
+        const QStringList linhas = wholeListLines(ordem);
         QStringList cods, nomes;
         {
             db::Query q(*base.trans, linhas.join('\n'));
@@ -384,8 +387,7 @@ private slots:
         QFETCH(bool, mudada);
         TestDb& base = wholeListDb();
         QVERIFY(base.trans);
-        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
-                                 "where c.cod_contato>0", "", ordem};
+        const QStringList linhas = wholeListLines(ordem);
         ListQuery qy(*base.trans);
         qy.setLines(linhas);
         qy.open();
@@ -445,8 +447,7 @@ private slots:
         QFETCH(bool, pelaPonta);
         TestDb& base = wholeListDb();
         QVERIFY(base.trans);
-        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
-                                 "where c.cod_contato>0", "", ordem};
+        const QStringList linhas = wholeListLines(ordem);
         QStringList cods;
         {
             db::Query q(*base.trans, linhas.join('\n'));
@@ -569,8 +570,7 @@ private slots:
     void wholeListApartFallsBackAndStops() {
         TestDb& base = wholeListDb();
         QVERIFY(base.trans);
-        const QStringList linhas{"select c.cod_contato, c.nome, c.email", "from contatos c",
-                                 "where c.cod_contato>0", "", "order by c.nome"};
+        const QStringList linhas = wholeListLines("order by c.nome");
         int total = 0;
         {
             db::Query q(*base.trans, "select count(*) from contatos where cod_contato>0");
