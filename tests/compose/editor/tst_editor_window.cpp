@@ -222,29 +222,42 @@ public:
 private:
     static constexpr int LinhasGrandes = 200000;
     static constexpr int NaoRecebeLonge = 170000;
-    // A new message with fields: subject "Olá «Nome»", text "Prezado «Nome» de «Empresa|sua empresa»".
-    void mensagemComCampos(compose::TFEditor_Mail* ed) {
+    // A new message with fields: subject "Olá «Nome»", text "Prezado «Nome» de «Empresa|sua empresa»";
+    // what went wrong, or nothing.
+    QString escreveMensagemComCampos(compose::TFEditor_Mail* ed) {
         ed->findChild<QAction*>("AcNovo")->trigger();
         QMenu* campos = ed->findChild<QMenu*>("MiInserirCampo");
-        QVERIFY(campos);
+        if (!campos) return "no field menu";
         ed->edtexto->setFocus();
         digita(ed->edtexto, "Prezado ");
         campos->findChild<QAction*>("MiCampo_nome")->trigger();
         digita(ed->edtexto, " de ");
-        Station::onModal([](QWidget* w) {
+        QString dialogo;
+        Station::onModal([&dialogo](QWidget* w) {
             auto* d = qobject_cast<compose::DialogoCampo*>(w);
-            QVERIFY2(d, qPrintable(w->objectName()));
+            if (!d) {
+                dialogo = "not the field dialog: " + w->objectName();
+                w->close();
+                return;
+            }
             d->CbCampo->setCurrentIndex(d->CbCampo->findData("empresa"));
             d->EdPadrao->setText("sua empresa");
             d->accept();
         });
         campos->findChild<QAction*>("MiCampoComPadrao")->trigger();
+        if (!dialogo.isEmpty()) return dialogo;
         ed->EdAssunto->clear();
         ed->EdAssunto->setFocus();
         digita(ed->EdAssunto, QStringLiteral("Olá "));
         campos->findChild<QAction*>("MiCampo_nome")->trigger();
-        QCOMPARE(ed->EdAssunto->text(), QStringLiteral("Olá «Nome»"));
-        QCOMPARE(ed->edtexto->toPlainText(), QStringLiteral("Prezado «Nome» de «Empresa|sua empresa»"));
+        if (ed->EdAssunto->text() != QStringLiteral("Olá «Nome»")) return "subject: " + ed->EdAssunto->text();
+        if (ed->edtexto->toPlainText() != QStringLiteral("Prezado «Nome» de «Empresa|sua empresa»"))
+            return "text: " + ed->edtexto->toPlainText();
+        return {};
+    }
+    void mensagemComCampos(compose::TFEditor_Mail* ed) {
+        const QString erro = escreveMensagemComCampos(ed);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
     // An SMTP server with STARTTLS under a private certificate authority, and the account file of
@@ -1123,33 +1136,12 @@ private slots:
         lista();
         QString assuntoVisto, textoVisto;
         const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
-            ed->findChild<QAction*>("AcNovo")->trigger();
+            if (const QString e = escreveMensagemComCampos(ed); !e.isEmpty()) return e;
             st->messages.clear();
             ed->LsAnexos->clear();
-            QMenu* campos = ed->findChild<QMenu*>("MiInserirCampo");
-            if (!campos) return "no field menu";
             ed->edtexto->setFocus();
-            digita(ed->edtexto, "Prezado ");
-            campos->findChild<QAction*>("MiCampo_nome")->trigger();
-            digita(ed->edtexto, " de ");
-            Station::onModal([](QWidget* w) {
-                auto* d = qobject_cast<compose::DialogoCampo*>(w);
-                if (!d) {
-                    w->close();
-                    return;
-                }
-                d->CbCampo->setCurrentIndex(d->CbCampo->findData("empresa"));
-                d->EdPadrao->setText("sua empresa");
-                d->accept();
-            });
-            campos->findChild<QAction*>("MiCampoComPadrao")->trigger();
+            ed->edtexto->moveCursor(QTextCursor::End);
             digita(ed->edtexto, " " + compose::textoMarca("Nome", {})); // typed: stays text
-            ed->EdAssunto->clear();
-            ed->EdAssunto->setFocus();
-            digita(ed->EdAssunto, QStringLiteral("Olá "));
-            campos->findChild<QAction*>("MiCampo_nome")->trigger();
-            if (ed->EdAssunto->text() != QStringLiteral("Olá «Nome»"))
-                return "subject: " + ed->EdAssunto->text();
 
             Station::onModal([&](QWidget* w) {
                 auto* v = qobject_cast<compose::TFVisualizar_Email*>(w);
