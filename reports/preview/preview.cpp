@@ -264,7 +264,8 @@ QImage TFPreview::imagemDaPagina(int pagina, double zoom) const {
     ip.setRenderHint(QPainter::TextAntialiasing);
     ip.scale(zoom, zoom);
     // The printer's painter starts at the printable area's corner.
-    if (!m_printer.fullPage()) ip.translate(m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft());
+    if (!m_printer.fullPage())
+        ip.translate(m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft());
     try {
         m_doc.desenhaPagina(ip, m_printer, pagina);
     } catch (...) {

@@ -18,9 +18,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,7 +103,8 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
             {OrigemConsentimento, {QStringLiteral("Origem:"), QStringLiteral("Origem do consentimento")}},
             {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}}};
         const auto curto = consentimento.constFind(c);
-        auto* rotulo = new QLabel(curto != consentimento.cend() ? curto->first : QString::fromUtf8(d.rotulo), TbColunas);
+        auto* rotulo =
+            new QLabel(curto != consentimento.cend() ? curto->first : QString::fromUtf8(d.rotulo), TbColunas);
         auto* numero = new QSpinBox(TbColunas);
         if (curto != consentimento.cend()) {
             rotulo->setToolTip(curto->second);
@@ -136,8 +137,9 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
         if (d.caixa) {
             auto* caixa = new QCheckBox(QStringLiteral("Inexistente"), TbColunas);
             caixa->setObjectName(QString::fromLatin1(d.caixa));
-            caixa->setAccessibleName((curto != consentimento.cend() ? curto->second : QString::fromUtf8(d.rotulo).trimmed()) +
-                                     QStringLiteral(" inexistente"));
+            caixa->setAccessibleName(
+                (curto != consentimento.cend() ? curto->second : QString::fromUtf8(d.rotulo).trimmed()) +
+                QStringLiteral(" inexistente"));
             caixa->setChecked(true);
             numero->setEnabled(false);
             Inexistentes[c] = caixa;

@@ -108,7 +108,8 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
     db::Query qn(tn, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
     db::Query ql(tl, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c) "
                                     "returning cod_contato"));
-    db::Query liga(tl, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:k, :c)"));
+    db::Query liga(
+        tl, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:k, :c)"));
     {
         db::Query q(tl, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
         q.open();
@@ -184,7 +185,8 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
     t.restart();
     tl.commit();
     ligadaNs += t.nsecsElapsed();
-    return {n / (nuaNs / 1e9), categoria ? n / (ligadaNs / 1e9) : 0.0, n / (importacaoNs / 1e9), r.importados};
+    return {n / (nuaNs / 1e9), categoria ? n / (ligadaNs / 1e9) : 0.0, n / (importacaoNs / 1e9),
+            r.importados};
 }
 
 } // namespace
