@@ -443,10 +443,8 @@ void TFPrincipal::Encerra() {
 
 void TFPrincipal::Reinicia() {
     if (m_closing) return;
-    FUtil()->Libera_Instancia();
-    delete m_endpoint;
-    m_endpoint = nullptr;
-    platform::startDetachedProcess(platform::ownProgramFile(), {});
+    // Started once this one has ended: ending ends every process of the program's file.
+    platform::startAfterExit(platform::ownProgramFile(), QCoreApplication::applicationPid());
     Encerra();
 }
 

@@ -35,8 +35,7 @@ public:
     void Mostra();
     // Saves the visible page's grid layouts and the placement, then ends the process.
     void Encerra();
-    // As Encerra, with a new start of the program right after: this one first lets go of the
-    // single-instance lock and its bring-forward endpoint, so the new one starts as a first one.
+    // As Encerra, with a new start of the program once this one has ended.
     void Reinicia();
 
     QString savePath() const;

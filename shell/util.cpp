@@ -203,10 +203,6 @@ void TFUtil::Encerrar_Programa() {
     Encerrar_Processo(platform::ownProgramFile());
 }
 
-void TFUtil::Libera_Instancia() {
-    m_lock.reset();
-}
-
 void TFUtil::Carrega_Query(QWidget* principal) {
     // An empty table name reopens every registered lookup list.
     SQL_Open_Combos(QString());

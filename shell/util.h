@@ -80,8 +80,6 @@ public:
 
     // Ends this process through Encerrar_Processo on the program's own file.
     void Encerrar_Programa();
-    // Lets go of the single-instance lock, for a new start of the program while this one ends.
-    void Libera_Instancia();
 
 protected:
     void SQL_Mensagem(const QString& texto) override;

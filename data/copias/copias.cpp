@@ -251,9 +251,11 @@ QList<Copia> lista(const QString& pasta) {
     return copias;
 }
 
-QDateTime ultima(const QString& pasta) {
-    const QList<Copia> copias = lista(pasta);
-    return copias.isEmpty() ? QDateTime() : copias.first().feitaEm;
+QDateTime ultima(const QString& pasta, const QString& base) {
+    const QRegularExpression padrao = padraoDasCopias(base);
+    for (const Copia& c : lista(pasta))
+        if (padrao.match(QFileInfo(c.arquivo).fileName()).hasMatch()) return c.feitaEm;
+    return {};
 }
 
 QStringList poda(const QString& pasta, const QString& base, int manter) {
@@ -495,8 +497,9 @@ Troca preparaTroca(const QString& base, const QString& pastaDados, const Restaur
 
 bool gravaPedido(const QString& arquivo, const Troca& t) {
     const QString texto =
-        QStringLiteral("base=%1\r\narquivo=%2\r\nprovisoria=%3\r\nguardada=%4\r\ncopia=%5\r\n")
-            .arg(t.base, t.baseArquivo, t.provisoriaArquivo, t.guardadaArquivo, t.descricao);
+        QStringLiteral("processo=%1\r\nbase=%2\r\narquivo=%3\r\nprovisoria=%4\r\nguardada=%5\r\ncopia=%6\r\n")
+            .arg(QString::number(t.processo), t.base, t.baseArquivo, t.provisoriaArquivo, t.guardadaArquivo,
+                 t.descricao);
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(texto.toUtf8());
@@ -511,7 +514,9 @@ bool lePedido(const QString& arquivo, Troca& t) {
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         if (igual < 0) continue;
         const QString chave = linha.left(igual), valor = linha.mid(igual + 1);
-        if (chave == QLatin1String("base"))
+        if (chave == QLatin1String("processo"))
+            lida.processo = valor.toLongLong();
+        else if (chave == QLatin1String("base"))
             lida.base = valor;
         else if (chave == QLatin1String("arquivo"))
             lida.baseArquivo = valor;

@@ -56,8 +56,9 @@ QString relatorioDe(const QString& copia);
 Copia descreve(const QString& arquivo);
 // The backup files (*.fbk) in the folder, newest first.
 QList<Copia> lista(const QString& pasta);
-// When the newest copy in the folder was made; invalid when there is none.
-QDateTime ultima(const QString& pasta);
+// When the newest of the program's copies of `base` in the folder was made; invalid when there
+// is none.
+QDateTime ultima(const QString& pasta, const QString& base);
 // Removes the program's copies of `base` in the folder beyond the newest `manter`, with their
 // reports; files of other names are never touched. Returns the copies removed.
 QStringList poda(const QString& pasta, const QString& base, int manter);
@@ -110,6 +111,7 @@ void descarta(const Restauracao& r, const db::Login& login);
 // An order to swap, written to the station's settings and carried out by the next start before
 // it connects (this process's own attachments cannot all be closed while it runs).
 struct Troca {
+    qint64 processo = 0; // the program that ordered it, which must have ended first
     QString base; // the working database, as line 1 of config.ini names it
     QString baseArquivo;
     QString provisoriaArquivo;

@@ -135,7 +135,8 @@ void CopiasTest::copyIsVerifiedNamedAndReported() {
     QCOMPARE(lista[0].feitaEm, agora);
     QCOMPARE(lista[0].contatos, 400);
     QCOMPARE(lista[0].linhas, antes);
-    QCOMPARE(copias::ultima(pasta.filePath("copias")), agora);
+    QCOMPARE(copias::ultima(pasta.filePath("copias"), base.name()), agora);
+    QVERIFY(!copias::ultima(pasta.filePath("copias"), "/srv/outra.fdb").isValid());
 }
 
 // The backup reads one snapshot: rows committed by another station meanwhile neither fail it
@@ -291,12 +292,14 @@ void CopiasTest::restoredBesideAndSwappedWhenAlone() {
     QCOMPARE(QFileInfo(r.provisoriaArquivo).absolutePath(), base.folder());
 
     const QDateTime agora(QDate(2026, 1, 4), QTime(11, 0, 0));
-    const copias::Troca pedido = copias::preparaTroca(base.name(), pastaDados, r, "cópia de teste", agora);
+    copias::Troca pedido = copias::preparaTroca(base.name(), pastaDados, r, "cópia de teste", agora);
+    pedido.processo = 4321;
     QCOMPARE(pedido.guardadaArquivo, base.folder() + "/base_substituida_2026-01-04_11-00-00.fdb");
     QTemporaryDir ajustes;
     QVERIFY(copias::gravaPedido(ajustes.filePath("restauracao.ini"), pedido));
     copias::Troca lido;
     QVERIFY(copias::lePedido(ajustes.filePath("restauracao.ini"), lido));
+    QCOMPARE(lido.processo, 4321);
     QCOMPARE(lido.base, pedido.base);
     QCOMPARE(lido.provisoriaArquivo, pedido.provisoriaArquivo);
     QCOMPARE(lido.guardadaArquivo, pedido.guardadaArquivo);
