@@ -53,20 +53,7 @@ IMaster* master() {
 
 // Runs `f` with a throwing status wrapper and converts Firebird's exception into ours.
 template <typename F> auto call(F&& f) {
-    ThrowStatusWrapper status(master()->getStatus());
-    try {
-        if constexpr (std::is_void_v<decltype(f(&status))>) {
-            f(&status);
-            status.dispose();
-        } else {
-            auto r = f(&status);
-            status.dispose();
-            return r;
-        }
-    } catch (const FbException& e) {
-        status.dispose();
-        raise(e.getStatus());
-    }
+    return interno::chama(std::forward<F>(f));
 }
 
 QByteArray toDb(const QString& s) {

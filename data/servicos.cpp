@@ -13,6 +13,8 @@
 using namespace Firebird;
 
 namespace db {
+using interno::chama;
+
 namespace {
 
 // A query's answer holds at most this much; a server's backup arrives in pieces of this size.
@@ -21,23 +23,6 @@ constexpr unsigned kResposta = 65000;
 constexpr qint64 kEnvio = 60000;
 // The engine reports the rows of a table every this many rows.
 constexpr int kIntervaloRegistros = 20000;
-
-template <typename F> auto chama(F&& f) {
-    ThrowStatusWrapper status(interno::mestre()->getStatus());
-    try {
-        if constexpr (std::is_void_v<decltype(f(&status))>) {
-            f(&status);
-            status.dispose();
-        } else {
-            auto r = f(&status);
-            status.dispose();
-            return r;
-        }
-    } catch (const FbException& e) {
-        status.dispose();
-        interno::lanca(e.getStatus());
-    }
-}
 
 // The service manager's name for a database's engine, and the database's name on that engine.
 QString servidorDe(const QString& base) {

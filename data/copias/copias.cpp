@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QThread>
 
 namespace copias {
 namespace {
@@ -21,6 +22,8 @@ constexpr qint64 kRelatorioMaximo = 64 * 1024;
 constexpr int kTabelasMaximo = 1000;
 // A station that died holding the lock of a shared folder of copies lets go after this long.
 constexpr int kTravaVelha = 6 * 60 * 60 * 1000;
+// How many times the kept database is opened again, a fifth of a second apart.
+constexpr int kTentativasDeAbrir = 10;
 // The backup file takes about this share of the database file (8 KiB pages, text columns).
 constexpr double kParteDaBase = 0.45;
 
@@ -82,25 +85,23 @@ db::Database& conecta(db::Database& base, const QString& nome, const db::Login& 
     return base;
 }
 
-qint64 contaContatos(db::Database& base) {
+// The first value of a select on a transaction of its own (null when it gives no row).
+QVariant primeiro(db::Database& base, const QString& sql) {
     db::Transaction t(base);
-    db::Query q(t, QStringLiteral("select count(*) as n from contatos where cod_contato > 0"));
+    db::Query q(t, sql);
     q.open();
-    q.next();
-    const qint64 n = q.asInt(QStringLiteral("N"));
-    q.close();
-    t.commit();
-    return n;
-}
-
-QString versaoDe(db::Database& base) {
-    db::Transaction t(base);
-    db::Query q(t, QStringLiteral("select valor from opcoes where cod_opcao = 0"));
-    q.open();
-    const QString v = q.next() ? q.asString(QStringLiteral("VALOR")) : QString();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
     q.close();
     t.commit();
     return v;
+}
+
+qint64 contaContatos(db::Database& base) {
+    return primeiro(base, QStringLiteral("select count(*) from contatos where cod_contato > 0")).toLongLong();
+}
+
+QString versaoDe(db::Database& base) {
+    return primeiro(base, QStringLiteral("select valor from opcoes where cod_opcao = 0")).toString();
 }
 
 // Removes a database that will not be used: through the engine when it opens, else the file.
@@ -333,12 +334,10 @@ Resultado faz(const QString& base, const db::Login& login, const QString& pasta,
                 estimativa = qint64(double(QFileInfo(base).size()) * kParteDaBase);
             } else {
                 db::Database d;
-                db::Transaction t(conecta(d, base, login));
-                db::Query q(t, QStringLiteral("select mon$pages * mon$page_size as bytes from mon$database"));
-                q.open();
-                if (q.next()) estimativa = qint64(double(q.asInt(QStringLiteral("BYTES"))) * kParteDaBase);
-                q.close();
-                t.commit();
+                const QVariant bytes =
+                    primeiro(conecta(d, base, login),
+                             QStringLiteral("select mon$pages * mon$page_size from mon$database"));
+                estimativa = qint64(bytes.toDouble() * kParteDaBase);
             }
         }
         estimativa = qMax<qint64>(estimativa, 1);
@@ -422,7 +421,13 @@ QString nomeNoMotor(const QString& base, const QString& arquivoAoLado) {
 Restauracao restauraAoLado(const QString& base, const QString& pastaDados, const db::Login& login,
                            const QString& copia, const QString& versao, const Andamento& andamento) {
     Restauracao r;
-    r.provisoriaArquivo = db::nomeProvisorio(arquivoDaBase(base, pastaDados));
+    // What a restore that died left beside the database: nobody else is connected now, so no
+    // other station is restoring.
+    const QFileInfo atual(arquivoDaBase(base, pastaDados));
+    for (const QString& resto :
+         atual.dir().entryList({atual.fileName() + QStringLiteral(".criando-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(atual.dir().filePath(resto));
+    r.provisoriaArquivo = db::nomeProvisorio(atual.filePath());
     r.provisoria = nomeNoMotor(base, r.provisoriaArquivo);
     const qint64 tamanho = qMax<qint64>(QFileInfo(copia).size(), 1);
     const auto falha = [&](const QString& erro) {
@@ -553,11 +558,16 @@ ResultadoTroca troca(const Troca& t, const db::Login& login, const QString& vers
     try {
         db::Servico servico(t.base, login);
         const auto abreGuardada = [&] {
-            try {
-                servico.abre(nomeGuardada);
-            } catch (const db::Error&) {
-                // Already open, or left closed: the working database is in place either way.
+            // The engine may still be letting go of the file it closed a moment ago.
+            for (int tentativa = 0; tentativa < kTentativasDeAbrir; ++tentativa) {
+                try {
+                    servico.abre(nomeGuardada);
+                    return;
+                } catch (const db::Error&) {
+                    QThread::msleep(200);
+                }
             }
+            // Left closed (or open already): the working database is in place either way.
         };
         if (temBase && !temProvisoria) {
             // Done by an earlier start (cut short before it said so), or given up.

@@ -101,7 +101,8 @@ struct Restauracao {
 // Restores `copia` into a new database beside the working one under a temporary name (through
 // the server's service for a server's database) and checks it: every table holds the rows the
 // restore reported, and the rows of the copy's report when it has one; and it is this program's
-// database in version `versao`. On failure nothing is left behind.
+// database in version `versao`. On failure nothing is left behind. Called while no other station
+// is connected: what an earlier restore that died left beside the database is removed first.
 Restauracao restauraAoLado(const QString& base, const QString& pastaDados, const db::Login& login,
                            const QString& copia, const QString& versao, const Andamento& andamento = {});
 // Drops a restored database that will not be used.

@@ -6,8 +6,11 @@
 #include "shell/principal.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <memory>
 #include <thread>
 
@@ -38,6 +41,20 @@ QString dataHora(const QDateTime& quando) {
 QString textoUltima(const QDateTime& quando) {
     return quando.isValid() ? QStringLiteral("Última cópia: %1").arg(dataHora(quando))
                             : QStringLiteral("Última cópia: nenhuma");
+}
+
+void poeAndamento(QBoxLayout* layout, const QString& nomeAcessivel, QProgressBar*& barra, QLabel*& situacao) {
+    barra = new QProgressBar;
+    barra->setObjectName(QStringLiteral("PbAndamento"));
+    barra->setAccessibleName(nomeAcessivel);
+    barra->setRange(0, 1000);
+    barra->setValue(0);
+    barra->setTextVisible(false);
+    layout->addWidget(barra);
+    situacao = new QLabel;
+    situacao->setObjectName(QStringLiteral("LbSituacao"));
+    situacao->setWordWrap(true);
+    layout->addWidget(situacao);
 }
 
 // ---------------------------------------------------------------------------------------------

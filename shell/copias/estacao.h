@@ -7,6 +7,9 @@
 #include <QObject>
 #include <functional>
 
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
 class TFPrincipal;
 
 namespace copias {
@@ -28,6 +31,10 @@ QString pastaDasCopias(const Estacao& e, const Ajustes& a);
 QString dataHora(const QDateTime& quando);
 // "Última cópia: dd/mm/aaaa hh:mm", or that there is none.
 QString textoUltima(const QDateTime& quando);
+
+// The progress bar (in thousandths) and the line under it that the windows of copies show,
+// added to `layout`.
+void poeAndamento(QBoxLayout* layout, const QString& nomeAcessivel, QProgressBar*& barra, QLabel*& situacao);
 
 // Work on a thread of its own: its progress and its end arrive on the window thread through this
 // object, and nothing arrives once the object is gone (the work then finishes unheard).

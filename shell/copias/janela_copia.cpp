@@ -62,17 +62,7 @@ TFCopia::TFCopia(QWidget* parent) : QDialog(parent) {
     LbUltima->setObjectName(QStringLiteral("LbUltima"));
     LbUltima->setWordWrap(true);
     raiz->addWidget(LbUltima);
-    PbAndamento = new QProgressBar(this);
-    PbAndamento->setObjectName(QStringLiteral("PbAndamento"));
-    PbAndamento->setAccessibleName(QStringLiteral("Andamento da cópia"));
-    PbAndamento->setRange(0, 1000);
-    PbAndamento->setValue(0);
-    PbAndamento->setTextVisible(false);
-    raiz->addWidget(PbAndamento);
-    LbSituacao = new QLabel(this);
-    LbSituacao->setObjectName(QStringLiteral("LbSituacao"));
-    LbSituacao->setWordWrap(true);
-    raiz->addWidget(LbSituacao);
+    copias::poeAndamento(raiz, QStringLiteral("Andamento da cópia"), PbAndamento, LbSituacao);
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch(1);

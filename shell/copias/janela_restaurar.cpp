@@ -157,17 +157,7 @@ TFRestaurar::TFRestaurar(QWidget* parent) : QDialog(parent) {
     GrCopias->setColumnWidth(1, 100);
     LbPasta->setBuddy(GrCopias);
     raiz->addWidget(GrCopias, 1);
-    PbAndamento = new QProgressBar(this);
-    PbAndamento->setObjectName(QStringLiteral("PbAndamento"));
-    PbAndamento->setAccessibleName(QStringLiteral("Andamento da restauração"));
-    PbAndamento->setRange(0, 1000);
-    PbAndamento->setValue(0);
-    PbAndamento->setTextVisible(false);
-    raiz->addWidget(PbAndamento);
-    LbSituacao = new QLabel(this);
-    LbSituacao->setObjectName(QStringLiteral("LbSituacao"));
-    LbSituacao->setWordWrap(true);
-    raiz->addWidget(LbSituacao);
+    copias::poeAndamento(raiz, QStringLiteral("Andamento da restauração"), PbAndamento, LbSituacao);
     auto* botoes = new QHBoxLayout;
     BtArquivo = forms::botao("BtArquivo", QStringLiteral("&Outro Arquivo..."),
                              QStringLiteral("Restaurar uma cópia de outra pasta (um arquivo .fbk)"), this);

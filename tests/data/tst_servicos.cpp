@@ -6,38 +6,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-db::Database& conecta(db::Database& base, const QString& nome) {
-    base.databaseName = nome;
-    base.login = testdb::login();
-    base.connect();
-    return base;
-}
-
-// Another program holding an attachment until it is stopped.
-struct OutroPrograma {
-    QProcess p;
-    bool inicia(const QString& nome) {
-        p.start(QCoreApplication::applicationDirPath() + "/conexao_helper",
-                {nome, qEnvironmentVariable("LISTAVO_BIN")});
-        if (!p.waitForStarted()) return false;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(20000))
-            out += p.readAllStandardOutput();
-        return out.startsWith("CONECTADO");
-    }
-    ~OutroPrograma() {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) p.kill();
-    }
-};
-
-} // namespace
 
 class ServicosTest : public QObject {
     Q_OBJECT
@@ -106,7 +76,7 @@ void ServicosTest::backupRestoredHoldsEveryRow() {
         comLinhas.removeIf([](auto it) { return it.value() == 0; });
         QCOMPARE(restauradas, comLinhas);
         db::Database nova;
-        QCOMPARE(db::contaLinhas(conecta(nova, destino)), antes);
+        QCOMPARE(db::contaLinhas(testdb::conecta(nova, destino)), antes);
         nova.drop();
     }
 }
@@ -125,7 +95,7 @@ void ServicosTest::restoreNeverReplaces() {
     outra.database().disconnect();
     QVERIFY_THROWS_EXCEPTION(db::Error, s.restaura(arquivo, outra.name()));
     db::Database d;
-    QCOMPARE(db::contaLinhas(conecta(d, outra.name())), antes);
+    QCOMPARE(db::contaLinhas(testdb::conecta(d, outra.name())), antes);
 }
 
 void ServicosTest::backupOfMissingDatabaseFails() {
@@ -151,7 +121,7 @@ void ServicosTest::closedOnlyWhenNobodyElseIsAttached() {
     if (servidor && testdb::server().isEmpty()) QSKIP("sem LISTAVO_TEST_SERVER");
     testdb::TempDatabase base(servidor);
     {
-        OutroPrograma outro;
+        testdb::OutroPrograma outro;
         QVERIFY(outro.inicia(base.name()));
         // Seen from here: the other program, not this one's own attachment.
         const QStringList quem = db::outrasConexoes(base.database());
@@ -163,15 +133,15 @@ void ServicosTest::closedOnlyWhenNobodyElseIsAttached() {
         QVERIFY_THROWS_EXCEPTION(db::Error, s.fecha(base.name(), 0));
         // Refused, the database stays open to everybody.
         db::Database d;
-        QCOMPARE(db::contaLinhas(conecta(d, base.name())).value("OPCOES"), 2);
+        QCOMPARE(db::contaLinhas(testdb::conecta(d, base.name())).value("OPCOES"), 2);
     }
     db::Servico s(base.name(), testdb::login());
     s.fecha(base.name(), 5);
     db::Database fechada;
-    QVERIFY_THROWS_EXCEPTION(db::Error, conecta(fechada, base.name()));
+    QVERIFY_THROWS_EXCEPTION(db::Error, testdb::conecta(fechada, base.name()));
     s.abre(base.name());
     db::Database aberta;
-    QCOMPARE(db::contaLinhas(conecta(aberta, base.name())).value("OPCOES"), 2);
+    QCOMPARE(db::contaLinhas(testdb::conecta(aberta, base.name())).value("OPCOES"), 2);
 }
 
 void ServicosTest::reportCounts_data() {

@@ -17,25 +17,6 @@ namespace {
 
 const QString kVersao = QStringLiteral("2.00");
 
-db::Database& conecta(db::Database& base, const QString& nome) {
-    base.databaseName = nome;
-    base.login = testdb::login();
-    base.connect();
-    return base;
-}
-
-db::Contagens contagens(const QString& nome) {
-    db::Database d;
-    return db::contaLinhas(conecta(d, nome));
-}
-
-void executa(db::Database& base, const QString& sql) {
-    db::Transaction t(base);
-    db::Query q(t, sql);
-    q.exec();
-    t.commit();
-}
-
 // Files of a folder other than the lock, sorted.
 QStringList arquivos(const QString& pasta) {
     QStringList a = QDir(pasta).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -48,25 +29,6 @@ void cria(const QString& arquivo, const QByteArray& conteudo = "x") {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(conteudo);
 }
-
-// Another program holding an attachment until it is stopped.
-struct OutroPrograma {
-    QProcess p;
-    bool inicia(const QString& nome) {
-        p.start(QCoreApplication::applicationDirPath() + "/conexao_helper",
-                {nome, qEnvironmentVariable("LISTAVO_BIN")});
-        if (!p.waitForStarted()) return false;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(20000))
-            out += p.readAllStandardOutput();
-        return out.startsWith("CONECTADO");
-    }
-    void para() {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) p.kill();
-    }
-    ~OutroPrograma() { para(); }
-};
 
 } // namespace
 
@@ -152,7 +114,7 @@ void CopiasTest::otherStationsWorkMeanwhile() {
         try {
             auto d = base.attach();
             while (!fim) {
-                executa(*d, "insert into contatos (nome) values ('Durante a cópia')");
+                testdb::executa(*d, "insert into contatos (nome) values ('Durante a cópia')");
                 ++escritas;
             }
         } catch (const db::Error& e) {
@@ -165,7 +127,7 @@ void CopiasTest::otherStationsWorkMeanwhile() {
     QVERIFY2(erroDoOutro.isEmpty(), qPrintable(erroDoOutro));
     QVERIFY2(r.ok, qPrintable(r.erro));
     QVERIFY(escritas > 0);
-    QCOMPARE(contagens(base.name()).value("CONTATOS"), 5001 + escritas);
+    QCOMPARE(testdb::contagens(base.name()).value("CONTATOS"), 5001 + escritas);
     QVERIFY(r.copia.contatos >= 5000 && r.copia.contatos <= 5000 + escritas);
 }
 
@@ -187,6 +149,7 @@ void CopiasTest::killedMidwayLeavesNothingUnderAFinalName_data() {
     QTest::addColumn<int>("fase");
     QTest::newRow("copiando") << int(copias::Fase::Copiando);
     QTest::newRow("verificando") << int(copias::Fase::Verificando);
+    QTest::newRow("restaurando") << int(copias::Fase::Restaurando);
 }
 
 void CopiasTest::killedMidwayLeavesNothingUnderAFinalName() {
@@ -195,9 +158,18 @@ void CopiasTest::killedMidwayLeavesNothingUnderAFinalName() {
     db::fillDemo(base.database(), 20000);
     const db::Contagens antes = db::contaLinhas(base.database());
     QTemporaryDir pasta;
+    const bool restaurando = fase == int(copias::Fase::Restaurando);
+    QString copia;
+    if (restaurando) {
+        const copias::Resultado feita = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
+        QVERIFY2(feita.ok, qPrintable(feita.erro));
+        copia = feita.copia.arquivo;
+    }
     QProcess p;
     p.start(QCoreApplication::applicationDirPath() + "/copia_helper",
-            {base.name(), pasta.path(), qEnvironmentVariable("LISTAVO_BIN")});
+            restaurando ? QStringList{"restaura", base.name(), base.folder() + "/", copia,
+                                      qEnvironmentVariable("LISTAVO_BIN")}
+                        : QStringList{base.name(), pasta.path(), qEnvironmentVariable("LISTAVO_BIN")});
     QVERIFY(p.waitForStarted());
     QByteArray out;
     bool matou = false;
@@ -205,8 +177,9 @@ void CopiasTest::killedMidwayLeavesNothingUnderAFinalName() {
         out += p.readAllStandardOutput();
         for (const QByteArray& linha : out.split('\n')) {
             const QList<QByteArray> partes = linha.split(' ');
+            // Well into the phase: its file is being written.
             if (partes.size() == 3 && partes[0] == "FASE" && partes[1].toInt() == fase &&
-                partes[2].toInt() > 0 && partes[2].toInt() < 1000) {
+                partes[2].toInt() >= 200 && partes[2].toInt() < 1000) {
                 p.kill();
                 matou = true;
                 break;
@@ -215,9 +188,23 @@ void CopiasTest::killedMidwayLeavesNothingUnderAFinalName() {
     }
     QVERIFY2(matou, out.constData());
     p.waitForFinished();
+    QCOMPARE(testdb::contagens(base.name()), antes);
+    if (restaurando) {
+        // Beside the database only the dead restore's temporary file, which the next one removes.
+        QStringList ao = QDir(base.folder()).entryList(QDir::Files);
+        ao.removeAll("base.fdb");
+        QCOMPARE(ao.size(), 1);
+        QVERIFY2(ao[0].startsWith("base.fdb.criando-"), qPrintable(ao[0]));
+        const copias::Restauracao r =
+            copias::restauraAoLado(base.name(), base.folder() + "/", testdb::login(), copia, kVersao);
+        QVERIFY2(r.ok, qPrintable(r.erro));
+        QCOMPARE(QDir(base.folder()).entryList({"base.fdb.criando-*"}, QDir::Files),
+                 QStringList{QFileInfo(r.provisoriaArquivo).fileName()});
+        copias::descarta(r, testdb::login());
+        return;
+    }
     for (const QString& a : arquivos(pasta.path()))
         QVERIFY2(a.contains(".criando-"), qPrintable(a));
-    QCOMPARE(contagens(base.name()), antes);
 
     // The next run clears what the dead one left.
     const copias::Resultado r = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
@@ -277,7 +264,7 @@ void CopiasTest::restoredBesideAndSwappedWhenAlone() {
     const copias::Resultado feita = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
     QVERIFY2(feita.ok, qPrintable(feita.erro));
     // The mistake the copy undoes.
-    executa(base.database(), "delete from contatos_telefones");
+    testdb::executa(base.database(), "delete from contatos_telefones");
     const db::Contagens depoisDoErro = db::contaLinhas(base.database());
     QCOMPARE(depoisDoErro.value("CONTATOS_TELEFONES"), 0);
 
@@ -307,24 +294,24 @@ void CopiasTest::restoredBesideAndSwappedWhenAlone() {
 
     base.database().disconnect();
     {
-        OutroPrograma outro;
+        testdb::OutroPrograma outro;
         QVERIFY(outro.inicia(base.name()));
         const copias::ResultadoTroca recusada = copias::troca(lido, testdb::login(), kVersao, 1);
         QVERIFY(!recusada.ok);
         QCOMPARE(recusada.conectados.size(), 1);
         QVERIFY2(recusada.conectados[0].contains("conexao_helper"), qPrintable(recusada.conectados[0]));
         // Nothing changed: the other program still works on the database as it was.
-        QCOMPARE(contagens(base.name()), depoisDoErro);
+        QCOMPARE(testdb::contagens(base.name()), depoisDoErro);
         QVERIFY(QFileInfo::exists(r.provisoriaArquivo));
         QVERIFY(!QFileInfo::exists(pedido.guardadaArquivo));
     }
     const copias::ResultadoTroca feitaTroca = copias::troca(lido, testdb::login(), kVersao, 5);
     QVERIFY2(feitaTroca.ok, qPrintable(feitaTroca.erro));
     QVERIFY(feitaTroca.feita);
-    QCOMPARE(contagens(base.name()), daCopia);
+    QCOMPARE(testdb::contagens(base.name()), daCopia);
     QVERIFY(!QFileInfo::exists(r.provisoriaArquivo));
     // The replaced database is kept beside it, open again.
-    QCOMPARE(contagens(copias::nomeNoMotor(base.name(), pedido.guardadaArquivo)), depoisDoErro);
+    QCOMPARE(testdb::contagens(copias::nomeNoMotor(base.name(), pedido.guardadaArquivo)), depoisDoErro);
 }
 
 void CopiasTest::restoreRefusesWhatIsNotThisProgramsCopy_data() {
@@ -349,7 +336,7 @@ void CopiasTest::restoreRefusesWhatIsNotThisProgramsCopy() {
     } else {
         testdb::TempDatabase outra;
         if (caso == "versao")
-            executa(outra.database(), "update opcoes set valor = '1.00' where cod_opcao = 0");
+            testdb::executa(outra.database(), "update opcoes set valor = '1.00' where cod_opcao = 0");
         const copias::Resultado feita = copias::faz(outra.name(), testdb::login(), pasta.path(), 10);
         QVERIFY2(feita.ok, qPrintable(feita.erro));
         copia = feita.copia.arquivo;
@@ -380,7 +367,7 @@ void CopiasTest::swapCutShortIsCompleted() {
     QTemporaryDir pasta;
     const copias::Resultado feita = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
     QVERIFY2(feita.ok, qPrintable(feita.erro));
-    executa(base.database(), "delete from contatos_categorias");
+    testdb::executa(base.database(), "delete from contatos_categorias");
     base.database().disconnect();
     const copias::Restauracao r = copias::restauraAoLado(base.name(), base.folder() + "/", testdb::login(),
                                                          feita.copia.arquivo, kVersao);
@@ -394,12 +381,12 @@ void CopiasTest::swapCutShortIsCompleted() {
 
     const copias::ResultadoTroca t = copias::troca(pedido, testdb::login(), kVersao, 5);
     QVERIFY2(t.ok, qPrintable(t.erro));
-    QCOMPARE(contagens(base.name()), daCopia);
-    QCOMPARE(contagens(pedido.guardadaArquivo).value("CONTATOS_CATEGORIAS"), 0);
+    QCOMPARE(testdb::contagens(base.name()), daCopia);
+    QCOMPARE(testdb::contagens(pedido.guardadaArquivo).value("CONTATOS_CATEGORIAS"), 0);
     // Carried out again (the start that did it died before it said so), it changes nothing.
     const copias::ResultadoTroca outraVez = copias::troca(pedido, testdb::login(), kVersao, 5);
     QVERIFY(outraVez.ok && outraVez.feita);
-    QCOMPARE(contagens(base.name()), daCopia);
+    QCOMPARE(testdb::contagens(base.name()), daCopia);
 }
 
 void CopiasTest::orderRenamesOnlyItsOwnFiles_data() {
@@ -438,7 +425,7 @@ void CopiasTest::orderRenamesOnlyItsOwnFiles() {
     QVERIFY(!r.ok);
     QVERIFY2(r.erro.contains("não corresponde"), qPrintable(r.erro));
     QCOMPARE(QDir(base.folder()).entryList(QDir::Files), arquivosAntes);
-    QCOMPARE(contagens(base.name()), antes);
+    QCOMPARE(testdb::contagens(base.name()), antes);
 }
 
 void CopiasTest::settings_data() {

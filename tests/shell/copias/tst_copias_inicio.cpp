@@ -59,42 +59,10 @@ struct Estacao {
     int inicios() const { return int(linhas().filter(QRegularExpression("^SHOWN\t")).size()); }
 };
 
-db::Contagens contagens(const QString& nome) {
+void executaEm(const QString& nome, const QString& sql) {
     db::Database d;
-    d.databaseName = nome;
-    d.login = testdb::login();
-    d.connect();
-    return db::contaLinhas(d);
+    testdb::executa(testdb::conecta(d, nome), sql);
 }
-
-void executa(const QString& nome, const QString& sql) {
-    db::Database d;
-    d.databaseName = nome;
-    d.login = testdb::login();
-    d.connect();
-    db::Transaction t(d);
-    db::Query q(t, sql);
-    q.exec();
-    t.commit();
-}
-
-// Another program holding an attachment until it is stopped.
-struct OutroPrograma {
-    QProcess p;
-    bool inicia(const QString& nome) {
-        p.start(QCoreApplication::applicationDirPath() + "/conexao_helper",
-                {nome, qEnvironmentVariable("LISTAVO_BIN")});
-        if (!p.waitForStarted()) return false;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(20000))
-            out += p.readAllStandardOutput();
-        return out.startsWith("CONECTADO");
-    }
-    ~OutroPrograma() {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) p.kill();
-    }
-};
 
 } // namespace
 
@@ -137,7 +105,7 @@ private slots:
     void copyAndRestoreFromTheMenu() {
         Estacao e;
         criaBase(e, 3000);
-        const db::Contagens original = contagens(e.base());
+        const db::Contagens original = testdb::contagens(e.base());
         QCOMPARE(roda(e, {"--copia", "--close"}), 0);
         QVERIFY2(e.linhas().contains("COPIA\t1"), qPrintable(e.linhas().join('\n')));
         const QList<copias::Copia> feitas = copias::lista(e.copias);
@@ -145,10 +113,10 @@ private slots:
         QCOMPARE(feitas[0].linhas, original);
 
         // "Select all, Excluir": the mistake the copy undoes.
-        executa(e.base(), "delete from contatos_telefones");
-        executa(e.base(), "delete from contatos_categorias");
-        executa(e.base(), "delete from contatos where cod_contato > 0");
-        const db::Contagens depoisDoErro = contagens(e.base());
+        executaEm(e.base(), "delete from contatos_telefones");
+        executaEm(e.base(), "delete from contatos_categorias");
+        executaEm(e.base(), "delete from contatos where cod_contato > 0");
+        const db::Contagens depoisDoErro = testdb::contagens(e.base());
 
         QFile::remove(e.saida);
         roda(e, {"--restaura"});
@@ -159,11 +127,11 @@ private slots:
         QVERIFY2(e.mensagens(2)[0].startsWith("A base de dados foi substituída pela cópia de "),
                  qPrintable(e.mensagens(2)[0]));
         QCOMPARE(e.mensagens(1), QStringList());
-        QCOMPARE(contagens(e.base()), original);
+        QCOMPARE(testdb::contagens(e.base()), original);
         // The database it replaced is kept beside it, under a name with the date.
         const QStringList guardadas = QDir(e.data).entryList({"base_substituida_*.fdb"}, QDir::Files);
         QCOMPARE(guardadas.size(), 1);
-        QCOMPARE(contagens(e.data + "/" + guardadas[0]), depoisDoErro);
+        QCOMPARE(testdb::contagens(e.data + "/" + guardadas[0]), depoisDoErro);
         QVERIFY(!QFileInfo::exists(e.salvo("restauracao.ini")));
         QCOMPARE(QDir(e.data).entryList({"*.criando-*"}, QDir::Files), QStringList());
     }
@@ -173,15 +141,15 @@ private slots:
         criaBase(e, 200);
         const copias::Resultado feita = copias::faz(e.base(), testdb::login(), e.copias, 10);
         QVERIFY2(feita.ok, qPrintable(feita.erro));
-        executa(e.base(), "delete from contatos_telefones");
-        const db::Contagens depoisDoErro = contagens(e.base());
+        executaEm(e.base(), "delete from contatos_telefones");
+        const db::Contagens depoisDoErro = testdb::contagens(e.base());
         const copias::Restauracao r =
             copias::restauraAoLado(e.base(), e.data + "/", testdb::login(), feita.copia.arquivo, "2.00");
         QVERIFY2(r.ok, qPrintable(r.erro));
         QVERIFY(copias::gravaPedido(e.salvo("restauracao.ini"),
                                     copias::preparaTroca(e.base(), e.data + "/", r, "cópia de teste")));
 
-        OutroPrograma outro;
+        testdb::OutroPrograma outro;
         QVERIFY(outro.inicia(e.base()));
         QCOMPARE(roda(e, {"--close"}), 0);
         const QStringList erros = e.mensagens(1);
@@ -192,7 +160,7 @@ private slots:
         QVERIFY2(erros[0].contains("conexao_helper") && erros[0].contains(QSysInfo::machineHostName()),
                  qPrintable(erros[0]));
         QCOMPARE(e.inicios(), 1);
-        QCOMPARE(contagens(e.base()), depoisDoErro);
+        QCOMPARE(testdb::contagens(e.base()), depoisDoErro);
         QVERIFY(!QFileInfo::exists(r.provisoriaArquivo));
         QVERIFY(!QFileInfo::exists(e.salvo("restauracao.ini")));
     }

@@ -28,24 +28,6 @@
 
 namespace {
 
-// Another program holding an attachment until it is stopped.
-struct OutroPrograma {
-    QProcess p;
-    bool inicia(const QString& nome) {
-        p.start(QCoreApplication::applicationDirPath() + "/conexao_helper",
-                {nome, qEnvironmentVariable("LISTAVO_BIN")});
-        if (!p.waitForStarted()) return false;
-        QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(20000))
-            out += p.readAllStandardOutput();
-        return out.startsWith("CONECTADO");
-    }
-    ~OutroPrograma() {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(20000)) p.kill();
-    }
-};
-
 QAction* acao(TFPrincipal& w, const char* nome) {
     return w.findChild<QAction*>(QString::fromLatin1(nome));
 }
@@ -238,7 +220,7 @@ private slots:
     void restoreRefusedWhileAnotherStationIsConnected() {
         const copias::Resultado feita = copias::faz(base(), testdb::login(), m_copias.path(), 10);
         QVERIFY2(feita.ok, qPrintable(feita.erro));
-        OutroPrograma outro;
+        testdb::OutroPrograma outro;
         QVERIFY(outro.inicia(base()));
         station::Station::onModal([&](QWidget* w) {
             auto* janela = qobject_cast<TFRestaurar*>(w);
