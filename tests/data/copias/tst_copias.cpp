@@ -48,6 +48,7 @@ private slots:
     void restoredBesideAndSwappedWhenAlone();
     void restoreRefusesWhatIsNotThisProgramsCopy_data();
     void restoreRefusesWhatIsNotThisProgramsCopy();
+    void serverRefusesALoginWithoutTheRight();
     void swapCutShortIsCompleted();
     void orderRenamesOnlyItsOwnFiles_data();
     void orderRenamesOnlyItsOwnFiles();
@@ -355,6 +356,43 @@ void CopiasTest::restoreRefusesWhatIsNotThisProgramsCopy() {
         copias::restauraAoLado(base.name(), base.folder() + "/", testdb::login(), copia, kVersao);
     QVERIFY(!r.ok);
     QVERIFY2(r.erro.contains(mensagem), qPrintable(r.erro));
+    QCOMPARE(QDir(base.folder()).entryList(QDir::Files), antes);
+}
+
+// A server's login that may neither back up nor restore (not the owner, not SYSDBA): each is
+// refused with the server's own reason, and nothing is left beside the database.
+void CopiasTest::serverRefusesALoginWithoutTheRight() {
+    if (testdb::server().isEmpty()) QSKIP("sem LISTAVO_TEST_SERVER");
+    testdb::TempDatabase base(true);
+    const db::Login semDireito{QStringLiteral("LISTAVO_SEM_DIREITO"), QStringLiteral("Sem.Direito1")};
+    testdb::executa(base.database(), QStringLiteral("create or alter user %1 password '%2' using plugin Srp")
+                                         .arg(semDireito.user, semDireito.password));
+    struct Remove {
+        db::Database& d;
+        ~Remove() {
+            try {
+                testdb::executa(d, "drop user LISTAVO_SEM_DIREITO using plugin Srp");
+            } catch (const db::Error&) {
+            }
+        }
+    } remove{base.database()};
+    QTemporaryDir pasta;
+    const copias::Resultado copia = copias::faz(base.name(), semDireito, pasta.path(), 10);
+    QVERIFY(!copia.ok);
+    QVERIFY2(copia.erro.startsWith("A cópia de segurança não pôde ser feita.\r\r") &&
+                 copia.erro.size() > QStringLiteral("A cópia de segurança não pôde ser feita.\r\r").size(),
+             qPrintable(copia.erro));
+    QCOMPARE(arquivos(pasta.path()), QStringList());
+
+    const copias::Resultado feita = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
+    QVERIFY2(feita.ok, qPrintable(feita.erro));
+    const QStringList antes = QDir(base.folder()).entryList(QDir::Files);
+    const copias::Restauracao r =
+        copias::restauraAoLado(base.name(), base.folder() + "/", semDireito, feita.copia.arquivo, kVersao);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.erro.startsWith("A cópia não pôde ser restaurada.\r\r") &&
+                 r.erro.size() > QStringLiteral("A cópia não pôde ser restaurada.\r\r").size(),
+             qPrintable(r.erro));
     QCOMPARE(QDir(base.folder()).entryList(QDir::Files), antes);
 }
 

@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -104,7 +105,11 @@ private slots:
 
     void copyAndRestoreFromTheMenu() {
         Estacao e;
-        criaBase(e, 3000);
+        // LISTAVO_TESTE_CONTATOS=100000 repeats it on an office's size of database.
+        const int n = qEnvironmentVariableIsSet("LISTAVO_TESTE_CONTATOS")
+                          ? qEnvironmentVariableIntValue("LISTAVO_TESTE_CONTATOS")
+                          : 3000;
+        criaBase(e, n);
         const db::Contagens original = testdb::contagens(e.base());
         QCOMPARE(roda(e, {"--copia", "--close"}), 0);
         QVERIFY2(e.linhas().contains("COPIA\t1"), qPrintable(e.linhas().join('\n')));
@@ -123,7 +128,9 @@ private slots:
         // The restarted program puts the copy in place before it connects, and says so.
         QTRY_VERIFY2_WITH_TIMEOUT(e.inicios() == 2 && e.mensagens(2).size() == 1,
                                   qPrintable(e.linhas().join('\n')), 60000);
-        QVERIFY(e.mensagens(3).size() == 1 && e.mensagens(3)[0].contains("3.000 contatos"));
+        QCOMPARE(e.mensagens(3).size(), 1);
+        const QString quantos = QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n) + " contatos";
+        QVERIFY2(e.mensagens(3)[0].contains(quantos), qPrintable(e.mensagens(3)[0]));
         QVERIFY2(e.mensagens(2)[0].startsWith("A base de dados foi substituída pela cópia de "),
                  qPrintable(e.mensagens(2)[0]));
         QCOMPARE(e.mensagens(1), QStringList());
