@@ -457,6 +457,59 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // The reasons the connection message gives for what the engine reports, on the server too.
+    void connectionReasons_data() {
+        QTest::addColumn<QString>("database"); // "<server>" stands for the test server's name
+        QTest::addColumn<QString>("password"); // empty: the installation's
+        QTest::addColumn<QString>("reason");   // "<db>" stands for the database as written
+        QTest::newRow("local file missing") << "<dir>/nada.fdb"
+                                            << ""
+                                            << "o arquivo \"<db>\" não existe.";
+        QTest::newRow("server file missing") << "<server>:<dir>/nada.fdb"
+                                             << ""
+                                             << "o arquivo \"<db>\" não existe.";
+        QTest::newRow("server of random bytes") << "<server>:<dir>/lixo.fdb"
+                                                << ""
+                                                << "\"<db>\" não é uma base de dados.";
+        QTest::newRow("login refused")
+            << "<server>:<dir>/base.fdb"
+            << "errada"
+            << "o usuário ou a senha da base de dados (database.ini) não foram aceitos.";
+        QTest::newRow("no server on the port") << "127.0.0.1/1:/tmp/base.fdb"
+                                               << ""
+                                               << "o servidor de \"<db>\" não respondeu.";
+    }
+    void connectionReasons() {
+        QFETCH(QString, database);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        if (database.contains("<server>") && qEnvironmentVariableIsEmpty("LISTAVO_TEST_SERVER"))
+            QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+        Station s;
+        placeServerDatabase(s);
+        QFile lixo(s.data + "/lixo.fdb");
+        QVERIFY(lixo.open(QIODevice::WriteOnly));
+        lixo.write(QByteArray(32768, '\x5a'));
+        lixo.close();
+        QFile::setPermissions(lixo.fileName(), QFileDevice::Permissions(0x6666));
+        database.replace("<server>", qEnvironmentVariable("LISTAVO_TEST_SERVER")).replace("<dir>", s.data);
+        reason.replace("<db>", database);
+        QList<shell::ShownMessage> shown;
+        shell::testing::setMessageResponder([&](const shell::ShownMessage& m) {
+            shown << m;
+            return false;
+        });
+        TDmDB dm(bin());
+        dm.setConfigLines({database, s.data + "/"});
+        if (!password.isEmpty()) qputenv("ISC_PASSWORD", password.toUtf8());
+        const bool conectou = FUtil()->Verifica_Conexao_DB(dm, s.logFile(), false);
+        qunsetenv("ISC_PASSWORD");
+        shell::testing::setMessageResponder({});
+        QVERIFY(!conectou);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, shell::msgConnection() + "\r\rMotivo: " + reason);
+    }
+
     void connectionCheck() {
         QList<shell::ShownMessage> shown;
         shell::testing::setMessageResponder([&](const shell::ShownMessage& m) {
