@@ -253,6 +253,11 @@ private slots:
                                                                << "Ana|linha 1\nlinha 2|x\nBeto|b|y" << 3;
         QTest::newRow("aspas que nunca fecham ficam na linha") << "Ana;\"sem fim;x\nBeto;b;y\n"
                                                                << "Ana|sem fim;x\nBeto|b|y" << 3;
+        // The apostrophe the export puts before what a spreadsheet would run goes; any other stays.
+        QTest::newRow("apostrofo de formula sai") << "'=1+2;\"'=SOMA(1;2)\";'- Ana;''@x"
+                                                  << "=1+2|=SOMA(1;2)|- Ana|'@x" << 4;
+        QTest::newRow("outros apostrofos ficam") << "'Ana;'-5;'+55 11 98765-4321;'"
+                                                 << "'Ana|'-5|'+55 11 98765-4321|'" << 4;
     }
     void texto() {
         QFETCH(QString, texto);
