@@ -78,8 +78,9 @@ public:
     // The connection start-up made (null before).
     db::Database* conexao() const { return m_conexao; }
 
-    // Ends this process through Encerrar_Processo on the program's own file.
-    void Encerrar_Programa();
+    // Ends this process through Encerrar_Processo on the program's own file, with `codigoSaida`
+    // as its exit status (shell::kStartupFailed when start-up failed).
+    void Encerrar_Programa(int codigoSaida = 0);
 
 protected:
     void SQL_Mensagem(const QString& texto) override;
@@ -87,6 +88,7 @@ protected:
 private:
     std::unique_ptr<platform::InstanceLock> m_lock;
     db::Database* m_conexao = nullptr;
+    int m_codigoSaida = 0; // the exit status this process ends with in Encerrar_Processo
 };
 
 // The utility object (created on first use).

@@ -211,7 +211,9 @@ private slots:
         }
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, 1);
-        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason));
+        // The Part's message, then the two files looked for as the line names them.
+        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason) + "\r\rMotivo: não existe \"" +
+                                    line + "base.gdb\" nem \"" + line + "base.fdb\".");
         QCOMPARE(util->ended.size(), 1);
         // Without the message flag nothing is shown and nothing ends.
         init();
