@@ -279,9 +279,10 @@ private slots:
         QCOMPARE(modo, QStringLiteral("Alterar"));
     }
 
-    // The copies of the source's telephones and links belong to key 0, uncommitted, while the
-    // editor is open; closing it without confirming leaves nothing behind.
-    void duplicateCopiesChildrenToKeyZero() {
+    // "Duplicar" opens the editor on the source's telephones and links as new ones of the copy;
+    // nothing is stored (under key 0 or any other) until the copy is confirmed, and closing it
+    // leaves the database as it was.
+    void duplicateStartsFromTheSourcesChildren() {
         const int a = st->addContact("Ana");
         const int k1 = st->addCategory("K1"), k2 = st->addCategory("K2");
         st->addPhone(a, "111", true);
@@ -289,30 +290,28 @@ private slots:
         st->link(a, k1);
         st->link(a, k2);
         QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
-        int telefones = -1, categorias = -1, codigo = -1;
-        QString modo;
+        const int contatosAntes = st->count("contatos"), telefonesAntes = st->count("contatos_telefones");
+        int codigo = -1, armazenados = -1;
+        QString modo, telefones, categorias;
         Station::onModal([&](QWidget* w) {
             auto* f = qobject_cast<TFCad_Contatos*>(w);
             if (f) {
                 codigo = f->Codigo;
                 modo = f->BtConfirmar->text();
+                telefones = f->lbtotal2->text();
+                categorias = f->LbTotal->text();
+                armazenados = st->count("contatos_telefones");
             }
-            auto conta = [](db::Transaction& t, const char* tabela) {
-                db::Query q(t, QStringLiteral("select count(*) from %1 where cod_contato = 0").arg(tabela));
-                q.open();
-                q.next();
-                return q.value(0).toInt();
-            };
-            telefones = conta(Dm()->DmContatos_Telefones.Trans_Telefones, "contatos_telefones");
-            categorias = conta(Dm()->DmContatos_Categorias.Trans_Categorias, "contatos_categorias");
             static_cast<QDialog*>(w)->reject();
         });
         contatos->BtDuplicar->click();
         QCOMPARE(modo, QStringLiteral("Duplicar"));
         QCOMPARE(codigo, 0);
-        QCOMPARE(telefones, 2);
-        QCOMPARE(categorias, 2);
-        QCOMPARE(st->count("contatos_telefones", " where cod_contato = 0"), 0);
+        QCOMPARE(telefones, QStringLiteral("2"));
+        QCOMPARE(categorias, QStringLiteral("2"));
+        QCOMPARE(armazenados, telefonesAntes);
+        QCOMPARE(st->count("contatos"), contatosAntes);
+        QCOMPARE(st->count("contatos_telefones"), telefonesAntes);
         QCOMPARE(st->count("contatos_categorias", " where cod_contato = 0"), 0);
     }
 
