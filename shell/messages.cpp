@@ -102,17 +102,18 @@ Answer askQuestionOrCancel(const QString& text) {
         return responder()(m) ? Answer::Sim : Answer::Nao;
     }
     QMessageBox* box = buildMessageBox(Confirmacao, text, true, QApplication::activeWindow());
-    QPushButton* cancelar = box->addButton(buttons[2], QMessageBox::RejectRole);
+    // The same role as "&Não", so that it stands after it in every style's order of buttons.
+    QPushButton* cancelar = box->addButton(buttons[2], QMessageBox::NoRole);
     cancelar->setObjectName(QStringLiteral("BtCancelar"));
     box->setEscapeButton(cancelar);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
-    const QMessageBox::ButtonRole papel =
-        box->clickedButton() ? box->buttonRole(box->clickedButton()) : QMessageBox::RejectRole;
+    QAbstractButton* clicado = box->clickedButton();
+    Answer r = Answer::Cancelar;
+    if (clicado && clicado != cancelar)
+        r = box->buttonRole(clicado) == QMessageBox::YesRole ? Answer::Sim : Answer::Nao;
     delete box;
-    return papel == QMessageBox::YesRole  ? Answer::Sim
-           : papel == QMessageBox::NoRole ? Answer::Nao
-                                          : Answer::Cancelar;
+    return r;
 }
 
 void testing::setMessageResponder(std::function<bool(const ShownMessage&)> r) {

@@ -4,8 +4,10 @@
 #include "data/grid/list_pack.h"
 #include "data/grid/list_read.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -121,7 +123,8 @@ void ListQuery::open() {
 }
 
 void ListQuery::setOwnRows(const QStringList& fields, const QVector<QVector<QVariant>>& rows) {
-    close();
+    // Shown at the next open; until then the list shows what it has (its current row, kept by a
+    // search that opens it again).
     m_ownFields = fields;
     m_ownRows = rows;
 }
@@ -149,14 +152,17 @@ void ListQuery::openOwnRows() {
         if (!m.hasMatch()) continue;
         int campo = -1;
         for (int f = 0; f < m_ownFields.size() && campo < 0; ++f)
-            if (m_ownFields[f].compare(m.captured(2), Qt::CaseInsensitive) == 0) campo = f;
+            if (m_ownFields[f].compare(m.captured(1), Qt::CaseInsensitive) == 0) campo = f;
         if (campo < 0) break;
-        const bool desc = m.captured(3).trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        const bool desc = m.captured(2).trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        // Texts in the order a Brazilian reader expects, whatever the station's own locale.
+        QCollator portugues(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        portugues.setCaseSensitivity(Qt::CaseInsensitive);
         auto menor = [&](int a, int b) {
             const QVariant& x = m_ownRows[a].value(campo);
             const QVariant& y = m_ownRows[b].value(campo);
             if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
-                return QString::localeAwareCompare(x.toString(), y.toString()) < 0;
+                return portugues.compare(x.toString(), y.toString()) < 0;
             return QVariant::compare(x, y) == QPartialOrdering::Less;
         };
         std::stable_sort(ordem.begin(), ordem.end(),

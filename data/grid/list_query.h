@@ -146,9 +146,9 @@ public:
 
     // ---- rows of the program's own ----
     // Rows a window holds and has not stored (an editor's telephones before the contact is saved):
-    // from now on open() shows these instead of running the statement, ordered as the ordering
-    // line says ("order by [alias.]field [asc|desc]"; equal values and no ordering keep the order
-    // given). An empty list of fields goes back to the statement.
+    // from the next open() on, the list shows these instead of running the statement, ordered as
+    // the ordering line says ("order by [alias.]field [asc|desc]"; equal values and no ordering
+    // keep the order given). An empty list of fields goes back to the statement.
     void setOwnRows(const QStringList& fields, const QVector<QVector<QVariant>>& rows);
     bool hasOwnRows() const { return !m_ownFields.isEmpty(); }
 
