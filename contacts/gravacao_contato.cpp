@@ -307,14 +307,26 @@ ResultadoGravacao GravadorContatos::grava(const Contato* carregado, const Contat
         r.situacao = Situacao::ExcluidoEmOutraEstacao;
         return r;
     }
-    const Contato original = carregado ? normalizado(*carregado) : *agora;
-    r.mescla = mescla(original, quero, *agora);
+    return gravaSobre(carregado ? normalizado(*carregado) : *agora, *agora, quero);
+}
+
+ResultadoGravacao GravadorContatos::gravaTravado(const Contato& travado, const Contato& desejado) {
+    if (travado.codigo <= 0 || travado.codigo != desejado.codigo)
+        throw db::Error(QStringLiteral("O contato carregado não é o que se quer gravar."));
+    const Contato agora = normalizado(travado);
+    return gravaSobre(agora, agora, normalizado(desejado));
+}
+
+ResultadoGravacao GravadorContatos::gravaSobre(const Contato& original, const Contato& agora,
+                                               const Contato& desejado) {
+    ResultadoGravacao r;
+    r.mescla = mescla(original, desejado, agora);
     if (!r.mescla.conflitos.isEmpty()) {
         r.situacao = Situacao::Conflito;
         return r;
     }
     Contato final = r.mescla.resultado;
-    escreve(*agora, final);
+    escreve(agora, final);
     r.gravado = final;
     r.situacao = r.mescla.outraMudou ? Situacao::Mesclado : Situacao::Gravado;
     return r;

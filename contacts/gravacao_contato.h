@@ -54,6 +54,9 @@ public:
     // birthday up to 01/01/1900 is none; a category deleted meanwhile by another station is not
     // linked.
     ResultadoGravacao grava(const Contato* carregado, const Contato& desejado);
+    // The same when `travado` was read by le(…, true) on `t` just now, so that it is what is stored
+    // and stays so: it is not read again (the import's update, one row after another).
+    ResultadoGravacao gravaTravado(const Contato& travado, const Contato& desejado);
 
     // Deletes the contact (its row locked first) with its telephones and category links, on `t`.
     // With `carregado`, only while it is still as loaded: else Conflito and nothing is deleted.
@@ -67,6 +70,7 @@ public:
 private:
     struct Comandos;
     void escreve(const Contato& antes, Contato& depois);
+    ResultadoGravacao gravaSobre(const Contato& original, const Contato& agora, const Contato& desejado);
     db::Transaction& m_t;
     std::unique_ptr<Comandos> m_c;
 };

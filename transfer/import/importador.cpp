@@ -224,7 +224,7 @@ bool Importador::atualizaContato(int codigo, const QString& email, const Celula&
     if (o.nome == ModoNome::AtualizarSubstituir) c.categorias.clear();
     for (int categoria : o.categorias)
         if (!c.temCategoria(categoria)) c.categorias << contacts::Categoria{categoria, QString()};
-    return m_gravador->grava(&*carregado, c).salvo();
+    return m_gravador->gravaTravado(*carregado, c).salvo();
 }
 
 // A new contact receives every telephone (each number once), the first one main. A kind the

@@ -5,6 +5,7 @@
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
 #include "contacts/fr_contatos.h"
+#include "contacts/gravacao_contato.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
@@ -239,6 +240,37 @@ private slots:
         st->addContact("Caio");
         st->atualizarListas()->trigger(); // F5
         QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto", "Caio"}));
+    }
+
+    // Another station (another attachment) changes one contact and deletes another through the
+    // contact-saving service: this station's list shows both at its next search, not before.
+    void anotherStationsChangesAtTheNextSearch() {
+        const int ana = st->addContact("Ana");
+        const int beto = st->addContact("Beto");
+        st->addPhone(ana, "1111", true);
+        st->atualizarListas()->trigger();
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+        auto outra = st->base().attach();
+        std::optional<contacts::Contato> c;
+        {
+            db::Transaction t(*outra);
+            c = contacts::GravadorContatos(t).le(ana);
+            t.commit();
+        }
+        QVERIFY(c);
+        contacts::Contato mudado = *c;
+        mudado.nome = QStringLiteral("Ana Maria");
+        mudado.telefones[0].numero = QStringLiteral("2222");
+        QVERIFY(contacts::GravadorContatos::grava(*outra, &*c, mudado).salvo());
+        {
+            db::Transaction t(*outra);
+            QCOMPARE(int(contacts::GravadorContatos(t).exclui(beto)), int(contacts::Situacao::Gravado));
+            t.commit();
+        }
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+        st->atualizarListas()->trigger(); // F5
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"Ana Maria"});
+        QCOMPARE(contatos->Qy->value(0, QStringLiteral("TELEFONE")).toString(), QStringLiteral("2222"));
     }
 
     void ctrlTMarksAllAndOpenRefusesSeveral() {
