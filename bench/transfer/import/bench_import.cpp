@@ -92,6 +92,25 @@ struct Base {
     }
 };
 
+// The import's own copy of the database with the data modules on it, as a station has them.
+struct Estacao {
+    Base b;
+    db::Transaction trans, transUp;
+    SqlUtil util;
+    Lista lista;
+    ModulosContexto ctx;
+    Modulos modulos;
+    explicit Estacao(const QString& modelo)
+        : b(modelo), trans(b.d), transUp(b.d), ctx(contexto(util, lista)), modulos(b.d, trans, transUp, ctx) {
+    }
+    static ModulosContexto contexto(SqlUtil& u, Lista& l) {
+        ModulosContexto c;
+        c.util = &u;
+        c.lista = &l;
+        return c;
+    }
+};
+
 // The import of the file (reading it included) and the bare prepared insert of the same rows,
 // each in its own copy of the database, interleaved every 500 rows so that whatever else loads
 // the machine weighs on both alike. Rows per second of each.
@@ -145,14 +164,9 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
         ligadaNs += t.nsecsElapsed();
     };
 
-    Base b(modeloBase);
-    db::Transaction trans(b.d), transUp(b.d);
-    SqlUtil util;
-    Lista lista;
-    ModulosContexto ctx;
-    ctx.util = &util;
-    ctx.lista = &lista;
-    Modulos modulos(b.d, trans, transUp, ctx);
+    Estacao e(modeloBase);
+    db::Transaction& trans = e.trans;
+    Modulos& modulos = e.modulos;
     int codCategoria = 0;
     {
         db::Query q(trans, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
@@ -242,14 +256,7 @@ std::pair<double, double> medeAtualizacao(const QString& modeloBase, int n) {
         nuaNs += t.nsecsElapsed();
     };
 
-    Base b(modeloBase);
-    db::Transaction trans(b.d), transUp(b.d);
-    SqlUtil util;
-    Lista lista;
-    ModulosContexto ctx;
-    ctx.util = &util;
-    ctx.lista = &lista;
-    Modulos modulos(b.d, trans, transUp, ctx);
+    Estacao e(modeloBase);
     Opcoes o;
     o.mapa.fill(-1);
     o.mapa[Nome] = 0;
@@ -258,7 +265,7 @@ std::pair<double, double> medeAtualizacao(const QString& modeloBase, int n) {
     o.categorias = {categoria};
     QElapsedTimer total;
     total.start();
-    const Resultado r = Importador(modulos).executa(
+    const Resultado r = Importador(e.modulos).executa(
         n, [&](int li, int c) { return linhas[li].value(c); }, o,
         [&](int linha, const Resultado&) {
             if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);

@@ -3,6 +3,7 @@
 // then the user's choices applied in either order.
 
 #include "contacts/contato.h"
+#include "mudancas.h"
 
 #include <QtTest>
 
@@ -23,50 +24,9 @@ Contato original() {
     return c;
 }
 
-Telefone* tel(Contato& c, int codigo) {
-    for (Telefone& t : c.telefones)
-        if (t.codigo == codigo) return &t;
-    return nullptr;
-}
-
-// One side's changes, as a few words: "cidade=Natal", "obs=...", "+tel=21/3333" (a new telephone),
-// "-tel=11" (telephone 11 removed), "~tel=11:31/2222" (changed), "p=11" (main mark moved to 11;
-// "p=novo" to the last new one), "+cat=3", "-cat=1", "consent=Consentimento".
-Contato aplica(Contato c, const QString& mudancas) {
-    for (const QString& m : mudancas.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString chave = m.section(QLatin1Char('='), 0, 0), valor = m.section(QLatin1Char('='), 1);
-        if (chave == QLatin1String("cidade")) {
-            c.cidade = valor;
-        } else if (chave == QLatin1String("obs")) {
-            c.obs = valor;
-        } else if (chave == QLatin1String("email")) {
-            c.email = valor;
-        } else if (chave == QLatin1String("consent")) {
-            c.consentimento.base = valor;
-        } else if (chave == QLatin1String("+tel")) {
-            c.telefones << Telefone{0, valor.section(QLatin1Char('/'), 0, 0), valor.section(QLatin1Char('/'), 1), 1,
-                                    QString(), false};
-        } else if (chave == QLatin1String("-tel")) {
-            c.telefones.removeIf([&](const Telefone& t) { return t.codigo == valor.toInt(); });
-        } else if (chave == QLatin1String("~tel")) {
-            Telefone* t = tel(c, valor.section(QLatin1Char(':'), 0, 0).toInt());
-            const QString novo = valor.section(QLatin1Char(':'), 1);
-            t->ddd = novo.section(QLatin1Char('/'), 0, 0);
-            t->numero = novo.section(QLatin1Char('/'), 1);
-        } else if (chave == QLatin1String("p")) {
-            for (Telefone& t : c.telefones)
-                t.principal = false;
-            if (valor == QLatin1String("novo"))
-                c.telefones.last().principal = true;
-            else if (valor != QLatin1String("nenhum"))
-                tel(c, valor.toInt())->principal = true;
-        } else if (chave == QLatin1String("+cat")) {
-            c.categorias << Categoria{valor.toInt(), QString()};
-        } else if (chave == QLatin1String("-cat")) {
-            c.categorias.removeIf([&](const Categoria& k) { return k.codigo == valor.toInt(); });
-        }
-    }
-    return c;
+// Categories are named by their keys here.
+Contato aplica(const Contato& c, const QString& m) {
+    return mudancas::aplica(c, m, 1, [](const QString& k) { return k.toInt(); });
 }
 
 // The other station's contact as the database gives it back: its new telephones have keys.
@@ -138,31 +98,46 @@ private slots:
             << "+tel=21/3333" << "+tel=21/3333" << "Recife||ana@x.com| / " + tels + ", 21/3333 / 1, 2"
             << QStringList{} << true;
         QTest::newRow("telefones diferentes alterados")
-            << "~tel=11:11/2223" << "~tel=10:11/1112" << "Recife||ana@x.com| / 11/1112*, 11/2223 / 1, 2"
-            << QStringList{} << true;
+            << "~tel=1:11/2223"
+            << "~tel=0:11/1112"
+            << "Recife||ana@x.com| / 11/1112*, 11/2223 / 1, 2" << QStringList{} << true;
         QTest::newRow("mesmo telefone alterado dos dois lados")
-            << "~tel=11:31/2222" << "~tel=11:21/2222" << "Recife||ana@x.com| / 11/1111*, 21/2222 / 1, 2"
+            << "~tel=1:31/2222"
+            << "~tel=1:21/2222"
+            << "Recife||ana@x.com| / 11/1111*, 21/2222 / 1, 2"
             << QStringList{"Telefone: (31) 2222 Celular | (21) 2222 Celular | (11) 2222 Celular"} << true;
         QTest::newRow("excluído aqui, alterado lá")
-            << "-tel=11" << "~tel=11:21/2222" << "Recife||ana@x.com| / 11/1111*, 21/2222 / 1, 2"
+            << "-tel=1"
+            << "~tel=1:21/2222"
+            << "Recife||ana@x.com| / 11/1111*, 21/2222 / 1, 2"
             << QStringList{"Telefone: (excluído) | (21) 2222 Celular | (11) 2222 Celular"} << true;
         QTest::newRow("alterado aqui, excluído lá")
-            << "~tel=11:31/2222" << "-tel=11" << "Recife||ana@x.com| / 11/1111* / 1, 2"
+            << "~tel=1:31/2222"
+            << "-tel=1"
+            << "Recife||ana@x.com| / 11/1111* / 1, 2"
             << QStringList{"Telefone: (31) 2222 Celular | (excluído) | (11) 2222 Celular"} << true;
-        QTest::newRow("excluído dos dois lados") << "-tel=11" << "-tel=11" << "Recife||ana@x.com| / 11/1111* / 1, 2"
-                                                 << QStringList{} << true;
+        QTest::newRow("excluído dos dois lados")
+            << "-tel=1"
+            << "-tel=1"
+            << "Recife||ana@x.com| / 11/1111* / 1, 2" << QStringList{} << true;
         QTest::newRow("principal movido lá, telefone novo aqui")
-            << "+tel=31/4444" << "p=11" << "Recife||ana@x.com| / 11/1111, 11/2222*, +31/4444 / 1, 2"
-            << QStringList{} << true;
+            << "+tel=31/4444"
+            << "p=1"
+            << "Recife||ana@x.com| / 11/1111, 11/2222*, +31/4444 / 1, 2" << QStringList{} << true;
         QTest::newRow("principal movido dos dois lados")
-            << "+tel=31/4444;p=novo" << "p=11"
+            << "+tel=31/4444;p=novo"
+            << "p=1"
             << "Recife||ana@x.com| / 11/1111, 11/2222*, +31/4444 / 1, 2"
             << QStringList{"Telefone principal: (31) 4444 | (11) 2222 Celular | (11) 1111 Celular"} << true;
         // The main telephone deleted there leaves no main mark: no choice of the other station.
         QTest::newRow("principal excluído lá, marca movida aqui")
-            << "p=11" << "-tel=10" << "Recife||ana@x.com| / 11/2222* / 1, 2" << QStringList{} << true;
-        QTest::newRow("principal excluído aqui") << "-tel=10" << "obs=x" << "Recife|x|ana@x.com| / 11/2222 / 1, 2"
-                                                 << QStringList{} << true;
+            << "p=1"
+            << "-tel=0"
+            << "Recife||ana@x.com| / 11/2222* / 1, 2" << QStringList{} << true;
+        QTest::newRow("principal excluído aqui")
+            << "-tel=0"
+            << "obs=x"
+            << "Recife|x|ana@x.com| / 11/2222 / 1, 2" << QStringList{} << true;
         QTest::newRow("categoria removida de um lado e adicionada do outro")
             << "+cat=3" << "-cat=2" << "Recife||ana@x.com| / " + tels + " / 1, 3" << QStringList{} << true;
         QTest::newRow("categorias removidas dos dois lados")
@@ -186,8 +161,8 @@ private slots:
     // Each choice takes one side's value; choosing again changes it back, in any order.
     void escolhas() {
         const Contato o = original();
-        const Contato aqui = aplica(o, QStringLiteral("cidade=Olinda;~tel=11:31/2222;-tel=10"));
-        const Contato la = aplica(o, QStringLiteral("cidade=Natal;-tel=11;~tel=10:21/1111"));
+        const Contato aqui = aplica(o, QStringLiteral("cidade=Olinda;~tel=1:31/2222;-tel=0"));
+        const Contato la = aplica(o, QStringLiteral("cidade=Natal;-tel=1;~tel=0:21/1111"));
         Mescla m = contacts::mescla(o, aqui, la);
         QCOMPARE(rotulos(m), (QStringList{"Cidade: Olinda | Natal | Recife",
                                           "Telefone: (excluído) | (21) 1111 Celular | (11) 1111 Celular",

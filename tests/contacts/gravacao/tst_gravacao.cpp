@@ -5,6 +5,7 @@
 // other station (all or nothing, and a short hold waited for), and the deletion.
 
 #include "contacts/gravacao_contato.h"
+#include "mudancas.h"
 #include "testdb.h"
 
 #include <QCoreApplication>
@@ -32,49 +33,9 @@ int categoria(db::Database& d, const QString& nome) {
     return escalar(d, QStringLiteral("select cod_categoria from categorias where nome = '%1'").arg(nome));
 }
 
-// One side's changes to the contact as loaded: "cidade=Natal", "email=...", "obs=...",
-// "+tel=21/3333", "-tel=1" (the second telephone as loaded), "~tel=1:21/2222", "p=1" (main mark to
-// the second), "+cat=Fornecedores", "-cat=Clientes".
-Contato aplica(db::Database& d, Contato c, const QString& mudancas) {
-    const QList<Telefone> carregados = c.telefones;
+Contato aplica(db::Database& d, const Contato& c, const QString& m) {
     const int tipo = escalar(d, QStringLiteral("select min(cod_tipo) from tipos_telefones where cod_tipo > 0"));
-    for (const QString& m : mudancas.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString chave = m.section(QLatin1Char('='), 0, 0), valor = m.section(QLatin1Char('='), 1);
-        auto doCarregado = [&](const QString& i) -> Telefone* {
-            const int codigo = carregados.value(i.toInt()).codigo;
-            for (Telefone& t : c.telefones)
-                if (t.codigo == codigo) return &t;
-            return nullptr;
-        };
-        if (chave == QLatin1String("cidade")) {
-            c.cidade = valor;
-        } else if (chave == QLatin1String("email")) {
-            c.email = valor;
-        } else if (chave == QLatin1String("obs")) {
-            c.obs = valor;
-        } else if (chave == QLatin1String("+tel")) {
-            c.telefones << Telefone{0, valor.section(QLatin1Char('/'), 0, 0), valor.section(QLatin1Char('/'), 1), tipo,
-                                    QString(), false};
-        } else if (chave == QLatin1String("-tel")) {
-            const int codigo = carregados.value(valor.toInt()).codigo;
-            c.telefones.removeIf([&](const Telefone& t) { return t.codigo == codigo; });
-        } else if (chave == QLatin1String("~tel")) {
-            Telefone* t = doCarregado(valor.section(QLatin1Char(':'), 0, 0));
-            const QString novo = valor.section(QLatin1Char(':'), 1);
-            t->ddd = novo.section(QLatin1Char('/'), 0, 0);
-            t->numero = novo.section(QLatin1Char('/'), 1);
-        } else if (chave == QLatin1String("p")) {
-            for (Telefone& t : c.telefones)
-                t.principal = false;
-            doCarregado(valor)->principal = true;
-        } else if (chave == QLatin1String("+cat")) {
-            c.categorias << Categoria{categoria(d, valor), valor};
-        } else if (chave == QLatin1String("-cat")) {
-            const int k = categoria(d, valor);
-            c.categorias.removeIf([&](const Categoria& x) { return x.codigo == k; });
-        }
-    }
-    return c;
+    return mudancas::aplica(c, m, tipo, [&](const QString& nome) { return categoria(d, nome); });
 }
 
 // The contact as stored, read by a transaction of its own: "cidade|email|obs / 11/1111*, 11/2222 /
