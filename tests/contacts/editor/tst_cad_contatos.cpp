@@ -1053,10 +1053,11 @@ void TstCadContatos::conflito_pela_janela() {
     w = abre(false, false, k, QStringLiteral("Alterar"));
     QCOMPARE(w->EdCidade->text(), QStringLiteral("Natal"));
     w->EdCidade->setText(QStringLiteral("Olinda"));
+    w->EdObs->setPlainText(QStringLiteral("obs daqui"));
     w->EdCargo->setText(QStringLiteral("Diretor")); // only here: saved with either choice
-    outraEstacaoGrava(k, QStringLiteral("cidade='Caruaru'"));
+    outraEstacaoGrava(k, QStringLiteral("cidade='Caruaru', obs='obs de lá'"));
     QStringList titulos, linha;
-    bool gravarAntes = true;
+    bool gravarAntes = true, umaEscolhida = true;
     naJanelaDeConflito([&](TFConflito_Contato* c) {
         for (QLabel* l : c->findChildren<QLabel*>())
             titulos << l->text();
@@ -1068,6 +1069,10 @@ void TstCadContatos::conflito_pela_janela() {
             return;
         }
         escolhe(escolha == 1 ? c->Seus.value(0) : c->Outros.value(0));
+        umaEscolhida = c->BtGravar->isEnabled();
+        // Each line is a choice of its own: the notes take this station's value whatever the city's.
+        escolhe(c->Seus.value(1));
+        QVERIFY((escolha == 1 ? c->Seus : c->Outros).value(0)->isChecked());
         QTest::mouseClick(c->BtGravar, Qt::LeftButton);
     });
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
@@ -1075,11 +1080,14 @@ void TstCadContatos::conflito_pela_janela() {
          {"Seu valor", "Valor gravado por outra estação", "Valor original", "Cidade", "Natal"})
         QVERIFY2(titulos.contains(QString::fromUtf8(t)), t);
     QCOMPARE(linha, (QStringList{"Olinda", "Caruaru"}));
-    QVERIFY(!gravarAntes); // nothing is saved before a choice
+    QVERIFY(!gravarAntes); // nothing is saved before every line has its choice
+    QVERIFY(escolha == 0 || !umaEscolhida);
     QCOMPARE(valor(QStringLiteral("select cidade from contatos where cod_contato=%1").arg(k)).toString(),
              gravada);
     QCOMPARE(valor(QStringLiteral("select cargo from contatos where cod_contato=%1").arg(k)).toString(),
              escolha == 0 ? QString() : QStringLiteral("Diretor"));
+    QCOMPARE(valor(QStringLiteral("select obs from contatos where cod_contato=%1").arg(k)).toString(),
+             escolha == 0 ? QStringLiteral("obs de lá") : QStringLiteral("obs daqui"));
     if (escolha == 0) {
         // Back in the editor with everything as typed.
         QVERIFY(w->isVisible());

@@ -231,14 +231,18 @@ private slots:
     }
 
     void travaDeOutraEstacao_data() {
-        QTest::addColumn<int>("seguraMs"); // how long the other station holds the telephone; -1 to the end
+        QTest::addColumn<bool>("contato"); // the other station holds the contact's row, else a telephone
+        QTest::addColumn<int>("seguraMs"); // how long it holds it; -1 to the end
         QTest::addColumn<bool>("grava");
-        QTest::newRow("segura até o fim") << -1 << false;
-        QTest::newRow("segura por um instante") << 150 << true;
+        QTest::newRow("telefone, até o fim") << false << -1 << false;
+        QTest::newRow("telefone, por um instante") << false << 150 << true;
+        QTest::newRow("contato, até o fim") << true << -1 << false;
+        QTest::newRow("contato, por um instante") << true << 150 << true;
     }
-    // The save deletes a telephone the other station holds: while it holds it nothing at all is
-    // written (the field and the category before it neither); a short hold is waited for.
+    // The other station holds the contact, or a telephone the save deletes: while it holds it
+    // nothing at all is written (the field and the category neither); a short hold is waited for.
     void travaDeOutraEstacao() {
+        QFETCH(bool, contato);
         QFETCH(int, seguraMs);
         QFETCH(bool, grava);
         const int codigo = semeia();
@@ -246,8 +250,11 @@ private slots:
         const QString antes = noBanco(d(), codigo);
         auto outra = base->attach();
         db::Transaction t(*outra);
-        db::Query q(t, QStringLiteral("update contatos_telefones set ddd_ddi = ddd_ddi where cod_telefone = %1")
-                           .arg(carregado.telefones[1].codigo));
+        db::Query q(
+            t, contato
+                   ? QStringLiteral("update contatos set obs = obs where cod_contato = %1").arg(codigo)
+                   : QStringLiteral("update contatos_telefones set ddd_ddi = ddd_ddi where cod_telefone = %1")
+                         .arg(carregado.telefones[1].codigo));
         q.exec();
         std::thread libera;
         if (seguraMs >= 0)
