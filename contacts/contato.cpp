@@ -1,8 +1,7 @@
 #include "contacts/contato.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
+#include <tuple>
 
 namespace contacts {
 

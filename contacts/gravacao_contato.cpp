@@ -16,35 +16,12 @@ constexpr long Gds_Lock_Conflict = 335544345; // "lock conflict on no wait trans
 // outlast it, while a contact held for long (an open change) still reports soon.
 constexpr int Tentativas_Trava = 40;
 
-// The contact's columns as read and written, text columns first.
-const char* const Textos[] = {"FORMA_TRATAMENTO",
-                              "NOME",
-                              "EMAIL",
-                              "EMPRESA",
-                              "CONTATO",
-                              "CARGO",
-                              "SITE",
-                              "ENDERECO",
-                              "CEP",
-                              "BAIRRO",
-                              "CIDADE",
-                              "ESTADO",
-                              "PAIS",
-                              "CNPJ_CPF",
-                              "INSCRICAO_ESTADUAL",
-                              "DADOS_BANCARIOS",
-                              "OBS",
-                              "BASE_LEGAL",
-                              "ORIGEM_CONSENTIMENTO",
-                              "TEXTO_CONSENTIMENTO"};
-const char* const Datas[] = {"DATA_ANIVERSARIO", "DATA_CONSENTIMENTO"};
-
+// The contact's columns as read and written: every column of every field, in the fields' order.
 QStringList colunas() {
     QStringList l;
-    for (const char* c : Textos)
-        l << QString::fromLatin1(c);
-    for (const char* c : Datas)
-        l << QString::fromLatin1(c);
+    for (const DefinicaoCampo& d : camposContato())
+        for (const char* c : d.colunas)
+            l << QString::fromLatin1(c);
     return l;
 }
 
@@ -55,26 +32,9 @@ QString texto(const QString& s) {
 // What is stored for what the caller gave: no null texts, no birthday up to 01/01/1900.
 Contato normalizado(Contato c) {
     if (c.aniversario.isValid() && c.aniversario <= Limite_Aniversario) c.aniversario = QDate();
-    for (QString* s : {&c.formaTratamento,
-                       &c.nome,
-                       &c.email,
-                       &c.empresa,
-                       &c.contato,
-                       &c.cargo,
-                       &c.site,
-                       &c.endereco,
-                       &c.cep,
-                       &c.bairro,
-                       &c.cidade,
-                       &c.estado,
-                       &c.pais,
-                       &c.cnpjCpf,
-                       &c.inscricaoEstadual,
-                       &c.dadosBancarios,
-                       &c.obs,
-                       &c.consentimento.base,
-                       &c.consentimento.origem,
-                       &c.consentimento.texto})
+    for (const DefinicaoCampo& d : camposContato())
+        if (d.texto) c.*d.texto = texto(c.*d.texto);
+    for (QString* s : {&c.consentimento.base, &c.consentimento.origem, &c.consentimento.texto})
         *s = texto(*s);
     for (Telefone& t : c.telefones) {
         t.ddd = texto(t.ddd);
@@ -203,25 +163,14 @@ void GravadorContatos::escreve(const Contato& antes, Contato& depois) {
         campos = campos || !mesmoCampo(antes, depois, d.campo);
     if (campos) {
         db::Query& q = novo ? c.insere : c.altera;
-        Contato valores = depois;
-        const QStringList cols = colunas();
-        for (const QString& col : cols) {
-            QVariant v;
-            if (col == QLatin1String("DATA_ANIVERSARIO"))
-                v = valores.aniversario.isValid() ? QVariant(valores.aniversario) : QVariant();
-            else if (col == QLatin1String("DATA_CONSENTIMENTO"))
-                v = valores.consentimento.data.isValid() ? QVariant(valores.consentimento.data) : QVariant();
-            else if (col == QLatin1String("BASE_LEGAL"))
-                v = valores.consentimento.base;
-            else if (col == QLatin1String("ORIGEM_CONSENTIMENTO"))
-                v = valores.consentimento.origem;
-            else if (col == QLatin1String("TEXTO_CONSENTIMENTO"))
-                v = valores.consentimento.texto;
-            else
-                for (const DefinicaoCampo& d : camposContato())
-                    if (col == QLatin1String(d.colunas.front())) v = textoDoCampo(valores, d.campo);
-            q.bind(col, v);
-        }
+        auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+        for (const DefinicaoCampo& d : camposContato())
+            if (d.texto) q.bind(QString::fromLatin1(d.colunas.front()), depois.*d.texto);
+        q.bind(QStringLiteral("DATA_ANIVERSARIO"), data(depois.aniversario));
+        q.bind(QStringLiteral("BASE_LEGAL"), depois.consentimento.base);
+        q.bind(QStringLiteral("DATA_CONSENTIMENTO"), data(depois.consentimento.data));
+        q.bind(QStringLiteral("ORIGEM_CONSENTIMENTO"), depois.consentimento.origem);
+        q.bind(QStringLiteral("TEXTO_CONSENTIMENTO"), depois.consentimento.texto);
         if (!novo) q.bind(QStringLiteral("cod_contato"), depois.codigo);
         q.exec();
         if (novo) {
