@@ -48,6 +48,12 @@ bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
     return sim;
 }
 
+shell::Answer TFUtil::Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle) {
+    const shell::Answer r = shell::askQuestionOrCancel(texto);
+    if (r != shell::Answer::Sim && controle) Focus_Component(controle);
+    return r;
+}
+
 void TFUtil::Focus_Component(QWidget* controle) {
     FormUtil::Focus_Component(controle);
 }

@@ -6,6 +6,7 @@
 #include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/sql_util.h"
+#include "shell/messages.h"
 
 #include <QDate>
 #include <QStringList>
@@ -33,6 +34,9 @@ public:
     bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo);
     // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim".
     bool Confirmar(const QString& texto, QWidget* controle);
+    // Asks a question that may also be called off ("Sim", "Não", "Cancelar"); on any answer but
+    // "Sim" focuses `controle`.
+    shell::Answer Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle);
     // Gives `controle` the focus, bringing forward the tab page that holds it.
     void Focus_Component(QWidget* controle) override;
 
