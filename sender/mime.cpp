@@ -443,7 +443,7 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error, bool 
         .append(CRLF);
     // Content-IDs are addresses (RFC 2392): the picture's name, a part unique to this message, and
     // the sender's domain; the HTML names each picture by it.
-    const std::string idPart = inBase(random64(), 36) + "@" + identifierDomain(m.remetente);
+    const std::string idPart = inBase(random64() >> 24, 36) + "@" + identifierDomain(m.remetente);
     std::vector<std::pair<std::string, std::string>> ids;
     for (const std::string& path : m.figuras)
         ids.emplace_back(fileName(path), contentId(fileName(path)) + "." + idPart);
