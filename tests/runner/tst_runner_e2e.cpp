@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
@@ -49,6 +50,7 @@ public:
     QTemporaryDir runtime{QStringLiteral("/tmp/lsv-XXXXXX")}; // short: socket paths are limited
     QString spoolDir;
     QStringList paceLines; // lines 9 and 10 of the account file; none: an eight-line file
+    QString mode;          // line 14, the security mode; empty: none (the old meaning)
     mailtest::SmtpServer server;
     std::unique_ptr<platform::WindowEndpoint> endpoint;
     std::unique_ptr<TFLog_Email> window;
@@ -73,12 +75,15 @@ public:
         if (!server.start(root.filePath("received"), options)) return fail(server.errorText());
 
         // Server, sender, name, login (no), user, password, port, STARTTLS (yes).
-        if (!spool::writeLines(spoolDir + spool::ConfigMail,
-                               QStringList{"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                           QString::number(server.port()), "S"} +
-                                   paceLines,
-                               &error))
-            return fail(error);
+        QStringList account{"127.0.0.1", "remetente@listavo.test",       "Listavo", "N", "",
+                            "",          QString::number(server.port()), "S"};
+        account += paceLines;
+        if (!mode.isEmpty()) {
+            while (account.size() < 13)
+                account << (account.size() < 10 ? "0" : "");
+            account << mode;
+        }
+        if (!spool::writeLines(spoolDir + spool::ConfigMail, account, &error)) return fail(error);
         Document document;
         spool::Mensagem m;
         m.destinatarios = recipients;
@@ -361,6 +366,45 @@ private slots:
         const QString refused = QString(reply).replace("{addr}", "bruno@listavo.test");
         QCOMPARE(spool::readLines(p.spoolDir + spool::RecusasPermanentes).value_or(QStringList{}),
                  QStringList{"bruno@listavo.test" + QString(QChar(0x00A3)) + refused});
+    }
+
+    // TLS from the first byte on a port other than 465: the SSL/TLS mode delivers there; the
+    // STARTTLS mode against it fails each recipient within the connection's time limit, saying
+    // which mode to choose, and the run goes on.
+    void securityModeOnAnyPort_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("SSL/TLS") << "SSL/TLS";
+        QTest::newRow("STARTTLS against a TLS-first port") << "STARTTLS";
+    }
+    void securityModeOnAnyPort() {
+        QFETCH(QString, mode);
+        Pipeline p;
+        p.mode = mode;
+        mailtest::ServerOptions options;
+        options.implicitTls = true;
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test"};
+        QVERIFY2(p.prepare(to, options), qPrintable(p.why));
+        QVERIFY(p.server.port() != 465);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
+        if (mode == "SSL/TLS") {
+            QCOMPARE(p.delivered(), to);
+            QVERIFY(!p.server.wireLog().contains("CLEAR "));
+            return;
+        }
+        QVERIFY2(t.elapsed() < 2 * 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p.delivered().isEmpty());
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+        const QStringList erro = p.memo("EdErro");
+        QCOMPARE(erro.size(), 4);
+        QVERIFY2(
+            erro.at(1).startsWith("ERRO: O servidor \"127.0.0.1\" não respondeu em 25 segundos na porta ") &&
+                erro.at(1).contains("Escolha o modo de segurança SSL/TLS"),
+            qPrintable(erro.at(1)));
     }
 
     void hungServerTimesOutAndLateReportIsMatched() {
