@@ -31,18 +31,21 @@ int linhaNumero(const QStringList& lines, int index) {
     return ok && v > 0 ? v : 0;
 }
 
+// A time in ms from the environment (tests shorten them), when it is a positive number.
+int msFromEnvironment(const char* name, int otherwise) {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(name, &ok);
+    return ok && ms > 0 ? ms : otherwise;
+}
+
 } // namespace
 
 int timeoutFromEnvironment() {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_TIMEOUT_MS", &ok);
-    return ok && ms > 0 ? ms : DefaultTimeoutMs;
+    return msFromEnvironment("LISTAVO_LOG_TIMEOUT_MS", DefaultTimeoutMs);
 }
 
 int pausaFromEnvironment() {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_PAUSA_MS", &ok);
-    return ok && ms > 0 ? ms : DefaultPausaMs;
+    return msFromEnvironment("LISTAVO_LOG_PAUSA_MS", DefaultPausaMs);
 }
 
 bool pedeEspera(const QString& report) {
@@ -52,9 +55,7 @@ bool pedeEspera(const QString& report) {
 }
 
 int adiamentoFromEnvironment() {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_ADIAMENTO_MS", &ok);
-    return ok && ms > 0 ? ms : DefaultAdiamentoMs;
+    return msFromEnvironment("LISTAVO_LOG_ADIAMENTO_MS", DefaultAdiamentoMs);
 }
 
 QString respostaDe(const QString& report) {

@@ -589,6 +589,10 @@ private slots:
         qputenv("LISTAVO_LOG_PAUSA_MS", "x");
         QCOMPARE(runner::pausaFromEnvironment(), 600000);
         qunsetenv("LISTAVO_LOG_PAUSA_MS");
+        QCOMPARE(runner::adiamentoFromEnvironment(), 300000);
+        qputenv("LISTAVO_LOG_ADIAMENTO_MS", "2500");
+        QCOMPARE(runner::adiamentoFromEnvironment(), 2500);
+        qunsetenv("LISTAVO_LOG_ADIAMENTO_MS");
     }
 
     // Each sender is told its row of the list file, so it finds its own values; a resend is not.
