@@ -462,16 +462,8 @@ void QueueRun::paraPeloLimite(const QString& resposta) {
         marca(e);
     for (const Adiado& a : std::as_const(m_adiadas))
         marca(a.entrada);
-    if (m_prepara) m_prepara({}, 0);
-    m_pausa.stop();
-    m_lista.clear();
-    m_ordem.clear();
-    m_adiadas.clear();
-    m_naoAntes = 0;
-    m_motivoEspera.clear();
+    esvazia();
     m_respostaLimite = resposta;
-    emit listChanged(m_lista);
-    emit cancelAvailableChanged(false);
     emit lineAdded(Log::Erro, QStringLiteral("Envio interrompido pelo provedor: ") + resposta);
     emit lineAdded(Log::Erro, QStringLiteral("%1 e-mail(s) não enviados (limite diário do provedor); use "
                                              "\"Reenviar falhas\" depois que o provedor renovar o limite.")
@@ -515,7 +507,8 @@ void QueueRun::Timer_EsperaTimer() {
     checkFinished();
 }
 
-void QueueRun::cancel() {
+void QueueRun::esvazia() {
+    // Nothing more starts: not the one loaded ahead, not the one waited for, none tried later.
     if (m_prepara) m_prepara({}, 0);
     m_pausa.stop();
     m_lista.clear();
@@ -525,6 +518,10 @@ void QueueRun::cancel() {
     m_motivoEspera.clear();
     emit listChanged(m_lista);
     emit cancelAvailableChanged(false);
+}
+
+void QueueRun::cancel() {
+    esvazia();
     if (mudar_status) {
         setStatus(QStringLiteral("Envio de e-mails cancelado."), Cor::Vermelho);
         mudar_status = false;

@@ -184,6 +184,8 @@ private:
     void trazAdiados(qint64 agora);
     // The provider's daily limit: nothing more is sent; what is left is kept for a resend.
     void paraPeloLimite(const QString& resposta);
+    // Empties the queue (a cancel, a stop).
+    void esvazia();
     int atual() const { return m_ordem.value(0, -1); }
     int linhaAtual() const;
 
