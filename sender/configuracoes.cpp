@@ -222,6 +222,7 @@ void TFConfiguracoes::CkAutenticacaoClick() {
 bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     m_lsConfig->clear();
     if (carregar) {
+        m_seguintes.clear();
         const std::optional<QStringList> lines = spool::readLines(path);
         if (!lines) return false;
         *m_lsConfig = *lines;

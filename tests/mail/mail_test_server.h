@@ -35,7 +35,7 @@ struct ServerOptions {
     bool requireStartTls = false;
     QString auth;           // "USER:PASS"
     QStringList refuse;     // answered 550
-    QStringList refuseTemp; // "ADDR" (always) or "ADDR:N" (the first N times): answered 450
+    QStringList refuseTemp; // "ADDR" (always) or "ADDR:N" (the first N times): answered 451 4.3.0
     bool stall = false;
     bool noEhloStartTls = false;
     bool refuseStartTls = false;

@@ -123,6 +123,68 @@ private slots:
         QCOMPARE(int(report::respostas::acaoDe(resposta.toStdString())), acao);
     }
 
+    // The Portuguese texts of what the local servers cannot stage (a connection that never
+    // answers, an unreachable network, an expired certificate), and the same rule for a mailbox
+    // reached over IMAP.
+    void connectionMessages_data() {
+        QTest::addColumn<int>("servico");
+        QTest::addColumn<int>("seguranca");
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("erro");
+        QTest::addColumn<bool>("conectou");
+        QTest::addColumn<QString>("inicio");
+        const int smtp = int(sender::Servico::Smtp), imap = int(sender::Servico::Imap);
+        const int starttls = int(sender::Seguranca::StartTls), ssltls = int(sender::Seguranca::SslTls);
+        QTest::newRow("no answer to the connection")
+            << smtp << starttls << 28 << "Connection timed out after 25001 milliseconds" << false
+            << "Não foi possível conectar-se ao servidor SMTP. O servidor \"mx.exemplo.com\" não respondeu "
+               "na porta 587 "
+               "em 25 segundos: confira o nome, a porta e se a rede (ou um firewall) deixa sair por ela. "
+               "(Connection "
+               "timed out after 25001 milliseconds)";
+        QTest::newRow("network unreachable")
+            << smtp << starttls << 7 << "connect to 192.0.2.1 port 587 failed: Network is unreachable"
+            << false
+            << "Não foi possível conectar-se ao servidor SMTP. O servidor \"mx.exemplo.com\" não pode ser "
+               "alcançado "
+               "por esta rede.";
+        QTest::newRow("certificate expired")
+            << smtp << ssltls << 60 << "SSL certificate problem: certificate has expired" << true
+            << "O certificado do servidor \"mx.exemplo.com\" está vencido;";
+        QTest::newRow("IMAP over TLS, refused")
+            << imap << ssltls << 7 << "connect to 192.0.2.1 port 587 failed: Connection refused" << false
+            << "Não foi possível conectar-se ao servidor IMAP. O servidor \"mx.exemplo.com\" recusou a "
+               "conexão na "
+               "porta 587: confira a porta (a usual é 143 com STARTTLS e 993 com SSL/TLS).";
+        QTest::newRow("IMAP greeting that never comes")
+            << imap << starttls << 28 << "Operation timed out" << true
+            << "O servidor \"mx.exemplo.com\" não respondeu em 25 segundos na porta 587: ela parece esperar "
+               "TLS desde o "
+               "primeiro byte. Escolha o modo de segurança SSL/TLS (porta usual 993).";
+    }
+    void connectionMessages() {
+        QFETCH(int, servico);
+        QFETCH(int, seguranca);
+        QFETCH(int, codigo);
+        QFETCH(QString, erro);
+        QFETCH(bool, conectou);
+        QFETCH(QString, inicio);
+        sender::Tentativa t;
+        t.servico = sender::Servico(servico);
+        t.seguranca = sender::Seguranca(seguranca);
+        t.host = "mx.exemplo.com";
+        t.porta = 587;
+        t.codigoCurl = codigo;
+        t.erroCurl = erro.toStdString();
+        t.conectou = conectou;
+        const QString texto = QString::fromStdString(sender::mensagemDeConexao(t));
+        QVERIFY2(texto.startsWith(inicio), qPrintable(texto));
+        QVERIFY2(texto.endsWith("(" + erro + ")"), qPrintable(texto));
+        // A refusal of the server's own is the caller's to report, but for the login.
+        t.resposta = "554 5.7.1 No service";
+        QCOMPARE(QString::fromStdString(sender::mensagemDeConexao(t)), QString());
+    }
+
     void usualPorts() {
         using sender::Seguranca;
         using sender::Servico;
