@@ -405,30 +405,15 @@ void TFrContatos::abreEditor(bool duplicar) {
         return;
     const int codigo = Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
     TFCad_Contatos* f = Cad_Contatos();
-    if (!duplicar) {
-        f->Carrega_Campos(false, false, false, codigo, QStringLiteral("Alterar"));
-        f->exec();
-        return;
-    }
-    f->Carrega_Campos(false, false, true, codigo, QStringLiteral("Duplicar"));
+    // A duplicate starts from the source's telephones and links; nothing is stored before the
+    // copy is confirmed.
     try {
-        // The copies belong to the new contact (key 0) and stay uncommitted until it is confirmed.
-        m_modulos.DmContatos_Categorias.Copia(codigo, 0);
-        m_modulos.DmContatos_Telefones.Copia(codigo, 0);
+        f->Carrega_Campos(false, false, duplicar, codigo,
+                          duplicar ? QStringLiteral("Duplicar") : QStringLiteral("Alterar"));
     } catch (const db::Error& e) {
-        // Half a copy must not reach the editor.
-        for (db::Transaction* t : {&m_modulos.DmContatos_Categorias.Trans_Categorias,
-                                   &m_modulos.DmContatos_Telefones.Trans_Telefones}) {
-            try {
-                if (t->active()) t->rollback();
-            } catch (const db::Error&) {
-            }
-        }
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
         return;
     }
-    f->Atualiza_Telefones();
-    f->Atualiza_Categorias();
     f->exec();
 }
 

@@ -87,8 +87,9 @@ bool sendCopyData(const QString& windowClass, const QString& title, const QStrin
 // ---- Processes -------------------------------------------------------------------------------
 // Ends every process of the current user whose program file matches `programFile`: by full path
 // when it contains a folder, by file name otherwise; case ignored. The calling process, when it
-// matches, is ended last (inside this call). Returns true when at least one process was ended.
-bool terminateProcesses(const QString& programFile);
+// matches, is ended last (inside this call), with `ownExitCode` as its exit status. Returns true
+// when at least one process was ended.
+bool terminateProcesses(const QString& programFile, int ownExitCode = 0);
 
 // The path of this process's program file.
 QString ownProgramFile();

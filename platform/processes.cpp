@@ -128,7 +128,7 @@ QString ownProgramFile() {
     return exePath("/proc/self/exe");
 }
 
-bool terminateProcesses(const QString& programFile) {
+bool terminateProcesses(const QString& programFile, int ownExitCode) {
     if (programFile.isEmpty()) return false;
     const QString fileName = QFileInfo(programFile).fileName();
     const bool byPath = fileName != programFile;
@@ -175,9 +175,9 @@ bool terminateProcesses(const QString& programFile) {
     }
 
     if (selfMatches) {
-        // The caller ends inside this call, with exit code 0 and without any further cleanup.
+        // The caller ends inside this call, with its exit code and without any further cleanup.
         ::fflush(nullptr);
-        ::_exit(0);
+        ::_exit(ownExitCode);
     }
     return ended;
 }

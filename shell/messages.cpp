@@ -12,6 +12,11 @@ std::function<bool(const ShownMessage&)>& responder() {
     return r;
 }
 
+std::function<int(const ShownMessage&)>& choiceResponder() {
+    static std::function<int(const ShownMessage&)> r;
+    return r;
+}
+
 QString displayText(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -86,8 +91,37 @@ bool askQuestion(const QString& text) {
     return run(Confirmacao, text, true);
 }
 
+Answer askQuestionOrCancel(const QString& text) {
+    const QStringList buttons{QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("&Cancelar")};
+    if (choiceResponder() || responder()) {
+        const ShownMessage m{Confirmacao, messageTitle(Confirmacao), text, buttons};
+        if (choiceResponder()) {
+            const int i = choiceResponder()(m);
+            return i == 0 ? Answer::Sim : i == 1 ? Answer::Nao : Answer::Cancelar;
+        }
+        return responder()(m) ? Answer::Sim : Answer::Nao;
+    }
+    QMessageBox* box = buildMessageBox(Confirmacao, text, true, QApplication::activeWindow());
+    // The same role as "&Não", so that it stands after it in every style's order of buttons.
+    QPushButton* cancelar = box->addButton(buttons[2], QMessageBox::NoRole);
+    cancelar->setObjectName(QStringLiteral("BtCancelar"));
+    box->setEscapeButton(cancelar);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    QAbstractButton* clicado = box->clickedButton();
+    Answer r = Answer::Cancelar;
+    if (clicado && clicado != cancelar)
+        r = box->buttonRole(clicado) == QMessageBox::YesRole ? Answer::Sim : Answer::Nao;
+    delete box;
+    return r;
+}
+
 void testing::setMessageResponder(std::function<bool(const ShownMessage&)> r) {
     responder() = std::move(r);
+}
+
+void testing::setChoiceResponder(std::function<int(const ShownMessage&)> r) {
+    choiceResponder() = std::move(r);
 }
 
 } // namespace shell

@@ -25,6 +25,12 @@ void showMessage(int kind, const QString& text);
 // Asks a question; true only when "&Sim" was chosen.
 bool askQuestion(const QString& text);
 
+// The answers of a question that may also be called off.
+enum class Answer { Sim = 0, Nao = 1, Cancelar = 2 };
+// Asks a question with "&Sim", "&Não" and "&Cancelar"; Escape and the close button answer
+// "&Cancelar", which leaves everything as it was.
+Answer askQuestionOrCancel(const QString& text);
+
 // What a box would have shown, as handed to a test responder.
 struct ShownMessage {
     int kind = 0;
@@ -38,6 +44,10 @@ namespace testing {
 // responder is installed no box is shown; each message goes to it instead and, for a question,
 // its result is the answer (true = "Sim"). Pass an empty function to show boxes again.
 void setMessageResponder(std::function<bool(const ShownMessage&)> responder);
+// For the questions that may be called off: the responder returns the index of the button chosen
+// (0 "&Sim", 1 "&Não", 2 "&Cancelar"). Without one, the message responder answers them ("Sim" or
+// "Não").
+void setChoiceResponder(std::function<int(const ShownMessage&)> responder);
 } // namespace testing
 
 } // namespace shell

@@ -319,12 +319,12 @@ bool TFPrincipal::Inicia() {
         const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
         // Compared exactly: "2.0" or "2.00 " are other versions.
         if (util->Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr, shell::Erro)) {
-            util->Encerrar_Programa();
+            util->Encerrar_Programa(shell::kStartupFailed);
             return false;
         }
     } catch (const db::Error& e) {
         util->Avisa_Se(true, e.text(), nullptr, shell::Erro);
-        util->Encerrar_Programa();
+        util->Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
 

@@ -170,6 +170,10 @@ void TFDuplicados::mostraPar(int linha) {
         db::Transaction t(DmDB()->Db);
         m_valores1 = duplicados::valoresDoContato(t, p.contato1);
         m_valores2 = duplicados::valoresDoContato(t, p.contato2);
+        // Both as shown: the merge keeps what another station changes meanwhile, or refuses.
+        contacts::GravadorContatos leitor(t);
+        m_contato1 = leitor.le(p.contato1).value_or(contacts::Contato{});
+        m_contato2 = leitor.le(p.contato2).value_or(contacts::Contato{});
         tel1 = duplicados::telefonesDoContato(t, p.contato1);
         tel2 = duplicados::telefonesDoContato(t, p.contato2);
         cat1 = duplicados::categoriasDoContato(t, p.contato1);
@@ -263,12 +267,21 @@ void TFDuplicados::BtMesclarClick() {
                                 .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
                             nullptr))
         return;
+    bool mudou = false;
     try {
         // On a failure both contacts stay exactly as they were.
-        contacts::emTransacao(DmDB()->Db,
-                              [&](db::Transaction& t) { duplicados::mescla(t, p.contato1, p.contato2, valores); });
+        contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) {
+            const contacts::Situacao s = duplicados::mescla(t, m_contato1, m_contato2, valores);
+            mudou = s != contacts::Situacao::Gravado && s != contacts::Situacao::Mesclado;
+            if (mudou)
+                throw db::Error(
+                    QStringLiteral("Outra estação alterou ou excluiu um dos contatos depois que eles "
+                                   "foram mostrados aqui. Os valores foram lidos de novo: confira-os "
+                                   "e mescle outra vez."));
+        });
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr, 1);
+        if (mudou) mostraPar(linha);
         return;
     }
     m_nomes.insert(p.contato1, valores.value(QStringLiteral("NOME")).toString().trimmed());

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 
 TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
     : QDialog(parent,
@@ -122,12 +123,18 @@ void TFConfigurar_Colunas::Carregar_Colunas(bool padrao) {
     }
     QStringList linhas;
     reports::Le_Linhas(Arquivo_Colunas(), linhas);
-    QStringList presentes;
+    // Each label once. Labels that name no field stay (a station of a later version may have
+    // written them) but only a few of them: a damaged file of thousands of lines is no choice.
+    constexpr int Max_Desconhecidos = 64;
+    QSet<QString> presentes;
+    int desconhecidos = 0;
     for (const QString& l : linhas) {
         // A blank line names nothing and would show as an invisible entry.
-        if (l.isEmpty()) continue;
+        if (l.isEmpty() || presentes.contains(l)) continue;
+        if (reports::Get_FieldName_By_DisplayName(l, *Qy).isEmpty() && ++desconhecidos > Max_Desconhecidos)
+            continue;
         adiciona(l, true);
-        presentes << l;
+        presentes.insert(l);
     }
     for (const ListField& f : campos)
         if (f.tag != -1 && !presentes.contains(f.displayLabel())) adiciona(f.displayLabel(), false);

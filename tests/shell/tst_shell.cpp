@@ -83,6 +83,39 @@ class ShellTest : public QObject {
         });
     }
 
+    // Answers the next real message box from inside its own loop: "close", "escape" or the object
+    // name of one of its buttons. Checks there would only leave the callback with the box still
+    // open: a problem is recorded, the box closed, and the test fails after the question returned.
+    void answerNextBox(const QString& how, QString& title, QString& buttons, QString& problem) {
+        QTimer::singleShot(0, [&title, &buttons, &problem, how] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
+                QTest::qWait(10);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                problem =
+                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
+                if (modal) modal->close();
+                return;
+            }
+            title = box->windowTitle();
+            for (auto* b : box->buttons())
+                buttons += b->text() + "|";
+            if (how == "close") {
+                box->close();
+            } else if (how == "escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (auto* button = box->findChild<QPushButton*>(how)) {
+                button->click();
+            } else {
+                problem = "no button " + how;
+                box->close();
+            }
+        });
+    }
+
 private slots:
     void initTestCase() {
         util = new TestUtil; // becomes the process's utility object
@@ -211,7 +244,9 @@ private slots:
         }
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, 1);
-        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason));
+        // The Part's message, then the two files looked for as the line names them.
+        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason) + "\r\rMotivo: não existe \"" +
+                                    line + "base.gdb\" nem \"" + line + "base.fdb\".");
         QCOMPARE(util->ended.size(), 1);
         // Without the message flag nothing is shown and nothing ends.
         init();
@@ -396,35 +431,7 @@ private slots:
         tabs.show();
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
         QString title, buttons, problem;
-        // Checks here would only leave this callback with the box still open: a problem is
-        // recorded, the box closed, and the test fails after the question returned.
-        QTimer::singleShot(0, [&] {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
-                QTest::qWait(10);
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                problem =
-                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
-                if (modal) modal->close();
-                return;
-            }
-            title = box->windowTitle();
-            for (auto* b : box->buttons())
-                buttons += b->text() + "|";
-            if (how == "close") {
-                box->close();
-            } else if (how == "escape") {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (auto* button = box->findChild<QPushButton*>(how)) {
-                button->click();
-            } else {
-                problem = "no button " + how;
-                box->close();
-            }
-        });
+        answerNextBox(how, title, buttons, problem);
         const bool got = util->Confirmar("Você realmente deseja sair do sistema?", edit);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(got, answer);
@@ -432,6 +439,46 @@ private slots:
         QCOMPARE(buttons, QStringLiteral("&Sim|&Não|"));
         // "Não" and closing put the focus on the field, bringing its tab forward; "Sim" does not.
         QCOMPARE(tabs.currentWidget() == edit, !answer);
+    }
+
+    // A question that may be called off: closing it, Escape and "Cancelar" leave everything as it
+    // was; a test's responders answer it too.
+    void questionWithCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("close button") << "close" << int(shell::Answer::Cancelar);
+        QTest::newRow("escape") << "escape" << int(shell::Answer::Cancelar);
+        QTest::newRow("Cancelar") << "BtCancelar" << int(shell::Answer::Cancelar);
+        QTest::newRow("Não") << "BtNao" << int(shell::Answer::Nao);
+        QTest::newRow("Sim") << "BtSim" << int(shell::Answer::Sim);
+    }
+    void questionWithCancel() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        shell::testing::setMessageResponder({});
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QString title, buttons, problem;
+        answerNextBox(how, title, buttons, problem);
+        const shell::Answer got = util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", &edit);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(int(got), answer);
+        QCOMPARE(title, QStringLiteral("Confirme"));
+        QCOMPARE(buttons, QStringLiteral("&Sim|&Não|&Cancelar|"));
+        // Through the responders: the choice responder's index, else the message responder's yes/no.
+        record();
+        nextAnswer = false;
+        QCOMPARE(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr), shell::Answer::Nao);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].buttons, (QStringList{"&Sim", "&Não", "&Cancelar"}));
+        shell::testing::setChoiceResponder([&](const shell::ShownMessage& m) {
+            shown << m;
+            return answer;
+        });
+        QCOMPARE(int(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr)), answer);
+        QCOMPARE(shown.size(), 2);
+        shell::testing::setChoiceResponder({});
     }
 
     // ---- the main window ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // "Localizar Duplicados" through its real window against a real database: the pairs found, a merge
 // that keeps every telephone and category of both without repeats, a merge that fails and leaves
-// both contacts whole, and "Não são duplicados" remembered in the database.
+// both contacts whole, one after another station's change, and "Não são duplicados" remembered
+// in the database.
 
 #include "contacts/duplicates/duplicados.h"
 #include "data/modules/modules.h"
@@ -163,6 +164,43 @@ private slots:
                  QStringList{"3000-2000"});
         QCOMPARE(st->count("contatos_categorias", QStringLiteral(" where cod_contato = %1").arg(b)), 1);
         QCOMPARE(w->GridPares->rowCount(), 1); // still offered
+    }
+
+    // Another station changes contact 1 while the pair is shown: a field the merge does not
+    // write keeps that change; a field it writes (the city only contact 2 had) refuses the merge,
+    // leaves both contacts, and shows the pair as stored now.
+    void mergeAfterAnotherStationsChange_data() {
+        QTest::addColumn<QString>("mudanca");
+        QTest::addColumn<bool>("mescla");
+        QTest::newRow("outro campo") << "obs = 'da outra estação'" << true;
+        QTest::newRow("o mesmo campo") << "cidade = 'Recife'" << false;
+    }
+    void mergeAfterAnotherStationsChange() {
+        QFETCH(QString, mudanca);
+        QFETCH(bool, mescla);
+        const int a = st->addContact("Lia Souza", "lia@x.com");
+        const int b = st->addContact("Lia Souza", "");
+        exec(QStringLiteral("update contatos set cidade = 'Natal' where cod_contato = %1").arg(b));
+        auto w = abre();
+        const int linha = linhaDoPar(w.get(), a, b);
+        QVERIFY(linha >= 0);
+        w->GridPares->setCurrentCell(linha, 0);
+        exec(QStringLiteral("update contatos set %1 where cod_contato = %2").arg(mudanca).arg(a));
+        st->answers = {true};
+        w->BtMesclar->click();
+        QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(b)), mescla ? 0 : 1);
+        if (mescla) {
+            QCOMPARE(coluna(QStringLiteral("select cidade || '|' || obs from contatos where cod_contato = %1")
+                                .arg(a)),
+                     QStringList{"Natal|da outra estação"});
+            QCOMPARE(st->messages.last().text, QStringLiteral("Contatos mesclados com sucesso."));
+            return;
+        }
+        QVERIFY(st->messages.last().text.startsWith(QStringLiteral("Os contatos não foram mesclados.")));
+        QCOMPARE(coluna(QStringLiteral("select cidade from contatos where cod_contato = %1").arg(a)),
+                 QStringList{"Recife"});
+        const int cidade = 13;
+        QCOMPARE(w->GridCampos->item(cidade, 1)->text(), QStringLiteral("Recife"));
     }
 
     void notDuplicatesIsRemembered() {

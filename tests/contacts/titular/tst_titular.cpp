@@ -196,6 +196,20 @@ private slots:
         st->answers = {true, false};
         acao("MiExcluir_Anonimizar")->trigger();
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 1);
+        // Another station saving the contact at this moment holds it: nothing is deleted.
+        {
+            auto outra = st->base().attach();
+            db::Transaction segura(*outra);
+            db::Query q(segura,
+                        QStringLiteral("update contatos set obs = 'editando' where cod_contato = %1").arg(c));
+            q.exec();
+            st->answers = {true, true};
+            acao("MiExcluir_Anonimizar")->trigger();
+            segura.rollback();
+        }
+        QVERIFY(st->messages.last().text.startsWith(QStringLiteral("O contato não foi excluído.")));
+        QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(c)), 1);
+        QCOMPARE(st->count("nao_duplicados"), 1);
         st->answers = {true, true};
         acao("MiExcluir_Anonimizar")->trigger();
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);

@@ -145,6 +145,24 @@ private slots:
         QVERIFY(!QFile::exists(ini)); // nothing saved by looking
     }
 
+    // A saved number past what a sheet can be (a top margin of 1.01e119, written with all its
+    // digits) brings back the defaults, as the file's rule says: the dialog shows them and saves
+    // them without a word, instead of a number cut at the box's length that it then refuses.
+    void outOfRangeFileGivesTheDefaults() {
+        etiquetas::Configuracao fora;
+        fora.superior = 1.01e119;
+        QVERIFY(etiquetas::Salva_Configuracao(ini, fora));
+        QVERIFY(arquivo().size() > 120);
+        QStringList vistos;
+        noDialogo([&](TFConfigurar_Etiquetas* d) {
+            vistos << d->EdSuperior->text() << d->EdInferior->text() << d->EdLargura->text();
+            d->BtConfirmar->click();
+        });
+        QCOMPARE(vistos, QStringList({"5,00", "5,00", "210,00"}));
+        QCOMPARE(st->messages.size(), 0);
+        QCOMPARE(etiquetas::Carrega_Configuracao(ini), etiquetas::Configuracao());
+    }
+
     void sheetTypeSetsTheSize() {
         QStringList vistos;
         noDialogo([&](TFConfigurar_Etiquetas* d) {

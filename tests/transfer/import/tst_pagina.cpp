@@ -280,6 +280,40 @@ private slots:
         QVERIFY(pg->BtImportar->isEnabled());
     }
 
+    // An update goes through the contact-saving service: a contact another station holds in an
+    // open change is refused whole (its fields and categories untouched), the other rows go in, and
+    // what that station saved before the run stays where the file brings nothing.
+    void atualizarContatoSeguroPorOutraEstacao() {
+        const int ana = st->addContact(QStringLiteral("Ana"), QStringLiteral("ana@x.com"));
+        const int bia = st->addContact(QStringLiteral("Bia"), QStringLiteral("bia@x.com"));
+        st->addCategory(QStringLiteral("Nova"));
+        auto outra = st->base().attach();
+        {
+            db::Transaction t(*outra);
+            db::Query q(t,
+                        QStringLiteral("update contatos set obs = 'da outra estação' where cod_contato = %1")
+                            .arg(bia));
+            q.exec();
+            t.commit();
+        }
+        db::Transaction segura(*outra);
+        db::Query trava(
+            segura, QStringLiteral("update contatos set cargo = 'editando' where cod_contato = %1").arg(ana));
+        trava.exec();
+        st->showPage(pg);
+        carrega(QStringLiteral("Ana;Natal\nBia;Olinda\n"));
+        mapeia(Cidade, 2);
+        marcaCategoria(QStringLiteral("Nova"));
+        pg->CkAtualizar->setChecked(true);
+        pg->CkDuplicar2->setChecked(true);
+        pg->BtImportarClick();
+        segura.rollback();
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{QStringLiteral("Ana -")});
+        QCOMPARE(contatos(), (QStringList{"Ana|ana@x.com||||", "Bia|bia@x.com||Olinda|da outra estação|"}));
+        QCOMPARE(categoriasDe(ana), QStringList{});
+        QCOMPARE(categoriasDe(bia), QStringList{"Nova"});
+    }
+
     void numeroSegueContando() {
         st->addContact(QStringLiteral("João"));
         st->addContact(QStringLiteral("João (1)"));
