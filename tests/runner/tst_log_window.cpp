@@ -1,24 +1,26 @@
 // The log window through its real widgets: layout, what a run shows, cancel, Ctrl+A, the
 // splitter floor and the closing that ends the program's processes.
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
 #include "platform/process_state.h"
 #include "runner/log_window.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 using runner::TFLog_Email;
 
@@ -114,6 +116,40 @@ private slots:
         QCOMPARE(f.text("LbParcial"), QString("Fim do envio de e-mails"));
         QCOMPARE(f.color("LbParcial"), Green);
         QVERIFY(!cancel->isVisible());
+    }
+
+    // The refusals listavo could not record yet stay in the file, this run's added; a file that
+    // cannot be written is said in the status line, and no offer is promised.
+    void permanentRefusalsLeftForListavo_data() {
+        QTest::addColumn<bool>("gravavel");
+        QTest::newRow("kept and added") << true;
+        QTest::newRow("cannot be written") << false;
+    }
+    void permanentRefusalsLeftForListavo() {
+        QFETCH(bool, gravavel);
+        Window f(QStringList{"a@x", "b@x"});
+        const QString arquivo = f.dir.filePath(spool::RecusasPermanentes);
+        if (gravavel)
+            QVERIFY(spool::writeLines(arquivo, {"velho@x" + Lib + "550 5.1.1 unknown"}));
+        else
+            QVERIFY(QDir(f.dir.path()).mkdir(spool::RecusasPermanentes)); // where the file should go
+        f.show();
+        f.w->WMCopyData(Sec + "a@x");
+        f.w->WMCopyData("b@x" + Lib + QStringLiteral("ERRO: 550 5.1.1 Caixa postal ☃ inexistente"));
+        QCOMPARE(f.text("LbPermanentes"), QString("Recusas permanentes: 1"));
+        const QString dica = f.get<QLabel>("LbPermanentes")->toolTip();
+        if (gravavel) {
+            QCOMPARE(f.text("LbParcial"), QString("Fim do envio de e-mails"));
+            QCOMPARE(spool::readLines(arquivo).value_or(QStringList{"<unread>"}),
+                     QStringList({"b@x" + Lib + QStringLiteral("550 5.1.1 Caixa postal ☃ inexistente"),
+                                  "velho@x" + Lib + "550 5.1.1 unknown"}));
+            QVERIFY2(dica.contains("Ao fechar esta janela, o Listavo oferecerá"), qPrintable(dica));
+        } else {
+            QVERIFY2(f.text("LbParcial").startsWith("As recusas permanentes não puderam ser gravadas ("),
+                     qPrintable(f.text("LbParcial")));
+            QCOMPARE(f.color("LbParcial"), Red);
+            QVERIFY2(!dica.contains("Ao fechar esta janela"), qPrintable(dica));
+        }
     }
 
     void nothingToSend_data() {
