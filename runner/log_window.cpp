@@ -36,6 +36,7 @@ const QColor Verde(0x00, 0x80, 0x00);
 const QColor Vermelho(0xFF, 0x00, 0x00);
 const QColor Marrom(0x80, 0x00, 0x00);
 constexpr int SplitterFloor = 100;
+constexpr int MaximoSucesso = 5000;
 
 void setTextColor(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -177,6 +178,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     topLayout->addWidget(
         label(QStringLiteral("LbSucesso"), QStringLiteral("  E-mails enviados com sucesso:"), top));
     EdSucesso = memo(QStringLiteral("EdSucesso"), top);
+    // A run of any length keeps the same memory: the last sent lines (their count is LbCerto).
+    EdSucesso->setMaximoLinhas(MaximoSucesso);
     topLayout->addWidget(EdSucesso, 1);
     // The floor at 100 pixels is enforced after a drag, not by the layout.
     top->setMinimumHeight(1);

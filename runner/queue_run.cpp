@@ -189,7 +189,9 @@ void QueueRun::Enviar_Proximo() {
             m_hasInFlight = true;
             m_inFlight = args.first();
             m_inicios << agora;
-            while (!m_inicios.isEmpty() && m_inicios.first() <= agora - Hora && m_inicios.size() > 1)
+            // Only the last start (the interval) and the last maximoHora of the hour (the cap) count.
+            while (m_inicios.size() > std::max(1, m_ritmo.maximoHora) ||
+                   (m_inicios.size() > 1 && m_inicios.first() <= agora - Hora))
                 m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();

@@ -152,6 +152,26 @@ private slots:
         }
     }
 
+    // Over a long run the sent list keeps its last lines (the count is beside it), the not-sent
+    // list every line.
+    void longRunKeepsTheLastSentLines() {
+        QStringList lista;
+        for (int i = 1; i <= 6000; ++i)
+            lista << QStringLiteral("c%1@x").arg(i);
+        lista << "falha@x";
+        Window f(lista);
+        f.show();
+        for (int i = 1; i <= 6000; ++i)
+            f.w->WMCopyData(Sec + QStringLiteral("c%1@x").arg(i));
+        f.w->WMCopyData("falha@x" + Lib + "ERRO: 550 5.1.1 unknown");
+        QCOMPARE(f.text("LbCerto"), QString("6000"));
+        const QStringList enviados = f.memo("EdSucesso").split('\n');
+        QVERIFY2(enviados.size() < 6000 && enviados.first().contains("linhas mais antigas"),
+                 qPrintable(enviados.first()));
+        QCOMPARE(enviados.last(), QString("c6000@x"));
+        QCOMPARE(f.memo("EdErro"), QString("falha@x\nERRO: 550 5.1.1 unknown"));
+    }
+
     void nothingToSend_data() {
         QTest::addColumn<bool>("fileExists");
         QTest::newRow("missing list") << false;
@@ -308,6 +328,47 @@ private slots:
         memo.selectAll();
         memo.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), plain.toPlainText());
+    }
+
+    // A list with a limit keeps its last lines, whole paragraphs of them, after a first line that
+    // says how many went, whatever the length of the run; emptied, it starts again.
+    void memoKeepsTheLastLines_data() {
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<int>("total");
+        QTest::newRow("under the limit") << 20 << 20;
+        QTest::newRow("just over") << 20 << 21;
+        QTest::newRow("far over") << 20 << 100;
+        QTest::newRow("a long run") << 100 << 20000;
+    }
+    void memoKeepsTheLastLines() {
+        QFETCH(int, maximo);
+        QFETCH(int, total);
+        runner::MemoLog memo;
+        memo.setMaximoLinhas(maximo);
+        memo.resize(300, 120);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int round = 0; round < 2; ++round) {
+            memo.clear();
+            QStringList todas;
+            for (int i = 1; i <= total; ++i) {
+                todas << QStringLiteral("contato%1@listavo.test").arg(i);
+                memo.acrescenta(todas.last());
+            }
+            QCOMPARE(memo.linhas(), qint64(total));
+            const QStringList mostradas = memo.toPlainText().split('\n');
+            if (total <= maximo) {
+                QCOMPARE(mostradas, todas);
+                continue;
+            }
+            const int ficam = int(mostradas.size()) - 1;
+            QVERIFY2(ficam <= maximo && ficam > maximo - runner::MemoLog::LinhasPorParagrafo,
+                     qPrintable(QString::number(ficam)));
+            QCOMPARE(mostradas.first(), runner::MemoLog::textoOmitidas(total - ficam));
+            QCOMPARE(mostradas.mid(1), todas.mid(total - ficam));
+            QVERIFY(memo.document()->blockCount() <= 2 + maximo / runner::MemoLog::LinhasPorParagrafo);
+            QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+        }
     }
 
     void memoTripleClickSelectsOneLine() {
