@@ -211,6 +211,15 @@ class TstEditorWindow : public QObject {
         ed->findChild<QAction*>(acao)->trigger();
         QVERIFY2(visto, acao);
     }
+    // The editor shown with a new document (discarding the one it had is confirmed).
+    compose::TFEditor_Mail* editorComDocumentoNovo() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true};
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        return ed;
+    }
     void fechaRunners() {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
         QTRY_VERIFY_WITH_TIMEOUT(!platform::windowExists("TFLog_Email", "Log"), 10000);
@@ -1019,11 +1028,7 @@ private slots:
         mailtest::SmtpServer server;
         iniciaServidor(dir, server);
         if (QTest::currentTestFailed()) return;
-        compose::TFEditor_Mail* ed = Editor_Mail();
-        ed->show();
-        st->answers = {true}; // a changed document may be discarded
-        ed->findChild<QAction*>("AcNovo")->trigger();
-        st->messages.clear();
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
         ed->edtexto->setPlainText("Centro\nBorda\nitem um\nitem dois\nletras aqui");
         QStringList menus;
         for (const char* nome : {"AcFontes", "AcFonte", "AcParagrafo", "AcBordas", "AcMarcadores", "AcFundo"})
@@ -1368,12 +1373,8 @@ private slots:
         mailtest::SmtpServer server;
         iniciaServidor(dir, server);
         if (QTest::currentTestFailed()) return;
-        compose::TFEditor_Mail* ed = Editor_Mail();
-        ed->show();
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
         QVERIFY(QTest::qWaitForWindowExposed(ed));
-        st->answers = {true}; // a changed document may be discarded
-        ed->findChild<QAction*>("AcNovo")->trigger();
-        st->messages.clear();
         // Answers the file dialog of "Abrir" or "Salvar" with `arquivo`.
         const auto dialogo = [](const QString& arquivo, bool* visto) {
             Station::onModal([arquivo, visto](QWidget* w) {
