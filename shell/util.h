@@ -6,6 +6,7 @@
 #include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/sql_util.h"
+#include "shell/messages.h"
 
 #include <QDate>
 #include <QStringList>
@@ -31,8 +32,9 @@ public:
     // When `condicao` holds: shows `texto` (unless it is blank) as a box of kind `tipo` (0 warning,
     // 1 error, 2 information, 3 confirmation), then focuses `controle`. Returns `condicao`.
     bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo);
-    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim".
-    bool Confirmar(const QString& texto, QWidget* controle);
+    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim". A question
+    // whose "Sim" cannot be undone opens with `shell::Padrao::Nao` as its default button.
+    bool Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao = shell::Padrao::Sim);
     // Gives `controle` the focus, bringing forward the tab page that holds it.
     void Focus_Component(QWidget* controle) override;
 
