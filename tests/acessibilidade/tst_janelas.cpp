@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 using station::Station;
@@ -81,18 +83,35 @@ void fecha(QWidget* w) {
         w->close();
 }
 
-// Runs `olha` on the next modal window `abre` opens, once it is on screen, and closes it.
-void modal(const std::function<void()>& abre, const Olha& olha) {
+// Runs `olha` on the next modal window `abre` opens and closes it. It waits until the window has
+// been on screen a moment and `pronta` says its own work is done; being a timer of the window's
+// event loop, it never runs inside a wait of that work.
+void modal(const std::function<void()>& abre, const Olha& olha,
+           const std::function<bool(QWidget*)>& pronta = {}) {
     bool aberta = false;
-    Station::onModal([&](QWidget* w) {
+    QElapsedTimer vista, prazo;
+    prazo.start();
+    QTimer espera;
+    espera.setInterval(20);
+    QObject::connect(&espera, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w && prazo.elapsed() > 60000) {
+            espera.stop();
+            fecha(w); // it never got ready: the test goes on to report it
+            return;
+        }
+        if (!w || !w->isVisible()) return;
+        if (!vista.isValid()) vista.start();
+        if (vista.elapsed() < 60 || (pronta && !pronta(w))) return;
+        espera.stop();
         aberta = true;
-        (void)QTest::qWaitForWindowExposed(w);
-        QTest::qWait(20);
         olha(w);
         fecha(w);
     });
+    espera.start();
     abre();
-    QVERIFY2(aberta, "a janela não abriu");
+    espera.stop();
+    QVERIFY2(aberta, "a janela não abriu ou não ficou pronta");
 }
 
 QAction* acao(QObject* dono, const char* nome) {
@@ -197,11 +216,11 @@ class TstJanelas : public QObject {
             {"Localizar Duplicados",
              [this](const Olha& olha) {
                  mostra(principal->BtContatos);
-                 modal([this] { acao(principal, "MiLocalizar_Duplicados")->trigger(); },
-                       [&](QWidget* w) {
+                 // Once its search, run as it is shown, has found the pairs.
+                 modal([this] { acao(principal, "MiLocalizar_Duplicados")->trigger(); }, olha,
+                       [](QWidget* w) {
                            auto* d = qobject_cast<TFDuplicados*>(w);
-                           QTRY_VERIFY(d->GridPares->rowCount() > 0 && d->BtPesquisar->isEnabled());
-                           olha(w);
+                           return d && d->BtPesquisar->isEnabled() && d->GridPares->rowCount() > 0;
                        });
              }},
             {"Descadastros", doMenu("MiDescadastros")},
@@ -472,22 +491,18 @@ private slots:
         QTest::keyClick(contatos()->Grid, Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(contatos()->EdNome->hasFocus());
         QString aberta;
-        Station::onModal([&](QWidget* w) {
-            if (auto* ed = qobject_cast<TFCad_Contatos*>(w)) aberta = ed->BtConfirmar->text();
-            fecha(w);
-        });
-        QTest::keyClick(contatos()->EdNome, Qt::Key_N, Qt::ControlModifier);
+        modal([this] { QTest::keyClick(contatos()->EdNome, Qt::Key_N, Qt::ControlModifier); },
+              [&](QWidget* w) {
+                  if (auto* ed = qobject_cast<TFCad_Contatos*>(w)) aberta = ed->BtConfirmar->text();
+              });
         QCOMPARE(aberta, QStringLiteral("Inserir"));
         aberta.clear();
         principal->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(principal));
         contatos()->Grid->setFocus();
         QTRY_VERIFY(contatos()->Grid->hasFocus());
-        Station::onModal([&](QWidget* w) {
-            aberta = w->objectName();
-            fecha(w);
-        });
-        QTest::keyClick(contatos()->Grid, Qt::Key_P, Qt::ControlModifier);
+        modal([this] { QTest::keyClick(contatos()->Grid, Qt::Key_P, Qt::ControlModifier); },
+              [&](QWidget* w) { aberta = w->objectName(); });
         QCOMPARE(aberta, QStringLiteral("FPreview"));
         mostra(principal->BtCategorias);
         QVERIFY(!menu->menuAction()->isVisible());
