@@ -63,7 +63,8 @@ void EstadoDescadastro::BtDescadastroClick() {
     if (!db || email.isEmpty()) return;
     atualiza(); // decide on the state as it is now
     if (m_descadastrado) {
-        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email), BtDescadastro))
+        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
+                                BtDescadastro, shell::Padrao::Nao))
             return;
         try {
             descadastro::remove(*db, email);

@@ -45,6 +45,9 @@ TFDescadastros::TFDescadastros(QWidget* parent) : QDialog(parent) {
 
     Grid = new QTableWidget(0, 4, this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("Endereços descadastrados"));
+    // Tab goes on to the next control; the arrows walk the cells.
+    Grid->setTabKeyNavigation(false);
     Grid->setHorizontalHeaderLabels(
         {QStringLiteral("E-mail"), QStringLiteral("Data"), QStringLiteral("Motivo"), QStringLiteral("Estação")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -141,8 +144,9 @@ void TFDescadastros::BtExcluirClick() {
         return;
     const QString email = Grid->item(r, 0)->text();
     if (!FUtil()->Confirmar(
-            QStringLiteral("Deseja excluir %1 dos descadastros? O endereço voltará a receber e-mails.").arg(email),
-            Grid))
+            QStringLiteral("Deseja excluir %1 dos descadastros? O endereço voltará a receber e-mails.")
+                .arg(email),
+            Grid, shell::Padrao::Nao))
         return;
     try {
         descadastro::remove(*db, email);

@@ -97,8 +97,9 @@ void TFEditor_Mail::envia(bool teste) {
         p->deleteLater();
         ofereceRecusas(m_spool, this);
     });
-    connect(p, &QProcess::errorOccurred, this, [this, p, programa](QProcess::ProcessError e) {
+    connect(p, &QProcess::errorOccurred, this, [this, p, programa, teste](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart || m_runner != p) return;
+        if (!teste) m_naoEnviado = true; // nothing went out after all
         liberaEnvio();
         p->deleteLater();
         FUtil()->Avisa_Se(true,
@@ -115,6 +116,8 @@ void TFEditor_Mail::envia(bool teste) {
     }
     m_esperaRunner->start();
     p->start();
+    // Handed to the runner: closing the editor now loses nothing unsent.
+    if (!teste) m_naoEnviado = false;
 }
 
 void TFEditor_Mail::mostraDestinatarios() {

@@ -31,6 +31,8 @@ QTableWidget* tabela(const char* nome, const QString& acessivel, const QStringLi
     t->setAccessibleName(acessivel);
     t->setHorizontalHeaderLabels(titulos);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows walk the cells.
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
@@ -262,10 +264,11 @@ void TFDuplicados::BtMesclarClick() {
     if (m_ocupado || linha < 0 || GridCampos->rowCount() == 0) return;
     const duplicados::Par p = m_pares[linha];
     const QHash<QString, QVariant> valores = valoresEscolhidos();
-    if (!FUtil()->Confirmar(QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
-                                           "marcados e todos os telefones e categorias dos dois. Deseja continuar?")
-                                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
+                           "marcados e todos os telefones e categorias dos dois. Deseja continuar?")
+                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
+            nullptr, shell::Padrao::Nao))
         return;
     bool mudou = false;
     try {

@@ -64,7 +64,8 @@ bool Dados_Do_Titular(TFrContatos* page) {
     // The JSON goes beside the PDF, under the same name.
     const QString json = pdf.left(pdf.size() - 4) + QStringLiteral(".json");
     if (QFileInfo::exists(json) &&
-        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json), nullptr))
+        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json),
+                            nullptr, shell::Padrao::Nao))
         return false;
     QString erro;
     if (!gravaPdf(pdf, d, &erro) || !gravaJson(json, d, &erro)) {
@@ -81,15 +82,17 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     const int contato = contatoAtual(page);
     if (contato <= 0) return false;
     const QString nome = page->Qy->currentValue(QStringLiteral("NOME")).toString().trimmed();
-    if (!FUtil()->Confirmar(QStringLiteral("O contato \"%1\" será excluído com seus telefones, categorias e "
-                                           "consentimento. Fica apenas o registro de descadastro do seu e-mail, "
-                                           "quando houver, para que não volte a receber e-mails. Deseja continuar?")
-                                .arg(nome),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("O contato \"%1\" será excluído com seus telefones, categorias e "
+                           "consentimento. Fica apenas o registro de descadastro do seu e-mail, "
+                           "quando houver, para que não volte a receber e-mails. Deseja continuar?")
+                .arg(nome),
+            nullptr, shell::Padrao::Nao))
         return false;
-    if (!FUtil()->Confirmar(QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
-                                           "anonimizar este contato?"),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
+                           "anonimizar este contato?"),
+            nullptr, shell::Padrao::Nao))
         return false;
     try {
         contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) { excluiEAnonimiza(t, contato); });

@@ -149,6 +149,8 @@ TFRestaurar::TFRestaurar(QWidget* parent) : QDialog(parent) {
     GrCopias->setHorizontalHeaderLabels(
         {QStringLiteral("Data"), QStringLiteral("Contatos"), QStringLiteral("Arquivo")});
     GrCopias->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list; the arrows walk its rows.
+    GrCopias->setTabKeyNavigation(false);
     GrCopias->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrCopias->setSelectionMode(QAbstractItemView::SingleSelection);
     GrCopias->verticalHeader()->hide();

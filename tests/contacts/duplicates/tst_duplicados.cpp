@@ -76,7 +76,7 @@ private slots:
         const int e = st->addContact("P. Nascimento", "PAULA@clinica.com");
         exec(QStringLiteral("update contatos set email = 'Paula@Clinica.com ' where cod_contato = %1").arg(d));
         auto w = abre();
-        QVERIFY(shell::accessibilityProblems(w.get()).isEmpty());
+        QCOMPARE(shell::accessibilityProblems(w.get()).join(" | "), QString());
         QCOMPARE(w->GridPares->rowCount(), 2);
         const int ab = linhaDoPar(w.get(), a, b), de = linhaDoPar(w.get(), d, e);
         QVERIFY(ab >= 0 && de >= 0);
