@@ -336,11 +336,15 @@ bool Caixa::le(const std::string& uid, size_t limite, MensagemLida* out) {
     if (n == m_numeroPop.end()) return falha("mensagem não encontrada");
     const auto t = m_tamanhoPop.find(n->second);
     out->tamanho = t == m_tamanhoPop.end() ? 0 : t->second;
-    // A message past the limit: its header and first lines (TOP), not the whole of it.
+    // TOP rather than RETR: a server may flag what RETR gave as read (Dovecot does), and a message
+    // past the limit comes as its header and first lines only. A server without TOP gets RETR.
     const bool grande = out->tamanho > limite;
-    const std::string comando =
-        grande ? "TOP " + std::to_string(n->second) + " 2000" : "RETR " + std::to_string(n->second);
-    if (!comandoPop(comando, true, nullptr, limite, &out->bytes)) return false;
+    const std::string n_ = std::to_string(n->second);
+    if (!comandoPop("TOP " + n_ + (grande ? " 2000" : " 100000000"), true, nullptr, limite, &out->bytes)) {
+        if (!m_c || !m_c->canal || m_erro.rfind("-ERR", 0) != 0) return false;
+        out->bytes.clear();
+        if (!comandoPop("RETR " + n_, true, nullptr, limite, &out->bytes)) return false;
+    }
     if (out->tamanho < out->bytes.size()) out->tamanho = out->bytes.size();
     return true;
 }
