@@ -2,6 +2,7 @@
 
 #include "compose/identificacao_text.h"
 #include "compose/spool_text.h"
+#include "sender/codificacao.h"
 
 #include <algorithm>
 #include <array>
@@ -149,30 +150,7 @@ Tipo_ leTipo(std::string_view valor) {
 // ---- Transfer encodings and charsets -----------------------------------------------------------
 
 std::string deBase64(std::string_view s) {
-    auto v = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    out.reserve(s.size() / 4 * 3);
-    uint32_t acc = 0;
-    int bits = 0;
-    for (char c : s) {
-        if (c == '=') break;
-        const int d = v(c);
-        if (d < 0) continue;
-        acc = (acc << 6) | uint32_t(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out += char((acc >> bits) & 0xFF);
-        }
-    }
-    return out;
+    return sender::fromBase64Tolerante(s);
 }
 
 int hexa(char c) {
