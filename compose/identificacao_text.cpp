@@ -64,8 +64,8 @@ std::string codigo(const Envio& e, char tipo, long linha) {
     const std::string dados = std::string(1, tipo) + ":" + e.id + ":" + std::to_string(linha);
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    if (!HMAC(EVP_sha256(), chave.data(), int(chave.size()), reinterpret_cast<const unsigned char*>(dados.data()),
-              dados.size(), mac, &n) ||
+    if (!HMAC(EVP_sha256(), chave.data(), int(chave.size()),
+              reinterpret_cast<const unsigned char*>(dados.data()), dados.size(), mac, &n) ||
         n < 4)
         return {};
     uint32_t v = uint32_t(mac[0]) << 24 | uint32_t(mac[1]) << 16 | uint32_t(mac[2]) << 8 | mac[3];
@@ -108,8 +108,8 @@ std::optional<Envio> leCabecalho(std::string_view linha) {
     if (c.size() < 5 || c[0] != Cabecalho) return std::nullopt;
     Envio e{idMaiusculo(c[1]), c[2], campos::desescapa(c[3]), campos::desescapa(c[4])};
     std::string chave;
-    if (e.id.size() != TamanhoId || !std::all_of(e.id.begin(), e.id.end(), ehBase32) || !deHex(e.chave, &chave) ||
-        chave.size() != 16)
+    if (e.id.size() != TamanhoId || !std::all_of(e.id.begin(), e.id.end(), ehBase32) ||
+        !deHex(e.chave, &chave) || chave.size() != 16)
         return std::nullopt;
     return e;
 }
@@ -125,9 +125,8 @@ std::string idMensagem(const Envio& e, long linha) {
 std::string dominioDe(std::string_view remetente) {
     const size_t at = remetente.rfind('@');
     const std::string_view d = at == std::string_view::npos ? std::string_view() : remetente.substr(at + 1);
-    const bool ok = !d.empty() && std::all_of(d.begin(), d.end(), [](char c) {
-        return ehAlnum(c) || c == '-' || c == '.';
-    });
+    const bool ok = !d.empty() && std::all_of(d.begin(), d.end(),
+                                              [](char c) { return ehAlnum(c) || c == '-' || c == '.'; });
     return ok ? std::string(d) : std::string("localhost");
 }
 
@@ -171,7 +170,8 @@ bool confere(const Envio& e, const Referencia& r) {
     return !c.empty() && c == r.codigo;
 }
 
-std::string linhaDoArquivo(std::string_view destinatario, const Envio& e, long linha, std::string_view remetente) {
+std::string linhaDoArquivo(std::string_view destinatario, const Envio& e, long linha,
+                           std::string_view remetente) {
     return campos::escapa(destinatario) + '\t' + messageId(e, linha, remetente) + '\t' + token(e, linha);
 }
 

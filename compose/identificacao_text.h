@@ -22,9 +22,9 @@ inline constexpr char Arquivo[] = "identificadores_de_envio.ini";
 inline constexpr char Cabecalho[] = "LISTAVO-ENVIO 1";
 
 struct Envio {
-    std::string id;     // 8 characters of Crockford's base 32
-    std::string chave;  // 32 hexadecimal digits
-    std::string data;   // "yyyy-MM-ddTHH:mm:ss"
+    std::string id;    // 8 characters of Crockford's base 32
+    std::string chave; // 32 hexadecimal digits
+    std::string data;  // "yyyy-MM-ddTHH:mm:ss"
     std::string assunto;
 };
 
@@ -58,7 +58,8 @@ std::vector<Referencia> referencias(std::string_view texto, size_t maximo = 16);
 bool confere(const Envio& e, const Referencia& r);
 
 // One line of the run's file for row `linha` and its list line.
-std::string linhaDoArquivo(std::string_view destinatario, const Envio& e, long linha, std::string_view remetente);
+std::string linhaDoArquivo(std::string_view destinatario, const Envio& e, long linha,
+                           std::string_view remetente);
 struct Linha {
     std::string destinatario, messageId, token;
 };

@@ -121,9 +121,12 @@ std::string pastaImap(const std::string& pasta) {
     for (char16_t c : u) {
         if (c >= 0x20 && c <= 0x7E) {
             fechaCorrida();
-            if (c == '&') out += "&-";
-            else if (c == '"' || c == '\\') out += std::string("\\") + char(c);
-            else out += char(c);
+            if (c == '&')
+                out += "&-";
+            else if (c == '"' || c == '\\')
+                out += std::string("\\") + char(c);
+            else
+                out += char(c);
         } else if (c >= 0x20) {
             corrida += c;
         }
@@ -166,13 +169,16 @@ bool Caixa::abre(const Conta& conta) {
         t.porta = conta.porta;
         t.codigoCurl = int(rc);
         t.erroCurl = errbuf[0] ? errbuf : curl_easy_strerror(rc);
-        if (rc == CURLE_COULDNT_CONNECT && !m_c->escuta.falhaConexao.empty()) t.erroCurl = m_c->escuta.falhaConexao;
-        t.resposta = rc == CURLE_LOGIN_DENIED || rc == CURLE_USE_SSL_FAILED ? m_c->escuta.recusa : std::string();
+        if (rc == CURLE_COULDNT_CONNECT && !m_c->escuta.falhaConexao.empty())
+            t.erroCurl = m_c->escuta.falhaConexao;
+        t.resposta =
+            rc == CURLE_LOGIN_DENIED || rc == CURLE_USE_SSL_FAILED ? m_c->escuta.recusa : std::string();
         t.conectou = m_c->escuta.conectou;
         t.recebeu = m_c->escuta.recebeu;
         std::string texto = sender::mensagemDeConexao(t);
-        if (texto.empty()) texto = "O servidor " + std::string(sender::nomeServico(conta.servico)) + " recusou: " +
-                                   spool::texto::simplified(spool::texto::validUtf8(m_c->escuta.recusa));
+        if (texto.empty())
+            texto = "O servidor " + std::string(sender::nomeServico(conta.servico)) +
+                    " recusou: " + spool::texto::simplified(spool::texto::validUtf8(m_c->escuta.recusa));
         m_c.reset();
         return falha(texto);
     }
@@ -187,7 +193,8 @@ bool Caixa::abre(const Conta& conta) {
         if (!comandoImap("SELECT " + pastaImap(conta.pasta), &linhas)) {
             const std::string motivo = m_erro;
             fecha();
-            return falha("A pasta \"" + conta.pasta + "\" da caixa de retorno não pôde ser aberta (" + motivo + ").");
+            return falha("A pasta \"" + conta.pasta + "\" da caixa de retorno não pôde ser aberta (" +
+                         motivo + ").");
         }
         std::string validade;
         for (const std::string& l : linhas) {
@@ -223,7 +230,8 @@ bool Caixa::comandoImap(const std::string& comando, std::vector<std::string>* li
             const size_t cabe = literal ? limiteLiteral + 1024 : 64 * 1024;
             if (tamanho > cabe) return falha("o servidor IMAP enviou mais do que foi pedido");
             std::string dados;
-            if (!m_c->canal->bytes(size_t(tamanho), &dados, EsperaLeituraMs)) return falha(m_c->canal->falha());
+            if (!m_c->canal->bytes(size_t(tamanho), &dados, EsperaLeituraMs))
+                return falha(m_c->canal->falha());
             if (literal && literal->empty()) *literal = std::move(dados);
             std::string resto;
             if (!m_c->canal->linha(&resto, MaxLinha, EsperaLeituraMs)) return falha(m_c->canal->falha());
@@ -232,7 +240,8 @@ bool Caixa::comandoImap(const std::string& comando, std::vector<std::string>* li
         if (linha.rfind(tag + " ", 0) == 0) {
             const std::string estado = maiusculas(linha.substr(tag.size() + 1, 3));
             if (estado.rfind("OK", 0) == 0) return true;
-            return falha(spool::texto::simplified(spool::texto::validUtf8(linha.substr(tag.size() + 1, 300))));
+            return falha(
+                spool::texto::simplified(spool::texto::validUtf8(linha.substr(tag.size() + 1, 300))));
         }
         total += linha.size();
         if (total > MaxLinha) return falha("resposta longa demais do servidor IMAP");
@@ -247,7 +256,8 @@ bool Caixa::comandoPop(const std::string& comando, bool multilinha, std::vector<
     if (!m_c->canal->envia(comando + "\r\n", EsperaMs)) return falha(m_c->canal->falha());
     std::string linha;
     if (!m_c->canal->linha(&linha, 64 * 1024, EsperaLeituraMs)) return falha(m_c->canal->falha());
-    if (linha.rfind("+OK", 0) != 0) return falha(spool::texto::simplified(spool::texto::validUtf8(linha.substr(0, 300))));
+    if (linha.rfind("+OK", 0) != 0)
+        return falha(spool::texto::simplified(spool::texto::validUtf8(linha.substr(0, 300))));
     if (!multilinha) return true;
     // Lines until a lone "."; a line starting with "." has one more in front. What passes the
     // limit is read and dropped (the protocol must reach its end), up to a bound of its own.

@@ -54,8 +54,8 @@ public:
 
 private:
     struct Conexao;
-    bool comandoImap(const std::string& comando, std::vector<std::string>* linhas, std::string* literal = nullptr,
-                     size_t limiteLiteral = 0);
+    bool comandoImap(const std::string& comando, std::vector<std::string>* linhas,
+                     std::string* literal = nullptr, size_t limiteLiteral = 0);
     bool comandoPop(const std::string& comando, bool multilinha, std::vector<std::string>* linhas,
                     size_t limiteBytes = 1 << 20, std::string* corpo = nullptr);
     bool falha(const std::string& texto);

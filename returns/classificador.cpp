@@ -175,8 +175,10 @@ std::string deQuotedPrintable(std::string_view s, bool cabecalho) {
             // A soft line break: "=" at the end of a line.
             size_t j = i + 1;
             if (j < s.size() && s[j] == '\r') ++j;
-            if (j < s.size() && s[j] == '\n') i = j;
-            else out += c;
+            if (j < s.size() && s[j] == '\n')
+                i = j;
+            else
+                out += c;
         } else {
             out += c;
         }
@@ -214,14 +216,19 @@ std::string semHtml(std::string_view html) {
                 out += '\n';
             // Style and script blocks carry no words.
             if (comeca(tag, "style") || comeca(tag, "script")) {
-                const size_t fimBloco = minusculas(html.substr(fim)).find(comeca(tag, "style") ? "</style" : "</script");
+                const size_t fimBloco =
+                    minusculas(html.substr(fim)).find(comeca(tag, "style") ? "</style" : "</script");
                 i = fimBloco == std::string::npos ? html.size() : fim + fimBloco;
                 continue;
             }
             i = fim;
         } else if (c == '&') {
-            static const std::array<std::pair<std::string_view, std::string_view>, 6> ent{
-                {{"&nbsp;", " "}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}}};
+            static const std::array<std::pair<std::string_view, std::string_view>, 6> ent{{{"&nbsp;", " "},
+                                                                                           {"&amp;", "&"},
+                                                                                           {"&lt;", "<"},
+                                                                                           {"&gt;", ">"},
+                                                                                           {"&quot;", "\""},
+                                                                                           {"&#39;", "'"}}};
             bool achou = false;
             for (const auto& [e, v] : ent)
                 if (comeca(html.substr(i), e)) {
@@ -278,7 +285,8 @@ std::string codigoEstendido(std::string_view t) {
             ++k;
             ++m;
         }
-        if (m == 0 || (k < t.size() && (std::isalnum(static_cast<unsigned char>(t[k])) || t[k] == '.'))) continue;
+        if (m == 0 || (k < t.size() && (std::isalnum(static_cast<unsigned char>(t[k])) || t[k] == '.')))
+            continue;
         return std::string(t.substr(i, k - i));
     }
     return {};
@@ -289,9 +297,11 @@ char classeDeResposta(std::string_view t) {
     for (size_t i = 0; i + 4 <= t.size(); ++i) {
         const char c = t[i];
         if (c != '4' && c != '5') continue;
-        if (i > 0 && (std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '.' || t[i - 1] == '-'))
+        if (i > 0 &&
+            (std::isalnum(static_cast<unsigned char>(t[i - 1])) || t[i - 1] == '.' || t[i - 1] == '-'))
             continue;
-        if (!std::isdigit(static_cast<unsigned char>(t[i + 1])) || !std::isdigit(static_cast<unsigned char>(t[i + 2])))
+        if (!std::isdigit(static_cast<unsigned char>(t[i + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(t[i + 2])))
             continue;
         if (t[i + 3] != ' ' && t[i + 3] != '-') continue;
         return c;
@@ -312,8 +322,8 @@ struct Coleta {
     std::string envid;
     std::vector<Recipiente> recipientes;
     bool temDevolvida = false;
-    Cabecalhos devolvida; // the returned message's headers
-    std::string textos;   // readable text of the parts, bounded
+    Cabecalhos devolvida;      // the returned message's headers
+    std::string textos;        // readable text of the parts, bounded
     std::string primeiroTexto; // the first readable part alone (a reply's own words are there)
 };
 
@@ -427,9 +437,10 @@ void percorre(std::string_view parte, int profundidade, Coleta& c) {
 void devolvidaNoTexto(Coleta& c) {
     if (c.temDevolvida) return;
     const std::string m = minusculas(c.textos);
-    for (std::string_view marca : {"--- below this line is a copy of the message.", "------ this is a copy of the message",
-                                   "--- original message follows", "----- original message -----",
-                                   "original message headers:", "--- the header of the original message is following"}) {
+    for (std::string_view marca :
+         {"--- below this line is a copy of the message.", "------ this is a copy of the message",
+          "--- original message follows", "----- original message -----",
+          "original message headers:", "--- the header of the original message is following"}) {
         const size_t p = m.find(marca);
         if (p == std::string::npos) continue;
         size_t inicio = c.textos.find('\n', p);
@@ -507,19 +518,35 @@ bool remetenteDeRetorno(const Cabecalhos& h, const std::string& remetente) {
 
 bool assuntoDeRetorno(const std::string& a) {
     const std::string s = minusculas(a);
-    return contemAlgum(s, {"undeliverable", "undelivered", "delivery status notification", "delivery failure",
-                           "delivery has failed", "mail delivery failed", "returned mail", "failure notice",
-                           "delivery notification", "could not be delivered", "não foi possível entregar",
-                           "nao foi possivel entregar", "mensagem não entregue", "mensagem nao entregue",
-                           "falha na entrega", "non remis", "unzustellbar", "delayed mail", "delivery delayed",
-                           "warning: message", "mail delivery problem", "returned to sender"});
+    return contemAlgum(s, {"undeliverable",
+                           "undelivered",
+                           "delivery status notification",
+                           "delivery failure",
+                           "delivery has failed",
+                           "mail delivery failed",
+                           "returned mail",
+                           "failure notice",
+                           "delivery notification",
+                           "could not be delivered",
+                           "não foi possível entregar",
+                           "nao foi possivel entregar",
+                           "mensagem não entregue",
+                           "mensagem nao entregue",
+                           "falha na entrega",
+                           "non remis",
+                           "unzustellbar",
+                           "delayed mail",
+                           "delivery delayed",
+                           "warning: message",
+                           "mail delivery problem",
+                           "returned to sender"});
 }
 
 bool textoTemporario(const std::string& m) {
     return contemAlgum(m, {"delayed", "will retry", "will be retried", "still trying", "still being retried",
-                           "temporary failure", "temporary error", "temporarily", "deferred", "has not yet been delivered",
-                           "not yet been delivered", "ainda não foi entregue", "tentando novamente",
-                           "mailbox full", "over quota", "quota exceeded"});
+                           "temporary failure", "temporary error", "temporarily", "deferred",
+                           "has not yet been delivered", "not yet been delivered", "ainda não foi entregue",
+                           "tentando novamente", "mailbox full", "over quota", "quota exceeded"});
 }
 
 } // namespace
@@ -536,7 +563,8 @@ std::string decodificaCabecalho(std::string_view v) {
             const size_t fim = q2 == std::string_view::npos ? q2 : v.find("?=", q2 + 1);
             if (fim != std::string_view::npos && q2 == q1 + 2 && fim - i < 1000) {
                 std::string charset(v.substr(i + 2, q1 - i - 2));
-                if (const size_t estrela = charset.find('*'); estrela != std::string::npos) charset.resize(estrela);
+                if (const size_t estrela = charset.find('*'); estrela != std::string::npos)
+                    charset.resize(estrela);
                 const char cod = char(std::toupper(static_cast<unsigned char>(v[q1 + 1])));
                 const std::string_view dados = v.substr(q2 + 1, fim - q2 - 1);
                 if (cod == 'B' || cod == 'Q') {
@@ -567,12 +595,14 @@ std::string decodificaCabecalho(std::string_view v) {
 
 std::vector<std::string> enderecosEm(std::string_view t, size_t maximo) {
     std::vector<std::string> out;
-    for (size_t at = t.find('@'); at != std::string_view::npos && out.size() < maximo; at = t.find('@', at + 1)) {
+    for (size_t at = t.find('@'); at != std::string_view::npos && out.size() < maximo;
+         at = t.find('@', at + 1)) {
         size_t a = at;
         while (a > 0 && caracterDeEndereco(t[a - 1]) && at - a < 64)
             --a;
         size_t b = at + 1;
-        while (b < t.size() && (caracterDeEndereco(t[b]) && t[b] != '/' && t[b] != '=' && t[b] != '?') && b - at < 255)
+        while (b < t.size() && (caracterDeEndereco(t[b]) && t[b] != '/' && t[b] != '=' && t[b] != '?') &&
+               b - at < 255)
             ++b;
         std::string_view local = t.substr(a, at - a), dominio = t.substr(at + 1, b - at - 1);
         while (!local.empty() && local.front() == '.')
@@ -590,19 +620,29 @@ bool pedeDescadastro(std::string_view t) {
     std::string s;
     for (size_t i = 0; i < t.size() && s.size() < 64;) {
         const char32_t c = texto::nextCodePoint(t, &i);
-        if (c >= 'A' && c <= 'Z') s += char(c - 'A' + 'a');
-        else if (c >= 'a' && c <= 'z') s += char(c);
-        else if (c == U'á' || c == U'à' || c == U'â' || c == U'ã' || c == U'Á' || c == U'Ã') s += 'a';
-        else if (c == U'é' || c == U'ê' || c == U'É') s += 'e';
-        else if (c == U'í' || c == U'Í') s += 'i';
-        else if (c == U'ó' || c == U'õ' || c == U'ô' || c == U'Ó') s += 'o';
-        else if (c == U'ú' || c == U'Ú') s += 'u';
-        else if (c == ' ' || c == '-' || c == '.' || c == '!' || c == ',' || c == '\t' || c == '"' || c == '*') continue;
-        else return false; // any other character: not the bare request
+        if (c >= 'A' && c <= 'Z')
+            s += char(c - 'A' + 'a');
+        else if (c >= 'a' && c <= 'z')
+            s += char(c);
+        else if (c == U'á' || c == U'à' || c == U'â' || c == U'ã' || c == U'Á' || c == U'Ã')
+            s += 'a';
+        else if (c == U'é' || c == U'ê' || c == U'É')
+            s += 'e';
+        else if (c == U'í' || c == U'Í')
+            s += 'i';
+        else if (c == U'ó' || c == U'õ' || c == U'ô' || c == U'Ó')
+            s += 'o';
+        else if (c == U'ú' || c == U'Ú')
+            s += 'u';
+        else if (c == ' ' || c == '-' || c == '.' || c == '!' || c == ',' || c == '\t' || c == '"' ||
+                 c == '*')
+            continue;
+        else
+            return false; // any other character: not the bare request
     }
-    for (std::string_view p : {"sair", "descadastrar", "descadastre", "descadastreme", "medescadastre",
-                               "descadastrarme", "remover", "removerme", "cancelar", "unsubscribe",
-                               "querosair", "sairdalista"})
+    for (std::string_view p :
+         {"sair", "descadastrar", "descadastre", "descadastreme", "medescadastre", "descadastrarme",
+          "remover", "removerme", "cancelar", "unsubscribe", "querosair", "sairdalista"})
         if (s == p) return true;
     return false;
 }
@@ -631,7 +671,8 @@ Classificacao classifica(std::string_view mensagem, const Limites& limites) {
         r.assuntoOriginal = decodificaCabecalho(c.devolvida.valor("subject"));
         r.dataOriginal = aparado(c.devolvida.valor("date"));
         for (std::string_view nome : {"message-id", "list-unsubscribe", "references"})
-            if (const std::string v = c.devolvida.valor(nome); !v.empty()) r.referencias.push_back(v.substr(0, 4096));
+            if (const std::string v = c.devolvida.valor(nome); !v.empty())
+                r.referencias.push_back(v.substr(0, 4096));
     }
     if (!c.envid.empty()) r.referencias.push_back(c.envid.substr(0, 1024));
     r.relatorio = c.relatorio;
@@ -640,7 +681,8 @@ Classificacao classifica(std::string_view mensagem, const Limites& limites) {
     if (!c.recipientes.empty()) {
         bool permanente = false, temporario = false;
         for (const Recipiente& p : c.recipientes) {
-            const bool falhou = p.acao == "failed" || (p.acao.empty() && !p.status.empty() && p.status[0] == '5');
+            const bool falhou =
+                p.acao == "failed" || (p.acao.empty() && !p.status.empty() && p.status[0] == '5');
             const bool atrasou = p.acao == "delayed" || (falhou && !p.status.empty() && p.status[0] == '4');
             if (!falhou && !atrasou) continue; // delivered, relayed, expanded
             const bool essePermanente = falhou && !atrasou;
@@ -673,16 +715,20 @@ Classificacao classifica(std::string_view mensagem, const Limites& limites) {
             acrescenta(r.enderecos, e);
         // The addresses the text names before any copy of the message (the copy names the sender).
         std::string_view antes = c.textos;
-        for (std::string_view marca : {"below this line is a copy", "this is a copy of the message",
-                                       "original message", "message headers follow", "return-path:", "received:"})
-            if (const size_t p = m.find(marca); p != std::string::npos && p < antes.size()) antes = antes.substr(0, p);
+        for (std::string_view marca :
+             {"below this line is a copy", "this is a copy of the message", "original message",
+              "message headers follow", "return-path:", "received:"})
+            if (const size_t p = m.find(marca); p != std::string::npos && p < antes.size())
+                antes = antes.substr(0, p);
         for (const std::string& e : enderecosEm(antes))
             if (e != r.remetente) acrescenta(r.enderecos, e);
         r.status = codigoEstendido(antes);
         const char classe = classeDeResposta(antes);
-        const bool temporario = r.status.empty() ? (classe == '4' || (classe == 0 && textoTemporario(m) &&
-                                                                       !contemAlgum(m, {"permanent", "could not be delivered to"})))
-                                                 : r.status[0] == '4';
+        const bool temporario =
+            r.status.empty()
+                ? (classe == '4' || (classe == 0 && textoTemporario(m) &&
+                                     !contemAlgum(m, {"permanent", "could not be delivered to"})))
+                : r.status[0] == '4';
         // The server's words: the line with the code, else the first one saying what failed.
         for (size_t i = 0; i < antes.size() && r.diagnostico.empty();) {
             size_t fim = antes.find('\n', i);
@@ -713,7 +759,8 @@ Classificacao classifica(std::string_view mensagem, const Limites& limites) {
     bool comToken = false;
     for (const spool::identificacao::Referencia& ref : spool::identificacao::referencias(assunto, 4))
         comToken |= ref.token;
-    if ((comeca(assunto, "sair ") && comToken) || pedeDescadastro(assunto) || pedeDescadastro(primeiraLinhaPropria(c.primeiroTexto))) {
+    if ((comeca(assunto, "sair ") && comToken) || pedeDescadastro(assunto) ||
+        pedeDescadastro(primeiraLinhaPropria(c.primeiroTexto))) {
         r.tipo = Tipo::Descadastro;
         return r;
     }

@@ -77,12 +77,13 @@ TFRetornos::TFRetornos(const Resultado& r, QWidget* parent) : QDialog(parent) {
     int permanentes = 0, temporarios = 0, pedidos = 0;
     for (const Achado& a : r.achados)
         (a.tipo == Achado::Permanente ? permanentes : a.tipo == Achado::Temporario ? temporarios : pedidos)++;
-    QString resumo = QStringLiteral("%1 mensagem(ns) nova(s) lida(s): %2 endereço(s) inexistente(s), %3 retorno(s) "
-                                    "temporário(s), %4 pedido(s) de descadastro.")
-                         .arg(r.novas)
-                         .arg(permanentes)
-                         .arg(temporarios)
-                         .arg(pedidos);
+    QString resumo =
+        QStringLiteral("%1 mensagem(ns) nova(s) lida(s): %2 endereço(s) inexistente(s), %3 retorno(s) "
+                       "temporário(s), %4 pedido(s) de descadastro.")
+            .arg(r.novas)
+            .arg(permanentes)
+            .arg(temporarios)
+            .arg(pedidos);
     if (r.pendentes > 0)
         resumo += QStringLiteral(" %1 mensagem(ns) ficaram para a próxima verificação.").arg(r.pendentes);
     if (!r.erro.isEmpty()) resumo += QStringLiteral("\n") + r.erro;
@@ -103,7 +104,8 @@ TFRetornos::TFRetornos(const Resultado& r, QWidget* parent) : QDialog(parent) {
         QTreeWidgetItem*& envio = envios[a.destino.envio];
         if (!envio) {
             envio = new QTreeWidgetItem(LsRetornos);
-            envio->setText(0, QStringLiteral("Envio de %1").arg(a.destino.data.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+            envio->setText(0, QStringLiteral("Envio de %1")
+                                  .arg(a.destino.data.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
             envio->setText(3, a.destino.assunto);
             envio->setFirstColumnSpanned(false);
             envio->setExpanded(true);
@@ -114,7 +116,8 @@ TFRetornos::TFRetornos(const Resultado& r, QWidget* parent) : QDialog(parent) {
         item->setText(2, a.dataOriginal);
         item->setText(3, a.assuntoOriginal);
         QString detalhe = a.status;
-        if (!a.diagnostico.isEmpty()) detalhe += (detalhe.isEmpty() ? QString() : QStringLiteral(" ")) + a.diagnostico;
+        if (!a.diagnostico.isEmpty())
+            detalhe += (detalhe.isEmpty() ? QString() : QStringLiteral(" ")) + a.diagnostico;
         item->setText(4, detalhe);
         item->setToolTip(4, detalhe);
     }
@@ -139,15 +142,17 @@ bool caixaConfigurada(const QString& spoolFolder) {
     return caixaDe(spoolFolder).has_value();
 }
 
-Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFolder, QWidget* foco, bool automatica) {
+Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFolder, QWidget* foco,
+                               bool automatica) {
     Verificacao v;
     const std::optional<sender::CaixaRetorno> caixa = caixaDe(spoolFolder);
     if (!caixa) {
         if (!automatica)
-            FUtil()->Avisa_Se(true,
-                              QStringLiteral("A caixa de retorno não está configurada. Informe-a em \"Configurar "
-                                             "Conta de E-mail\", no grupo \"Caixa de retorno\"."),
-                              foco, shell::Informacao);
+            FUtil()->Avisa_Se(
+                true,
+                QStringLiteral("A caixa de retorno não está configurada. Informe-a em \"Configurar "
+                               "Conta de E-mail\", no grupo \"Caixa de retorno\"."),
+                foco, shell::Informacao);
         return v;
     }
     db::Database* db = descadastro::base();
@@ -169,8 +174,9 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
         for (const Achado& a : ofertas)
             linhas << a.endereco + QStringLiteral(" (") + motivoDe(a) + QLatin1Char(')');
         const bool sim = FUtil()->Confirmar(
-            QStringLiteral("Os e-mails enviados aos endereços abaixo voltaram sem ser entregues. Deseja incluí-los "
-                           "nos Descadastros, para que não recebam mais e-mails?\r\r") +
+            QStringLiteral(
+                "Os e-mails enviados aos endereços abaixo voltaram sem ser entregues. Deseja incluí-los "
+                "nos Descadastros, para que não recebam mais e-mails?\r\r") +
                 descadastro::listaParaPergunta(linhas),
             foco);
         try {
@@ -184,10 +190,11 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
                    .arg(r.achados.size());
     if (r.achados.isEmpty() && r.ok) {
         if (!automatica)
-            FUtil()->Avisa_Se(true,
-                              QStringLiteral("Nenhum retorno novo na caixa de retorno (%1 mensagem(ns) nova(s) lida(s)).")
-                                  .arg(r.novas),
-                              foco, shell::Informacao);
+            FUtil()->Avisa_Se(
+                true,
+                QStringLiteral("Nenhum retorno novo na caixa de retorno (%1 mensagem(ns) nova(s) lida(s)).")
+                    .arg(r.novas),
+                foco, shell::Informacao);
         return v;
     }
     v.janela = new TFRetornos(r, foco ? foco->window() : nullptr);

@@ -58,7 +58,8 @@ void percorreArquivo(const QString& caminho, const std::function<bool(long, cons
         while (l.endsWith('\n') || l.endsWith('\r'))
             l.chop(1);
         if (++n == 0) continue;
-        const std::optional<ident::Linha> linha = ident::leLinha(std::string_view(l.constData(), size_t(l.size())));
+        const std::optional<ident::Linha> linha =
+            ident::leLinha(std::string_view(l.constData(), size_t(l.size())));
         if (!linha) continue;
         if (!cadaLinha(n, QString::fromStdString(linha->destinatario))) return;
     }
@@ -99,8 +100,9 @@ bool arquivaEnvio(const QString& spoolFolder, const QString& dataFolder, QString
     }
     ok = ok && out.commit();
     if (!ok && error)
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out.fileName()),
-                                                out.errorString().isEmpty() ? in.errorString() : out.errorString());
+        *error =
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(out.fileName()),
+                                         out.errorString().isEmpty() ? in.errorString() : out.errorString());
     return ok;
 }
 
@@ -113,7 +115,8 @@ Envios::Envios(const QString& pasta) : m_pasta(pasta) {
         m_arquivos.append({QString::fromStdString(e->id),
                            QDateTime::fromString(QString::fromStdString(e->data), Qt::ISODate)});
     }
-    std::sort(m_arquivos.begin(), m_arquivos.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::sort(m_arquivos.begin(), m_arquivos.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
 }
 
 QDateTime Envios::maisAntigo() const {
@@ -162,7 +165,8 @@ void Envios::resolve(const QList<ident::Referencia>& referencias, const QStringL
         percorreArquivo(arquivoDoEnvio(m_pasta, id), [&](long n, const QString& linha) {
             const QString e = descadastro::normaliza(linha);
             if (faltam.contains(e)) {
-                if (!cab) cab = ident::leDoArquivo(QFile::encodeName(arquivoDoEnvio(m_pasta, id)).toStdString());
+                if (!cab)
+                    cab = ident::leDoArquivo(QFile::encodeName(arquivoDoEnvio(m_pasta, id)).toStdString());
                 Destino d;
                 d.envio = id;
                 d.linha = n;
@@ -178,7 +182,8 @@ void Envios::resolve(const QList<ident::Referencia>& referencias, const QStringL
 }
 
 std::optional<Destino> Envios::porReferencia(const ident::Referencia& r) const {
-    const auto it = m_porRef.constFind(QString::fromStdString(r.id) + QLatin1Char('.') + QString::number(r.linha));
+    const auto it =
+        m_porRef.constFind(QString::fromStdString(r.id) + QLatin1Char('.') + QString::number(r.linha));
     if (it == m_porRef.cend() || it->endereco.isEmpty()) return std::nullopt;
     return *it;
 }
@@ -206,8 +211,9 @@ Resultado verifica(const sender::CaixaRetorno& c, const QString& dataFolder, db:
                    const QString& estacao, const Opcoes& opcoes) {
     Resultado r;
     if (!c.senhaLegivel && !c.usuario.isEmpty()) {
-        r.erro = QStringLiteral("A senha da caixa de retorno não pôde ser lida (a chave de proteção foi refeita). "
-                                "Abra as configurações da conta e informe a senha novamente.");
+        r.erro =
+            QStringLiteral("A senha da caixa de retorno não pôde ser lida (a chave de proteção foi refeita). "
+                           "Abra as configurações da conta e informe a senha novamente.");
         return r;
     }
     Conta conta;
@@ -324,13 +330,13 @@ Resultado verifica(const sender::CaixaRetorno& c, const QString& dataFolder, db:
             const QDateTime original = dataDoCabecalho(l.c.dataOriginal);
             a.dataOriginal = original.isValid() ? original.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                                                 : destino->data.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-            a.assuntoOriginal = l.c.assuntoOriginal.empty() ? destino->assunto
-                                                            : QString::fromStdString(l.c.assuntoOriginal);
+            a.assuntoOriginal =
+                l.c.assuntoOriginal.empty() ? destino->assunto : QString::fromStdString(l.c.assuntoOriginal);
             a.status = QString::fromStdString(l.c.status);
             a.diagnostico = QString::fromStdString(l.c.diagnostico);
             if (a.tipo == Achado::Temporario) {
-                a.seguidos = base::contaTemporario(t, a.endereco, destino->envio + QLatin1Char('.') +
-                                                                      QString::number(destino->linha));
+                a.seguidos = base::contaTemporario(
+                    t, a.endereco, destino->envio + QLatin1Char('.') + QString::number(destino->linha));
                 a.oferecer = a.seguidos >= opcoes.seguidosParaOferecer;
             } else if (a.tipo == Achado::Permanente) {
                 a.oferecer = true;
@@ -355,12 +361,14 @@ Resultado verifica(const sender::CaixaRetorno& c, const QString& dataFolder, db:
         caixa.fecha();
     });
     if (r.erro.isEmpty() && !falhaLeitura.empty())
-        r.erro = QStringLiteral("A leitura da caixa de retorno parou: %1").arg(QString::fromStdString(falhaLeitura));
+        r.erro = QStringLiteral("A leitura da caixa de retorno parou: %1")
+                     .arg(QString::fromStdString(falhaLeitura));
     r.ok = r.erro.isEmpty();
     return r;
 }
 
-int aceitaOfertas(db::Database& database, const QList<Achado>& ofertas, bool aceitas, const QString& estacao) {
+int aceitaOfertas(db::Database& database, const QList<Achado>& ofertas, bool aceitas,
+                  const QString& estacao) {
     int n = 0;
     for (const Achado& a : ofertas) {
         if (aceitas && descadastro::adiciona(database, a.endereco, motivoDe(a), estacao)) ++n;

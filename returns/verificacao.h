@@ -10,8 +10,8 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPair>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,8 +37,8 @@ bool arquivaEnvio(const QString& spoolFolder, const QString& dataFolder, QString
 
 // The row of a send a return was tied to.
 struct Destino {
-    QString envio;   // the send's identifier
-    long linha = 0;  // its row, from 1
+    QString envio;    // the send's identifier
+    long linha = 0;   // its row, from 1
     QString endereco; // the list line
     QDateTime data;   // when the send was written
     QString assunto;  // its subject (fields as «key»)
@@ -58,8 +58,8 @@ public:
 private:
     QString m_pasta;
     QList<QPair<QString, QDateTime>> m_arquivos; // identifier, date; newest first
-    QHash<QString, Destino> m_porRef;      // "ID.N"
-    QHash<QString, Destino> m_porEndereco; // lower case
+    QHash<QString, Destino> m_porRef;            // "ID.N"
+    QHash<QString, Destino> m_porEndereco;       // lower case
 };
 
 // ---- The check ------------------------------------------------------------------------------
@@ -89,9 +89,9 @@ struct Resultado {
     bool ok = false;
     QString erro;
     QList<Achado> achados;
-    int novas = 0;      // messages read for the first time in this check
-    int ignoradas = 0;  // of those, not returns of a send (or automatic replies)
-    int pendentes = 0;  // left for the next check (the limits of one check)
+    int novas = 0;        // messages read for the first time in this check
+    int ignoradas = 0;    // of those, not returns of a send (or automatic replies)
+    int pendentes = 0;    // left for the next check (the limits of one check)
     int outraEstacao = 0; // recorded meanwhile by another station
 };
 

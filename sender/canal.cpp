@@ -13,7 +13,8 @@ namespace sender {
 namespace {
 
 long long agoraMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -67,8 +68,8 @@ bool Canal::espera(bool escrever, long long ateMs) {
         if (resta <= 0) return falhou("o servidor não respondeu a tempo");
         curl_waitfd fd{curl_socket_t(m_socket), short(escrever ? CURL_WAIT_POLLOUT : CURL_WAIT_POLLIN), 0};
         int prontos = 0;
-        if (curl_multi_wait(static_cast<CURLM*>(m_multi), &fd, 1, int(std::min<long long>(resta, 1000)), &prontos) !=
-            CURLM_OK)
+        if (curl_multi_wait(static_cast<CURLM*>(m_multi), &fd, 1, int(std::min<long long>(resta, 1000)),
+                            &prontos) != CURLM_OK)
             return falhou("falha ao esperar pela conexão");
         if (fd.revents) return true;
     }

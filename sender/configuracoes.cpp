@@ -415,8 +415,9 @@ void TFConfiguracoes::montaRetorno() {
     QFormLayout* form = novoGrupo("GbRetorno", QStringLiteral("Caixa de retorno"));
     CkRetorno = new QCheckBox(QStringLiteral("Ler retornos e pedidos de descadastro desta caixa"));
     CkRetorno->setObjectName(QStringLiteral("CkRetorno"));
-    CkRetorno->setToolTip(QStringLiteral("\"Verificar retornos\" lê nesta caixa os avisos de entrega que "
-                                         "falhou e as respostas SAIR, sem apagar nem mover nenhuma mensagem."));
+    CkRetorno->setToolTip(
+        QStringLiteral("\"Verificar retornos\" lê nesta caixa os avisos de entrega que "
+                       "falhou e as respostas SAIR, sem apagar nem mover nenhuma mensagem."));
     form->addRow(CkRetorno);
     CbRetornoProtocolo = new QComboBox;
     CbRetornoProtocolo->setObjectName(QStringLiteral("CbRetornoProtocolo"));
@@ -468,14 +469,15 @@ void TFConfiguracoes::montaRetorno() {
 
 void TFConfiguracoes::habilitaRetorno() {
     const bool on = CkRetorno->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{CbRetornoProtocolo, EdRetornoServidor, CbRetornoSeguranca,
-                                                      EdRetornoPorta, CkRetornoMesmaConta})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CbRetornoProtocolo, EdRetornoServidor, CbRetornoSeguranca, EdRetornoPorta, CkRetornoMesmaConta})
         w->setEnabled(on);
     const bool propria = on && !CkRetornoMesmaConta->isChecked();
     EdRetornoUsuario->setEnabled(propria);
     EdRetornoSenha->setEnabled(propria);
     // POP3 has one mailbox and no folders.
-    EdRetornoPasta->setEnabled(on && sender::Servico(CbRetornoProtocolo->currentData().toInt()) == sender::Servico::Imap);
+    EdRetornoPasta->setEnabled(on && sender::Servico(CbRetornoProtocolo->currentData().toInt()) ==
+                                         sender::Servico::Imap);
 }
 
 void TFConfiguracoes::retornoMudou() {
@@ -486,8 +488,9 @@ void TFConfiguracoes::retornoMudou() {
     const bool usual = porta == 143 || porta == 993 || porta == 110 || porta == 995;
     if (m_portaRetornoDigitada || !usual) return;
     m_propondo = true;
-    EdRetornoPorta->setValue(sender::portaUsual(sender::Servico(CbRetornoProtocolo->currentData().toInt()),
-                                                sender::Seguranca(CbRetornoSeguranca->currentData().toInt())));
+    EdRetornoPorta->setValue(
+        sender::portaUsual(sender::Servico(CbRetornoProtocolo->currentData().toInt()),
+                           sender::Seguranca(CbRetornoSeguranca->currentData().toInt())));
     m_propondo = false;
 }
 
@@ -500,8 +503,8 @@ void TFConfiguracoes::carregaRetorno(const QStringList& l) {
     const sender::Servico s = servico.value_or(sender::Servico::Imap);
     CbRetornoProtocolo->setCurrentIndex(CbRetornoProtocolo->findData(int(s)));
     EdRetornoServidor->setText(l.value(sender::LinhaRetorno).trimmed());
-    const sender::Seguranca modo =
-        sender::segurancaDoNome(l.value(sender::LinhaRetorno + 2).toStdString()).value_or(sender::Seguranca::SslTls);
+    const sender::Seguranca modo = sender::segurancaDoNome(l.value(sender::LinhaRetorno + 2).toStdString())
+                                       .value_or(sender::Seguranca::SslTls);
     CbRetornoSeguranca->setCurrentIndex(CbRetornoSeguranca->findData(int(modo)));
     bool ok = false;
     const int porta = l.value(sender::LinhaRetorno + 1).trimmed().toInt(&ok, 10);
@@ -510,7 +513,8 @@ void TFConfiguracoes::carregaRetorno(const QStringList& l) {
     CkRetornoMesmaConta->setChecked(usuario.isEmpty());
     EdRetornoUsuario->setText(usuario);
     bool legivel = true;
-    EdRetornoSenha->setText(sender::unprotectPassword(l.value(sender::LinhaRetorno + 4).trimmed(), &legivel).trimmed());
+    EdRetornoSenha->setText(
+        sender::unprotectPassword(l.value(sender::LinhaRetorno + 4).trimmed(), &legivel).trimmed());
     EdRetornoSenha->setPlaceholderText(legivel ? QString() : SenhaPerdida);
     EdRetornoPasta->setText(l.value(sender::LinhaRetornoPasta - 1).trimmed());
     m_propondo = antes;

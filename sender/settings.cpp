@@ -121,8 +121,9 @@ bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {
     QString senhaRetorno;
     if (!r.mesmaConta && !r.senha.isEmpty() && !protectPassword(r.senha, &senhaRetorno, error)) return false;
     const std::string_view servico = nomeServico(r.servico), modoRetorno = nomeSeguranca(r.seguranca);
-    *lines << (r.ativo ? QString::fromUtf8(servico.data(), qsizetype(servico.size())) : QString()) << r.host.trimmed()
-           << r.porta.trimmed() << QString::fromUtf8(modoRetorno.data(), qsizetype(modoRetorno.size()))
+    *lines << (r.ativo ? QString::fromUtf8(servico.data(), qsizetype(servico.size())) : QString())
+           << r.host.trimmed() << r.porta.trimmed()
+           << QString::fromUtf8(modoRetorno.data(), qsizetype(modoRetorno.size()))
            << (r.mesmaConta ? QString() : r.usuario) << senhaRetorno << r.pasta.trimmed();
     *lines << c.seguintes;
     return true;

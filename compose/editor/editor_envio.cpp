@@ -53,7 +53,8 @@ void TFEditor_Mail::envia(bool teste) {
     if (!teste) {
         ofereceRecusas(m_spool, this);
         if (retornos::caixaConfigurada(m_spool)) {
-            const retornos::Verificacao v = retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
+            const retornos::Verificacao v =
+                retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
             if (!v.resumo.isEmpty()) StatusBar->showMessage(v.resumo);
         }
     }
@@ -71,8 +72,9 @@ void TFEditor_Mail::envia(bool teste) {
     }
     // Each row's Message-ID and token, from the send's identifier and key (none for a test).
     if (!teste) {
-        spool::identificacao::Envio envio = spool::identificacao::novo(
-            QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(), preparo.mensagem.assunto.toStdString());
+        spool::identificacao::Envio envio =
+            spool::identificacao::novo(QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(),
+                                       preparo.mensagem.assunto.toStdString());
         if (!envio.id.empty()) preparo.mensagem.envio = std::move(envio);
     }
     const spool::Mensagem& m = preparo.mensagem;
@@ -125,7 +127,8 @@ void TFEditor_Mail::envia(bool teste) {
         p->deleteLater();
         ofereceRecusas(m_spool, this);
         if (retornos::caixaConfigurada(m_spool)) {
-            const retornos::Verificacao v = retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
+            const retornos::Verificacao v =
+                retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
             if (!v.resumo.isEmpty()) StatusBar->showMessage(v.resumo);
         }
     });

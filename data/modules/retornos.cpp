@@ -15,7 +15,8 @@ QSet<QString> lidos(db::Database& database, const QString& caixa) {
     return out;
 }
 
-bool registra(db::Transaction& t, const QString& caixa, const QString& identificador, const QString& estacao) {
+bool registra(db::Transaction& t, const QString& caixa, const QString& identificador,
+              const QString& estacao) {
     if (identificador.isEmpty() || identificador.size() > TamanhoIdentificador) return false;
     // The primary key decides between two stations: the second insert fails, whatever it saw.
     t.savepoint(QStringLiteral("RETORNO_LIDO"));
@@ -54,10 +55,11 @@ int contaTemporario(db::Transaction& t, const QString& email, const QString& men
     le.close();
     if (tem && !mensagem.isEmpty() && ultima == mensagem) return seguidos;
     ++seguidos;
-    db::Query grava(t, tem ? QStringLiteral("update RETORNOS_TEMPORARIOS set SEGUIDOS = :n, ULTIMA = :ultima, "
-                                            "DATA = current_timestamp where EMAIL = :email")
-                           : QStringLiteral("insert into RETORNOS_TEMPORARIOS (EMAIL, SEGUIDOS, ULTIMA, DATA) "
-                                            "values (:email, :n, :ultima, current_timestamp)"));
+    db::Query grava(t,
+                    tem ? QStringLiteral("update RETORNOS_TEMPORARIOS set SEGUIDOS = :n, ULTIMA = :ultima, "
+                                         "DATA = current_timestamp where EMAIL = :email")
+                        : QStringLiteral("insert into RETORNOS_TEMPORARIOS (EMAIL, SEGUIDOS, ULTIMA, DATA) "
+                                         "values (:email, :n, :ultima, current_timestamp)"));
     grava.bind(QStringLiteral("email"), chave);
     grava.bind(QStringLiteral("n"), seguidos);
     grava.bind(QStringLiteral("ultima"), mensagem.left(40));

@@ -52,8 +52,8 @@ bool Dovecot::start(const QStringList& users, const QString& certFile, const QSt
     QFile passwd(base + QStringLiteral("/passwd"));
     passwd.open(QIODevice::WriteOnly);
     for (const QString& u : users) {
-        passwd.write((u.section(QLatin1Char(':'), 0, 0) + QStringLiteral(":{PLAIN}") + u.section(QLatin1Char(':'), 1) +
-                      QStringLiteral("\n"))
+        passwd.write((u.section(QLatin1Char(':'), 0, 0) + QStringLiteral(":{PLAIN}") +
+                      u.section(QLatin1Char(':'), 1) + QStringLiteral("\n"))
                          .toUtf8());
         // The mail process writes there (moves new/ to cur/ and sets flags).
         const QString md = maildir(u.section(QLatin1Char(':'), 0, 0));
@@ -63,51 +63,51 @@ bool Dovecot::start(const QStringList& users, const QString& certFile, const QSt
     passwd.close();
     for (int& p : m_ports)
         p = freePort();
-    const QString conf = QStringLiteral(
-                             "base_dir = %1/run\n"
-                             "state_dir = %1/state\n"
-                             "instance_name = listavo-test\n"
-                             "log_path = %1/dovecot.log\n"
-                             "protocols = imap pop3\n"
-                             "listen = 127.0.0.1\n"
-                             "ssl = yes\n"
-                             "ssl_cert = <%2\n"
-                             "ssl_key = <%3\n"
-                             "ssl_dh = </usr/share/dovecot/dh.pem\n"
-                             "ssl_min_protocol = TLSv1.2\n"
-                             "disable_plaintext_auth = no\n"
-                             "auth_mechanisms = plain login\n"
-                             "default_internal_user = %4\n"
-                             "default_login_user = %5\n"
-                             "default_internal_group = %6\n"
-                             "first_valid_uid = 1\n"
-                             "userdb {\n  driver = static\n  args = uid=%7 gid=%8 home=%1/home/%u\n}\n"
-                             "service imap-login {\n  inet_listener imap {\n    port = %9\n  }\n"
-                             "  inet_listener imaps {\n    port = %10\n    ssl = yes\n  }\n}\n"
-                             "service pop3-login {\n  inet_listener pop3 {\n    port = %11\n  }\n"
-                             "  inet_listener pop3s {\n    port = %12\n    ssl = yes\n  }\n}\n"
-                             "service anvil {\n  chroot =\n}\n"
-                             "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n")
-                             .arg(base, certFile, keyFile, root ? QStringLiteral("dovecot") : me,
-                                  root ? QStringLiteral("dovenull") : me, root ? QStringLiteral("dovecot") : group,
-                                  mailUser, mailGroup)
-                             .arg(m_ports[0])
-                             .arg(m_ports[1])
-                             .arg(m_ports[2])
-                             .arg(m_ports[3]) +
-                         // Dovecot's own variables, kept out of the placeholders above.
-                         QStringLiteral("mail_location = maildir:") + base + QStringLiteral("/home/%u/Maildir\n") +
-                         QStringLiteral("pop3_uidl_format = %08Xu%08Xv\n") +
-                         QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u ") +
-                         base + QStringLiteral("/passwd\n}\n");
+    const QString conf =
+        QStringLiteral("base_dir = %1/run\n"
+                       "state_dir = %1/state\n"
+                       "instance_name = listavo-test\n"
+                       "log_path = %1/dovecot.log\n"
+                       "protocols = imap pop3\n"
+                       "listen = 127.0.0.1\n"
+                       "ssl = yes\n"
+                       "ssl_cert = <%2\n"
+                       "ssl_key = <%3\n"
+                       "ssl_dh = </usr/share/dovecot/dh.pem\n"
+                       "ssl_min_protocol = TLSv1.2\n"
+                       "disable_plaintext_auth = no\n"
+                       "auth_mechanisms = plain login\n"
+                       "default_internal_user = %4\n"
+                       "default_login_user = %5\n"
+                       "default_internal_group = %6\n"
+                       "first_valid_uid = 1\n"
+                       "userdb {\n  driver = static\n  args = uid=%7 gid=%8 home=%1/home/%u\n}\n"
+                       "service imap-login {\n  inet_listener imap {\n    port = %9\n  }\n"
+                       "  inet_listener imaps {\n    port = %10\n    ssl = yes\n  }\n}\n"
+                       "service pop3-login {\n  inet_listener pop3 {\n    port = %11\n  }\n"
+                       "  inet_listener pop3s {\n    port = %12\n    ssl = yes\n  }\n}\n"
+                       "service anvil {\n  chroot =\n}\n"
+                       "service stats {\n  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n")
+            .arg(base, certFile, keyFile, root ? QStringLiteral("dovecot") : me,
+                 root ? QStringLiteral("dovenull") : me, root ? QStringLiteral("dovecot") : group, mailUser,
+                 mailGroup)
+            .arg(m_ports[0])
+            .arg(m_ports[1])
+            .arg(m_ports[2])
+            .arg(m_ports[3]) +
+        // Dovecot's own variables, kept out of the placeholders above.
+        QStringLiteral("mail_location = maildir:") + base + QStringLiteral("/home/%u/Maildir\n") +
+        QStringLiteral("pop3_uidl_format = %08Xu%08Xv\n") +
+        QStringLiteral("passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u ") + base +
+        QStringLiteral("/passwd\n}\n");
     QFile f(base + QStringLiteral("/dovecot.conf"));
     f.open(QIODevice::WriteOnly);
     f.write(conf.toUtf8());
     f.close();
     if (root) {
         // The login and mail processes read the key, the certificate and write the mailboxes.
-        run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("a+rwX"), base,
-                                      QFileInfo(certFile).absolutePath()});
+        run(QStringLiteral("chmod"),
+            {QStringLiteral("-R"), QStringLiteral("a+rwX"), base, QFileInfo(certFile).absolutePath()});
     }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(dovecot, {QStringLiteral("-F"), QStringLiteral("-c"), f.fileName()});
@@ -115,7 +115,8 @@ bool Dovecot::start(const QStringList& users, const QString& certFile, const QSt
     t.start();
     while (t.elapsed() < 20000) {
         if (m_process.state() == QProcess::NotRunning) break;
-        if (answers(m_ports[0]) && answers(m_ports[1]) && answers(m_ports[2]) && answers(m_ports[3])) return true;
+        if (answers(m_ports[0]) && answers(m_ports[1]) && answers(m_ports[2]) && answers(m_ports[3]))
+            return true;
         QThread::msleep(50);
     }
     QFile log(base + QStringLiteral("/dovecot.log"));
@@ -146,8 +147,8 @@ QString Dovecot::deliver(const QString& user, const QByteArray& message) {
     f.open(QIODevice::WriteOnly);
     f.write(message);
     f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                     QFile::WriteOther);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                     QFile::ReadOther | QFile::WriteOther);
     QFile::rename(tmp, maildir(user) + QStringLiteral("/new/") + nome);
     return nome;
 }
@@ -155,7 +156,8 @@ QString Dovecot::deliver(const QString& user, const QByteArray& message) {
 QMap<QString, QString> Dovecot::messages(const QString& user) const {
     QMap<QString, QString> out;
     for (const char* sub : {"new", "cur"})
-        for (const QString& n : QDir(maildir(user) + QLatin1Char('/') + QLatin1String(sub)).entryList(QDir::Files)) {
+        for (const QString& n :
+             QDir(maildir(user) + QLatin1Char('/') + QLatin1String(sub)).entryList(QDir::Files)) {
             const qsizetype info = n.indexOf(QStringLiteral(":2,"));
             out.insert(info < 0 ? n : n.left(info), info < 0 ? QString() : n.mid(info + 3));
         }

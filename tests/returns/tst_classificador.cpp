@@ -48,35 +48,55 @@ private slots:
         QTest::addColumn<bool>("nomeiaLinha"); // a send's identifier in it, confirmed by its code
 
         QTest::newRow("Postfix: user unknown, the address given first")
-            << "postfix_5.1.1.eml" << Tipo::Permanente << "ausente@longe.test" << "5.1.1" << "Promoção de março"
-            << true;
-        QTest::newRow("Postfix: delayed, mailbox full") << "postfix_atraso.eml" << Tipo::Temporario
-                                                         << "cheia@longe.test" << "4.2.2" << "Boletim" << true;
+            << "postfix_5.1.1.eml" << Tipo::Permanente << "ausente@longe.test"
+            << "5.1.1"
+            << "Promoção de março" << true;
+        QTest::newRow("Postfix: delayed, mailbox full")
+            << "postfix_atraso.eml" << Tipo::Temporario << "cheia@longe.test"
+            << "4.2.2"
+            << "Boletim" << true;
         QTest::newRow("Exim: report with the returned message")
-            << "exim_falha.eml" << Tipo::Permanente << "naoexiste@outro.test" << "5.0.0" << "Boletim" << true;
-        QTest::newRow("Exim: text only, copy below") << "exim_antigo_texto.eml" << Tipo::Permanente
-                                                      << "antigo@velho.test" << "5.0.0" << "Convite" << true;
-        QTest::newRow("Exim: delay warning") << "exim_aviso_atraso.eml" << Tipo::Temporario << "lento@devagar.test"
-                                              << "4.3.0" << "" << false;
+            << "exim_falha.eml" << Tipo::Permanente << "naoexiste@outro.test"
+            << "5.0.0"
+            << "Boletim" << true;
+        QTest::newRow("Exim: text only, copy below")
+            << "exim_antigo_texto.eml" << Tipo::Permanente << "antigo@velho.test"
+            << "5.0.0"
+            << "Convite" << true;
+        QTest::newRow("Exim: delay warning")
+            << "exim_aviso_atraso.eml" << Tipo::Temporario << "lento@devagar.test"
+            << "4.3.0"
+            << "" << false;
         QTest::newRow("qmail: failure notice") << "qmail_falha.eml" << Tipo::Permanente << "sumiu@antigo.test"
-                                                << "5.1.1" << "Boletim" << true;
+                                               << "5.1.1"
+                                               << "Boletim" << true;
         QTest::newRow("Exchange: NDR") << "exchange_ndr.eml" << Tipo::Permanente << "fulano@empresa.test"
-                                        << "5.1.10" << "Boletim" << true;
-        QTest::newRow("success notice: nothing") << "entregue.eml" << Tipo::Nada << "" << "" << "" << false;
-        QTest::newRow("out of office saying SAIR: left alone")
-            << "ferias.eml" << Tipo::Automatica << "" << "" << "" << true;
-        QTest::newRow("out of office by subject") << "fora_escritorio.eml" << Tipo::Automatica << "" << "" << ""
-                                                   << false;
-        QTest::newRow("the List-Unsubscribe reply") << "sair_token.eml" << Tipo::Descadastro << "" << "" << ""
-                                                     << true;
-        QTest::newRow("SAIR above the quoted message") << "sair_resposta.eml" << Tipo::Descadastro << "" << ""
-                                                        << "" << true;
-        QTest::newRow("descadastrar in the subject") << "descadastrar_assunto.eml" << Tipo::Descadastro << "" << ""
-                                                      << "" << false;
-        QTest::newRow("a reply that says sair in a sentence") << "conversa.eml" << Tipo::Nada << "" << "" << ""
-                                                               << true;
-        QTest::newRow("unrelated mail with an attachment") << "sem_relacao.eml" << Tipo::Nada << "" << "" << ""
-                                                            << false;
+                                       << "5.1.10"
+                                       << "Boletim" << true;
+        QTest::newRow("success notice: nothing") << "entregue.eml" << Tipo::Nada << ""
+                                                 << ""
+                                                 << "" << false;
+        QTest::newRow("out of office saying SAIR: left alone") << "ferias.eml" << Tipo::Automatica << ""
+                                                               << ""
+                                                               << "" << true;
+        QTest::newRow("out of office by subject") << "fora_escritorio.eml" << Tipo::Automatica << ""
+                                                  << ""
+                                                  << "" << false;
+        QTest::newRow("the List-Unsubscribe reply") << "sair_token.eml" << Tipo::Descadastro << ""
+                                                    << ""
+                                                    << "" << true;
+        QTest::newRow("SAIR above the quoted message") << "sair_resposta.eml" << Tipo::Descadastro << ""
+                                                       << ""
+                                                       << "" << true;
+        QTest::newRow("descadastrar in the subject") << "descadastrar_assunto.eml" << Tipo::Descadastro << ""
+                                                     << ""
+                                                     << "" << false;
+        QTest::newRow("a reply that says sair in a sentence") << "conversa.eml" << Tipo::Nada << ""
+                                                              << ""
+                                                              << "" << true;
+        QTest::newRow("unrelated mail with an attachment") << "sem_relacao.eml" << Tipo::Nada << ""
+                                                           << ""
+                                                           << "" << false;
     }
     void mensagens() {
         QFETCH(QString, arquivo);
@@ -86,7 +106,8 @@ private slots:
         QFETCH(QString, assuntoOriginal);
         QFETCH(bool, nomeiaLinha);
         const QByteArray m = amostra(arquivo);
-        const retornos::Classificacao c = retornos::classifica(std::string_view(m.constData(), size_t(m.size())));
+        const retornos::Classificacao c =
+            retornos::classifica(std::string_view(m.constData(), size_t(m.size())));
         QCOMPARE(c.tipo, tipo);
         if (!endereco.isEmpty()) {
             QVERIFY(!c.enderecos.empty());
@@ -100,7 +121,8 @@ private slots:
     void postfixNomeiaOsDoisEnderecos() {
         // The forwarded address the report also names is offered only if no send holds the first.
         const QByteArray m = amostra(QStringLiteral("postfix_5.1.1.eml"));
-        const retornos::Classificacao c = retornos::classifica(std::string_view(m.constData(), size_t(m.size())));
+        const retornos::Classificacao c =
+            retornos::classifica(std::string_view(m.constData(), size_t(m.size())));
         QCOMPARE(c.enderecos, (std::vector<std::string>{"ausente@longe.test", "ninguem@escritorio.test"}));
         QVERIFY(QString::fromStdString(c.diagnostico).contains(QLatin1String("User unknown")));
         QCOMPARE(QString::fromStdString(c.data), QStringLiteral("Tue,  4 Mar 2025 10:21:07 -0300 (-03)"));
@@ -161,11 +183,15 @@ private slots:
     void cabecalhosCodificados_data() {
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("Q, UTF-8") << "=?UTF-8?Q?Promo=C3=A7=C3=A3o_de_mar=C3=A7o?=" << "Promoção de março";
+        QTest::newRow("Q, UTF-8") << "=?UTF-8?Q?Promo=C3=A7=C3=A3o_de_mar=C3=A7o?="
+                                  << "Promoção de março";
         QTest::newRow("B, ISO-8859-1, two words joined")
-            << "=?iso-8859-1?B?UHJvbW/n428=?= =?iso-8859-1?Q?_de_mar=E7o?=" << "Promoção de março";
-        QTest::newRow("plain text around") << "Re: =?utf-8?q?Jos=C3=A9?= disse" << "Re: José disse";
-        QTest::newRow("a broken word stays as it is") << "=?utf-8?X?abc?=" << "=?utf-8?X?abc?=";
+            << "=?iso-8859-1?B?UHJvbW/n428=?= =?iso-8859-1?Q?_de_mar=E7o?="
+            << "Promoção de março";
+        QTest::newRow("plain text around") << "Re: =?utf-8?q?Jos=C3=A9?= disse"
+                                           << "Re: José disse";
+        QTest::newRow("a broken word stays as it is") << "=?utf-8?X?abc?="
+                                                      << "=?utf-8?X?abc?=";
     }
     void cabecalhosCodificados() {
         QFETCH(QString, valor);

@@ -17,7 +17,8 @@ private slots:
         r.ok = true;
         r.novas = 5;
         r.pendentes = 2;
-        auto achado = [](retornos::Achado::Tipo t, const QString& endereco, const QString& envio, const QString& dia) {
+        auto achado = [](retornos::Achado::Tipo t, const QString& endereco, const QString& envio,
+                         const QString& dia) {
             retornos::Achado a;
             a.tipo = t;
             a.endereco = endereco;
@@ -31,9 +32,10 @@ private slots:
             a.adicionado = true;
             return a;
         };
-        r.achados << achado(retornos::Achado::Permanente, "ausente@longe.test", "AAAAAAAA", "2025-03-04T10:00:00")
-                  << achado(retornos::Achado::Descadastro, "jose@cliente.test", "BBBBBBBB", "2025-02-01T09:30:00")
-                  << achado(retornos::Achado::Temporario, "cheia@longe.test", "AAAAAAAA", "2025-03-04T10:00:00");
+        r.achados
+            << achado(retornos::Achado::Permanente, "ausente@longe.test", "AAAAAAAA", "2025-03-04T10:00:00")
+            << achado(retornos::Achado::Descadastro, "jose@cliente.test", "BBBBBBBB", "2025-02-01T09:30:00")
+            << achado(retornos::Achado::Temporario, "cheia@longe.test", "AAAAAAAA", "2025-03-04T10:00:00");
         r.achados[2].seguidos = 2;
         retornos::TFRetornos w(r);
         w.show();
@@ -51,7 +53,8 @@ private slots:
         QCOMPARE(primeiro->child(1)->text(1), QStringLiteral("Retorno temporário (2 seguido(s))"));
         QCOMPARE(w.LsRetornos->topLevelItem(1)->child(0)->text(1),
                  QStringLiteral("Pedido de descadastro: incluído nos Descadastros"));
-        QVERIFY(w.LbResumo->text().contains(QStringLiteral("2 mensagem(ns) ficaram para a próxima verificação")));
+        QVERIFY(
+            w.LbResumo->text().contains(QStringLiteral("2 mensagem(ns) ficaram para a próxima verificação")));
         QCOMPARE(shell::accessibilityProblems(&w), QStringList());
         QTest::keyClick(w.BtFechar, Qt::Key_Space);
         QVERIFY(!w.isVisible());

@@ -54,7 +54,8 @@ class TestVerificacao : public QObject {
         m.envio = ident::novo(data.toStdString(), assunto.toStdString());
         if (!spool::gravaIdentificadores(spoolDir, m)) qFatal("send file not written");
         QString erro;
-        if (!retornos::arquivaEnvio(spoolDir, pasta.filePath(QStringLiteral("dados")), &erro)) qFatal("%s", qPrintable(erro));
+        if (!retornos::arquivaEnvio(spoolDir, pasta.filePath(QStringLiteral("dados")), &erro))
+            qFatal("%s", qPrintable(erro));
         return *m.envio;
     }
 
@@ -76,8 +77,10 @@ private slots:
     void initTestCase() {
         testdb::useBuildEngine();
         QString erro;
-        QVERIFY2(mailtest::makeCertificates(pasta.filePath(QStringLiteral("certs")), &certs, &erro), qPrintable(erro));
-        QVERIFY2(mailtest::makeCertificates(pasta.filePath(QStringLiteral("outros")), &outros, &erro), qPrintable(erro));
+        QVERIFY2(mailtest::makeCertificates(pasta.filePath(QStringLiteral("certs")), &certs, &erro),
+                 qPrintable(erro));
+        QVERIFY2(mailtest::makeCertificates(pasta.filePath(QStringLiteral("outros")), &outros, &erro),
+                 qPrintable(erro));
         // The client checks the server against the test's own authority only.
         qputenv("SSL_CERT_FILE", certs.caFile.toLocal8Bit());
         QStringList usuarios;
@@ -92,8 +95,8 @@ private slots:
         QTest::addColumn<int>("modo");
         QTest::newRow("IMAP, TLS from the first byte")
             << "imaps" << int(sender::Servico::Imap) << int(sender::Seguranca::SslTls);
-        QTest::newRow("IMAP, STARTTLS") << "imapstarttls" << int(sender::Servico::Imap)
-                                        << int(sender::Seguranca::StartTls);
+        QTest::newRow("IMAP, STARTTLS")
+            << "imapstarttls" << int(sender::Servico::Imap) << int(sender::Seguranca::StartTls);
         QTest::newRow("POP3, TLS from the first byte")
             << "pop3s" << int(sender::Servico::Pop3) << int(sender::Seguranca::SslTls);
     }
@@ -103,13 +106,15 @@ private slots:
         QFETCH(int, modo);
         const bool imap = sender::Servico(servico) == sender::Servico::Imap;
         testdb::TempDatabase base;
-        const ident::Envio e = envia({"ausente@longe.test", "cheia@longe.test", "naoexiste@outro.test",
-                                      "jose@cliente.test", "Ana@Cliente.test", "maria@cliente.test",
-                                      "antigo@velho.test"},
-                                     QStringLiteral("Boletim de \x01nome\x02"), QStringLiteral("2025-03-04T10:21:00"));
-        const ident::Envio outro{"ZZZZZZZZ", "00000000000000000000000000000000", "", ""}; // a send of no station
+        const ident::Envio e =
+            envia({"ausente@longe.test", "cheia@longe.test", "naoexiste@outro.test", "jose@cliente.test",
+                   "Ana@Cliente.test", "maria@cliente.test", "antigo@velho.test"},
+                  QStringLiteral("Boletim de \x01nome\x02"), QStringLiteral("2025-03-04T10:21:00"));
+        const ident::Envio outro{"ZZZZZZZZ", "00000000000000000000000000000000", "",
+                                 ""};  // a send of no station
         QMap<QString, QString> usadas; // file -> what it is
-        usadas[dovecot.deliver(usuario, devolvida("postfix_5.1.1.eml", e, 1))] = "Postfix, by its envelope id";
+        usadas[dovecot.deliver(usuario, devolvida("postfix_5.1.1.eml", e, 1))] =
+            "Postfix, by its envelope id";
         usadas[dovecot.deliver(usuario, devolvida("postfix_atraso.eml", e, 2))] = "Postfix, delayed";
         usadas[dovecot.deliver(usuario, devolvida("exim_falha.eml", e, 3))] = "Exim";
         usadas[dovecot.deliver(usuario, devolvida("sair_token.eml", e, 4))] = "the token";
@@ -124,15 +129,17 @@ private slots:
 
         const sender::CaixaRetorno c = caixa(usuario, sender::Servico(servico), sender::Seguranca(modo));
         const QString dados = pasta.filePath(QStringLiteral("dados"));
-        const retornos::Resultado r = retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
+        const retornos::Resultado r =
+            retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
         QVERIFY2(r.ok, qPrintable(r.erro));
         QCOMPARE(r.novas, 10);
         QCOMPARE(r.ignoradas, 4);
         QMap<QString, retornos::Achado> achados;
         for (const retornos::Achado& a : r.achados)
             achados.insert(a.endereco, a);
-        QCOMPARE(achados.keys(), (QStringList{"ana@cliente.test", "antigo@velho.test", "ausente@longe.test",
-                                              "cheia@longe.test", "jose@cliente.test", "naoexiste@outro.test"}));
+        QCOMPARE(achados.keys(),
+                 (QStringList{"ana@cliente.test", "antigo@velho.test", "ausente@longe.test",
+                              "cheia@longe.test", "jose@cliente.test", "naoexiste@outro.test"}));
         const retornos::Achado& ausente = achados["ausente@longe.test"];
         QCOMPARE(ausente.tipo, retornos::Achado::Permanente);
         QVERIFY(ausente.oferecer);
@@ -176,13 +183,15 @@ private slots:
             QVERIFY2(!caixaDepois.value(d).contains(QLatin1Char('S')), qPrintable(d));
 
         // A second check finds nothing new.
-        const retornos::Resultado segunda = retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
+        const retornos::Resultado segunda =
+            retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
         QVERIFY2(segunda.ok, qPrintable(segunda.erro));
         QCOMPARE(segunda.novas, 0);
         QVERIFY(segunda.achados.isEmpty());
         // A message that arrives later is the only one read then.
         dovecot.deliver(usuario, devolvida("qmail_falha.eml", e, 3));
-        const retornos::Resultado terceira = retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
+        const retornos::Resultado terceira =
+            retornos::verifica(c, dados, base.database(), QStringLiteral("estacao1"));
         QCOMPARE(terceira.novas, 1);
         QCOMPARE(terceira.achados.size(), 1);
         QCOMPARE(terceira.achados[0].endereco, QStringLiteral("naoexiste@outro.test"));
@@ -224,8 +233,8 @@ private slots:
         QList<int> seguidos;
         QList<bool> oferecido;
         for (int i = 0; i < 3; ++i) {
-            const ident::Envio e = envia({"outra@x.test", "cheia@longe.test"}, "Boletim", "2025-03-0" +
-                                                                                       QString::number(4 + i) + "T10:00:00");
+            const ident::Envio e = envia({"outra@x.test", "cheia@longe.test"}, "Boletim",
+                                         "2025-03-0" + QString::number(4 + i) + "T10:00:00");
             dovecot.deliver("temporario", devolvida("postfix_atraso.eml", e, 2));
             // A second notice of the same delay counts as nothing more.
             if (i == 0) dovecot.deliver("temporario", devolvida("postfix_atraso.eml", e, 2));
@@ -244,9 +253,11 @@ private slots:
         QTest::addColumn<QString>("senha");
         QTest::addColumn<bool>("confiaNaAutoridade");
         QTest::addColumn<QString>("inicio");
-        QTest::newRow("wrong password") << "errada" << true << "O servidor IMAP recusou o usuário ou a senha.";
+        QTest::newRow("wrong password")
+            << "errada" << true << "O servidor IMAP recusou o usuário ou a senha.";
         QTest::newRow("certificate of an authority not trusted")
-            << "segredo" << false << "O certificado do servidor \"localhost\" não é de uma autoridade certificadora";
+            << "segredo" << false
+            << "O certificado do servidor \"localhost\" não é de uma autoridade certificadora";
     }
     void failures() {
         QFETCH(QString, senha);
@@ -256,7 +267,8 @@ private slots:
         sender::CaixaRetorno c = caixa("imaps", sender::Servico::Imap, sender::Seguranca::SslTls);
         c.senha = senha;
         if (!confiaNaAutoridade) qputenv("SSL_CERT_FILE", outros.caFile.toLocal8Bit());
-        const retornos::Resultado r = retornos::verifica(c, pasta.filePath("dados"), base.database(), "estacao1");
+        const retornos::Resultado r =
+            retornos::verifica(c, pasta.filePath("dados"), base.database(), "estacao1");
         qputenv("SSL_CERT_FILE", certs.caFile.toLocal8Bit());
         QVERIFY(!r.ok);
         QVERIFY2(r.erro.startsWith(inicio), qPrintable(r.erro));

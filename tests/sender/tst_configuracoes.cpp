@@ -384,7 +384,8 @@ private slots:
         const QStringList l = spool::readLines(path()).value_or(QStringList{});
         QCOMPARE(l.size(), 24);
         QCOMPARE(l.value(2), QString("Outro"));
-        QCOMPARE(l.mid(13, 8), (QStringList{"SSL/TLS", "IMAP", "imap.exemplo.com", "993", "SSL/TLS", "", "", "Retornos"}));
+        QCOMPARE(l.mid(13, 8),
+                 (QStringList{"SSL/TLS", "IMAP", "imap.exemplo.com", "993", "SSL/TLS", "", "", "Retornos"}));
         QCOMPARE(l.mid(21), (QStringList{"futura 1", "", "futura 3"}));
     }
 
@@ -393,21 +394,25 @@ private slots:
     void returnMailbox_data() {
         QTest::addColumn<QByteArray>("tail"); // lines 15 to 21
         QTest::addColumn<bool>("set");
-        QTest::addColumn<int>("port");          // what the check connects to
-        QTest::addColumn<QString>("user");      // and logs in as
+        QTest::addColumn<int>("port");     // what the check connects to
+        QTest::addColumn<QString>("user"); // and logs in as
         QTest::addColumn<QString>("folder");
-        QTest::newRow("older file") << QByteArray() << false << 0 << "" << "";
+        QTest::newRow("older file") << QByteArray() << false << 0 << ""
+                                    << "";
         QTest::newRow("IMAP, usual port, SMTP login")
             << QByteArray("IMAP\r\nimap.x.com\r\n\r\nSSL/TLS\r\n\r\n\r\n\r\n") << true << 993 << "smtpuser"
             << "INBOX";
         QTest::newRow("POP3 STARTTLS, own login")
-            << QByteArray(" pop3 \r\npop.x.com\r\n\r\nSTARTTLS\r\ncaixa\r\nsegredo\r\n\r\n") << true << 110 << "caixa"
+            << QByteArray(" pop3 \r\npop.x.com\r\n\r\nSTARTTLS\r\ncaixa\r\nsegredo\r\n\r\n") << true << 110
+            << "caixa"
             << "INBOX";
         QTest::newRow("IMAP, own port and folder")
             << QByteArray("IMAP\r\nimap.x.com\r\n1993\r\nNenhuma\r\n\r\n\r\nRetornos\r\n") << true << 1993
-            << "smtpuser" << "Retornos";
+            << "smtpuser"
+            << "Retornos";
         QTest::newRow("turned off: fields kept, none set")
-            << QByteArray("\r\nimap.x.com\r\n993\r\nSSL/TLS\r\n\r\n\r\n\r\n") << false << 0 << "" << "";
+            << QByteArray("\r\nimap.x.com\r\n993\r\nSSL/TLS\r\n\r\n\r\n\r\n") << false << 0 << ""
+            << "";
     }
     void returnMailbox() {
         QFETCH(QByteArray, tail);
@@ -415,7 +420,9 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, user);
         QFETCH(QString, folder);
-        write("h\r\nm@x.com\r\nn\r\nS\r\nsmtpuser\r\nsmtppass\r\n587\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSTARTTLS\r\n" + tail);
+        write("h\r\nm@x."
+              "com\r\nn\r\nS\r\nsmtpuser\r\nsmtppass\r\n587\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSTARTTLS\r\n" +
+              tail);
         const std::optional<sender::CaixaRetorno> antes =
             sender::caixaRetorno(spool::readLines(path()).value_or(QStringList{}));
         QCOMPARE(antes.has_value(), set);
@@ -429,7 +436,8 @@ private slots:
         d.show();
         QCOMPARE(d.CkRetorno->isChecked(), set);
         QCOMPARE(d.EdRetornoServidor->isEnabled(), set);
-        if (!tail.isEmpty()) QCOMPARE(d.EdRetornoServidor->text(), QString(tail.contains("pop") ? "pop.x.com" : "imap.x.com"));
+        if (!tail.isEmpty())
+            QCOMPARE(d.EdRetornoServidor->text(), QString(tail.contains("pop") ? "pop.x.com" : "imap.x.com"));
         QCOMPARE(d.EdRetornoUsuario->isEnabled(), set && user == "caixa");
         // Confirming again writes the same meaning back (the own password protected).
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);

@@ -4,8 +4,8 @@
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
-#include "runner/report_text.h"
 #include "runner/report.h"
+#include "runner/report_text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -777,15 +777,16 @@ private slots:
         o.dsn = dsn;
         startServer(s, o);
         writeFile(m_envio + "/config_mail.ini",
-                  lines({"localhost", "remetente@exemplo.com.br", "Loja", "N", "", "", QString::number(s.port()),
-                         "S", "0", "0", "S"}));
+                  lines({"localhost", "remetente@exemplo.com.br", "Loja", "N", "", "",
+                         QString::number(s.port()), "S", "0", "0", "S"}));
         QFile::remove(msgDir() + "/anexos.ini");
         namespace ident = spool::identificacao;
         ident::Envio envio = ident::novo("2025-03-04T10:00:00", "Boletim");
         QByteArray arquivo = "\xEF\xBB\xBF" + QByteArray::fromStdString(ident::cabecalho(envio)) + "\r\n";
         const char* lista[] = {"outro@b.com", "a@b.com", "a@b.com"};
         for (long n = 1; n <= 3; ++n)
-            arquivo += QByteArray::fromStdString(ident::linhaDoArquivo(lista[n - 1], envio, n, "remetente@exemplo.com.br")) +
+            arquivo += QByteArray::fromStdString(
+                           ident::linhaDoArquivo(lista[n - 1], envio, n, "remetente@exemplo.com.br")) +
                        "\r\n";
         writeFile(m_envio + "/" + ident::Arquivo, arquivo);
         QProcessEnvironment e = env();
@@ -807,13 +808,17 @@ private slots:
             return;
         }
         // The Message-ID the file records for that row, beside its line.
-        const std::optional<ident::Linha> registrada = ident::leLinha(arquivo.split('\n')[int(esperada)].trimmed().toStdString());
+        const std::optional<ident::Linha> registrada =
+            ident::leLinha(arquivo.split('\n')[int(esperada)].trimmed().toStdString());
         QVERIFY(registrada);
         QCOMPARE(mid, QString::fromStdString(registrada->messageId));
-        QCOMPARE(lu, "<mailto:remetente@exemplo.com.br?subject=SAIR%20" + QString::fromStdString(registrada->token) + ">");
-        const QStringList dsnMail = env["dsn_mail"].toVariant().toStringList(), dsnRcpt = env["dsn_rcpt"].toVariant().toStringList();
+        QCOMPARE(lu, "<mailto:remetente@exemplo.com.br?subject=SAIR%20" +
+                         QString::fromStdString(registrada->token) + ">");
+        const QStringList dsnMail = env["dsn_mail"].toVariant().toStringList(),
+                          dsnRcpt = env["dsn_rcpt"].toVariant().toStringList();
         if (dsn) {
-            QCOMPARE(dsnMail, (QStringList{"RET=HDRS", "ENVID=" + QString::fromStdString(ident::idMensagem(envio, esperada))}));
+            QCOMPARE(dsnMail, (QStringList{"RET=HDRS", "ENVID=" + QString::fromStdString(
+                                                                      ident::idMensagem(envio, esperada))}));
             QCOMPARE(dsnRcpt, (QStringList{"NOTIFY=FAILURE,DELAY", "ORCPT=rfc822;a@b.com"}));
         } else {
             QVERIFY(dsnMail.isEmpty() && dsnRcpt.isEmpty());
