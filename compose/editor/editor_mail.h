@@ -141,6 +141,9 @@ private:
 };
 
 // The one editor of the program, made on first use with the spool beside the program.
+// The data folder of this station (config.ini's line 2), where the sends' files are kept for the
+// returns; the spool folder when there is no main window.
+QString pastaDosDados(const QString& spoolFolder);
 TFEditor_Mail* Editor_Mail();
 // The folder the editor takes as the program's (the running program's folder unless set first).
 void setProgramFolder(const QString& folder);

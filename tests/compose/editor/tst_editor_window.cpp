@@ -359,7 +359,8 @@ private slots:
         contatos->Popup_Email->close();
         st->host()->move(antes);
         QVERIFY(st->messages.isEmpty());
-        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)"};
+        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)",
+                                "Verificar retornos"};
         QStringList vistos;
         for (QAction* a : contatos->Popup_Email->actions())
             vistos << a->text();
@@ -409,7 +410,8 @@ private slots:
             QCOMPARE(menu->pos(), b->mapToGlobal(QPoint(0, b->height())));
             QVERIFY(acessivel::mostrado(menu, QAccessible::PopupMenu));
             QCOMPARE(acessivel::filhos(menu), QStringList({"Via Listavo", "Via Correio Padrão",
-                                                          "Descadastrar contato(s) selecionado(s)"}));
+                                                          "Descadastrar contato(s) selecionado(s)",
+                                                          "Verificar retornos"}));
             QTest::qWait(150);
             QVERIFY(menu->isVisible()); // the press's late click does not close or reopen it
             menu->close();
