@@ -1,6 +1,7 @@
 // What the office owes the person in its address book: the consent record kept in the contact
 // editor, the person's whole record as PDF and JSON, and deletion that keeps their opt-out entry.
 
+#include "acessivel.h"
 #include "contacts/cad_contatos.h"
 #include "contacts/consentimento.h"
 #include "contacts/fr_contatos.h"
@@ -11,6 +12,8 @@
 #include "shell/accessibility.h"
 #include "station.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,6 +138,45 @@ private slots:
         QCOMPARE(tab->EdData_Consentimento->date(), QDate(2026, 3, 10));
         w->Carrega_Campos(false, false, true, c, QStringLiteral("Duplicar"));
         QVERIFY(tab->registro().vazio());
+    }
+
+    // A screen reader names the basis box by its label, with a value chosen from the list or typed,
+    // and still reads the value and opens the list.
+    void consentBasisKeepsItsName() {
+        TFCad_Contatos* w = Cad_Contatos();
+        w->Carrega_Campos(false, true, true, -1, QStringLiteral("Inserir"));
+        w->open();
+        TsConsentimento* tab = w->TsConsentimento_;
+        QComboBox* base = tab->EdBase_Legal;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(base);
+        QVERIFY(i);
+        QCOMPARE(i->role(), QAccessible::ComboBox);
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        for (QWidget* p = tab->parentWidget(); p; p = p->parentWidget())
+            if (auto* abas = qobject_cast<QTabWidget*>(p)) abas->setCurrentWidget(tab);
+        QVERIFY(base->isVisible());
+        base->setFocus();
+        // Down twice: the list's empty line, then its first basis.
+        QTest::keyClick(base, Qt::Key_Down);
+        QTest::keyClick(base, Qt::Key_Down);
+        QCOMPARE(base->currentText(), QStringLiteral("Consentimento"));
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        QCOMPARE(i->text(QAccessible::Value), QStringLiteral("Consentimento"));
+        base->lineEdit()->selectAll();
+        QTest::keyClicks(base->lineEdit(), QStringLiteral("Contrato verbal"));
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        QCOMPARE(i->text(QAccessible::Value), QStringLiteral("Contrato verbal"));
+        QVERIFY(i->state().editable);
+        // Its list is its child, and the press action opens and closes it.
+        QVERIFY(i->childCount() >= 1);
+        QCOMPARE(i->child(0)->object(), base->view());
+        QVERIFY(acessivel::pressiona(base));
+        QTRY_VERIFY(base->view()->isVisible());
+        QVERIFY(i->state().expanded);
+        QVERIFY(acessivel::pressiona(base));
+        QTRY_VERIFY(!base->view()->isVisible());
+        QVERIFY(shell::accessibilityProblems(tab).isEmpty());
+        w->close();
     }
 
     void personsDataAsPdfAndJson() {
