@@ -25,14 +25,31 @@ int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta
                            QWidget* foco) {
     db::Database* db = base();
     if (pedidos.isEmpty() || !db) return -1;
-    QStringList linhas;
-    for (const Pedido& p : pedidos)
+    QList<Pedido> validos;
+    QStringList linhas, deFora;
+    for (const Pedido& p : pedidos) {
+        if (!ehEndereco(p.email)) {
+            deFora << p.email.trimmed();
+            continue;
+        }
+        validos << p;
         linhas << (comMotivo ? p.email + QStringLiteral(" (") + p.motivo + QLatin1Char(')') : p.email);
-    if (!FUtil()->Confirmar(pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas), foco)) return -1;
+    }
+    const QString foraDaLista =
+        deFora.isEmpty()
+            ? QString()
+            : QStringLiteral("Não são um endereço de e-mail e ficam de fora:\r") + listaParaPergunta(deFora);
+    if (validos.isEmpty()) {
+        FUtil()->Avisa_Se(true, foraDaLista, foco, shell::Informacao);
+        return -1;
+    }
+    QString texto = pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas);
+    if (!foraDaLista.isEmpty()) texto += QStringLiteral("\r\r") + foraDaLista;
+    if (!FUtil()->Confirmar(texto, foco)) return -1;
     int novos = 0;
     try {
         const QString quem = estacao();
-        for (const Pedido& p : pedidos)
+        for (const Pedido& p : validos)
             if (adiciona(*db, p.email, p.motivo, quem)) ++novos;
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), foco, shell::Erro);

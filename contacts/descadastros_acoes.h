@@ -20,8 +20,10 @@ struct Pedido {
     QString motivo;
 };
 // Asks `pergunta`, listing the addresses (and with `comMotivo` each one's reason), and adds them
-// on "Sim". Returns how many were added now (those already on the list are not counted); -1 when
-// the user said no or nothing could be added. Database errors are shown, never thrown.
+// on "Sim". What is not one address (descadastro::motivoInvalido) is never added: the question
+// lists it apart as left out, and when nothing else is left a message says so instead. Returns
+// how many were added now (those already on the list are not counted); -1 when the user said no
+// or nothing could be added. Database errors are shown, never thrown.
 int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo,
                            QWidget* foco);
 

@@ -13,6 +13,7 @@
 #include "runner/log_window.h"
 #include "shell/util.h"
 #include "station.h"
+#include "transfer/transfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,7 @@ class TstDescadastroEnvio : public QObject {
 
 private slots:
     void initTestCase() {
+        transfer::registraLeitorDescadastros();
         QVERIFY(root.isValid() && runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         spoolDir = spool::spoolFolder(root.path());
