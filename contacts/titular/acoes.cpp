@@ -81,11 +81,16 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     const int contato = contatoAtual(page);
     if (contato <= 0) return false;
     const QString nome = page->Qy->currentValue(QStringLiteral("NOME")).toString().trimmed();
-    if (!FUtil()->Confirmar(QStringLiteral("O contato \"%1\" será excluído com seus telefones, categorias e "
-                                           "consentimento. Fica apenas o registro de descadastro do seu e-mail, "
-                                           "quando houver, para que não volte a receber e-mails. Deseja continuar?")
-                                .arg(nome),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral(
+                "O contato \"%1\" será excluído com seus telefones, categorias e consentimento, seus "
+                "textos apagados antes. Fica apenas o registro de descadastro do seu e-mail, quando "
+                "houver, para que não volte a receber e-mails.\r\rO que foi copiado antes não muda: "
+                "as cópias de segurança da base de dados, os arquivos exportados, os \"Dados do "
+                "Titular\" gravados e as impressões continuam com os dados dele, até que sejam "
+                "apagados ou destruídos. Deseja continuar?")
+                .arg(nome),
+            nullptr))
         return false;
     if (!FUtil()->Confirmar(QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
                                            "anonimizar este contato?"),

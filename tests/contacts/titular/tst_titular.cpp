@@ -37,10 +37,14 @@ class TstTitular : public QObject {
     TFrContatos* pagina = nullptr;
 
     void exec(const QString& sql) {
-        db::Transaction t(st->base().database());
-        db::Query q(t, sql);
-        q.exec();
-        t.commit();
+        try {
+            db::Transaction t(st->base().database());
+            db::Query q(t, sql);
+            q.exec();
+            t.commit();
+        } catch (const db::Error& e) {
+            QFAIL(qPrintable(e.text() + QStringLiteral("\n") + sql));
+        }
     }
     QVariant valor(const QString& sql) {
         db::Transaction t(st->base().database());
@@ -222,6 +226,64 @@ private slots:
                                      "Legítimo interesse", "15/01/2026", "Importação 12/2026", "Cliente da loja",
                                      "Descadastrado desde 01/02/2026 10:30 (Pedido do titular)"})
             QVERIFY2(texto.contains(QString::fromUtf8(esperado)), esperado);
+    }
+
+    // What the engine is asked to delete is already empty text: a trigger of the test's own records
+    // the rows' values as each deletion meets them.
+    void anonymisationOverwritesBeforeDeleting() {
+        exec(QStringLiteral("create table apagados (tabela varchar(30), valores varchar(8000))"));
+        QStringList textos;
+        for (const char* c : {"nome",
+                              "forma_tratamento",
+                              "email",
+                              "cnpj_cpf",
+                              "inscricao_estadual",
+                              "endereco",
+                              "cep",
+                              "bairro",
+                              "cidade",
+                              "estado",
+                              "pais",
+                              "cargo",
+                              "empresa",
+                              "site",
+                              "contato",
+                              "dados_bancarios",
+                              "obs",
+                              "base_legal",
+                              "origem_consentimento",
+                              "texto_consentimento"})
+            textos << QStringLiteral("old.%1").arg(c);
+        textos << QStringLiteral("coalesce(cast(old.data_aniversario as varchar(12)), '')")
+               << QStringLiteral("coalesce(cast(old.data_consentimento as varchar(12)), '')");
+        exec(QStringLiteral(
+                 "create trigger tbd_contatos for contatos before delete as begin insert into apagados "
+                 "values ('contatos', %1); end")
+                 .arg(textos.join(QStringLiteral(" || "))));
+        exec(QStringLiteral(
+            "create trigger tbd_telefones for contatos_telefones before delete as begin insert "
+            "into apagados values ('telefones', old.ddd_ddi || old.telefone); end"));
+        const int c = st->addContact("Zulmira Quintanilha", "zulmira@exemplo.com", "Rua das Hortênsias, 12",
+                                     "Tijuca", "Rio de Janeiro", "20511-000", "RJ", "Pirotecnia Aurora");
+        exec(QStringLiteral(
+                 "update contatos set cargo = 'Gerente de pirotecnia', dados_bancarios = 'Banco 341 ag "
+                 "1234 cc 98765-4', obs = 'Prefere ligação', cnpj_cpf = '529.982.247-25', "
+                 "data_aniversario = '1980-05-17', base_legal = 'Consentimento', "
+                 "data_consentimento = '2026-01-15', origem_consentimento = 'Formulário', "
+                 "texto_consentimento = 'Aceito receber ofertas' where cod_contato = %1")
+                 .arg(c));
+        st->addPhone(c, "99876-5432", true, "21");
+        st->addPhone(c, "3456-7890", false, "21");
+        seleciona("Zulmira Quintanilha");
+        st->answers = {true, true};
+        acao("MiExcluir_Anonimizar")->trigger();
+        QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where tabela = 'contatos'")), 1);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where tabela = 'telefones'")), 2);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where valores <> ''")), 0);
+        // The table stays (the attachment still uses it); the triggers go.
+        exec(QStringLiteral("drop trigger tbd_contatos"));
+        exec(QStringLiteral("drop trigger tbd_telefones"));
     }
 
     void deleteAndAnonymiseKeepsTheOptOut() {
