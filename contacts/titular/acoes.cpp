@@ -87,8 +87,8 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
                 "textos apagados antes. Fica apenas o registro de descadastro do seu e-mail, quando "
                 "houver, para que não volte a receber e-mails.\r\rO que foi copiado antes não muda: "
                 "as cópias de segurança da base de dados, os arquivos exportados, os \"Dados do "
-                "Titular\" gravados e as impressões continuam com os dados dele, até que sejam "
-                "apagados ou destruídos. Deseja continuar?")
+                "Titular\" gravados, as listas de envio de e-mails e as impressões continuam com os "
+                "dados dele, até que sejam apagados ou destruídos. Deseja continuar?")
                 .arg(nome),
             nullptr))
         return false;
