@@ -73,8 +73,7 @@ std::unique_ptr<QTextDocument> copiaRenomeada(const QTextDocument& doc,
 QString comDeclaracao(QString html, const QString& charset) {
     static const QRegularExpression meta(QStringLiteral("<meta\\s+charset=\"[^\"]*\"\\s*/?>"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QString declaracao =
-        QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />").arg(charset);
+    const QString declaracao = QStringLiteral("<meta charset=\"%1\" />").arg(charset);
     if (html.contains(meta)) return html.replace(meta, declaracao);
     return html.replace(QStringLiteral("<head>"), QStringLiteral("<head>") + declaracao);
 }

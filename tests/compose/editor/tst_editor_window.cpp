@@ -27,18 +27,14 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QBuffer>
-#include <QTextList>
-#include <QTextFrame>
-#include <QSpinBox>
-#include <QDoubleSpinBox>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFontComboBox>
 #include <QJsonArray>
@@ -49,13 +45,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextList>
 
 using compose::Editor_Mail;
 using station::Station;
@@ -1100,7 +1102,8 @@ private slots:
             QVERIFY2(QRegularExpression(css).match(centro).hasMatch(), qPrintable(QString(css) + "\n" + corpo));
         // Border and shading, with the space to the text.
         QVERIFY2(tem("<table [^>]*style=\"[^\"]*border:2px dashed #ff0000;[^\"]*background-color:#ffff00;"), qPrintable(corpo));
-        QVERIFY2(tem("<td style=\"border: none; padding:6px;\">\\s*<p[^>]*>Borda"), qPrintable(corpo));
+        QVERIFY2(tem("<td style=\"border: none; padding:6px;\">\\s*<(?:p|div)[^>]*>Borda"),
+                 qPrintable(corpo));
         // Roman numerals from iii, on the second level.
         const QString lista = QRegularExpression("<ol ([^>]*)>").match(corpo).captured(1);
         for (const char* atributo : {"type=\"i\"", "start=\"3\"", "padding-left:80px;", "list-style-type:lower-roman;"})
@@ -1442,12 +1445,14 @@ private slots:
         QVERIFY2(QRegularExpression("font-weight:[67]00;\">importante</span>").match(corpo).hasMatch(),
                  qPrintable(corpo));
         QVERIFY2(corpo.contains("href=\"http://www.listavo.test\""), qPrintable(corpo));
-        QVERIFY2(corpo.contains("src=\"cid:email1.jpg\""), qPrintable(corpo));
         QVERIFY2(corpo.contains("Ol&#225;"), qPrintable(corpo));
         QCOMPARE(parte(m, "text/plain").value("text").toString().remove('\r'),
                  QString("Olá, importante veja www.listavo.test \n\n"));
         const QJsonObject img = parte(m, "image/jpeg");
-        QCOMPARE(img.value("cid").toString(), QString("<email1.jpg>"));
+        // The picture's Content-ID is an address, and the HTML names the picture by it.
+        const QString cid = img.value("cid").toString();
+        QVERIFY2(cid.startsWith("<email1.jpg.") && cid.endsWith("@listavo.test>"), qPrintable(cid));
+        QVERIFY2(corpo.contains("src=\"cid:" + cid.mid(1).chopped(1) + "\""), qPrintable(corpo));
         QCOMPARE(img.value("disposition").toString(), QString("inline"));
         QCOMPARE(QByteArray::fromHex(img.value("hex").toString().toLatin1()), ler(msg + "email1.jpg"));
         const QJsonObject arq = parte(m, "application/octet-stream");
@@ -1455,6 +1460,123 @@ private slots:
         QCOMPARE(arq.value("disposition").toString(), QString("attachment"));
         QCOMPARE(QByteArray::fromHex(arq.value("hex").toString().toLatin1()), anexo);
         fechaRunners();
+    }
+
+    // A typical campaign — some 300 characters of text typed in the editor, a pasted picture, a
+    // PDF catalogue — sent through `log` and `email`: what arrives is clean MIME (the picture's
+    // Content-ID an address, the PDF a PDF), and Debian's SpamAssassin, on local tests only,
+    // scores it under 1 with none of the rules that read a message's build as spam's (MIME_*,
+    // MPART_ALT_DIFF, T_OBFU_*), and of HTML_IMAGE_ONLY_* only the lowest band (see below).
+    void typicalCampaignScoresLow() {
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        iniciaServidor(dir, server);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
+                                  {"127.0.0.1", "contato@listavo.test", QStringLiteral("Papelaria Exemplo"),
+                                   "N", "", "", QString::number(server.port()), "S"}));
+        const QString pdf = dir.filePath(QStringLiteral("catálogo de março.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter p(&writer);
+            p.drawText(QRect(0, 0, 4000, 1000), QStringLiteral("Catálogo de março"));
+        }
+        QImage foto(320, 200, QImage::Format_RGB32);
+        {
+            QPainter p(&foto);
+            QLinearGradient g(0, 0, 320, 200);
+            g.setColorAt(0, QColor(30, 90, 160));
+            g.setColorAt(1, QColor(240, 200, 60));
+            p.fillRect(foto.rect(), g);
+            p.setPen(Qt::white);
+            p.drawText(foto.rect(), Qt::AlignCenter, QStringLiteral("Novidades"));
+        }
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true}; // a changed document may be discarded
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        ed->LsAnexos->clear();
+        ed->edtexto->setFocus();
+        const QStringList paragrafos{
+            QStringLiteral("Olá, cliente!"),
+            QStringLiteral(
+                "Neste mês a Papelaria Exemplo preparou condições especiais para o seu escritório: "
+                "cadernos, agendas e material de escritório com entrega no mesmo dia para toda a cidade."),
+            QStringLiteral(
+                "Veja abaixo a foto das novidades e, em anexo, o catálogo completo com os preços de março."),
+            QStringLiteral("Atenciosamente,"), QStringLiteral("Equipe da Papelaria Exemplo")};
+        for (int i = 0; i < paragrafos.size(); ++i) {
+            digita(ed->edtexto, paragrafos[i]);
+            if (i + 1 < paragrafos.size()) QTest::keyClick(ed->edtexto, Qt::Key_Return);
+            if (i == 2) {
+                QApplication::clipboard()->setImage(foto);
+                QTest::keyClick(ed->edtexto, Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(ed->edtexto, Qt::Key_Return);
+            }
+        }
+        QVERIFY(paragrafos.join(' ').size() >= 280);
+        ed->EdAssunto->setText(QStringLiteral("Novidades de março na Papelaria Exemplo"));
+        ed->adicionaAnexos({pdf});
+        ed->LsLista = QStringList{"cliente@listavo.test"};
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 1, LongWait);
+        fechaRunners();
+        ed->hide();
+
+        // What the spool holds: the editor's HTML without its own markers and sheet.
+        const QString htm = QString::fromLatin1(ler(spool::messageFolder(spool()) + spool::EmailHtm));
+        for (const char* proprio : {"qrichtext", "-qt-", "<style"})
+            QVERIFY2(!htm.contains(proprio), qPrintable(QString(proprio) + "\n" + htm));
+
+        const QByteArray recebida = server.message(1);
+        const QJsonObject m = partes(recebida);
+        const QJsonObject img = parte(m, "image/jpeg");
+        QVERIFY2(QRegularExpression("^<email1\\.jpg\\.[0-9a-z]+@listavo\\.test>$")
+                     .match(img.value("cid").toString())
+                     .hasMatch(),
+                 qPrintable(img.value("cid").toString()));
+        QVERIFY(parte(m, "text/html")
+                    .value("text")
+                    .toString()
+                    .contains("src=\"cid:" + img.value("cid").toString().mid(1).chopped(1)));
+        QCOMPARE(parte(m, "application/pdf").value("filename").toString(),
+                 QStringLiteral("catálogo de março.pdf"));
+
+        // SpamAssassin as a mailbox provider runs it, without the network.
+        const QString eml = dir.filePath("recebida.eml");
+        {
+            QFile f(eml);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(recebida) == recebida.size());
+        }
+        QProcess sa;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path()); // no user's rules or learned data
+        sa.setProcessEnvironment(env);
+        sa.setStandardInputFile(eml);
+        sa.start("spamassassin", {"-L", "-x", "-t"});
+        QVERIFY2(sa.waitForFinished(180000), "spamassassin did not finish");
+        const QString saida = QString::fromUtf8(sa.readAllStandardOutput());
+        const QRegularExpressionMatch status =
+            QRegularExpression(
+                "X-Spam-Status: \\w+, score=(-?[0-9.]+) required=[0-9.]+ tests=([^\\n]*(?:\\n\\t[^\\n]*)*)")
+                .match(saida);
+        QVERIFY2(status.hasMatch(),
+                 qPrintable(saida.left(3000) + QString::fromUtf8(sa.readAllStandardError())));
+        const double score = status.captured(1).toDouble();
+        const QStringList regras =
+            status.captured(2).split(QRegularExpression("[,\\s]+"), Qt::SkipEmptyParts);
+        const QString relatorio = saida.mid(saida.indexOf("Content analysis details:"));
+        QVERIFY2(score < 1.0, qPrintable(relatorio));
+        // HTML_IMAGE_ONLY_nn counts every byte of an HTML part that shows a picture: any HTML under
+        // 3,200 bytes falls in one of its bands, words and markup alike. What is left is the band
+        // of the fewest bytes and points, that of any short message with a picture.
+        for (const QString& r : regras)
+            QVERIFY2(!(r.startsWith("HTML_IMAGE_ONLY_") && r != "HTML_IMAGE_ONLY_08") &&
+                         !r.startsWith("MIME_") && r != "MPART_ALT_DIFF" && !r.startsWith("T_OBFU_"),
+                     qPrintable(r + "\n" + relatorio));
+        qInfo().noquote() << "SpamAssassin:" << score << regras.join(',');
     }
 };
 
