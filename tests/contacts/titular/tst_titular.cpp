@@ -275,7 +275,7 @@ private slots:
         st->addPhone(c, "99876-5432", true, "21");
         st->addPhone(c, "3456-7890", false, "21");
         seleciona("Zulmira Quintanilha");
-        st->answers = {true, true};
+        st->answers = {true, true, false};
         acao("MiExcluir_Anonimizar")->trigger();
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
         QCOMPARE(st->count("apagados", QStringLiteral(" where tabela = 'contatos'")), 1);
@@ -315,7 +315,7 @@ private slots:
         QVERIFY(st->messages.last().text.startsWith(QStringLiteral("O contato não foi excluído.")));
         QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(c)), 1);
         QCOMPARE(st->count("nao_duplicados"), 1);
-        st->answers = {true, true};
+        st->answers = {true, true, false};
         acao("MiExcluir_Anonimizar")->trigger();
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
         QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
@@ -323,7 +323,12 @@ private slots:
         QCOMPARE(st->count("nao_duplicados"), 0);
         QCOMPARE(st->count("descadastros", QStringLiteral(" where email = 'debora@x.com'")), 1);
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(outro)), 1);
-        QCOMPARE(st->messages.last().text, QStringLiteral("Contato excluído e anonimizado."));
+        // Then the offer to rebuild the file (refused here; the program's restart is another test's).
+        QCOMPARE(st->messages.at(st->messages.size() - 2).text,
+                 QStringLiteral("Contato excluído e anonimizado."));
+        QVERIFY(st->messages.last().text.startsWith(
+            QStringLiteral("Os textos excluídos ainda podem ser lidos no arquivo da base de dados")));
+        QCOMPARE(st->messages.last().kind, int(shell::Confirmacao));
     }
 };
 
