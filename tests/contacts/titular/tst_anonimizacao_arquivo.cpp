@@ -6,13 +6,11 @@
 #include "data/copias/copias.h"
 #include "data/modules/descadastros.h"
 #include "data/schema.h"
+#include "estacao_programa.h"
 #include "testdb.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,51 +28,19 @@ const QStringList Marcas{"Zulmira Quintanilha",
                          "97531-8642",
                          "3579-2468"};
 
-// One station: a copy of the helper with its settings, a data folder with the database and a folder
-// of copies.
-struct Estacao {
-    QTemporaryDir dir;
-    QString program, data, copias, saida;
-
-    Estacao() {
-        // A name of its own keeps its single-instance lock apart from every other run.
-        program = dir.filePath(QStringLiteral("lvtitular%1")
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        data = dir.filePath("dados");
-        copias = dir.filePath("copias");
-        saida = dir.filePath("saida.txt");
-        QDir().mkpath(data);
-        QFile::copy(QStringLiteral(TITULAR_TEST_HELPER), program);
-        QFile::setPermissions(program, QFile::permissions(QStringLiteral(TITULAR_TEST_HELPER)));
-        QFile::copy(qEnvironmentVariable("LISTAVO_BIN") + "/database.ini", dir.filePath("database.ini"));
-        QFile f(dir.filePath("config.ini"));
-        f.open(QIODevice::WriteOnly);
-        f.write((base() + "\r\n" + data + "/\r\n").toLocal8Bit());
-        copias::Ajustes a;
-        a.pasta = copias;
-        a.automatica = copias::Automatica::Desligada;
-        copias::gravaAjustes(data + "/Listavo_" + QSysInfo::machineHostName().toLower() + "_copias.ini", a);
-    }
-    QString base() const { return data + "/base.fdb"; }
-    QStringList linhas() const {
-        QFile f(saida);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    QStringList mensagens() const {
-        QStringList m;
-        for (const QString& l : linhas())
-            if (l.startsWith(QLatin1String("MSG\t")))
-                m << l.section('\t', 2).replace(QLatin1String("\\r"), "\r");
-        return m;
-    }
-    QList<qint64> processos() const {
-        QList<qint64> p;
-        for (const QString& l : linhas())
-            if (l.startsWith(QLatin1String("SHOWN\t"))) p << l.section('\t', 1).toLongLong();
-        return p;
-    }
-};
+// The lines of every message shown, in order, and the programs started (the restarted one too).
+QStringList mensagens(const testprog::EstacaoDePrograma& e) {
+    QStringList m;
+    for (const QString& l : e.linhas())
+        if (l.startsWith(QLatin1String("MSG\t"))) m << l.section('\t', 2).replace(QLatin1String("\\r"), "\r");
+    return m;
+}
+QList<qint64> processos(const testprog::EstacaoDePrograma& e) {
+    QList<qint64> p;
+    for (const QString& l : e.linhas())
+        if (l.startsWith(QLatin1String("SHOWN\t"))) p << l.section('\t', 1).toLongLong();
+    return p;
+}
 
 // Every file below `pasta` and the marks found in it, as `grep -a -l` finds them (the engine stores
 // these texts as their bytes in the connection's character set; they are ASCII here).
@@ -112,7 +78,7 @@ private slots:
     }
 
     void anonymisedTextsLeaveTheFile() {
-        Estacao e;
+        testprog::EstacaoDePrograma e(QStringLiteral(TITULAR_TEST_HELPER), QStringLiteral("lvtitular"));
         int antes = 0;
         {
             db::Database d;
@@ -137,21 +103,12 @@ private slots:
         // The way of looking finds every mark before the command.
         QCOMPARE(achados(e.data).size(), Marcas.size());
 
-        QProcess p;
-        p.setWorkingDirectory(e.dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LISTAVO_TESTE_SAIDA", e.saida);
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        p.setProcessEnvironment(env);
-        // A restarted program keeps the standard output it was given: not a pipe that closes here.
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(e.program, {"--anonimiza", "Zulmira Quintanilha"});
-        QVERIFY(p.waitForFinished(180000));
+        e.roda({"--anonimiza", "Zulmira Quintanilha"}, m_runtime.path());
         // The restarted program puts the rebuilt database in place, says so and closes.
-        QTRY_VERIFY2_WITH_TIMEOUT(e.processos().size() == 2 && !vivo(e.processos().last()),
+        QTRY_VERIFY2_WITH_TIMEOUT(processos(e).size() == 2 && !vivo(processos(e).last()),
                                   qPrintable(e.linhas().join('\n')), 120000);
         QVERIFY2(e.linhas().contains("ATUAL\tZulmira Quintanilha"), qPrintable(e.linhas().join('\n')));
-        const QStringList m = e.mensagens();
+        const QStringList m = mensagens(e);
         const auto indice = [&m](const QString& inicio) {
             for (int i = 0; i < m.size(); ++i)
                 if (m[i].startsWith(inicio)) return i;
