@@ -36,6 +36,7 @@ const QColor Verde(0x00, 0x80, 0x00);
 const QColor Vermelho(0xFF, 0x00, 0x00);
 const QColor Marrom(0x80, 0x00, 0x00);
 constexpr int SplitterFloor = 100;
+constexpr int MaximoSucesso = 5000;
 
 void setTextColor(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -192,6 +193,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     topLayout->addWidget(
         label(QStringLiteral("LbSucesso"), QStringLiteral("  E-mails enviados com sucesso:"), top));
     EdSucesso = memo(QStringLiteral("EdSucesso"), top);
+    // A run of any length keeps the same memory: the last sent lines (their count is LbCerto).
+    EdSucesso->setMaximoLinhas(MaximoSucesso);
     topLayout->addWidget(EdSucesso, 1);
     // The floor at 100 pixels is enforced after a drag, not by the layout.
     top->setMinimumHeight(1);
@@ -309,12 +312,14 @@ void TFLog_Email::preparaNaoEnviados() {
         m_run->setNaoEnviados({});
         return;
     }
-    // The lines the editor left out (a spool without the file has none), and no refusals of an
-    // earlier run left for listavo: those are its own to offer, not this run's.
+    // The lines the editor left out (a spool without the file has none). Refusals still in the
+    // file are those listavo could not record yet: they stay, with this run's added.
     m_run->setNaoEnviados(
         spool::readLines(QDir(m_folder).filePath(spool::NaoEnviados)).value_or(QStringList{}));
-    QFile::remove(QDir(m_folder).filePath(spool::RecusasPermanentes));
     m_recusas.clear();
+    for (const QString& l :
+         spool::readLines(QDir(m_folder).filePath(spool::RecusasPermanentes)).value_or(QStringList{}))
+        if (!l.isEmpty()) m_recusas.insert(spool::leLinhaMarcada(l).endereco.toLower(), l);
 }
 
 void TFLog_Email::gravaRecusas() {
@@ -324,7 +329,17 @@ void TFLog_Email::gravaRecusas() {
         if (recusaDaCaixa(r.resposta)) m_recusas.insert(r.endereco.toLower(), spool::linhaMarcada(r.endereco, r.resposta));
     const QString arquivo = QDir(m_folder).filePath(spool::RecusasPermanentes);
     if (m_recusas.isEmpty()) return;
-    spool::writeLines(arquivo, m_recusas.values());
+    QString erro;
+    if (!spool::writeLines(arquivo, m_recusas.values(), &erro)) {
+        // No offer will come: said where the run's outcome is read.
+        const QString texto =
+            QStringLiteral("As recusas permanentes não puderam ser gravadas (%1); o Listavo não "
+                           "oferecerá incluí-las nos Descadastros.")
+                .arg(erro);
+        showStatus(texto, Cor::Vermelho);
+        LbPermanentes->setToolTip(LbPermanentes->toolTip() + QStringLiteral("\n\n") + texto);
+        return;
+    }
     LbPermanentes->setToolTip(LbPermanentes->toolTip() +
                               QStringLiteral("\n\nAo fechar esta janela, o Listavo oferecerá incluir "
                                              "estes endereços nos Descadastros."));

@@ -225,7 +225,9 @@ void QueueRun::Enviar_Proximo() {
             m_hasInFlight = true;
             m_inFlight = args.first();
             m_inicios << agora;
-            while (!m_inicios.isEmpty() && m_inicios.first() <= agora - Hora && m_inicios.size() > 1)
+            // Only the last start (the interval) and the last maximoHora of the hour (the cap) count.
+            while (m_inicios.size() > std::max(1, m_ritmo.maximoHora) ||
+                   (m_inicios.size() > 1 && m_inicios.first() <= agora - Hora))
                 m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
@@ -535,16 +537,38 @@ void QueueRun::checkFinished() {
     emit runFinished();
 }
 
+namespace {
+
+// The addresses of `chaves` (in lower case) that a delivered line names. Asked for the failures
+// only, so that the end of a long run does not copy every delivered address.
+template <class Entradas, class Entregue>
+QSet<QString> entreguesEntre(const Entradas& entradas, const QSet<QString>& chaves, Entregue entregue) {
+    QSet<QString> out;
+    if (chaves.isEmpty()) return out;
+    for (const auto& e : entradas)
+        if (entregue(e))
+            if (const QString chave = e.endereco.toLower(); chaves.contains(chave)) out << chave;
+    return out;
+}
+
+} // namespace
+
 QStringList QueueRun::linhasParaReenviar(bool permanentes) const {
-    QSet<QString> entregues, vistos;
+    const auto falhou = [permanentes](const Entrada& e) {
+        return e.resultado == Resultado::Falhou || e.resultado == Resultado::Limite ||
+               (permanentes && e.resultado == Resultado::Recusado);
+    };
+    QSet<QString> falhas;
     for (const Entrada& e : m_entradas)
-        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+        if (falhou(e)) falhas << e.endereco.toLower();
+    const QSet<QString> entregues = entreguesEntre(
+        m_entradas, falhas, [](const Entrada& e) { return e.resultado == Resultado::Enviado; });
+    QSet<QString> vistos;
     QStringList out;
     for (const Entrada& e : m_entradas) {
-        const bool falhou = e.resultado == Resultado::Falhou || e.resultado == Resultado::Limite ||
-                            (permanentes && e.resultado == Resultado::Recusado);
+        if (!falhou(e)) continue;
         const QString chave = e.endereco.toLower();
-        if (!falhou || entregues.contains(chave) || vistos.contains(chave)) continue;
+        if (entregues.contains(chave) || vistos.contains(chave)) continue;
         vistos << chave;
         out << e.linha;
     }
@@ -559,14 +583,17 @@ QStringList QueueRun::recusasPermanentes() const {
 }
 
 QList<QueueRun::RecusaPermanente> QueueRun::recusasComResposta() const {
-    QSet<QString> entregues, vistos;
+    QSet<QString> recusadas;
     for (const Entrada& e : m_entradas)
-        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+        if (e.resultado == Resultado::Recusado) recusadas << e.endereco.toLower();
+    const QSet<QString> entregues = entreguesEntre(
+        m_entradas, recusadas, [](const Entrada& e) { return e.resultado == Resultado::Enviado; });
+    QSet<QString> vistos;
     QList<RecusaPermanente> out;
     for (const Entrada& e : m_entradas) {
+        if (e.resultado != Resultado::Recusado) continue;
         const QString chave = e.endereco.toLower();
-        if (e.resultado != Resultado::Recusado || entregues.contains(chave) || vistos.contains(chave))
-            continue;
+        if (entregues.contains(chave) || vistos.contains(chave)) continue;
         vistos << chave;
         out << RecusaPermanente{e.endereco, e.resposta};
     }

@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing Listavo need.
 # Usage: deps.sh [run|test|package|fuzz]   (test adds the servers the test suite talks to and the
 # package checks; package adds the tools that build the Debian package; fuzz adds clang for the
-# libFuzzer targets of tests/fuzz, which the test run does not build)
+# libFuzzer build of tests/fuzz, whose targets the test run builds as plain programs)
 set -euo pipefail
 . "$(dirname "$0")/root.sh"
 what=${1:-run}

@@ -348,6 +348,56 @@ private slots:
         QVERIFY(!openDocument(lido, dir.filePath("nao-existe.htm"), &erro));
     }
 
+    // The copy every send, preview and save makes: the document as it is, an empty list item
+    // included, also when copied again (the export copies the send's copy). Where the toolkit's
+    // own copy copes, it is that copy, byte for byte.
+    void copia_data() {
+        QTest::addColumn<QString>("html"); // the document's HTML; empty: a new document
+        QTest::addColumn<int>("lista");    // a list made on it, as the list buttons do (-1: none)
+        QTest::addColumn<bool>("figura");  // a picture added at its end
+        QTest::addColumn<bool>("doToolkit");
+        QTest::newRow("new") << QString() << -1 << false << true;
+        QTest::newRow("empty bold paragraph") << "<b></b>" << -1 << false << true;
+        QTest::newRow("empty centred paragraph") << "<p align=\"center\"></p>" << -1 << false << true;
+        QTest::newRow("empty, bullets") << QString() << int(QTextListFormat::ListDisc) << false << false;
+        QTest::newRow("empty, numbering") << QString() << int(QTextListFormat::ListDecimal) << false << false;
+        QTest::newRow("opened <ol><li") << "<ol><li" << -1 << false << false;
+        QTest::newRow("opened list, title, page colour, indent")
+            << "<title>Carta</title><body bgcolor=\"#ccddee\"><ol type=\"i\" style=\"-qt-list-indent: "
+               "3;\"><li>"
+            << -1 << false << false;
+        QTest::newRow("closed empty list") << "<ul><li></li></ul>" << -1 << false << true;
+        QTest::newRow("list with items and a picture") << "<ol><li>um<li>dois</ol>" << -1 << true << true;
+        QTest::newRow("table") << "<table border=\"1\"><tr><td>a</td><td><b>b</b></td></tr></table>" << -1
+                               << false << true;
+    }
+    void copia() {
+        QFETCH(QString, html);
+        QFETCH(int, lista);
+        QFETCH(bool, figura);
+        QFETCH(bool, doToolkit);
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Arial"), 11));
+        doc.setIndentWidth(30);
+        if (!html.isEmpty()) doc.setHtml(html);
+        if (lista >= 0) QTextCursor(&doc).createList(QTextListFormat::Style(lista));
+        if (figura) insereFigura(doc, "figura:1", meioTransparente());
+        const std::unique_ptr<QTextDocument> c = copiaDocumento(doc);
+        QCOMPARE(c->toHtml(), doc.toHtml());
+        QCOMPARE(c->toPlainText(), doc.toPlainText());
+        QCOMPARE(c->defaultFont(), doc.defaultFont());
+        QCOMPARE(c->indentWidth(), doc.indentWidth());
+        QCOMPARE(bool(QTextCursor(c.get()).currentList()), bool(QTextCursor(&doc).currentList()));
+        if (figura)
+            QCOMPARE(c->resource(QTextDocument::ImageResource, QUrl("figura:1")).value<QImage>(),
+                     meioTransparente());
+        QCOMPARE(copiaDocumento(*c)->toHtml(), doc.toHtml());
+        if (doToolkit) {
+            const std::unique_ptr<QTextDocument> clone(doc.clone());
+            QCOMPARE(c->toHtml(), clone->toHtml());
+        }
+    }
+
     // ---- HTML for mail readers ------------------------------------------------------------------
 
     void htmlForMailReaders_data() {

@@ -1,10 +1,12 @@
 // The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
 // on a real database; the spool a send writes; and the built `log` and `email` delivering the
 // composed message to a real SMTP server.
+#include "acessivel.h"
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
 #include "compose/editor/descadastro_envio.h"
 #include "compose/editor/dialogos.h"
+#include "compose/editor/documento.h"
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/fonte_avancada.h"
@@ -13,16 +15,15 @@
 #include "compose/editor/paragrafo.h"
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
-#include "data/modules/descadastros.h"
-#include "shell/dm_db.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "data/modules/descadastros.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
 #include "shell/accessibility.h"
+#include "shell/dm_db.h"
 #include "station.h"
-#include "acessivel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,6 +60,7 @@
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QTextList>
+#include <QToolButton>
 
 using compose::Editor_Mail;
 using station::Station;
@@ -209,6 +212,15 @@ class TstEditorWindow : public QObject {
         });
         ed->findChild<QAction*>(acao)->trigger();
         QVERIFY2(visto, acao);
+    }
+    // The editor shown with a new document (discarding the one it had is confirmed).
+    compose::TFEditor_Mail* editorComDocumentoNovo() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true};
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        return ed;
     }
     void fechaRunners() {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
@@ -1018,11 +1030,7 @@ private slots:
         mailtest::SmtpServer server;
         iniciaServidor(dir, server);
         if (QTest::currentTestFailed()) return;
-        compose::TFEditor_Mail* ed = Editor_Mail();
-        ed->show();
-        st->answers = {true}; // a changed document may be discarded
-        ed->findChild<QAction*>("AcNovo")->trigger();
-        st->messages.clear();
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
         ed->edtexto->setPlainText("Centro\nBorda\nitem um\nitem dois\nletras aqui");
         QStringList menus;
         for (const char* nome : {"AcFontes", "AcFonte", "AcParagrafo", "AcBordas", "AcMarcadores", "AcFundo"})
@@ -1349,6 +1357,95 @@ private slots:
         QCOMPARE(itens, QStringList{"(nenhum destinatário: os campos ficam vazios)"});
         QCOMPARE(assunto, QStringLiteral("Assunto: Olá "));
         QCOMPARE(texto, QStringLiteral("Prezado  de sua empresa"));
+    }
+
+    // An empty document whose one paragraph is a list item, from the list buttons on a new
+    // document or from the seven bytes "<ol><li" opened with "Abrir": previewed, saved and sent
+    // as it stands (the toolkit's own copy of such a document ended the program).
+    void emptyListItem_data() {
+        QTest::addColumn<QString>("botao"); // the list button pressed; empty: the file opened
+        QTest::addColumn<QString>("lista"); // the list's tag in the HTML
+        QTest::newRow("bullets") << QStringLiteral("•") << "<ul";
+        QTest::newRow("numbering") << QStringLiteral("1.") << "<ol";
+        QTest::newRow("file <ol><li") << QString() << "<ol";
+    }
+    void emptyListItem() {
+        QFETCH(QString, botao);
+        QFETCH(QString, lista);
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        iniciaServidor(dir, server);
+        if (QTest::currentTestFailed()) return;
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        // Answers the file dialog of "Abrir" or "Salvar" with `arquivo`.
+        const auto dialogo = [](const QString& arquivo, bool* visto) {
+            Station::onModal([arquivo, visto](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                QVERIFY2(d, qPrintable(w->objectName()));
+                *visto = true;
+                d->setDirectory(QFileInfo(arquivo).absolutePath());
+                QTest::qWait(50);
+                auto* nome = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nome);
+                nome->setText(QFileInfo(arquivo).fileName());
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+            });
+        };
+        const auto acao = [ed](const QString& texto) -> QAction* {
+            for (QAction* a : ed->actions())
+                if (a->text() == texto) return a;
+            return nullptr;
+        };
+        const QString arquivo = dir.filePath(botao.isEmpty() ? "lista.htm" : "salvo.htm");
+        bool visto = false;
+        if (botao.isEmpty()) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("<ol><li") == 7);
+            f.close();
+            dialogo(arquivo, &visto);
+            acao("&Abrir...")->trigger();
+            QVERIFY(visto);
+        } else {
+            QToolButton* b = nullptr;
+            for (QToolButton* t : ed->findChildren<QToolButton*>())
+                if (t->defaultAction() && t->defaultAction()->iconText() == botao) b = t;
+            QVERIFY2(b, qPrintable(botao));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QVERIFY(ed->edtexto->document()->isEmpty());
+        QVERIFY(ed->edtexto->textCursor().currentList());
+
+        ed->LsLista = QStringList{"ana@listavo.test"};
+        QString previa;
+        Station::onModal([&previa](QWidget* w) {
+            if (auto* v = qobject_cast<compose::TFVisualizar_Email*>(w)) previa = v->EdMensagem->toHtml();
+            w->close();
+        });
+        QTest::mouseClick(ed->findChild<QPushButton*>("PreviewButton"), Qt::LeftButton);
+        QVERIFY2(previa.contains(lista), qPrintable(previa));
+
+        // "Salvar": a new document asks for its name, an opened one is written where it was.
+        visto = false;
+        if (!botao.isEmpty()) dialogo(arquivo, &visto);
+        acao("&Salvar")->trigger();
+        QCOMPARE(visto, !botao.isEmpty());
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTextDocument salvo;
+        QString erro;
+        QVERIFY2(compose::openDocument(salvo, arquivo, &erro), qPrintable(erro));
+        QVERIFY(salvo.isEmpty());
+        QVERIFY(QTextCursor(&salvo).currentList());
+
+        ed->EdAssunto->setText("Lista vazia");
+        ed->LsAnexos->clear();
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 1, LongWait);
+        const QString corpo = parte(partes(server.message(1)), "text/html").value("text").toString();
+        QVERIFY2(corpo.contains(lista), qPrintable(corpo));
+        fechaRunners();
+        ed->hide();
     }
 
     // A message composed as a user would — typed text with a bold word and a link, a pasted
