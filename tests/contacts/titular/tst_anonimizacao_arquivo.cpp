@@ -7,6 +7,7 @@
 #include "data/modules/descadastros.h"
 #include "data/schema.h"
 #include "estacao_programa.h"
+#include "platform/process_state.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -60,10 +61,6 @@ QStringList achados(const QString& pasta) {
     return r;
 }
 
-bool vivo(qint64 pid) {
-    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
-
 } // namespace
 
 class TstAnonimizacaoArquivo : public QObject {
@@ -105,7 +102,7 @@ private slots:
 
         e.roda({"--anonimiza", "Zulmira Quintanilha"}, m_runtime.path());
         // The restarted program puts the rebuilt database in place, says so and closes.
-        QTRY_VERIFY2_WITH_TIMEOUT(processos(e).size() == 2 && !vivo(processos(e).last()),
+        QTRY_VERIFY2_WITH_TIMEOUT(processos(e).size() == 2 && !platform::processRunning(processos(e).last()),
                                   qPrintable(e.linhas().join('\n')), 120000);
         QVERIFY2(e.linhas().contains("ATUAL\tZulmira Quintanilha"), qPrintable(e.linhas().join('\n')));
         const QStringList m = mensagens(e);
