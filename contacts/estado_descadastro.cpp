@@ -54,7 +54,8 @@ void EstadoDescadastro::atualiza() {
     LbDescadastro->setVisible(m_descadastrado);
     BtDescadastro->setText(m_descadastrado ? QStringLiteral("Voltar a receber e-mails")
                                            : QStringLiteral("Não enviar mais e-mails"));
-    BtDescadastro->setVisible(db && email.contains(QLatin1Char('@')));
+    // Only one address can be put on the list (a field of several goes through the contacts page).
+    BtDescadastro->setVisible(db && (m_descadastrado || descadastro::ehEndereco(email)));
 }
 
 void EstadoDescadastro::BtDescadastroClick() {
