@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
 
@@ -34,29 +35,38 @@ bool separaEnderecos(QChar c) {
 // line itself when none of its addresses is on the list, an empty text when all are.
 QString semDescadastrados(const QString& l, const QHash<QString, descadastro::Entrada>& descadastros,
                           Separacao& s) {
-    QString resto, separador;
+    struct Parte {
+        qsizetype inicio, fim, proxima; // the address, then the separators after it
+    };
+    QVarLengthArray<Parte, 8> ficam;
     bool mudou = false;
     for (qsizetype i = 0; i < l.size();) {
         qsizetype fim = i;
         while (fim < l.size() && !separaEnderecos(l.at(fim)))
             ++fim;
-        qsizetype proximo = fim;
-        while (proximo < l.size() && separaEnderecos(l.at(proximo)))
-            ++proximo;
-        const QString parte = l.mid(i, fim - i);
-        const auto d =
-            parte.isEmpty() ? descadastros.cend() : descadastros.constFind(descadastro::normaliza(parte));
-        if (d != descadastros.cend()) {
-            s.naoEnviados << spool::linhaMarcada(parte, motivoDescadastro(*d));
-            ++s.descadastrados;
-            mudou = true;
-        } else if (!parte.isEmpty()) {
-            resto += separador + parte;
-            separador = l.mid(fim, proximo - fim);
+        qsizetype proxima = fim;
+        while (proxima < l.size() && separaEnderecos(l.at(proxima)))
+            ++proxima;
+        if (fim > i) {
+            const QString parte = l.mid(i, fim - i);
+            const auto d = descadastros.constFind(descadastro::normaliza(parte));
+            if (d == descadastros.cend()) {
+                ficam.append({i, fim, proxima});
+            } else {
+                s.naoEnviados << spool::linhaMarcada(parte, motivoDescadastro(*d));
+                ++s.descadastrados;
+                mudou = true;
+            }
         }
-        i = proximo;
+        i = proxima;
     }
-    return mudou ? resto : l;
+    if (!mudou) return l;
+    QString resto;
+    for (qsizetype k = 0; k < ficam.size(); ++k) {
+        if (k > 0) resto += QStringView(l).mid(ficam[k - 1].fim, ficam[k - 1].proxima - ficam[k - 1].fim);
+        resto += QStringView(l).mid(ficam[k].inicio, ficam[k].fim - ficam[k].inicio);
+    }
+    return resto;
 }
 
 // `guarda`: the lines kept are copied into the result too (short lists).
