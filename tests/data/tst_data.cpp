@@ -505,4 +505,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "test_data.moc"
+#include "tst_data.moc"

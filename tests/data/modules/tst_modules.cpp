@@ -470,4 +470,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "test_modules.moc"
+#include "tst_modules.moc"
