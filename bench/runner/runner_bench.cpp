@@ -8,7 +8,7 @@
 // M recipients follows the rounds, its resident memory and CPU time taken at every tenth of them,
 // to show that neither grows with the list.
 #include "compose/spool.h"
-#include "mail/mail_test_server.h"
+#include "tests/support/mail_test_server.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>

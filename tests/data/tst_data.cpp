@@ -1,7 +1,7 @@
 // The database layer and the generic SQL operations, against real databases made from the schema.
 #include "data/cp1252.h"
 #include "data/sql_util.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QProcess>

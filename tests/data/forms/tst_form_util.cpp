@@ -4,7 +4,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
-#include "data/grid/test_db.h"
+#include "support/list_db.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,7 +64,7 @@ void wheel(DbGrid* grid, int delta, Qt::KeyboardModifiers mods) {
 class TestFormUtil : public QObject {
     Q_OBJECT
     Util m_util;
-    TestDb m_db;
+    testdb::ListDb m_db;
 
 private slots:
     void initTestCase() {

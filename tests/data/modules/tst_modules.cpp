@@ -5,7 +5,7 @@
 #include "data/modules/combos.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QProcess>
