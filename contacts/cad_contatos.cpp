@@ -9,6 +9,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
+#include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
@@ -533,13 +534,12 @@ void TFCad_Contatos::BtConfirmarClick() {
     const bool inserir = Registro_Novo && m_chaveInserida < 1;
     const int chaveAtual = inserir ? Codigo : (Registro_Novo ? m_chaveInserida : Codigo);
     try {
-        if (u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("nome")},
-                                         {EdNome->text()}, chaveAtual, trans) &&
+        // Taken as a user means it: "joao araujo" is "João Araújo".
+        if (existentes::contatoComNome(trans, EdNome->text(), chaveAtual) &&
             !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return;
         if (!EdEmail->text().trimmed().isEmpty() &&
-            u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("email")},
-                                         {EdEmail->text()}, chaveAtual, trans) &&
+            existentes::contatoComEmail(trans, EdEmail->text(), chaveAtual) &&
             !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return;
 

@@ -1,6 +1,7 @@
 #pragma once
 // A thin layer over Firebird's OO API: one attachment, several transactions on it, statements
-// with :name parameters, typed rows. Text crosses the ISO8859_1 connection as Windows-1252 bytes.
+// with :name parameters, typed rows. Text crosses a UTF-8 connection, so any character is stored
+// and read back as it was.
 
 #include <QDate>
 #include <QDateTime>
@@ -75,6 +76,11 @@ public:
 
     QString databaseName;
     Login login;
+    // How text crosses the connection: UTF-8, as every database of this version holds it; or the
+    // Windows-1252 bytes of an ISO8859_1 connection, only to read a database made before it (its
+    // bytes 0x80-0x9F are Windows-1252 characters the engine would take for control codes).
+    enum class Codificacao { Utf8, Windows1252 };
+    Codificacao codificacao = Codificacao::Utf8;
 
     void connect();
     // Creates a new database file (refuses an existing one) and stays connected to it.

@@ -1,6 +1,7 @@
 // The database layer and the generic SQL operations, against real databases made from the schema.
 #include "data/cp1252.h"
 #include "data/sql_util.h"
+#include "data/texto_busca.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -40,9 +41,13 @@ private slots:
 
     void codepage_data();
     void codepage();
+    void textFiles_data();
+    void textFiles();
     void schemaShipsReferenceRows();
     void newKeysAscend();
-    void textRoundTripsAndUnstorableIsRefused();
+    void textRoundTripsAnyCharacter_data();
+    void textRoundTripsAnyCharacter();
+    void halfACharacterIsRefused();
     void boundTextLength_data();
     void boundTextLength();
     void transactionsSeeOnlyCommittedWork();
@@ -83,6 +88,29 @@ void DataTest::codepage() {
     QVERIFY(!cp1252::canEncode(QStringLiteral("snow ☃")));
 }
 
+// A file whose format is Windows-1252 stays so byte for byte while its text fits, and is UTF-8 with
+// its mark when it does not (or when its first bytes would read as a mark); a reader takes both,
+// and UTF-16 with its mark.
+void DataTest::textFiles_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("fits") << QStringLiteral("São João €\r\n") << QByteArray("S\xe3o Jo\xe3o \x80\r\n");
+    QTest::newRow("emoji") << QStringLiteral("Maria 🌸") << QByteArray("\xEF\xBB\xBFMaria \xF0\x9F\x8C\xB8");
+    QTest::newRow("looks like a mark")
+        << QStringLiteral("ï»¿x") << QByteArray("\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBFx");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void DataTest::textFiles() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(cp1252::encodeFile(text), bytes);
+    QCOMPARE(cp1252::decodeFile(bytes), text);
+    QCOMPARE(cp1252::decodeFile(QByteArray("\xFF\xFE") +
+                                QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)),
+             text);
+}
+
 void DataTest::schemaShipsReferenceRows() {
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
@@ -121,49 +149,86 @@ void DataTest::newKeysAscend() {
     QVERIFY(u.SQL_Get_Max("categorias", "cod_categoria", t) > last);
 }
 
-void DataTest::textRoundTripsAndUnstorableIsRefused() {
+void DataTest::textRoundTripsAnyCharacter_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("Windows-1252") << QStringLiteral("Conceição D'Ávila – “€”");
+    QTest::newRow("emoji from a phone") << QStringLiteral("Maria 🌸");
+    QTest::newRow("han") << QStringLiteral("Li Wei 李伟");
+    QTest::newRow("greek and cyrillic") << QStringLiteral("Ελένη Дмитрий");
+    QTest::newRow("combining mark kept as typed") << QStringLiteral("Jose\u0301");
+    QTest::newRow("snowman") << QStringLiteral("Boneco ☃ de neve");
+}
+
+// Any character goes in and comes back as it was, in every kind of text column (a VARCHAR, the
+// long notes, a CHAR), and is found by a search as typed.
+void DataTest::textRoundTripsAnyCharacter() {
+    QFETCH(QString, texto);
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
-    const QString nome = QStringLiteral("Conceição D'Ávila – “€”");
-    db::Query ins(t, "insert into contatos (nome) values (:nome)");
-    ins.bind("nome", nome);
+    db::Query ins(t, "insert into contatos (nome, obs, cidade) values (:nome, :obs, :cidade)");
+    ins.bind("nome", texto);
+    ins.bind("obs", texto + "\n" + texto);
+    ins.bind("cidade", texto.left(10));
     ins.exec();
-    db::Query sel(t, "select nome, email, data_aniversario from contatos where nome = :nome");
-    sel.bind("nome", nome);
+    db::Query sel(t, "select nome, obs, cidade, email, data_aniversario from contatos where nome = :nome");
+    sel.bind("nome", texto);
     sel.open();
     QVERIFY(sel.next());
-    QCOMPARE(sel.asString("NOME"), nome);
+    QCOMPARE(sel.asString("NOME"), texto);
+    QCOMPARE(sel.asString("OBS"), texto + "\n" + texto);
+    QCOMPARE(sel.asString("CIDADE"), texto.left(10));
     QCOMPARE(sel.asString("email"), QString()); // absent text is the empty string
     QVERIFY(sel.isNull("data_aniversario"));
+    sel.close();
+    // A fixed-width text of several bytes a character comes back at its width in characters.
+    const QString seis = texto.left(6);
+    db::Query fixo(t, "select cast(:t as char(12)) from rdb$database");
+    fixo.bind("t", seis);
+    fixo.open();
+    QVERIFY(fixo.next());
+    QCOMPARE(fixo.value(0).toString(), seis + QString(12 - busca::caracteres(seis), QLatin1Char(' ')));
+}
 
-    ins.bind("nome", QStringLiteral("Boneco ☃ de neve"));
+// Half of a surrogate pair is no character: refused with a message that names the value, never
+// stored as a replacement mark.
+void DataTest::halfACharacterIsRefused() {
+    testdb::TempDatabase tdb;
+    db::Transaction t(tdb.database());
+    db::Query ins(t, "insert into contatos (nome) values (:nome)");
+    const QString metade = QStringLiteral("Maria ") + QChar(0xD83C);
+    ins.bind("nome", metade);
     try {
         ins.exec();
-        QFAIL("a character outside Windows-1252 was accepted");
+        QFAIL("half a character was accepted");
     } catch (const db::Error& e) {
-        QVERIFY2(e.text().contains(QStringLiteral("Boneco ☃ de neve")), qPrintable(e.text()));
-        QVERIFY(e.text().contains(QStringLiteral("☃")));
+        QVERIFY2(e.text().contains(QStringLiteral("Maria ")), qPrintable(e.text()));
     }
-    QCOMPARE(scalar(t, "select count(*) from contatos where nome starting with 'Boneco'"), 0);
+    QCOMPARE(scalar(t, "select count(*) from contatos where nome starting with 'Maria'"), 0);
 }
 
 void DataTest::boundTextLength_data() {
+    QTest::addColumn<QString>("coluna");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("refusal"); // empty: stored whole
-    QTest::newRow("the column's size") << 8000 << QString();
-    QTest::newRow("one over the column") << 8001 << QStringLiteral("truncation");
-    QTest::newRow("largest a value can carry") << 65535 << QStringLiteral("truncation");
-    QTest::newRow("one byte over what a value carries") << 65536 << QStringLiteral("65536 bytes");
-    QTest::newRow("wraps to a short text unless refused") << 65536 + 100 << QStringLiteral("65636 bytes");
+    QTest::newRow("the column's size") << "texto_consentimento" << 2000 << QString();
+    QTest::newRow("one over the column") << "texto_consentimento" << 2001 << QStringLiteral("truncation");
+    QTest::newRow("largest a value can carry")
+        << "texto_consentimento" << 65535 << QStringLiteral("truncation");
+    QTest::newRow("one byte over what a value carries")
+        << "texto_consentimento" << 65536 << QStringLiteral("65536 bytes");
+    QTest::newRow("wraps to a short text unless refused")
+        << "obs" << 65536 + 100 << QStringLiteral("65636 bytes");
+    QTest::newRow("the notes are a long text") << "obs" << 65535 << QString();
 }
 
 void DataTest::boundTextLength() {
+    QFETCH(QString, coluna);
     QFETCH(int, length);
     QFETCH(QString, refusal);
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
-    db::Query ins(t, "insert into contatos (nome, obs) values ('Longo', :obs)");
-    ins.bind("obs", QString(length, QLatin1Char('x')));
+    db::Query ins(t, "insert into contatos (nome, " + coluna + ") values ('Longo', :v)");
+    ins.bind("v", QString(length, QLatin1Char('x')));
     try {
         ins.exec();
         QVERIFY2(refusal.isEmpty(), "a text too long was stored");
@@ -173,7 +238,7 @@ void DataTest::boundTextLength() {
     }
     QCOMPARE(scalar(t, "select count(*) from contatos where nome = 'Longo'"), refusal.isEmpty() ? 1 : 0);
     if (refusal.isEmpty())
-        QCOMPARE(scalar(t, "select char_length(obs) from contatos where nome = 'Longo'"), length);
+        QCOMPARE(scalar(t, "select char_length(" + coluna + ") from contatos where nome = 'Longo'"), length);
 }
 
 void DataTest::transactionsSeeOnlyCommittedWork() {
