@@ -107,8 +107,11 @@ std::vector<unsigned char> tpb() {
     return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }
 
+// Further items of a connection's parameters: (tag, value).
+using ItensDpb = std::vector<std::pair<unsigned char, int>>;
+
 IXpbBuilder* dpbFor(ThrowStatusWrapper* st, const Login& login, Codificacao codificacao, bool creating,
-                    int pageSize) {
+                    int pageSize, const ItensDpb& itens) {
     const char* charset = codificacao == Codificacao::Utf8 ? "UTF8" : "ISO8859_1";
     IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     if (!login.user.isEmpty()) dpb->insertString(st, isc_dpb_user_name, login.user.toUtf8().constData());
@@ -120,6 +123,8 @@ IXpbBuilder* dpbFor(ThrowStatusWrapper* st, const Login& login, Codificacao codi
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, charset);
     }
+    for (const auto& [tag, valor] : itens)
+        dpb->insertInt(st, tag, valor);
     return dpb;
 }
 
@@ -168,10 +173,10 @@ Database::~Database() {
 
 // Attaches to, or creates, the named database with the installation's login.
 static IAttachment* Database_open(const QString& databaseName, const Login& login, Codificacao codificacao,
-                                  bool creating, int pageSize) {
+                                  bool creating, int pageSize, const ItensDpb& itens = {}) {
     const QByteArray name = QFile::encodeName(databaseName);
     return call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* dpb = dpbFor(st, login, codificacao, creating, pageSize);
+        IXpbBuilder* dpb = dpbFor(st, login, codificacao, creating, pageSize, itens);
         IProvider* prov = master()->getDispatcher();
         IAttachment* a = nullptr;
         try {
@@ -190,14 +195,38 @@ static IAttachment* Database_open(const QString& databaseName, const Login& logi
     });
 }
 
+static ItensDpb itensDe(const Database& d) {
+    ItensDpb itens;
+    if (d.paginasCache > 0) itens.push_back({isc_dpb_num_buffers, d.paginasCache});
+    if (d.escritaForcada >= 0) itens.push_back({isc_dpb_force_write, d.escritaForcada});
+    return itens;
+}
+
 void Database::connect() {
     if (m_att) return;
-    m_att = Database_open(databaseName, login, codificacao, false, 0);
+    m_att = Database_open(databaseName, login, codificacao, false, 0, itensDe(*this));
 }
 
 void Database::create(int pageSize) {
     if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
-    m_att = Database_open(databaseName, login, codificacao, true, pageSize);
+    m_att = Database_open(databaseName, login, codificacao, true, pageSize, itensDe(*this));
+}
+
+void Database::shutDownForOneUser() {
+    if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
+    // Attachments still open make the shutdown fail at once (a wait of 0 seconds): nobody's work is
+    // cut short.
+    IAttachment* a = Database_open(
+        databaseName, login, codificacao, false, 0,
+        {{isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_attachment}, {isc_dpb_shutdown_delay, 0}});
+    call([&](ThrowStatusWrapper* st) { a->detach(st); });
+}
+
+void Database::bringOnline() {
+    if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
+    IAttachment* a =
+        Database_open(databaseName, login, codificacao, false, 0, {{isc_dpb_online, isc_dpb_shut_normal}});
+    call([&](ThrowStatusWrapper* st) { a->detach(st); });
 }
 
 void Database::disconnect() {

@@ -81,6 +81,11 @@ public:
     // bytes 0x80-0x9F are Windows-1252 characters the engine would take for control codes).
     enum class Codificacao { Utf8, Windows1252 };
     Codificacao codificacao = Codificacao::Utf8;
+    // For long work on a database nobody else uses (a conversion): the pages this attachment keeps
+    // in memory (0: the engine's default), and whether the file's writes wait for the disk (0 no,
+    // 1 yes, a setting the file keeps; -1: as it is).
+    int paginasCache = 0;
+    int escritaForcada = -1;
 
     void connect();
     // Creates a new database file (refuses an existing one) and stays connected to it.
@@ -88,6 +93,10 @@ public:
     void disconnect();
     // Deletes the connected database file (every other connection must be gone) and disconnects.
     void drop();
+    // Shuts the (unconnected) database down to one user, this program's next connection: refused
+    // with an error at once while another connection is open. bringOnline() opens it to all again.
+    void shutDownForOneUser();
+    void bringOnline();
     bool connected() const { return m_att != nullptr; }
     // Runs a script of statements separated by ";" (isql's SET TERM is understood), each
     // committed on a transaction of its own.

@@ -20,6 +20,17 @@ QString schemaScript() {
     return QString::fromUtf8(f.readAll());
 }
 
+int versaoDoEsquema(Database& database) {
+    Transaction t(database);
+    Query q(t, QStringLiteral("select valor from opcoes where cod_opcao = 2"));
+    q.open();
+    const int versao = q.next() ? q.value(0).toString().trimmed().toInt() : 1;
+    q.close();
+    t.commit();
+    // A row that is no number is no version this program made: taken as a newer one's.
+    return versao > 0 ? versao : Versao_Esquema + 1;
+}
+
 void createDatabase(Database& database, const QString& name, const Login& login) {
     if (!nomeRemoto(name) && QFileInfo::exists(name))
         throw Error(QStringLiteral("O arquivo %1 já existe; nada foi alterado.").arg(name));
@@ -44,24 +55,36 @@ QStringList upgradeDatabase(Database& database) {
     static const char* const coluna =
         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and rdb$field_name = :nome";
     static const Acrescimo acrescimos[] = {
-        {tabela, "DESCADASTROS",
+        {tabela,
+         "DESCADASTROS",
          {"CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
           "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
           "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))"},
          "Tabela criada: %1"},
-        {indice, "IDX_CONTATOS_NOME_DESC", {"CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
+        {indice,
+         "IDX_CONTATOS_NOME_BUSCA_DESC",
+         {"CREATE DESCENDING INDEX IDX_CONTATOS_NOME_BUSCA_DESC ON CONTATOS (NOME_BUSCA)"},
          "Índice criado: %1"},
-        {coluna, "BASE_LEGAL", {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"},
+        {coluna,
+         "BASE_LEGAL",
+         {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "DATA_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"},
+        {coluna,
+         "DATA_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "ORIGEM_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"},
+        {coluna,
+         "ORIGEM_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "TEXTO_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"},
+        {coluna,
+         "TEXTO_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"},
          "Coluna criada: CONTATOS.%1"},
         // A generator left by a table dropped by hand is taken as it is.
         {gerador, "GEN_NAO_DUPLICADOS", {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}, "Gerador criado: %1"},
-        {tabela, "NAO_DUPLICADOS",
+        {tabela,
+         "NAO_DUPLICADOS",
          {"CREATE TABLE NAO_DUPLICADOS (COD INTEGER NOT NULL, COD_CONTATO_1 INTEGER NOT NULL, "
           "COD_CONTATO_2 INTEGER NOT NULL, DATA TIMESTAMP, "
           "CONSTRAINT PK_NAO_DUPLICADOS PRIMARY KEY (COD), "

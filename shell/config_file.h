@@ -29,14 +29,20 @@ QString msgConfigMissing();
 QString msgConfigTooShort();
 QString msgConnection();
 QString msgVersion();
+// A database of an older schema (made by an earlier version): `base` is its name, `programa` the
+// listavo-db that converts it.
+QString msgSchemaOlder(const QString& base, const QString& programa);
+// A database of a newer schema than this program's.
+QString msgSchemaNewer(int versao, int conhecida);
 
 // Splits text the way the stations' files were always read: a line ends at CR LF, a lone CR or
 // a lone LF; a final line break adds no empty line; lines keep their blanks.
 QStringList splitLines(const QString& text);
-// Reads a Windows-1252 file into lines. False when it cannot be read.
+// Reads a file of lines in Windows-1252, or in UTF-8 or UTF-16 after their byte-order mark. False
+// when it cannot be read.
 bool readLines(const QString& path, QStringList& lines);
-// Replaces the file's content by `text` in Windows-1252, every line ended by CR LF. Characters
-// the code page cannot hold become "?" (this is a support log, not data).
+// Replaces the file's content by `text`, every line ended by CR LF: in Windows-1252 when every
+// character fits, else in UTF-8 with its byte-order mark.
 bool writeLines(const QString& path, const QString& text);
 
 // The reason shown for a shell result code ("\r(Pasta não encontrada)", ...); empty for others.

@@ -158,6 +158,9 @@ private slots:
         QTest::newRow("wrong first line") << "badline1";
         QTest::newRow("version 2.0") << "2.0";
         QTest::newRow("version '2.00 '") << "2.00 ";
+        // A database of another schema is left as it was: nothing registered, no statistics.
+        QTest::newRow("older schema") << "esquema 1";
+        QTest::newRow("newer schema") << "esquema 3";
     }
     void startupFailures() {
         QFETCH(QString, fault);
@@ -180,6 +183,23 @@ private slots:
             placeDatabase(s);
             s.writeConfig({s.data + "/outra.fdb", s.data + "/"});
             expected = shell::msgConnection();
+        } else if (fault.startsWith("esquema")) {
+            placeDatabase(s);
+            db::Database d;
+            d.databaseName = dbFile;
+            d.login = login;
+            d.connect();
+            db::Transaction t(d);
+            if (fault == "esquema 1")
+                db::Query(t, "delete from OPCOES where COD_OPCAO = 2").exec();
+            else
+                db::Query(t, "update OPCOES set VALOR = '3' where COD_OPCAO = 2").exec();
+            db::Query(t, "delete from ATUALIZACOES_COMBOS").exec();
+            t.commit();
+            d.disconnect();
+            s.writeConfig({dbFile, s.data + "/"});
+            expected = fault == "esquema 1" ? shell::msgSchemaOlder(dbFile, s.dir.filePath("listavo-db"))
+                                            : shell::msgSchemaNewer(3, db::Versao_Esquema);
         } else {
             placeDatabase(s, fault);
             s.writeConfig({dbFile, s.data + "/"});
@@ -210,6 +230,19 @@ private slots:
             QVERIFY(f.readAll().endsWith("\r\n"));
         } else {
             QVERIFY(!QFileInfo::exists(s.logFile()));
+        }
+        if (fault.startsWith("esquema")) {
+            // The lookup lists' registration writes its rows first thing after the connection: it
+            // never ran.
+            db::Database d;
+            d.databaseName = dbFile;
+            d.login = login;
+            d.connect();
+            db::Transaction t(d);
+            db::Query q(t, "select count(*) from ATUALIZACOES_COMBOS");
+            q.open();
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
         }
     }
 
