@@ -3,8 +3,9 @@
 -- than every existing one; a descending index on each key lets "select max(key)" read one entry.
 -- Searches ignore case and accents and lists go in dictionary order through search keys: beside
 -- each searched column a key (its text in lower case without accents, TEXTO_BUSCA) that a trigger
--- keeps, matched and ordered byte for byte, as fast as the text itself (an accent-insensitive
--- collation made "like '%...%'" over a million contacts seven times slower).
+-- keeps, matched and ordered byte for byte, almost as fast as the text itself (an accent-insensitive
+-- ICU collation made "like '%...%'" over a million contacts several times slower, and its collator
+-- has crashed the server under load).
 -- The schema's version is OPCOES row 2: a program refuses a database of a newer one.
 
 -- The search key of a text: every letter in lower case (one for one, as LOWER does), without its
@@ -75,8 +76,6 @@ BEGIN
 END^
 SET TERM ; ^
 
--- Orders the text columns that have no search key (a title click) as a Brazilian reader expects.
-CREATE COLLATION ORDEM_PT_BR FOR UTF8 FROM UNICODE CASE INSENSITIVE ACCENT INSENSITIVE 'LOCALE=pt_BR';
 
 CREATE TABLE CONTATOS (
   COD_CONTATO        INTEGER NOT NULL,
@@ -219,7 +218,10 @@ CREATE INDEX IDX_TELEFONES_PRINCIPAL ON CONTATOS_TELEFONES (COD_CONTATO, PRINCIP
 ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT '';
 ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE;
 ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT '';
-ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT '';
+-- The consent text is long and mostly empty: kept apart from the row, since the contacts list,
+-- which shows it, is sorted whole for a command over it, and 8,000 bytes of UTF-8 in each sorted
+-- row would make that sort four times as large.
+ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT DEFAULT '';
 
 -- The search keys (TEXTO_BUSCA) of the searched columns, twice as wide as their texts ("ß" is
 -- written "ss"). The contacts list goes in the order of NOME_BUSCA; walked backwards, its

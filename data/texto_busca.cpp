@@ -53,10 +53,13 @@ QString chave(const QString& texto) {
     const QHash<char32_t, char32_t>& mapa = semAcento();
     for (qsizetype i = 0; i < texto.size(); ++i) {
         char32_t c = texto[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(texto[i], texto[++i]);
-        // One for one, as the database's LOWER: "İ" gives "i", a final sigma stays "σ".
-        c = QChar::toLower(c);
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(texto[i], texto[i + 1]);
+            ++i;
+        }
+        // One for one, as the database's LOWER: a final sigma stays "σ", and "İ" gives "i" (which
+        // Qt keeps for its two-character lower case).
+        c = c == U'\u0130' ? U'i' : QChar::toLower(c);
         if (c < 0x80) {
             r += QChar(char16_t(c));
             continue;

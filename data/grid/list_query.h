@@ -30,8 +30,8 @@ struct ListField {
     std::function<QVariant(const ListQuery&, int row)> compute;
     // Last, so that brace-initialised fields keep their meaning.
     int printWidth = 0; // width in characters on printed lists; 0 when never printed
-    // What the list is ordered by for this field (a title click): a search key ("c.nome_busca"),
-    // the text in the Portuguese collation; empty for the field itself.
+    // What the list is ordered by for this field (a title click): a search key ("c.nome_busca"), an
+    // expression; empty for the field itself.
     QString ordem;
     QString displayLabel() const { return label.isEmpty() ? name : label; }
 };

@@ -78,19 +78,20 @@ void executaAguardandoConflito(db::Query& q, bool transacaoPropria) {
 // ---------------------------------------------------------------------------------------------
 
 QStringList TDmContatos::linhasDaLista() {
-    return {
-        QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
-                       "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
-                       "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
-                       "c.estado, c.cidade, c.pais, c.forma_tratamento, "
-                       "c.base_legal, c.data_consentimento, c.origem_consentimento, c.texto_consentimento, "
-                       "c.nome_busca"),
-        QStringLiteral("from contatos c"),
-        QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
-                       "ct.principal='P'"),
-        QStringLiteral("where c.cod_contato>0"),
-        QString(),
-        Ordem_Padrao};
+    return {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
+                           "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
+                           "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
+                           "c.estado, c.cidade, c.pais, c.forma_tratamento, "
+                           "c.base_legal, c.data_consentimento, c.origem_consentimento, "
+                           // An empty consent text comes as null: no text of its own to read.
+                           "nullif(c.texto_consentimento, '') as texto_consentimento, "
+                           "c.nome_busca"),
+            QStringLiteral("from contatos c"),
+            QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
+                           "ct.principal='P'"),
+            QStringLiteral("where c.cod_contato>0"),
+            QString(),
+            Ordem_Padrao};
 }
 
 QVector<ListField> TDmContatos::camposDaLista() {
@@ -112,7 +113,9 @@ QVector<ListField> TDmContatos::camposDaLista() {
         // The name's search key, which the list is ordered by; never shown.
         campo("nome_busca", "Nome_Busca", 0, -1)};
     // A title click orders text as a reader expects: by its search key where the table keeps one,
-    // else in the Portuguese collation. Codes, dates and the telephone order as they are.
+    // else by the same key made as it sorts (a plain text only put in lower case, without calling
+    // the function). Codes, dates and the telephone order as they are. (An ICU collation would have
+    // spared the key, but the server's ICU collator has crashed the whole server under load.)
     static const QHash<QString, QString> ordens{
         {QStringLiteral("NOME"), QStringLiteral("c.nome_busca")},
         {QStringLiteral("EMAIL"), QStringLiteral("c.email_busca")},
@@ -121,10 +124,16 @@ QVector<ListField> TDmContatos::camposDaLista() {
         {QStringLiteral("BAIRRO"), QStringLiteral("c.bairro_busca")},
         {QStringLiteral("CIDADE"), QStringLiteral("c.cidade_busca")}};
     for (ListField& f : campos) {
-        if (ordens.contains(f.name))
+        const QString coluna = QStringLiteral("c.") + f.name.toLower();
+        if (f.name == QLatin1String("TEXTO_CONSENTIMENTO"))
+            // By its beginning: the key of a long text is made of its first 254 characters.
+            f.ordem = QStringLiteral("texto_busca(cast(substring(c.texto_consentimento from 1 for 254) as "
+                                     "varchar(254)))");
+        else if (ordens.contains(f.name))
             f.ordem = ordens.value(f.name);
         else if (TextoEmPortugues.contains(f.name))
-            f.ordem = QStringLiteral("c.") + f.name.toLower() + QStringLiteral(" collate ORDEM_PT_BR");
+            f.ordem = QStringLiteral("iif(octet_length(%1) = char_length(%1), lower(%1), texto_busca(%1))")
+                          .arg(coluna);
     }
     return campos;
 }

@@ -41,6 +41,9 @@ private slots:
 
     void codepage_data();
     void codepage();
+    void searchKeyAsTheDatabaseMakesIt();
+    void telephoneDigits_data();
+    void telephoneDigits();
     void textFiles_data();
     void textFiles();
     void schemaShipsReferenceRows();
@@ -109,6 +112,96 @@ void DataTest::textFiles() {
     QCOMPARE(cp1252::decodeFile(QByteArray("\xFF\xFE") +
                                 QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)),
              text);
+}
+
+// The program's search key of a text is the database's (TEXTO_BUSCA, which every stored key
+// comes from): character by character over the whole Basic Multilingual Plane and the planes'
+// cased and everyday characters beyond it, and on words as people write them.
+void DataTest::searchKeyAsTheDatabaseMakesIt() {
+    testdb::TempDatabase tdb;
+    db::Transaction t(tdb.database());
+    db::Query q(t, "select texto_busca(:t) from rdb$database");
+    auto doBanco = [&](const QString& texto) {
+        q.bind("t", texto);
+        q.open();
+        q.next();
+        const QString r = q.value(0).toString();
+        q.close();
+        return r;
+    };
+    QList<char32_t> pontos;
+    for (char32_t c = 0x20; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(c) && c != 0x7F) pontos << c;
+    for (const auto& [de, ate] : {std::pair<char32_t, char32_t>{0x10400, 0x1044F},
+                                  {0x104B0, 0x104FB},
+                                  {0x16E40, 0x16E7F},
+                                  {0x1E900, 0x1E943},
+                                  {0x1F300, 0x1F64F},
+                                  {0x20000, 0x2001F}})
+        for (char32_t c = de; c <= ate; ++c)
+            pontos << c;
+    QStringList diferentes;
+    for (qsizetype i = 0; i < pontos.size(); i += 120) {
+        QString texto;
+        for (qsizetype k = i; k < qMin(pontos.size(), i + 120); ++k)
+            texto += QString::fromUcs4(&pontos[k], 1);
+        if (busca::chave(texto) == doBanco(texto)) continue;
+        for (qsizetype k = i; k < qMin(pontos.size(), i + 120) && diferentes.size() < 20; ++k) {
+            const QString um = QString::fromUcs4(&pontos[k], 1);
+            if (busca::chave(um) != doBanco(um))
+                diferentes << QStringLiteral("U+%1: %2 / %3")
+                                  .arg(uint(pontos[k]), 4, 16, QLatin1Char('0'))
+                                  .arg(busca::chave(um), doBanco(um));
+        }
+    }
+    QVERIFY2(diferentes.isEmpty(), qPrintable(diferentes.join("; ")));
+    for (const QString& palavra :
+         {QStringLiteral("Conceição"), QStringLiteral("SÃO PAULO"), QStringLiteral("Straße"),
+          QStringLiteral("Œuvre ÆØÅ"), QStringLiteral("Ὀδυσσεύς"), QStringLiteral("Ёлка Йога"),
+          QStringLiteral("Việt Nam"), QStringLiteral("İstanbul"), QStringLiteral("Maria 🌸 李伟"),
+          QStringLiteral("50% de_desconto \\o/")})
+        QCOMPARE(busca::chave(palavra), doBanco(palavra));
+    QCOMPARE(busca::chave(QStringLiteral("Conceição MÜLLER Straße")),
+             QStringLiteral("conceicao muller strasse"));
+    // And a telephone's digits (SO_DIGITOS, which the stored digits come from).
+    db::Query d(t, "select so_digitos(:t) from rdb$database");
+    for (const QString& tel : {QStringLiteral("(11) 98765-4321"), QStringLiteral("+55.11.98765/4321 ramal 2"),
+                               QStringLiteral("０１２ 3"), QStringLiteral("sem número"), QString()}) {
+        d.bind("t", tel);
+        d.open();
+        QVERIFY(d.next());
+        QCOMPARE(d.value(0).toString(), busca::digitos(tel));
+        d.close();
+    }
+}
+
+// A telephone typed in a search, by its digits, as the contacts list finds it.
+void DataTest::telephoneDigits_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QStringList>("procurados");
+    QTest::addColumn<bool>("casa"); // with DDD 11, number 98765-4321
+    QTest::newRow("as the list shows it") << "(11) 98765-4321" << QStringList{"11987654321"} << true;
+    QTest::newRow("blanks") << "11 98765 4321" << QStringList{"11987654321"} << true;
+    QTest::newRow("digits") << "11987654321" << QStringList{"11987654321"} << true;
+    QTest::newRow("number only") << "98765-4321" << QStringList{"987654321"} << true;
+    QTest::newRow("part") << "8765" << QStringList{"8765"} << true;
+    QTest::newRow("country code") << "+55 11 98765-4321" << QStringList{"5511987654321", "11987654321"}
+                                  << true;
+    QTest::newRow("international prefix")
+        << "0055 11 98765-4321" << QStringList{"005511987654321", "11987654321"} << true;
+    QTest::newRow("trunk 0") << "0 11 98765-4321" << QStringList{"011987654321", "11987654321"} << true;
+    QTest::newRow("short 55 is a number") << "5598" << QStringList{"5598"} << false;
+    QTest::newRow("another DDD") << "(21) 98765-4321" << QStringList{"21987654321"} << false;
+    QTest::newRow("no digit") << "ramal" << QStringList{} << false;
+}
+
+void DataTest::telephoneDigits() {
+    QFETCH(QString, digitado);
+    QFETCH(QStringList, procurados);
+    QFETCH(bool, casa);
+    QCOMPARE(busca::digitosProcurados(digitado), procurados);
+    QCOMPARE(busca::telefoneCasa(digitado, "11", "98765-4321"), casa);
+    QCOMPARE(busca::telefoneCasa(digitado, "", "(11) 987654321"), casa);
 }
 
 void DataTest::schemaShipsReferenceRows() {
@@ -210,12 +303,12 @@ void DataTest::boundTextLength_data() {
     QTest::addColumn<QString>("coluna");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("refusal"); // empty: stored whole
-    QTest::newRow("the column's size") << "texto_consentimento" << 2000 << QString();
-    QTest::newRow("one over the column") << "texto_consentimento" << 2001 << QStringLiteral("truncation");
-    QTest::newRow("largest a value can carry")
-        << "texto_consentimento" << 65535 << QStringLiteral("truncation");
+    QTest::newRow("the column's size") << "dados_bancarios" << 120 << QString();
+    QTest::newRow("one over the column") << "dados_bancarios" << 121 << QStringLiteral("truncation");
+    QTest::newRow("largest a value can carry") << "dados_bancarios" << 65535 << QStringLiteral("truncation");
     QTest::newRow("one byte over what a value carries")
-        << "texto_consentimento" << 65536 << QStringLiteral("65536 bytes");
+        << "dados_bancarios" << 65536 << QStringLiteral("65536 bytes");
+    QTest::newRow("the consent text is a long text") << "texto_consentimento" << 20000 << QString();
     QTest::newRow("wraps to a short text unless refused")
         << "obs" << 65536 + 100 << QStringLiteral("65636 bytes");
     QTest::newRow("the notes are a long text") << "obs" << 65535 << QString();

@@ -236,8 +236,7 @@ private slots:
     }
 
     // The list's order is the dictionary's: case and accents do not split the alphabet, whatever
-    // the title clicked (a key column or one in the Portuguese collation), and ties keep a stable
-    // order.
+    // the title clicked (a column with a search key or one without), and ties keep a stable order.
     void listInPortugueseOrder() {
         for (const char* n : {"Zeca", "ana lima", "Álvaro Dias", "Ana Pinto", "Érica Souza", "Bruno", "élio",
                               "Ângela", "Eduardo"})
@@ -265,7 +264,18 @@ private slots:
         QCOMPARE(nomesListados(contatos->Qy), desc);
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nome);
         QCOMPARE(nomesListados(contatos->Qy), esperado);
-        // Ordered by a column of the Portuguese collation (the city holds the same texts here).
+        // Ordered by a column without a key of its own (the post holds the same texts here), and
+        // by one with (the city).
+        {
+            db::Transaction t(st->base().database());
+            db::Query(t, "update contatos set cargo = nome where cod_contato > 0").exec();
+            t.commit();
+        }
+        contatos->Qy->close();
+        contatos->Grid->setColumns({{"CARGO", {}, 0, {}, 0}, {"NOME", {}, 0, {}, 0}});
+        contatos->BtPesquisar->click();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(nomesListados(contatos->Qy), desc);
         contatos->Qy->close();
         contatos->Grid->setColumns({{"CIDADE", {}, 0, {}, 0}, {"NOME", {}, 0, {}, 0}});
         contatos->BtPesquisar->click();

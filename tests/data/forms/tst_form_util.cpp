@@ -400,6 +400,47 @@ private slots:
         QCOMPARE(current(), QStringLiteral("Nadia"));
     }
 
+    // The letters typed find a name whatever its case and accents, as the list orders them.
+    void typeAheadIgnoresCaseAndAccents_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("achado");
+        QTest::newRow("no accent typed") << "al" << QStringLiteral("Álvaro");
+        QTest::newRow("accent typed, none stored") << QStringLiteral("ÉD") << QStringLiteral("Eduardo");
+        QTest::newRow("capital typed, accent stored") << "ER" << QStringLiteral("Érica");
+        QTest::newRow("circumflex") << "ome" << QStringLiteral("Ômega");
+        QTest::newRow("short name") << "ze" << QStringLiteral("Zé");
+        QTest::newRow("no such start: stays") << "x" << QStringLiteral("Ágata");
+    }
+    void typeAheadIgnoresCaseAndAccents() {
+        QFETCH(QString, digitado);
+        QFETCH(QString, achado);
+        static TestDb base;
+        if (!base.trans) {
+            QVERIFY(base.create());
+            base.addCategories({QStringLiteral("Zé"), QStringLiteral("Ômega"), QStringLiteral("Érica"),
+                                QStringLiteral("Eduardo"), QStringLiteral("Álvaro"), QStringLiteral("Ana"),
+                                QStringLiteral("Ágata")});
+        }
+        Util util;
+        ListQuery qy(*base.trans);
+        qy.setLines(categoriesLines());
+        QWidget w;
+        new QVBoxLayout(&w);
+        auto* grid = new DbGrid(&w);
+        grid->setProperty("Tag", 100);
+        grid->setProperty("Hint", "KeyPress");
+        w.layout()->addWidget(grid);
+        util.Prepara_Teclado_Componente(grid);
+        util.SQL_Open_Qy_Lista("cod_categoria", {" and nome_busca not like 'zeta%'"},
+                               TDmCategorias::Ordem_Padrao, qy, {3}, 4, grid);
+        grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+        QVERIFY(showActive(&w));
+        grid->setFocus();
+        QCOMPARE(qy.currentValue("nome").toString(), QStringLiteral("Ágata"));
+        QTest::keyClicks(grid, digitado);
+        QCOMPARE(qy.currentValue("nome").toString(), achado);
+    }
+
     // Typing in a grid of marked rows moves the current row only: a later deletion acts on the
     // rows the user marked, never on the row found.
     void typeAheadKeepsTheMarks() {
