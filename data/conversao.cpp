@@ -163,6 +163,13 @@ QString nomeAoLado(const QString& nome, const QString& marca) {
     }
 }
 
+// A connection to a database made before the schema's version 2: its text read as Windows-1252.
+void daVersaoAnterior(Database& d, const QString& nome, const Login& login) {
+    d.databaseName = nome;
+    d.login = login;
+    d.codificacao = Database::Codificacao::Windows1252;
+}
+
 } // namespace
 
 QStringList converteBase(const QString& nome, const Login& login, const Conversao& c) {
@@ -181,9 +188,7 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
 
     // Nobody else works on the old database while it is read: its last rows are the ones copied.
     Database antiga;
-    antiga.databaseName = nome;
-    antiga.login = login;
-    antiga.codificacao = Database::Codificacao::Windows1252;
+    daVersaoAnterior(antiga, nome, login);
     try {
         antiga.shutDownForOneUser();
     } catch (const Error& e) {
@@ -350,9 +355,7 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
         posta = true;
         // The old file, kept, is opened to all again (for someone who wants to look back).
         Database velha;
-        velha.databaseName = guarda;
-        velha.login = login;
-        velha.codificacao = Database::Codificacao::Windows1252;
+        daVersaoAnterior(velha, guarda, login);
         try {
             velha.bringOnline();
         } catch (const Error&) {

@@ -53,6 +53,20 @@ int executa(const QString& file, const QString& sql) {
     return valor;
 }
 
+// What the engine's full validation finds wrong with a database: empty when nothing.
+QString validacao(const QString& file) {
+    QProcess v;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FIREBIRD", qEnvironmentVariable("LISTAVO_BIN") + "/firebird");
+    v.setProcessEnvironment(env);
+    v.setProcessChannelMode(QProcess::MergedChannels);
+    v.start("gfix", {"-v", "-full", "-n", "-user", "SYSDBA", file});
+    if (!v.waitForFinished(300000)) return QStringLiteral("gfix did not end");
+    const QString relato = QString::fromLocal8Bit(v.readAll()).trimmed();
+    if (v.exitCode() != 0) return QStringLiteral("gfix ended with %1: %2").arg(v.exitCode()).arg(relato);
+    return relato;
+}
+
 // Texts an earlier version stored: Windows-1252 characters that ISO8859_1 would take for control
 // codes among them.
 const QStringList kNomesAntigos{QStringLiteral("Conceição D'Ávila – “€”"), QStringLiteral("Œuvre Ÿvonne ™"),
@@ -218,16 +232,8 @@ void ListavoDbTest::completeDatabaseValidates() {
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains("Base de dados criada: " + file));
     QCOMPARE(arquivos(dir), QStringList{"base.fdb"});
-    QProcess v;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", qEnvironmentVariable("LISTAVO_BIN") + "/firebird");
-    v.setProcessEnvironment(env);
-    v.setProcessChannelMode(QProcess::MergedChannels);
-    v.start("gfix", {"-v", "-full", "-n", "-user", "SYSDBA", file});
-    QVERIFY(v.waitForFinished(300000));
-    const QByteArray relato = v.readAll();
-    QCOMPARE(v.exitCode(), 0);
-    QVERIFY2(relato.trimmed().isEmpty(), relato.constData());
+    const QString relato = validacao(file);
+    QVERIFY2(relato.isEmpty(), qPrintable(relato));
     testdb::useBuildEngine();
     db::Database base;
     base.databaseName = file;
@@ -372,15 +378,8 @@ void ListavoDbTest::upgradeConvertsAnOlderDatabase() {
     const Saida denovo = atualiza(file);
     QCOMPARE(denovo.codigo, 0);
     QVERIFY2(denovo.out.contains("já está atualizada"), qPrintable(denovo.out));
-    QProcess v;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", qEnvironmentVariable("LISTAVO_BIN") + "/firebird");
-    v.setProcessEnvironment(env);
-    v.setProcessChannelMode(QProcess::MergedChannels);
-    v.start("gfix", {"-v", "-full", "-n", "-user", "SYSDBA", file});
-    QVERIFY(v.waitForFinished(300000));
-    QCOMPARE(v.exitCode(), 0);
-    QVERIFY2(v.readAll().trimmed().isEmpty(), "the converted database does not validate");
+    const QString relato = validacao(file);
+    QVERIFY2(relato.isEmpty(), qPrintable(relato));
 }
 
 // Ctrl+C while the rows go over: the old database is as it was and opens again, and nothing of the

@@ -52,6 +52,20 @@ bool showActive(QWidget* w) {
     return QTest::qWaitForWindowActive(w);
 }
 
+// A grid of the categories in `w`, marked for type-ahead, its handlers installed, searched in `ordem`.
+DbGrid* gradeComBusca(QWidget& w, Util& util, ListQuery& qy, const QString& ordem) {
+    qy.setLines(categoriesLines());
+    new QVBoxLayout(&w);
+    auto* grid = new DbGrid(&w);
+    grid->setProperty("Tag", 100);
+    grid->setProperty("Hint", "KeyPress");
+    w.layout()->addWidget(grid);
+    util.Prepara_Teclado_Componente(grid); // installs the grid's handlers
+    util.SQL_Open_Qy_Lista("cod_categoria", {""}, ordem, qy, {3}, 4, grid);
+    grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+    return grid;
+}
+
 void wheel(DbGrid* grid, int delta, Qt::KeyboardModifiers mods) {
     const QPointF pos(20, 40);
     QWheelEvent ev(pos, grid->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
@@ -370,16 +384,8 @@ private slots:
     void typeAheadCollectsForOneSecond() {
         Util util;
         ListQuery qy(*m_db.trans);
-        qy.setLines(categoriesLines());
         QWidget w;
-        new QVBoxLayout(&w);
-        auto* grid = new DbGrid(&w);
-        grid->setProperty("Tag", 100);
-        grid->setProperty("Hint", "KeyPress");
-        w.layout()->addWidget(grid);
-        util.Prepara_Teclado_Componente(grid); // installs the grid's handlers
-        util.SQL_Open_Qy_Lista("cod_categoria", {""}, "order by nome", qy, {3}, 4, grid);
-        grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+        DbGrid* grid = gradeComBusca(w, util, qy, "order by nome");
         QVERIFY(showActive(&w));
         grid->setFocus();
         auto current = [&] { return qy.currentValue("nome").toString().trimmed(); };
@@ -423,17 +429,8 @@ private slots:
         }
         Util util;
         ListQuery qy(*base.trans);
-        qy.setLines(categoriesLines());
         QWidget w;
-        new QVBoxLayout(&w);
-        auto* grid = new DbGrid(&w);
-        grid->setProperty("Tag", 100);
-        grid->setProperty("Hint", "KeyPress");
-        w.layout()->addWidget(grid);
-        util.Prepara_Teclado_Componente(grid);
-        util.SQL_Open_Qy_Lista("cod_categoria", {" and nome_busca not like 'zeta%'"},
-                               TDmCategorias::Ordem_Padrao, qy, {3}, 4, grid);
-        grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+        DbGrid* grid = gradeComBusca(w, util, qy, TDmCategorias::Ordem_Padrao);
         QVERIFY(showActive(&w));
         grid->setFocus();
         QCOMPARE(qy.currentValue("nome").toString(), QStringLiteral("Ágata"));
