@@ -70,9 +70,12 @@ quint64 somaDaLinha(const Query& q, int campos) {
     quint64 h = 14695981039346656037ull;
     for (int i = 0; i < campos; ++i) {
         const QVariant v = q.value(i);
-        const unsigned char tipo = v.isNull() ? 0xFF : static_cast<unsigned char>(v.typeId());
+        // An empty text and no text are one to the program (the consent text, empty, is kept as
+        // null by the new schema).
+        const bool nada = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        const unsigned char tipo = nada ? 0xFF : static_cast<unsigned char>(v.typeId());
         soma(h, &tipo, 1);
-        if (v.isNull()) continue;
+        if (nada) continue;
         switch (v.typeId()) {
         case QMetaType::QString: {
             const QByteArray b = v.toString().toUtf8();

@@ -95,8 +95,11 @@ QByteArray toDb(const QString& s, Codificacao codificacao) {
                     .arg(s, s.mid(bad, s[bad].isHighSurrogate() ? 2 : 1)));
 }
 
-QString fromDb(const QByteArray& bytes, Codificacao codificacao) {
-    return codificacao == Codificacao::Utf8 ? QString::fromUtf8(bytes) : cp1252::decode(bytes);
+QString fromDb(const char* bytes, qsizetype n, Codificacao codificacao) {
+    // Straight from the row's buffer: a copy of the bytes per value first would cost a million
+    // allocations a million rows.
+    return codificacao == Codificacao::Utf8 ? QString::fromUtf8(bytes, n)
+                                            : cp1252::decode(QByteArray(bytes, n));
 }
 
 int charsetId(Codificacao codificacao) {
@@ -796,12 +799,12 @@ void Query::readRow() {
             case SQL_VARYING: {
                 unsigned short len;
                 std::memcpy(&len, data, sizeof len);
-                m_row[i] = fromDb(QByteArray(reinterpret_cast<const char*>(data) + 2, len), codificacao);
+                m_row[i] = fromDb(reinterpret_cast<const char*>(data) + 2, len, codificacao);
                 break;
             }
             case SQL_TEXT: {
                 const unsigned length = m_outMeta->getLength(st, i);
-                QString t = fromDb(QByteArray(reinterpret_cast<const char*>(data), length), codificacao);
+                QString t = fromDb(reinterpret_cast<const char*>(data), length, codificacao);
                 // A multi-byte text of fixed width comes padded with blanks to its width in bytes:
                 // cut back to its width in characters, as a single-byte text has it.
                 const unsigned charset = m_outMeta->getCharSet(st, i);
@@ -897,7 +900,7 @@ void Query::readRow() {
                         break;
                 }
                 blob->close(st);
-                m_row[i] = fromDb(bytes, codificacao);
+                m_row[i] = fromDb(bytes.constData(), bytes.size(), codificacao);
                 break;
             }
             default:

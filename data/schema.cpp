@@ -79,7 +79,7 @@ QStringList upgradeDatabase(Database& database) {
          "Coluna criada: CONTATOS.%1"},
         {coluna,
          "TEXTO_CONSENTIMENTO",
-         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT DEFAULT ''"},
+         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT"},
          "Coluna criada: CONTATOS.%1"},
         // A generator left by a table dropped by hand is taken as it is.
         {gerador, "GEN_NAO_DUPLICADOS", {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}, "Gerador criado: %1"},

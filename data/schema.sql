@@ -220,8 +220,9 @@ ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE;
 ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT '';
 -- The consent text is long and mostly empty: kept apart from the row, since the contacts list,
 -- which shows it, is sorted whole for a command over it, and 8,000 bytes of UTF-8 in each sorted
--- row would make that sort four times as large.
-ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT DEFAULT '';
+-- row would make that sort four times as large. Empty, it is kept as null (the trigger below), so
+-- that a list of a million contacts reads no text of its own for each.
+ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT;
 
 -- The search keys (TEXTO_BUSCA) of the searched columns, twice as wide as their texts ("ß" is
 -- written "ss"). The contacts list goes in the order of NOME_BUSCA; walked backwards, its
@@ -256,6 +257,8 @@ BEGIN
     NEW.BAIRRO_BUSCA = IIF(OCTET_LENGTH(NEW.BAIRRO) = CHAR_LENGTH(NEW.BAIRRO), LOWER(NEW.BAIRRO), TEXTO_BUSCA(NEW.BAIRRO));
   IF (INSERTING OR NEW.CIDADE IS DISTINCT FROM OLD.CIDADE OR NEW.CIDADE_BUSCA IS DISTINCT FROM OLD.CIDADE_BUSCA) THEN
     NEW.CIDADE_BUSCA = IIF(OCTET_LENGTH(NEW.CIDADE) = CHAR_LENGTH(NEW.CIDADE), LOWER(NEW.CIDADE), TEXTO_BUSCA(NEW.CIDADE));
+  IF (NEW.TEXTO_CONSENTIMENTO IS NOT NULL AND OCTET_LENGTH(NEW.TEXTO_CONSENTIMENTO) = 0) THEN
+    NEW.TEXTO_CONSENTIMENTO = NULL;
 END^
 CREATE TRIGGER TBIU_CATEGORIAS_BUSCA FOR CATEGORIAS ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
 BEGIN

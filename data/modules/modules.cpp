@@ -34,8 +34,7 @@ const QStringList TextoEmPortugues{QStringLiteral("FORMA_TRATAMENTO"),
                                    QStringLiteral("CARGO"),
                                    QStringLiteral("SITE"),
                                    QStringLiteral("BASE_LEGAL"),
-                                   QStringLiteral("ORIGEM_CONSENTIMENTO"),
-                                   QStringLiteral("TEXTO_CONSENTIMENTO")};
+                                   QStringLiteral("ORIGEM_CONSENTIMENTO")};
 
 // The rows of one contact, all read, through the list runner (no grid, label or note).
 void abreLista(ListaUtil& lista, ListQuery& q, const QString& chave, int origem) {
@@ -83,8 +82,8 @@ QStringList TDmContatos::linhasDaLista() {
                            "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
                            "c.estado, c.cidade, c.pais, c.forma_tratamento, "
                            "c.base_legal, c.data_consentimento, c.origem_consentimento, "
-                           // An empty consent text comes as null: no text of its own to read.
-                           "nullif(c.texto_consentimento, '') as texto_consentimento, "
+                           // An empty consent text is kept as null: no text of its own to read.
+                           "c.texto_consentimento, "
                            "c.nome_busca"),
             QStringLiteral("from contatos c"),
             QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "

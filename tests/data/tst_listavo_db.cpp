@@ -297,8 +297,8 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
     testdb::useBuildEngine();
     auto executa = [&](const QString& sql) { return ::executa(file, sql); };
     executa("drop table NAO_DUPLICADOS");
-    executa("alter table CONTATOS drop BASE_LEGAL, drop DATA_CONSENTIMENTO, drop ORIGEM_CONSENTIMENTO, "
-            "drop TEXTO_CONSENTIMENTO");
+    // (The consent text stays: the search keys' trigger keeps it.)
+    executa("alter table CONTATOS drop BASE_LEGAL, drop DATA_CONSENTIMENTO, drop ORIGEM_CONSENTIMENTO");
     executa("insert into contatos (nome) values ('Antigo')");
     executa("insert into contatos (nome) values ('Antigo')");
     QProcess p;
@@ -306,8 +306,9 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
     const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* esperado : {"Coluna criada: CONTATOS.BASE_LEGAL", "Coluna criada: CONTATOS.TEXTO_CONSENTIMENTO",
-                                 "Tabela criada: NAO_DUPLICADOS"})
+    for (const char* esperado :
+         {"Coluna criada: CONTATOS.BASE_LEGAL", "Coluna criada: CONTATOS.ORIGEM_CONSENTIMENTO",
+          "Tabela criada: NAO_DUPLICADOS"})
         QVERIFY2(saida.contains(QString::fromUtf8(esperado)), qPrintable(saida));
     executa("update contatos set base_legal = 'Consentimento', data_consentimento = '2026-05-02' where nome = 'Antigo'");
     executa("insert into nao_duplicados (cod_contato_1, cod_contato_2) select min(cod_contato), max(cod_contato) "

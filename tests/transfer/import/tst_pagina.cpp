@@ -741,9 +741,11 @@ private slots:
         pg->CkAtualizar->setChecked(true);
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
-        db::Query q(t, QStringLiteral("select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
-                                      "origem_consentimento || '|' || texto_consentimento from contatos "
-                                      "where cod_contato > 0 order by cod_contato"));
+        db::Query q(
+            t, QStringLiteral(
+                   "select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
+                   "origem_consentimento || '|' || coalesce(texto_consentimento, '') from contatos "
+                   "where cod_contato > 0 order by cod_contato"));
         q.open();
         QStringList l;
         while (q.next())
