@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 #include <QRandomGenerator>
 
 #include <cstring>
@@ -13,23 +14,6 @@
 namespace db {
 
 namespace {
-
-// The tables of a database of schema 1, in the order their rows can go in (a row before those
-// that refer to it), each with its key.
-struct Tabela {
-    const char* nome;
-    const char* chave;
-};
-constexpr Tabela Tabelas[] = {{"TIPOS_TELEFONES", "COD_TIPO"},
-                              {"CATEGORIAS", "COD_CATEGORIA"},
-                              {"CONTATOS", "COD_CONTATO"},
-                              {"CONTATOS_TELEFONES", "COD_TELEFONE"},
-                              {"CONTATOS_CATEGORIAS", "COD"},
-                              {"NAO_DUPLICADOS", "COD"},
-                              {"ETIQUETAS", "COD"},
-                              {"OPCOES", "COD_OPCAO"},
-                              {"ATUALIZACOES_COMBOS", "TABELA"},
-                              {"DESCADASTROS", "EMAIL"}};
 
 // Rows between commits and between looks at the clock for a progress line.
 constexpr int Lote = 20000;
@@ -120,35 +104,68 @@ QString placeholders(int n) {
     return p.join(QStringLiteral(", "));
 }
 
+// The tables of a database (views aside).
+QStringList tabelasDe(Transaction& t) {
+    return primeiraColuna(t, QStringLiteral("select rdb$relation_name from rdb$relations where "
+                                            "coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null "
+                                            "order by rdb$relation_name"));
+}
+
+// The tables of the new database in an order their rows can go in: a table after those its
+// foreign keys refer to (whatever the schema holds, the tables other changes added too).
+QStringList emOrdemDeCarga(Transaction& t) {
+    QStringList faltam = tabelasDe(t);
+    QMultiHash<QString, QString> maes;
+    {
+        Query q(t, QStringLiteral(
+                       "select rc.rdb$relation_name, pk.rdb$relation_name from rdb$relation_constraints rc "
+                       "join rdb$ref_constraints r on r.rdb$constraint_name = rc.rdb$constraint_name "
+                       "join rdb$relation_constraints pk on pk.rdb$constraint_name = r.rdb$const_name_uq "
+                       "where rc.rdb$constraint_type = 'FOREIGN KEY'"));
+        q.open();
+        while (q.next()) {
+            const QString filha = q.value(0).toString().trimmed(), mae = q.value(1).toString().trimmed();
+            if (filha != mae) maes.insert(filha, mae);
+        }
+    }
+    QStringList ordem;
+    while (!faltam.isEmpty()) {
+        qsizetype pronta = -1;
+        for (qsizetype i = 0; i < faltam.size() && pronta < 0; ++i) {
+            bool livre = true;
+            for (const QString& m : maes.values(faltam[i]))
+                livre = livre && !faltam.contains(m);
+            if (livre) pronta = i;
+        }
+        if (pronta < 0) pronta = 0; // a cycle: taken as it comes (the engine then says which row)
+        ordem << faltam.takeAt(pronta);
+    }
+    return ordem;
+}
+
 // Refuses, before anything is touched, a database that holds what this conversion would not
-// carry over (a table, trigger, procedure, view or generator of someone else's).
-void confereObjetos(Transaction& t) {
-    QStringList conhecidas;
-    for (const Tabela& tb : Tabelas)
-        conhecidas << QString::fromLatin1(tb.nome);
+// carry over: a table, view, trigger, procedure, function or generator the new schema lacks.
+void confereObjetos(Transaction& antiga, Transaction& nova) {
+    struct Tipo {
+        const char* consulta;
+        const char* nome;
+    };
+    static const Tipo Tipos[] = {
+        {"select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0",
+         "a tabela ou visão"},
+        {"select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag, 0) = 0", "o gatilho"},
+        {"select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0",
+         "o procedimento"},
+        {"select rdb$function_name from rdb$functions where coalesce(rdb$system_flag, 0) = 0", "a função"},
+        {"select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0",
+         "o gerador"}};
     QStringList estranhos;
-    for (const QString& n :
-         primeiraColuna(t, QStringLiteral("select rdb$relation_name from rdb$relations where "
-                                          "coalesce(rdb$system_flag, 0) = 0")))
-        if (!conhecidas.contains(n)) estranhos << QStringLiteral("a tabela ou visão %1").arg(n);
-    static const QStringList Gatilhos{QStringLiteral("TBI_CONTATOS"),
-                                      QStringLiteral("TBI_TIPOS_TELEFONES"),
-                                      QStringLiteral("TBI_CATEGORIAS"),
-                                      QStringLiteral("TBI_CONTATOS_TELEFONES"),
-                                      QStringLiteral("TBI_CONTATOS_CATEGORIAS"),
-                                      QStringLiteral("TBI_NAO_DUPLICADOS")};
-    for (const QString& n : primeiraColuna(
-             t, QStringLiteral(
-                    "select rdb$trigger_name from rdb$triggers where coalesce(rdb$system_flag, 0) = 0")))
-        if (!Gatilhos.contains(n)) estranhos << QStringLiteral("o gatilho %1").arg(n);
-    for (const QString& n : primeiraColuna(
-             t, QStringLiteral(
-                    "select rdb$procedure_name from rdb$procedures where coalesce(rdb$system_flag, 0) = 0")))
-        estranhos << QStringLiteral("o procedimento %1").arg(n);
-    for (const QString& n : primeiraColuna(
-             t, QStringLiteral(
-                    "select rdb$generator_name from rdb$generators where coalesce(rdb$system_flag, 0) = 0")))
-        if (!n.startsWith(QLatin1String("GEN_"))) estranhos << QStringLiteral("o gerador %1").arg(n);
+    for (const Tipo& tipo : Tipos) {
+        const QString sql = QString::fromLatin1(tipo.consulta);
+        const QStringList daqui = primeiraColuna(nova, sql);
+        for (const QString& n : primeiraColuna(antiga, sql))
+            if (!daqui.contains(n)) estranhos << QString::fromUtf8(tipo.nome) + QLatin1Char(' ') + n;
+    }
     if (!estranhos.isEmpty())
         throw Error(
             QStringLiteral("A base de dados tem %1, que esta versão não conhece e não levaria para a base "
@@ -208,7 +225,6 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
         antiga.paginasCache = 4096;
         antiga.connect();
         Transaction ta(antiga);
-        confereObjetos(ta);
 
         // The new database writes without waiting for the disk while it is filled, and waits once
         // it is complete.
@@ -216,7 +232,17 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
         nova.escritaForcada = 0;
         createDatabase(nova, provisoria, login);
         Transaction tn(nova);
+        confereObjetos(ta, tn);
         relata(QStringLiteral("Esquema novo criado em %1").arg(provisoria));
+        const QStringList tabelas = emOrdemDeCarga(tn);
+        const QStringList daAntiga = tabelasDe(ta);
+        // The schema's own rows (types of telephone, the settings, the labels' samples) give way to
+        // the old database's: taken out before any is copied, the referring tables first.
+        for (qsizetype i = tabelas.size() - 1; i >= 0; --i) {
+            if (!daAntiga.contains(tabelas[i])) continue; // made before the table was: it keeps its own
+            Query(tn, QStringLiteral("delete from ") + tabelas[i]).exec();
+            tn.commit();
+        }
 
         // The indexes that no constraint needs are made once the rows are in (a sort of each), rather
         // than grown a row at a time (a random page read and write per row and index).
@@ -233,10 +259,9 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
         QElapsedTimer relogio;
         relogio.start();
         qint64 ultimoRelato = 0;
-        for (const Tabela& tb : Tabelas) {
-            const QString tabela = QString::fromLatin1(tb.nome);
+        for (const QString& tabela : tabelas) {
+            if (!daAntiga.contains(tabela)) continue;
             const QStringList deLa = colunas(ta, tabela);
-            if (deLa.isEmpty()) continue; // made before the table was: the new one starts empty
             const QStringList daqui = colunas(tn, tabela);
             for (const QString& col : deLa)
                 if (!daqui.contains(col))
@@ -251,10 +276,6 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
                 n.next();
                 total = n.value(0).toLongLong();
             }
-            // The schema's own rows (types of telephone, the settings, the labels' samples) give way to
-            // the old database's.
-            Query(tn, QStringLiteral("delete from ") + tabela).exec();
-            tn.commit();
 
             const QString lista = deLa.join(QStringLiteral(", "));
             Query le(ta, QStringLiteral("select ") + lista + QStringLiteral(" from ") + tabela);
