@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "compose/identificacao_text.h"
 #include "compose/spool_text.h"
 
 namespace spool {
@@ -47,8 +48,13 @@ QString fromWindows1252(const QByteArray& bytes);
 // which every reader honours, so every file reads back as it was written.
 QByteArray encodeLines(const QStringList& lines);
 // Reads bytes with the byte-order-mark rule (FF FE, FE FF, EF BB BF; else Windows-1252) and
-// splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line.
+// splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line. The
+// lines of texto::decodeLines, which `email` reads: only the file's own first bytes are a mark, a
+// U+FEFF at the start of a line is part of it.
 QStringList decodeLines(const QByteArray& bytes);
+// UTF-8 text as it stands (QString::fromUtf8 would drop a U+FEFF at its start); an invalid
+// sequence gives U+FFFD, as texto::nextCodePoint reads it.
+QString fromUtf8Text(std::string_view utf8);
 
 // Writes the file, replacing it. False with `error` set on failure.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);
@@ -111,11 +117,18 @@ struct Mensagem {
     // Runs a long step of writing a long list (a file's sync to disk) and returns when it is done;
     // the editor runs it away from its window. None: in place.
     std::function<void(const std::function<void()>&)> aParte = {};
+    // The send's identifier and key: each row's Message-ID and token go into the run's file
+    // (identificacao_text.h) beside its list line. None (a test send): no such file is written.
+    std::optional<identificacao::Envio> envio = std::nullopt;
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys
 // an old values file is removed, so it cannot be taken for this message's.
 bool gravaCampos(const QString& spoolFolder, const Mensagem& mensagem, QString* error = nullptr);
+
+// The run's file of a message with `envio`: each row's Message-ID and token beside its list line,
+// the Message-IDs on the domain of the sender address of "config_mail.ini".
+bool gravaIdentificadores(const QString& spoolFolder, const Mensagem& mensagem, QString* error = nullptr);
 
 // Writes the recipient list and the message folder in the fixed order. The first failure
 // stops it with `error` set (files written before stay).

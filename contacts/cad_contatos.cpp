@@ -4,8 +4,10 @@
 #include "data/forms/widgets.h"
 
 #include "contacts/cad_categorias.h"
+#include "contacts/conflito_contato.h"
 #include "contacts/consentimento.h"
 #include "contacts/doc_edit.h"
+#include "contacts/gravacao_contato.h"
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
@@ -24,11 +26,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 
-#include <functional>
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -70,16 +74,20 @@ DbGridColumn coluna(const char* campo, const char* titulo, int pixels) {
     return c;
 }
 
-// "Total:    " and the count, at the right of a status line.
-QHBoxLayout* linhaTotal(QLabel*& total, const char* nome, QWidget* pai, QLabel* esquerda = nullptr) {
+// "Total:    " and the count, at the right of a status line; `oQue` is what a screen reader hears
+// with the count.
+QHBoxLayout* linhaTotal(QLabel*& total, const char* nome, const QString& oQue, QWidget* pai,
+                        QLabel* esquerda = nullptr) {
     auto* h = new QHBoxLayout;
     h->setContentsMargins(0, 0, 0, 0);
     if (esquerda)
         h->addWidget(esquerda, 1);
     else
         h->addStretch(1);
-    h->addWidget(new QLabel(QStringLiteral("Total:    "), pai));
+    auto* rotulo = new QLabel(QStringLiteral("Total:    "), pai);
+    h->addWidget(rotulo);
     total = new QLabel(QStringLiteral("0"), pai);
+    forms::rotuloDaContagem(rotulo, total, oQue);
     total->setObjectName(QString::fromLatin1(nome));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     total->setMinimumWidth(30);
@@ -104,6 +112,15 @@ TFCad_Contatos::TFCad_Contatos(Modulos& modulos, QWidget* parent)
     setFont(f);
     montaTela();
     setFixedSize(614, 471);
+    // The grids show the window's own rows (nothing of them is stored before confirming), with
+    // the fields and labels of the modules' lists of telephones and links.
+    db::Transaction& leitura = m_modulos.DmContatos.Qy_Lista.transaction();
+    for (auto [qy, modelo] : {std::pair{&m_qyTelefones, &m_modulos.DmContatos_Telefones.Qy_Lista},
+                              std::pair{&m_qyCategorias, &m_modulos.DmContatos_Categorias.Qy_Lista}}) {
+        *qy = std::make_unique<ListQuery>(leitura);
+        (*qy)->setLines(modelo->lines());
+        (*qy)->setFields(modelo->fieldDefs());
+    }
 }
 
 TFCad_Contatos::~TFCad_Contatos() = default;
@@ -187,7 +204,8 @@ void TFCad_Contatos::montaTela() {
     };
     par(QStringLiteral("F. Tratamento:"), EdForma_Tratamento, QStringLiteral("Nome:"), EdNome);
     par(QStringLiteral("E-mail:"), EdEmail, QStringLiteral("Data Nasc.:"), EdData_Aniversario);
-    g->addWidget(new contacts::EstadoDescadastro(EdEmail, gb), r++, 1, 1, 5);
+    auto* descadastro = new contacts::EstadoDescadastro(EdEmail, gb);
+    g->addWidget(descadastro, r++, 1, 1, 5);
     par(QStringLiteral("Empresa:"), EdEmpresa, QStringLiteral("Contato:"), EdContato);
     par(QStringLiteral("Cargo:"), EdCargo, QStringLiteral("Site:"), EdSite);
     par(QStringLiteral("Endereço:"), EdEndereco, QStringLiteral("CEP:"), EdCep);
@@ -257,7 +275,7 @@ void TFCad_Contatos::montaTela() {
     QPalette pa = aviso->palette();
     pa.setColor(QPalette::WindowText, QColor(128, 0, 0));
     aviso->setPalette(pa);
-    vt->addLayout(linhaTotal(lbtotal2, "lbtotal2", GbTelefones, aviso));
+    vt->addLayout(linhaTotal(lbtotal2, "lbtotal2", QStringLiteral("Total de telefones"), GbTelefones, aviso));
 
     // ---- tab "Categorias" ----
     TsCategorias = new QWidget;
@@ -285,10 +303,9 @@ void TFCad_Contatos::montaTela() {
     BtAlterar_Categoria = forms::botao("BtAlterar_Categoria", QStringLiteral("..."),
                                        QStringLiteral("Alterar categoria selecionada."), GbCategorias);
     BtAlterar_Categoria->setAccessibleName(QStringLiteral("Alterar categoria"));
-    for (QPushButton* b : {BtNova_Categoria, BtAlterar_Categoria}) {
-        b->setFocusPolicy(Qt::NoFocus); // no tab stop
+    // Small, but tab stops: the keyboard reaches them as the mouse does.
+    for (QPushButton* b : {BtNova_Categoria, BtAlterar_Categoria})
         b->setFixedWidth(26);
-    }
     BtAdicionar = forms::botao("BtAdicionar", QStringLiteral("Adicionar"),
                                QStringLiteral("Vincular categoria a este contato"), GbCategorias);
     BtExcluir = forms::botao("BtExcluir", QStringLiteral("Excluir"),
@@ -303,7 +320,7 @@ void TFCad_Contatos::montaTela() {
     Grid_Categoria = grade("Grid_Categoria", QStringLiteral("Categorias"), GbCategorias);
     Grid_Categoria->setColumns({coluna("nome", "Categoria", 571)});
     vc->addWidget(Grid_Categoria, 1);
-    vc->addLayout(linhaTotal(LbTotal, "LbTotal", GbCategorias));
+    vc->addLayout(linhaTotal(LbTotal, "LbTotal", QStringLiteral("Total de categorias"), GbCategorias));
 
     TsConsentimento_ = new TsConsentimento;
     PageControl->addTab(TsConsentimento_, QStringLiteral("Consentimento"));
@@ -326,11 +343,13 @@ void TFCad_Contatos::montaTela() {
     hb->addWidget(BtVoltar);
     raiz->addWidget(barra);
 
-    // Tab order: the fields in screen order, the telephones, the categories, the bottom bar.
+    // Tab order: the fields in screen order, the telephones, the categories, the consent, the
+    // bottom bar.
     const QList<QWidget*> ordem{EdForma_Tratamento,
                                 EdNome,
                                 EdEmail,
                                 EdData_Aniversario,
+                                descadastro->BtDescadastro,
                                 EdEmpresa,
                                 EdContato,
                                 EdCargo,
@@ -352,9 +371,15 @@ void TFCad_Contatos::montaTela() {
                                 BtExcluir_Telefone,
                                 Grid_Telefones,
                                 EdCategoria,
+                                BtNova_Categoria,
+                                BtAlterar_Categoria,
                                 BtAdicionar,
                                 BtExcluir,
                                 Grid_Categoria,
+                                TsConsentimento_->EdBase_Legal,
+                                TsConsentimento_->EdData_Consentimento,
+                                TsConsentimento_->EdOrigem_Consentimento,
+                                TsConsentimento_->EdTexto_Consentimento,
                                 BtConfirmar,
                                 BtVoltar};
     for (int i = 0; i + 1 < ordem.size(); ++i)
@@ -381,61 +406,100 @@ void TFCad_Contatos::montaTela() {
 
 // ---- loading ----
 
+namespace {
+
+// The fields of the grids' rows, as the modules' lists of telephones and links name them, and
+// the place of each row in the window's own order.
+const QStringList kCamposTelefone{QStringLiteral("COD_TELEFONE"), QStringLiteral("TELEFONE"),
+                                  QStringLiteral("DDD_DDI"),      QStringLiteral("PRINCIPAL"),
+                                  QStringLiteral("NOME"),         QStringLiteral("COD_TIPO"),
+                                  QStringLiteral("ORDEM")};
+const QStringList kCamposCategoria{QStringLiteral("COD"), QStringLiteral("COD_CATEGORIA"),
+                                   QStringLiteral("NOME"), QStringLiteral("ORDEM")};
+
+} // namespace
+
 void TFCad_Contatos::Carrega_Campos(bool chamadaExterna, bool modoInserir, bool registroNovo, int codigo,
                                     const QString& texto) {
     Chamada_Externa = chamadaExterna;
     Modo_Inserir = modoInserir;
     Registro_Novo = registroNovo;
     Codigo = codigo;
-    m_chaveInserida = 0;
     BtConfirmar->setText(texto);
+    m_temCarregado = false;
+    m_carregado = contacts::Contato{};
 
+    std::optional<contacts::Contato> lido;
     if (Codigo > 0) {
-        db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
-        db::Query& q = FUtil()->SQL_Abre_Por_PK(QStringLiteral("CONTATOS"), Codigo, trans);
-        auto s = [&q](const char* campo) {
-            return q.eof() ? QString() : q.asString(QString::fromLatin1(campo));
-        };
-        EdForma_Tratamento->setText(s("FORMA_TRATAMENTO"));
-        EdNome->setText(s("NOME"));
-        EdEmail->setText(s("EMAIL"));
-        EdData_Aniversario->setDate(q.eof() ? QDate() : q.value(QStringLiteral("DATA_ANIVERSARIO")).toDate());
-        EdEmpresa->setText(s("EMPRESA"));
-        EdContato->setText(s("CONTATO"));
-        EdCargo->setText(s("CARGO"));
-        EdSite->setText(s("SITE"));
-        EdEndereco->setText(s("ENDERECO"));
-        EdCep->setText(s("CEP"));
-        EdBairro->setText(s("BAIRRO"));
-        EdCidade->setText(s("CIDADE"));
-        EdEstado->setText(s("ESTADO"));
-        EdPais->setText(s("PAIS"));
-        EdCNPJ_CPF->Define_Texto(s("CNPJ_CPF"));
-        EdInscricao_Estadual->setText(s("INSCRICAO_ESTADUAL"));
-        EdDados_Bancarios->setText(s("DADOS_BANCARIOS"));
-        EdObs->setPlainText(s("OBS"));
-        Atualiza_Categorias();
-        Atualiza_Telefones();
+        contacts::GravadorContatos leitor(m_modulos.DmContatos.Qy_Lista.transaction());
+        lido = leitor.le(Codigo);
     }
+    const contacts::Contato c = lido ? *lido : contacts::Contato{};
+    if (Codigo > 0) {
+        EdForma_Tratamento->setText(c.formaTratamento);
+        EdNome->setText(c.nome);
+        EdEmail->setText(c.email);
+        EdData_Aniversario->setDate(c.aniversario);
+        EdEmpresa->setText(c.empresa);
+        EdContato->setText(c.contato);
+        EdCargo->setText(c.cargo);
+        EdSite->setText(c.site);
+        EdEndereco->setText(c.endereco);
+        EdCep->setText(c.cep);
+        EdBairro->setText(c.bairro);
+        EdCidade->setText(c.cidade);
+        EdEstado->setText(c.estado);
+        EdPais->setText(c.pais);
+        EdCNPJ_CPF->Define_Texto(c.cnpjCpf);
+        EdInscricao_Estadual->setText(c.inscricaoEstadual);
+        EdDados_Bancarios->setText(c.dadosBancarios);
+        EdObs->setPlainText(c.obs);
+    }
+    // A duplicate starts from the source's telephones and links, as new ones of its own.
+    m_telefones.clear();
+    m_proximoId = -1;
+    for (const contacts::Telefone& t : c.telefones) {
+        contacts::Telefone copia = t;
+        if (Registro_Novo) copia.codigo = 0;
+        m_telefones << LinhaTelefone{copia.codigo > 0 ? copia.codigo : m_proximoId--, copia};
+    }
+    m_categorias = c.categorias;
     // A duplicate is another person: their consent is their own to record.
-    TsConsentimento_->carrega(Codigo > 0 && !Registro_Novo
-                                  ? consentimento::le(m_modulos.DmContatos.Qy_Lista.transaction(), Codigo)
-                                  : consentimento::Registro{});
-    if (Registro_Novo) Codigo = 0;
+    TsConsentimento_->carrega(Codigo > 0 && !Registro_Novo ? c.consentimento : consentimento::Registro{});
+    if (Registro_Novo) {
+        Codigo = 0;
+    } else if (lido) {
+        m_carregado = *lido;
+        m_temCarregado = true;
+    } else {
+        // Gone before it was opened: saving says so and offers to store it anew.
+        m_carregado.codigo = Codigo;
+        m_temCarregado = true;
+    }
+    Atualiza_Categorias();
+    Atualiza_Telefones();
+    marcaSalvo();
 }
 
 void TFCad_Contatos::Atualiza_Telefones() {
-    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod_telefone"),
-                               {QStringLiteral(" and cod_contato=") + QString::number(Codigo)},
-                               QStringLiteral("order by ct.cod_telefone"),
-                               m_modulos.DmContatos_Telefones.Qy_Lista, {3}, 4, Grid_Telefones, lbtotal2);
+    QVector<QVector<QVariant>> linhas;
+    for (int i = 0; i < m_telefones.size(); ++i) {
+        const contacts::Telefone& t = m_telefones[i].t;
+        linhas.append({m_telefones[i].id, t.numero, t.ddd, t.principal ? QStringLiteral("P") : QString(""),
+                       t.nomeTipo, t.tipo, i});
+    }
+    m_qyTelefones->setOwnRows(kCamposTelefone, linhas);
+    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod_telefone"), {QString()}, QStringLiteral("order by ordem"),
+                               *m_qyTelefones, {3}, 4, Grid_Telefones, lbtotal2);
 }
 
 void TFCad_Contatos::Atualiza_Categorias() {
-    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod"),
-                               {QStringLiteral(" and cod_contato=") + QString::number(Codigo)},
-                               QStringLiteral(" order by c.nome"), m_modulos.DmContatos_Categorias.Qy_Lista,
-                               {3}, 4, Grid_Categoria, LbTotal);
+    QVector<QVector<QVariant>> linhas;
+    for (int i = 0; i < m_categorias.size(); ++i)
+        linhas.append({m_categorias[i].codigo, m_categorias[i].codigo, m_categorias[i].nome, i});
+    m_qyCategorias->setOwnRows(kCamposCategoria, linhas);
+    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod"), {QString()}, QStringLiteral(" order by c.nome"),
+                               *m_qyCategorias, {3}, 4, Grid_Categoria, LbTotal);
 }
 
 void TFCad_Contatos::Limpa_Campos() {
@@ -444,10 +508,52 @@ void TFCad_Contatos::Limpa_Campos() {
     // A new contact has nothing stored: what the field shows is what is written.
     EdCNPJ_CPF->Define_Texto(QString());
     Codigo = 0;
-    m_chaveInserida = 0;
+    m_temCarregado = false;
+    m_carregado = contacts::Contato{};
+    m_telefones.clear();
+    m_categorias.clear();
     FUtil()->Focus_Component(EdForma_Tratamento);
     Atualiza_Categorias();
     Atualiza_Telefones();
+    marcaSalvo();
+}
+
+contacts::Contato TFCad_Contatos::Contato_Atual() const {
+    contacts::Contato c;
+    c.codigo = m_temCarregado ? m_carregado.codigo : 0;
+    c.formaTratamento = EdForma_Tratamento->text();
+    c.nome = EdNome->text();
+    c.email = EdEmail->text();
+    c.aniversario = EdData_Aniversario->date();
+    c.empresa = EdEmpresa->text();
+    c.contato = EdContato->text();
+    c.cargo = EdCargo->text();
+    c.site = EdSite->text();
+    c.endereco = EdEndereco->text();
+    c.cep = EdCep->text();
+    c.bairro = EdBairro->text();
+    c.cidade = EdCidade->text();
+    c.estado = EdEstado->text();
+    c.pais = EdPais->text();
+    c.cnpjCpf = EdCNPJ_CPF->Texto_Para_Gravar();
+    c.inscricaoEstadual = EdInscricao_Estadual->text();
+    c.dadosBancarios = EdDados_Bancarios->text();
+    c.obs = EdObs->toPlainText();
+    c.consentimento = TsConsentimento_->registro();
+    for (const LinhaTelefone& l : m_telefones)
+        c.telefones << l.t;
+    c.categorias = m_categorias;
+    return c;
+}
+
+void TFCad_Contatos::marcaSalvo() {
+    m_inicial = Contato_Atual();
+}
+
+bool TFCad_Contatos::Alterado() const {
+    const contacts::Contato c = Contato_Atual();
+    // A birthday half typed is a change too, though it is no date yet.
+    return !c.mesmosValores(m_inicial) || (!EdData_Aniversario->isEmptyDate() && !c.aniversario.isValid());
 }
 
 // ---- showing and closing ----
@@ -491,122 +597,114 @@ void TFCad_Contatos::BtVoltarClick() {
     close();
 }
 
-void TFCad_Contatos::FormClose() {
-    // After a confirmation there is nothing left; otherwise every child change is discarded.
-    try {
-        m_modulos.DmContatos_Categorias.Trans_Categorias.rollback();
-    } catch (...) {
-    }
-    try {
-        m_modulos.DmContatos_Telefones.Trans_Telefones.rollback();
-    } catch (...) {
-    }
-}
-
 void TFCad_Contatos::done(int r) {
-    if (!m_fechando) {
-        m_fechando = true;
-        FormClose();
+    if (r != QDialog::Accepted && !m_fechando && !m_gravando && isVisible() && Alterado()) {
+        const shell::Answer resposta =
+            FUtil()->Confirmar_Ou_Cancelar(QStringLiteral("Deseja salvar as alterações?"), nullptr);
+        if (resposta == shell::Answer::Cancelar) return;
+        if (resposta == shell::Answer::Sim) {
+            bool novo = false;
+            if (!grava(novo)) return; // the reason was shown; the window stays as typed
+            if (novo) FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+            r = QDialog::Accepted;
+        }
     }
+    // Nothing of the window is in the database before it is saved: closing has nothing to undo.
+    m_fechando = true;
     QDialog::done(r);
 }
 
 // ---- confirming ----
 
-void TFCad_Contatos::BtConfirmarClick() {
+bool TFCad_Contatos::grava(bool& novo) {
     TFUtil* u = FUtil();
+    novo = false;
     // A wrong CNPJ cannot leave the field, not even through the confirm button.
-    if (!EdCNPJ_CPF->Verifica()) return;
+    if (!EdCNPJ_CPF->Verifica()) return false;
     if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
                     2))
-        return;
+        return false;
     // A date typed but impossible (31/02, a year left half typed) would be stored as no birthday.
     if (u->Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
                     QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, 2))
-        return;
-    if (!TsConsentimento_->valida()) return;
+        return false;
+    if (!TsConsentimento_->valida()) return false;
 
     db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
-    auto& telefones = m_modulos.DmContatos_Telefones;
-    auto& categorias = m_modulos.DmContatos_Categorias;
-    // A new contact already stored by an earlier attempt whose re-keying failed is updated, not
-    // inserted again.
-    const bool inserir = Registro_Novo && m_chaveInserida < 1;
-    const int chaveAtual = inserir ? Codigo : (Registro_Novo ? m_chaveInserida : Codigo);
     try {
         // Taken as a user means it: "joao araujo" is "João Araújo".
-        if (existentes::contatoComNome(trans, EdNome->text(), chaveAtual) &&
+        if (existentes::contatoComNome(trans, EdNome->text(), Codigo) &&
             !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
-            return;
+            return false;
         if (!EdEmail->text().trimmed().isEmpty() &&
-            existentes::contatoComEmail(trans, EdEmail->text(), chaveAtual) &&
+            existentes::contatoComEmail(trans, EdEmail->text(), Codigo) &&
             !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
-            return;
-
-        const QDate nasc = EdData_Aniversario->date();
-        // A new contact's list search waits until its telephones are its own (below).
-        const int chave = m_modulos.DmContatos.Insere_Altera(
-            !Chamada_Externa && !Registro_Novo, true, !inserir, chaveAtual,
-            nasc.isValid() ? QDateTime(nasc, QTime(0, 0)) : QDateTime(), EdBairro->text(), EdCargo->text(),
-            EdCep->text(), EdCidade->text(), EdCNPJ_CPF->Texto_Para_Gravar(), EdContato->text(),
-            EdDados_Bancarios->text(), EdEmail->text(), EdEmpresa->text(), EdEndereco->text(),
-            EdEstado->text(), EdForma_Tratamento->text(), EdInscricao_Estadual->text(), EdNome->text(),
-            EdObs->toPlainText(), EdPais->text(), EdSite->text());
-        Codigo = chave;
-        if (!(TsConsentimento_->registro() == TsConsentimento_->carregado())) {
-            db::Transaction& up = m_modulos.DmContatos.Qy_Up.transaction();
-            consentimento::grava(up, Codigo, TsConsentimento_->registro());
-            up.commit();
-            TsConsentimento_->carrega(TsConsentimento_->registro());
-            if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
-        }
+            return false;
     } catch (const db::Error& e) {
-        // The window stays as typed and the telephones and links stay pending.
-        try {
-            m_modulos.DmContatos.Qy_Ins.transaction().rollback();
-        } catch (...) {
-        }
         u->Avisa_Se(true, e.text(), nullptr, 1);
-        return;
+        return false;
     }
 
-    if (Registro_Novo) {
-        try {
-            const QString novo = QString::number(Codigo);
-            u->SQL_Up_Foreign_Key(true, QStringLiteral("contatos_categorias"), QStringLiteral("cod_contato"),
-                                  QStringLiteral("0"), novo, categorias.Trans_Categorias);
-            u->SQL_Up_Foreign_Key(true, QStringLiteral("contatos_telefones"), QStringLiteral("cod_contato"),
-                                  QStringLiteral("0"), novo, telefones.Trans_Telefones);
-        } catch (const db::Error& e) {
-            // The contact is stored but its telephones or links are not yet theirs: say so, keep
-            // the window open, and let a new confirmation finish the job.
-            m_chaveInserida = Codigo;
-            if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
-            u->Avisa_Se(true, e.text(), nullptr, 1);
-            return;
+    const QScopedValueRollback<bool> gravando(m_gravando, true);
+    db::Database& base = m_modulos.DmContatos.Qy_Up.transaction().database();
+    contacts::Contato desejado = Contato_Atual();
+    contacts::Contato carregado = m_carregado;
+    bool temCarregado = m_temCarregado;
+    contacts::ResultadoGravacao r;
+    for (;;) {
+        r = contacts::GravadorContatos::grava(base, temCarregado ? &carregado : nullptr, desejado);
+        if (r.salvo()) break;
+        if (r.situacao == contacts::Situacao::Falhou) {
+            // Nothing was written: the reason, and the window as the user left it.
+            u->Avisa_Se(true, r.erro, nullptr, 1);
+            return false;
         }
-        m_chaveInserida = 0;
-        if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
-        u->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
-        if (Chamada_Externa || !Modo_Inserir) {
-            accept();
-        } else {
-            Limpa_Campos();
-            BtConfirmar->setText(QStringLiteral("Inserir"));
+        if (r.situacao == contacts::Situacao::ExcluidoEmOutraEstacao) {
+            if (!u->Confirmar(
+                    QStringLiteral("Este contato foi excluído por outra estação. Deseja gravá-lo como um "
+                                   "novo contato?"),
+                    nullptr))
+                return false;
+            desejado = desejado.comoNovo();
+            temCarregado = false;
+            continue;
         }
+        // Both stations changed the same items: the user chooses; "Cancelar" writes nothing.
+        TFConflito_Contato escolha(r.mescla, this);
+        if (escolha.exec() != QDialog::Accepted) return false;
+        // Saved over what is stored now; should it change again meanwhile, the merge runs again.
+        carregado = r.mescla.gravado_;
+        desejado = escolha.mescla().resultado;
+    }
+    novo = !temCarregado;
+    Codigo = r.gravado.codigo;
+    if (!Chamada_Externa) m_modulos.contexto.atualizaPagina();
+    // The window now shows what is stored.
+    m_carregado = r.gravado;
+    m_temCarregado = true;
+    m_telefones.clear();
+    for (const contacts::Telefone& t : r.gravado.telefones)
+        m_telefones << LinhaTelefone{t.codigo, t};
+    m_categorias = r.gravado.categorias;
+    TsConsentimento_->carrega(r.gravado.consentimento);
+    marcaSalvo();
+    return true;
+}
+
+void TFCad_Contatos::BtConfirmarClick() {
+    bool novo = false;
+    if (!grava(novo)) return;
+    if (!novo) {
+        accept();
         return;
     }
-
-    try {
-        categorias.Trans_Categorias.commit();
-    } catch (...) {
+    FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+    if (Chamada_Externa || !Modo_Inserir || !Registro_Novo) {
+        accept();
+    } else {
+        Limpa_Campos();
+        BtConfirmar->setText(QStringLiteral("Inserir"));
     }
-    try {
-        telefones.Trans_Telefones.commit();
-        m_modulos.contexto.atualizaPagina();
-    } catch (...) {
-    }
-    accept();
 }
 
 // ---- telephones ----
@@ -619,88 +717,45 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     const int tipo = u->Get_Codigo_Combo(EdTipo, -1);
     if (u->Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, 2)) return;
 
-    auto& telefones = m_modulos.DmContatos_Telefones;
-    try {
-        const double n = u->SQL_Get_Count(
-            QStringLiteral("contatos_telefones"), QStringLiteral("cod_telefone"),
-            QStringLiteral(" where cod_contato=") + QString::number(Codigo), telefones.Trans_Telefones);
-        telefones.Insere_Altera(false, false, -1, Codigo, tipo, EdDDD_DDI->text(),
-                                n < 1 ? QStringLiteral("P") : QString(), EdTelefone->text());
-    } catch (const db::Error& e) {
-        // Nothing was stored: say why and keep what was typed.
-        Atualiza_Telefones();
-        u->Avisa_Se(true, e.text(), EdTelefone, 1);
-        return;
-    }
+    contacts::Telefone t;
+    t.ddd = EdDDD_DDI->text();
+    t.numero = EdTelefone->text();
+    t.tipo = tipo;
+    t.nomeTipo = EdTipo->currentText();
+    // The first telephone of a contact is its main one.
+    t.principal = m_telefones.isEmpty();
+    m_telefones << LinhaTelefone{m_proximoId--, t};
     Atualiza_Telefones();
     u->Limpa_Componentes_Tag(this, 4);
     u->Focus_Component(EdDDD_DDI);
 }
 
-// Runs one child change under a savepoint: a failure (a row another station holds, say) undoes that
-// change alone and is shown, and the other pending changes of the window stay.
-namespace {
-bool protegido(db::Transaction& t, const std::function<void()>& mudanca) {
-    const QString sp = QStringLiteral("SP_CAD_CONTATOS");
-    try {
-        t.savepoint(sp);
-    } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, 1);
-        return false;
-    }
-    try {
-        mudanca();
-        t.releaseSavepoint(sp);
-        return true;
-    } catch (const db::Error& e) {
-        try {
-            t.rollbackToSavepoint(sp);
-            t.releaseSavepoint(sp);
-        } catch (...) {
-        }
-        FUtil()->Avisa_Se(true, e.text(), nullptr, 1);
-        return false;
-    }
-}
-
-void exclui(db::Transaction& t, const char* tabela, const char* chave, int valor) {
-    db::Query q(t, QStringLiteral("delete from ") + QString::fromLatin1(tabela) + QStringLiteral(" where ") +
-                       QString::fromLatin1(chave) + QStringLiteral(" = :chave"));
-    q.bind(QStringLiteral("chave"), valor);
-    q.exec();
-}
-
-} // namespace
-
 void TFCad_Contatos::BtExcluir_TelefoneClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr)) return;
-    auto& telefones = m_modulos.DmContatos_Telefones;
-    ListQuery& qy = telefones.Qy_Lista;
+    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    ListQuery& qy = *m_qyTelefones;
     if (qy.isOpen() && !qy.isEmpty()) {
-        const int chave = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
-        protegido(telefones.Trans_Telefones,
-                  [&] { exclui(telefones.Trans_Telefones, "contatos_telefones", "cod_telefone", chave); });
+        const int id = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
+        for (int i = 0; i < m_telefones.size(); ++i)
+            if (m_telefones[i].id == id) {
+                m_telefones.removeAt(i);
+                break;
+            }
     }
     Atualiza_Telefones();
     FUtil()->Focus_Component(Grid_Telefones);
 }
 
 void TFCad_Contatos::marcaPrincipal() {
-    auto& telefones = m_modulos.DmContatos_Telefones;
-    ListQuery& qy = telefones.Qy_Lista;
+    ListQuery& qy = *m_qyTelefones;
     if (!qy.isOpen() || qy.isEmpty()) return;
-    const int chave = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
-    protegido(telefones.Trans_Telefones, [&] {
-        telefones.Zera_Principal(false, Codigo);
-        FUtil()->SQL_Up_Campo_Especifico(false, QStringLiteral("contatos_telefones"),
-                                         QStringLiteral("principal"), QStringLiteral("P"), chave,
-                                         telefones.Trans_Telefones);
-    });
+    const int id = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
+    for (LinhaTelefone& l : m_telefones)
+        l.t.principal = l.id == id;
     Atualiza_Telefones();
 }
 
 void TFCad_Contatos::Grid_TelefonesKeyDown(int& key, Qt::KeyboardModifiers shift) {
-    ListQuery& qy = m_modulos.DmContatos_Telefones.Qy_Lista;
+    ListQuery& qy = *m_qyTelefones;
     if (!qy.isOpen() || qy.isEmpty()) return;
     if (key == Qt::Key_Delete) {
         key = 0;
@@ -727,27 +782,26 @@ void TFCad_Contatos::BtAdicionarClick() {
     TFUtil* u = FUtil();
     const int categoria = u->Get_Codigo_Combo(EdCategoria, -1);
     if (u->Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, 2)) return;
-    auto& categorias = m_modulos.DmContatos_Categorias;
-    try {
-        categorias.Insere_Altera(false, false, -1, categoria, Codigo);
-    } catch (const db::Error& e) {
-        Atualiza_Categorias();
-        u->Avisa_Se(true, e.text(), EdCategoria, 1);
-        return;
-    }
+    // A category is linked once: a second link would say nothing more.
+    const bool jaTem = std::any_of(m_categorias.begin(), m_categorias.end(),
+                                   [&](const contacts::Categoria& c) { return c.codigo == categoria; });
+    if (!jaTem) m_categorias << contacts::Categoria{categoria, EdCategoria->currentText()};
     Atualiza_Categorias();
+    if (jaTem) Grid_Categoria->goToKey(QStringLiteral("cod"), categoria);
     u->Limpa_Componentes_Tag(this, 3);
     u->Focus_Component(EdCategoria);
 }
 
 void TFCad_Contatos::BtExcluirClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr)) return;
-    auto& categorias = m_modulos.DmContatos_Categorias;
-    ListQuery& qy = categorias.Qy_Lista;
+    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    ListQuery& qy = *m_qyCategorias;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int chave = qy.currentValue(QStringLiteral("cod")).toInt();
-        protegido(categorias.Trans_Categorias,
-                  [&] { exclui(categorias.Trans_Categorias, "contatos_categorias", "cod", chave); });
+        for (int i = 0; i < m_categorias.size(); ++i)
+            if (m_categorias[i].codigo == chave) {
+                m_categorias.removeAt(i);
+                break;
+            }
     }
     Atualiza_Categorias();
     FUtil()->Focus_Component(Grid_Categoria);

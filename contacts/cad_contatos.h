@@ -1,10 +1,15 @@
 #pragma once
 // The contact editor: the modal window in which a contact is created, changed or duplicated,
-// together with its telephones and category links. Telephones and links are written at once,
-// each on its own open transaction, and committed only when the contact is confirmed.
+// together with its telephones and category links. The window holds the contact as it loaded it
+// and as the user edits it (telephones and links included); confirming hands both to the
+// contact-saving service, which writes all of it in one transaction or nothing, keeps what other
+// stations changed meanwhile and reports what both changed (shown in TFConflito_Contato).
+
+#include "contacts/contato.h"
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -17,6 +22,7 @@ class DateEdit;
 class DbGrid;
 class DbLookupCombo;
 class TsConsentimento;
+class ListQuery;
 struct Modulos;
 
 class TFCad_Contatos : public QDialog {
@@ -27,7 +33,7 @@ public:
 
     // Prepares the window before it is shown modally. New: (false, true, true, -1, "Inserir");
     // change: (false, false, false, key, "Alterar"); duplicate: (false, false, true, key,
-    // "Duplicar"), after which the caller copies the source's telephones and links to key 0.
+    // "Duplicar"), which starts from the source's fields, telephones and links (not its consent).
     void Carrega_Campos(bool chamadaExterna, bool modoInserir, bool registroNovo, int codigo,
                         const QString& texto);
     void Limpa_Campos();
@@ -39,6 +45,11 @@ public:
     bool Registro_Novo = false;
     // The working contact key: 0 for a contact not inserted yet.
     int Codigo = 0;
+
+    // The contact as the fields, telephones and links show it now.
+    contacts::Contato Contato_Atual() const;
+    // Something was typed, added or removed since the window was loaded, cleared or saved.
+    bool Alterado() const;
 
     // ---- controls ----
     QTabWidget* PageControl = nullptr;
@@ -90,7 +101,6 @@ public:
     void FormShow();
     void BtConfirmarClick();
     void BtVoltarClick();
-    void FormClose();
     void BtAdicionar_TelefoneClick();
     void BtExcluir_TelefoneClick();
     void Grid_TelefonesKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -102,7 +112,8 @@ public:
     void BtNova_CategoriaClick();
     void BtAlterar_CategoriaClick();
 
-    // Every way of closing goes through here (Voltar, Escape, the close box, confirming).
+    // Every way of closing goes through here (Voltar, Escape, the close box, confirming). Closing
+    // with unsaved changes asks "Deseja salvar as alterações?" first.
     void done(int r) override;
 
 protected:
@@ -114,9 +125,27 @@ private:
     void montaTela();
     void marcaPrincipal();
     void abreCategoria(bool nova);
+    // Saves through the service, with the conflict window and the question for a contact deleted
+    // elsewhere; false (the window as typed, nothing written) when it did not save.
+    bool grava(bool& novo);
+    void marcaSalvo();
     Modulos& m_modulos;
     bool m_fechando = false;
-    int m_chaveInserida = 0; // a new contact stored whose re-keying failed
+    bool m_gravando = false;
+    // The contact as loaded (a change); for a new or duplicated one, none.
+    contacts::Contato m_carregado;
+    bool m_temCarregado = false;
+    // The telephones and links as the user edits them; each row of the grids has a key of its own
+    // (a stored telephone's key; below 0 for one not stored yet).
+    struct LinhaTelefone {
+        int id;
+        contacts::Telefone t;
+    };
+    QList<LinhaTelefone> m_telefones;
+    QList<contacts::Categoria> m_categorias;
+    int m_proximoId = -1;
+    contacts::Contato m_inicial; // what Alterado() compares with
+    std::unique_ptr<ListQuery> m_qyTelefones, m_qyCategorias;
 };
 
 // The contact editor of this run: created on first use, kept until the program ends.

@@ -35,6 +35,14 @@ bool formaCnpj(const QString& s) {
     return soDigitos(s.mid(12));
 }
 
+// 000.000.000-00, 111.111.111-11 ... and 00.000.000/0000-00 pass the check-digit rule, but no
+// such number is ever issued: they are what a form gets typed in to get past the field.
+bool umSoCaractere(const QString& s) {
+    for (const QChar c : s)
+        if (c != s.front()) return false;
+    return true;
+}
+
 // A character's value in the sums: its code minus that of '0' (digits 0-9, A = 17 ... Z = 42).
 int valor(const QString& s, int i) {
     return s.at(i).unicode() - '0';
@@ -59,14 +67,14 @@ QString Maiusculas(const QString& texto) {
 }
 
 bool Cpf_Valido(const QString& d) {
-    if (d.size() != 11 || !soDigitos(d)) return false;
+    if (d.size() != 11 || !soDigitos(d) || umSoCaractere(d)) return false;
     static const int p1[] = {10, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[] = {11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
     return verificador(d, p1, 9) == valor(d, 9) && verificador(d, p2, 10) == valor(d, 10);
 }
 
 bool Cnpj_Valido(const QString& d) {
-    if (!formaCnpj(d)) return false;
+    if (!formaCnpj(d) || umSoCaractere(d)) return false;
     static const int p1[] = {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     static const int p2[] = {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
     return verificador(d, p1, 12) == valor(d, 12) && verificador(d, p2, 13) == valor(d, 13);

@@ -25,7 +25,8 @@ QString Sem_Mascara(const QString& texto);
 // The text with the letters a-z made capitals (a CNPJ's letters are capitals).
 QString Maiusculas(const QString& texto);
 // Modulo-11 check digits of the two documents on the unmasked text. A CPF is digits only; a CNPJ's
-// first twelve characters may be capital letters, each counting its code minus that of '0'.
+// first twelve characters may be capital letters, each counting its code minus that of '0'. A
+// number of one repeated digit (111.111.111-11, 00.000.000/0000-00) is never valid.
 bool Cpf_Valido(const QString& digitos);
 bool Cnpj_Valido(const QString& caracteres);
 // 999.999.999-99 and XX.XXX.XXX/XXXX-99.

@@ -87,8 +87,9 @@ bool sendCopyData(const QString& windowClass, const QString& title, const QStrin
 // ---- Processes -------------------------------------------------------------------------------
 // Ends every process of the current user whose program file matches `programFile`: by full path
 // when it contains a folder, by file name otherwise; case ignored. The calling process, when it
-// matches, is ended last (inside this call). Returns true when at least one process was ended.
-bool terminateProcesses(const QString& programFile);
+// matches, is ended last (inside this call), with `ownExitCode` as its exit status. Returns true
+// when at least one process was ended.
+bool terminateProcesses(const QString& programFile, int ownExitCode = 0);
 
 // The path of this process's program file.
 QString ownProgramFile();
@@ -102,6 +103,12 @@ QString ownProgramFile();
 // "NAME=value" sets a variable, "NAME" alone removes it.
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
                             const QByteArrayList& environment = {});
+
+// Starts `program` (without arguments, as startDetachedProcess does) once the process `pid` has
+// ended, through a small waiting shell: ending every process of `program`'s file meanwhile does
+// not end it, and it never runs beside the one it replaces. False when the shell could not be
+// started.
+bool startAfterExit(const QString& program, qint64 pid);
 
 // A started program held at its start: it is loaded and waits on a socket (its descriptor number in
 // the variable `turnVariable`) until release() lets it run; dropped unreleased, or when this
@@ -212,6 +219,14 @@ int probeFolder(const QString& folder);
 // there is no trash. True on success; false for a missing folder. A symbolic link is removed
 // itself, never what it points to.
 bool moveFolderToTrash(const QString& folder);
+
+// Overwrites a file's bytes with zeros, waits until they are on the disk, then removes the file,
+// so that what it held is not left in the file system's free space (where a file system rewrites
+// a file's blocks in place; a copy-on-write one, or a flash drive's own remapping, may still keep
+// former blocks). A symbolic link or anything but a plain file is refused. False, with the reason
+// in `error`, when the file cannot be opened, written or removed; a file overwritten but not
+// removed holds zeros only.
+bool wipeFile(const QString& path, QString* error = nullptr);
 
 // Writes the resource `resourcePath` (a Qt resource path such as ":/exe/email") to `target`
 // byte for byte, making it executable (0755) when `executable` is set. True on success. The

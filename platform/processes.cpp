@@ -128,7 +128,7 @@ QString ownProgramFile() {
     return exePath("/proc/self/exe");
 }
 
-bool terminateProcesses(const QString& programFile) {
+bool terminateProcesses(const QString& programFile, int ownExitCode) {
     if (programFile.isEmpty()) return false;
     const QString fileName = QFileInfo(programFile).fileName();
     const bool byPath = fileName != programFile;
@@ -175,9 +175,9 @@ bool terminateProcesses(const QString& programFile) {
     }
 
     if (selfMatches) {
-        // The caller ends inside this call, with exit code 0 and without any further cleanup.
+        // The caller ends inside this call, with its exit code and without any further cleanup.
         ::fflush(nullptr);
-        ::_exit(0);
+        ::_exit(ownExitCode);
     }
     return ended;
 }
@@ -192,6 +192,15 @@ qint64 spawn(const QString& program, const QStringList& arguments, const QByteAr
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
                             const QByteArrayList& environment) {
     return spawn(program, arguments, environment, -1, {});
+}
+
+bool startAfterExit(const QString& program, qint64 pid) {
+    // The names go to the shell as its arguments, never into its script.
+    const QString script =
+        QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"");
+    return spawn(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(pid), program}, {}, -1,
+                 {}) > 0;
 }
 
 bool HeldProcess::start(const QString& program, const QStringList& arguments, const QByteArrayList& environment,

@@ -5,6 +5,8 @@
 #include "sender/settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 const QString TFConfiguracoes::SenhaPerdida = QStringLiteral("Informe a senha novamente");
 
@@ -23,85 +28,99 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     setWindowTitle(QStringLiteral("Configurações do E-mail"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(339, 312 + AlturaDescadastro);
+    setSizeGripEnabled(true);
 
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("GroupBox1"));
-    box->setFlat(true);
-    box->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
-    box->setGeometry(0, 0, 339, 312 + AlturaDescadastro);
+    auto* raiz = new QVBoxLayout(this);
+    auto* l7 = new QLabel(
+        QStringLiteral("< As informações abaixo são fornecidas pelo seu provedor de e-mail>"), this);
+    l7->setObjectName(QStringLiteral("Label7"));
+    l7->setAlignment(Qt::AlignCenter);
+    l7->setWordWrap(true);
+    l7->setStyleSheet(QStringLiteral("color: maroon;"));
+    raiz->addWidget(l7);
 
-    auto label = [&](const char* name, const QString& text, int x, int y, int w = 180) {
-        auto* l = new QLabel(text, box);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(x, y, w, 16);
-        return l;
-    };
-    auto edit = [&](const char* name, int x, int y, int w) {
-        auto* e = new QLineEdit(box);
+    // The groups scroll when the screen is too small for them; the buttons stay in sight.
+    m_rolagem = new QScrollArea(this);
+    m_rolagem->setObjectName(QStringLiteral("SbConfiguracoes"));
+    m_rolagem->setWidgetResizable(true);
+    m_rolagem->setFrameShape(QFrame::NoFrame);
+    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* conteudo = new QWidget(m_rolagem);
+    conteudo->setObjectName(QStringLiteral("GroupBox1"));
+    m_grupos = new QVBoxLayout(conteudo);
+    m_grupos->setContentsMargins(0, 0, 0, 0);
+    m_rolagem->setWidget(conteudo);
+    raiz->addWidget(m_rolagem, 1);
+
+    auto edit = [](const char* name) {
+        auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(x, y, w, 21);
+        return e;
+    };
+    auto spin = [](const char* name, int maximo) {
+        auto* e = new QSpinBox;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setRange(0, maximo);
         return e;
     };
 
-    QLabel* l7 =
-        label("Label7", QStringLiteral("< As informações abaixo são fornecidas pelo seu provedor de e-mail>"),
-              4, 6, 331);
-    l7->setAlignment(Qt::AlignCenter);
-    l7->setStyleSheet(QStringLiteral("color: maroon;"));
-
-    label("Label1", QStringLiteral("SMTP:"), 10, 30, 60);
-    EdSMTP = edit("EdSMTP", 80, 28, 245);
+    QFormLayout* conta = novoGrupo("GbConta", QStringLiteral("Conta de envio (SMTP)"));
+    EdSMTP = edit("EdSMTP");
     EdSMTP->setToolTip(QStringLiteral("Exemplo: smtp.gmail.com"));
     EdSMTP->setFocusPolicy(Qt::ClickFocus); // out of the tab order
-    label("Label2", QStringLiteral("Seu e-mail:"), 10, 54, 70);
-    EdMail = edit("EdMail", 80, 52, 245);
-    label("Label3", QStringLiteral("Seu Nome:"), 10, 78, 70);
-    EdNome = edit("EdNome", 80, 76, 245);
-
-    CkAutenticacao = new QCheckBox(QStringLiteral("Meu servidor requer autenticação"), box);
+    linha(conta, "Label1", QStringLiteral("SMTP:"), EdSMTP);
+    EdMail = edit("EdMail");
+    linha(conta, "Label2", QStringLiteral("Seu e-mail:"), EdMail);
+    EdNome = edit("EdNome");
+    linha(conta, "Label3", QStringLiteral("Seu Nome:"), EdNome);
+    CkAutenticacao = new QCheckBox(QStringLiteral("Meu servidor requer autenticação"));
     CkAutenticacao->setObjectName(QStringLiteral("CkAutenticacao"));
-    CkAutenticacao->setGeometry(10, 102, 315, 18);
-    label("Label4", QStringLiteral("Usuário:"), 30, 126, 60);
-    EdUsuario = edit("EdUsuario", 90, 124, 235);
-    label("Label5", QStringLiteral("Senha:"), 30, 150, 60);
-    EdSenha = edit("EdSenha", 90, 148, 235);
+    conta->addRow(CkAutenticacao);
+    EdUsuario = edit("EdUsuario");
+    linha(conta, "Label4", QStringLiteral("Usuário:"), EdUsuario);
+    EdSenha = edit("EdSenha");
     EdSenha->setEchoMode(QLineEdit::Password);
-
-    label("Label6", QStringLiteral("Porta de saída de e-mail (SMTP):"), 10, 176, 200);
-    EdPorta = new QSpinBox(box);
-    EdPorta->setObjectName(QStringLiteral("EdPorta"));
-    EdPorta->setRange(0, 999999);
+    linha(conta, "Label5", QStringLiteral("Senha:"), EdSenha);
+    CbSeguranca = new QComboBox;
+    CbSeguranca->setObjectName(QStringLiteral("CbSeguranca"));
+    for (sender::Seguranca modo :
+         {sender::Seguranca::Nenhuma, sender::Seguranca::StartTls, sender::Seguranca::SslTls}) {
+        const std::string_view nome = sender::nomeSeguranca(modo);
+        CbSeguranca->addItem(QString::fromUtf8(nome.data(), qsizetype(nome.size())), int(modo));
+    }
+    CbSeguranca->setToolTip(
+        QStringLiteral("STARTTLS: a conexão começa sem criptografia e é protegida em seguida "
+                       "(porta usual 587). SSL/TLS: criptografada desde o início (porta usual "
+                       "465). Nenhuma: sem criptografia (porta 25)."));
+    linha(conta, "Label10", QStringLiteral("Segurança da conexão:"), CbSeguranca);
+    EdPorta = spin("EdPorta", 999999);
     EdPorta->setValue(25);
-    EdPorta->setGeometry(215, 174, 110, 21);
-
-    CkSsl = new QCheckBox(QStringLiteral("Este servidor requer uma conexão segura (SSL)"), box);
-    CkSsl->setObjectName(QStringLiteral("CkSsl"));
-    CkSsl->setGeometry(10, 200, 315, 18);
+    linha(conta, "Label6", QStringLiteral("Porta de saída de e-mail (SMTP):"), EdPorta);
 
     // The pace of a mass e-mail, for providers that limit how fast mail may go out; 0: no limit.
-    label("Label8", QStringLiteral("Intervalo entre e-mails (segundos):"), 10, 226, 200);
-    EdIntervalo = new QSpinBox(box);
-    EdIntervalo->setObjectName(QStringLiteral("EdIntervalo"));
-    EdIntervalo->setRange(0, 86400);
-    EdIntervalo->setGeometry(215, 224, 110, 21);
-    label("Label9", QStringLiteral("Máximo por hora:"), 10, 250, 200);
-    EdMaximoHora = new QSpinBox(box);
-    EdMaximoHora->setObjectName(QStringLiteral("EdMaximoHora"));
-    EdMaximoHora->setRange(0, 1000000);
-    EdMaximoHora->setGeometry(215, 248, 110, 21);
+    QFormLayout* envio = novoGrupo("GbEnvio", QStringLiteral("Envio em massa"));
+    EdIntervalo = spin("EdIntervalo", 86400);
+    linha(envio, "Label8", QStringLiteral("Intervalo entre e-mails (segundos):"), EdIntervalo);
+    EdMaximoHora = spin("EdMaximoHora", 1000000);
+    linha(envio, "Label9", QStringLiteral("Máximo por hora:"), EdMaximoHora);
+    montaDescadastro(envio);
+    montaRetorno();
+    m_grupos->addStretch(1);
 
-    Btconfirma = new QPushButton(QStringLiteral("Confirmar"), box);
+    auto* botoes = new QHBoxLayout;
+    Btconfirma = new QPushButton(QStringLiteral("Confirmar"), this);
     Btconfirma->setObjectName(QStringLiteral("Btconfirma"));
     Btconfirma->setToolTip(QStringLiteral("Confirma dados informados"));
-    montaDescadastro(box, 274);
-    Btconfirma->setGeometry(90, 278 + AlturaDescadastro, 75, 25);
     Btconfirma->setAutoDefault(false);
-    BtVoltar = new QPushButton(QStringLiteral("Cancelar"), box);
+    BtVoltar = new QPushButton(QStringLiteral("Cancelar"), this);
     BtVoltar->setObjectName(QStringLiteral("BtVoltar"));
     BtVoltar->setToolTip(QStringLiteral("Cancela operação e retorna para tela anterior"));
-    BtVoltar->setGeometry(175, 278 + AlturaDescadastro, 75, 25);
     BtVoltar->setAutoDefault(false);
+    botoes->addStretch(1);
+    botoes->addWidget(Btconfirma);
+    botoes->addWidget(BtVoltar);
+    botoes->addStretch(1);
+    raiz->addLayout(botoes);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -113,9 +132,77 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     connect(Btconfirma, &QPushButton::clicked, this, &TFConfiguracoes::BtconfirmaClick);
     connect(BtVoltar, &QPushButton::clicked, this, &TFConfiguracoes::BtVoltarClick);
     connect(CkAutenticacao, &QCheckBox::toggled, this, &TFConfiguracoes::CkAutenticacaoClick);
-    connect(CkSsl, &QCheckBox::toggled, this, &TFConfiguracoes::CkAutenticacaoClick);
+    connect(CbSeguranca, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::segurancaMudou);
+    connect(EdPorta, &QSpinBox::valueChanged, this, [this] {
+        if (!m_propondo) m_portaDigitada = true;
+    });
 
-    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    tamanhoInicial();
+}
+
+QFormLayout* TFConfiguracoes::novoGrupo(const char* nome, const QString& titulo) {
+    auto* grupo = new QGroupBox(titulo, m_grupos->parentWidget());
+    grupo->setObjectName(QString::fromLatin1(nome));
+    auto* form = new QFormLayout(grupo);
+    // On a narrow screen a label goes above its field rather than squeezing it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_grupos->addWidget(grupo);
+    return form;
+}
+
+QLabel* TFConfiguracoes::linha(QFormLayout* form, const char* nome, const QString& texto, QWidget* campo) {
+    auto* l = new QLabel(texto);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setBuddy(campo);
+    // A combo box would be announced by its current item rather than by its label.
+    campo->setAccessibleName(texto);
+    form->addRow(l, campo);
+    return l;
+}
+
+void TFConfiguracoes::tamanhoInicial() {
+    // As large as the fields want, within the screen; when the height does not fit, the groups
+    // scroll, and the scroll bar's width is added so that nothing is cut in width.
+    QSize desejado = layout()->sizeHint();
+    const QSize conteudo = m_rolagem->widget()->sizeHint();
+    desejado.setHeight(desejado.height() - m_rolagem->sizeHint().height() + conteudo.height());
+    const int margens = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    desejado.setWidth(qMax(desejado.width(), conteudo.width() + margens));
+    // The heading on one line where the screen has room for it.
+    if (auto* l7 = findChild<QLabel*>(QStringLiteral("Label7")))
+        desejado.setWidth(
+            qMax(desejado.width(), l7->fontMetrics().horizontalAdvance(l7->text()) + margens + 8));
+    QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect(QPoint(0, 0), desejado);
+    const QSize cabe = area.size() - QSize(16, 40);
+    if (desejado.height() > cabe.height())
+        desejado.setWidth(desejado.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    resize(desejado.boundedTo(cabe));
+    if (s) move(area.center() - rect().center());
+}
+
+sender::Seguranca TFConfiguracoes::seguranca() const {
+    return sender::Seguranca(CbSeguranca->currentData().toInt());
+}
+
+void TFConfiguracoes::setSeguranca(sender::Seguranca s) {
+    const bool antes = m_propondo;
+    m_propondo = true;
+    CbSeguranca->setCurrentIndex(CbSeguranca->findData(int(s)));
+    m_propondo = antes;
+}
+
+void TFConfiguracoes::segurancaMudou() {
+    if (m_propondo) return;
+    // The usual port of the mode, unless the port is one the user chose: typed in this showing,
+    // or any other than the usual ones.
+    const int porta = EdPorta->value();
+    const bool usual = porta == 0 || porta == 25 || porta == 465 || porta == 587;
+    if (m_portaDigitada || !usual) return;
+    m_propondo = true;
+    EdPorta->setValue(sender::portaUsual(sender::Servico::Smtp, seguranca()));
+    m_propondo = false;
 }
 
 void TFConfiguracoes::habilita_autenticacao() {
@@ -136,6 +223,7 @@ void TFConfiguracoes::CkAutenticacaoClick() {
 bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     m_lsConfig->clear();
     if (carregar) {
+        m_seguintes.clear();
         const std::optional<QStringList> lines = spool::readLines(path);
         if (!lines) return false;
         *m_lsConfig = *lines;
@@ -160,9 +248,21 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         bool ok = false;
         const int porta = l[6].trimmed().toInt(&ok, 10);
         if (!ok) return false;
+        m_propondo = true;
         EdPorta->setValue(porta);
+        m_propondo = false;
         if (l.size() < 8) return false;
-        CkSsl->setChecked(l[7].trimmed() == QLatin1String("S"));
+        // Line 14 names the mode; a file without it means what it always did (SSL on 465: TLS
+        // from the first byte, SSL elsewhere STARTTLS, no SSL plain text on port 25, whatever
+        // line 7 says, and so the port shown is the one used).
+        const std::string modo = l.value(sender::LinhaSeguranca - 1).toStdString();
+        const bool ssl = l[7].trimmed() == QLatin1String("S");
+        setSeguranca(sender::segurancaDaConta(modo, ssl, porta));
+        if (!sender::segurancaDoNome(modo) && !ssl) {
+            m_propondo = true;
+            EdPorta->setValue(25);
+            m_propondo = false;
+        }
         // The pace lines follow; a file of eight lines has none and sends without pause.
         auto numero = [&](int i) {
             const int v = l.value(i).trimmed().toInt(&ok, 10);
@@ -171,6 +271,8 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         EdIntervalo->setValue(numero(8));
         EdMaximoHora->setValue(numero(9));
         carregaDescadastro(l);
+        carregaRetorno(l);
+        m_seguintes = l.mid(sender::LinhaRetornoPasta);
         return true;
     }
     sender::Configuracoes c;
@@ -181,12 +283,22 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     c.usuario = EdUsuario->text();
     c.senha = EdSenha->text();
     c.porta = EdPorta->text();
-    c.ssl = CkSsl->isChecked();
+    c.seguranca = seguranca();
+    c.seguintes = m_seguintes;
     c.intervaloSeg = EdIntervalo->value();
     c.maximoHora = EdMaximoHora->value();
     c.listUnsubscribe = CkListUnsubscribe->isChecked();
     c.rodape = CkRodape->isChecked();
     c.textoRodape = EdRodape->text();
+    c.retorno.ativo = CkRetorno->isChecked();
+    c.retorno.servico = sender::Servico(CbRetornoProtocolo->currentData().toInt());
+    c.retorno.host = EdRetornoServidor->text();
+    c.retorno.porta = EdRetornoPorta->text();
+    c.retorno.seguranca = sender::Seguranca(CbRetornoSeguranca->currentData().toInt());
+    c.retorno.mesmaConta = CkRetornoMesmaConta->isChecked();
+    c.retorno.usuario = EdRetornoUsuario->text();
+    c.retorno.senha = EdRetornoSenha->text();
+    c.retorno.pasta = EdRetornoPasta->text();
     QStringList lines;
     if (!sender::settingsLines(c, &lines, &m_erro)) return false;
     *m_lsConfig = lines;
@@ -200,6 +312,8 @@ void TFConfiguracoes::showEvent(QShowEvent* e) {
 
 void TFConfiguracoes::FormShow() {
     confirmou = false;
+    m_portaDigitada = false;
+    m_portaRetornoDigitada = false;
     Salvar_Carregar(true, m_path);
     EdSMTP->setFocus();
     habilita_autenticacao();
@@ -236,6 +350,11 @@ void TFConfiguracoes::BtconfirmaClick() {
         EdMail->setFocus();
         return;
     }
+    if (CkRetorno->isChecked() && EdRetornoServidor->text().trimmed().isEmpty()) {
+        informar(QStringLiteral("Você deve informar o servidor da caixa de retorno."));
+        EdRetornoServidor->setFocus();
+        return;
+    }
     confirmou = true;
     if (!Salvar_Carregar(false, m_path)) {
         // The dialog stays open so the user can fix the folder's rights and confirm again.
@@ -261,20 +380,21 @@ void TFConfiguracoes::keyPressEvent(QKeyEvent* e) {
 
 // ---- Opt-out header and footer ----------------------------------------------------------------
 
-void TFConfiguracoes::montaDescadastro(QWidget* box, int y) {
-    CkListUnsubscribe = new QCheckBox(QStringLiteral("Incluir o cabeçalho de descadastro (List-Unsubscribe)"), box);
+void TFConfiguracoes::montaDescadastro(QFormLayout* form) {
+    CkListUnsubscribe =
+        new QCheckBox(QStringLiteral("Incluir o cabeçalho de descadastro (List-Unsubscribe)"));
     CkListUnsubscribe->setObjectName(QStringLiteral("CkListUnsubscribe"));
     CkListUnsubscribe->setToolTip(QStringLiteral("Os programas de e-mail mostram um botão para o destinatário "
                                                  "pedir, por resposta com a palavra SAIR, para não receber mais."));
-    CkListUnsubscribe->setGeometry(10, y, 320, 18);
-    CkRodape = new QCheckBox(QStringLiteral("Incluir o rodapé de descadastro:"), box);
+    form->addRow(CkListUnsubscribe);
+    CkRodape = new QCheckBox(QStringLiteral("Incluir o rodapé de descadastro:"));
     CkRodape->setObjectName(QStringLiteral("CkRodape"));
-    CkRodape->setGeometry(10, y + 22, 320, 18);
-    EdRodape = new QLineEdit(box);
+    form->addRow(CkRodape);
+    EdRodape = new QLineEdit;
     EdRodape->setObjectName(QStringLiteral("EdRodape"));
-    EdRodape->setGeometry(30, y + 44, 295, 21);
     EdRodape->setText(QString::fromUtf8(sender::RodapePadrao.data(), qsizetype(sender::RodapePadrao.size())));
     EdRodape->setAccessibleName(QStringLiteral("Texto do rodapé de descadastro"));
+    form->addRow(EdRodape);
     connect(CkRodape, &QCheckBox::toggled, EdRodape, &QWidget::setEnabled);
     EdRodape->setEnabled(false);
 }
@@ -287,4 +407,116 @@ void TFConfiguracoes::carregaDescadastro(const QStringList& l) {
     EdRodape->setText(texto.isEmpty() ? QString::fromUtf8(sender::RodapePadrao.data(),
                                                           qsizetype(sender::RodapePadrao.size()))
                                       : texto);
+}
+
+// ---- Return mailbox ------------------------------------------------------------------------
+
+void TFConfiguracoes::montaRetorno() {
+    QFormLayout* form = novoGrupo("GbRetorno", QStringLiteral("Caixa de retorno"));
+    CkRetorno = new QCheckBox(QStringLiteral("Ler retornos e pedidos de descadastro desta caixa"));
+    CkRetorno->setObjectName(QStringLiteral("CkRetorno"));
+    CkRetorno->setToolTip(
+        QStringLiteral("\"Verificar retornos\" lê nesta caixa os avisos de entrega que "
+                       "falhou e as respostas SAIR, sem apagar nem mover nenhuma mensagem."));
+    form->addRow(CkRetorno);
+    CbRetornoProtocolo = new QComboBox;
+    CbRetornoProtocolo->setObjectName(QStringLiteral("CbRetornoProtocolo"));
+    CbRetornoProtocolo->addItem(QStringLiteral("IMAP"), int(sender::Servico::Imap));
+    CbRetornoProtocolo->addItem(QStringLiteral("POP3"), int(sender::Servico::Pop3));
+    linha(form, "LbRetornoProtocolo", QStringLiteral("Protocolo:"), CbRetornoProtocolo);
+    EdRetornoServidor = new QLineEdit;
+    EdRetornoServidor->setObjectName(QStringLiteral("EdRetornoServidor"));
+    EdRetornoServidor->setToolTip(QStringLiteral("Exemplo: imap.gmail.com"));
+    linha(form, "LbRetornoServidor", QStringLiteral("Servidor:"), EdRetornoServidor);
+    CbRetornoSeguranca = new QComboBox;
+    CbRetornoSeguranca->setObjectName(QStringLiteral("CbRetornoSeguranca"));
+    for (sender::Seguranca modo :
+         {sender::Seguranca::SslTls, sender::Seguranca::StartTls, sender::Seguranca::Nenhuma}) {
+        const std::string_view nome = sender::nomeSeguranca(modo);
+        CbRetornoSeguranca->addItem(QString::fromUtf8(nome.data(), qsizetype(nome.size())), int(modo));
+    }
+    linha(form, "LbRetornoSeguranca", QStringLiteral("Segurança da conexão da caixa:"), CbRetornoSeguranca);
+    EdRetornoPorta = new QSpinBox;
+    EdRetornoPorta->setObjectName(QStringLiteral("EdRetornoPorta"));
+    EdRetornoPorta->setRange(1, 65535);
+    EdRetornoPorta->setValue(sender::portaUsual(sender::Servico::Imap, sender::Seguranca::SslTls));
+    linha(form, "LbRetornoPorta", QStringLiteral("Porta da caixa:"), EdRetornoPorta);
+    CkRetornoMesmaConta = new QCheckBox(QStringLiteral("Mesmo usuário e senha da conta de envio"));
+    CkRetornoMesmaConta->setObjectName(QStringLiteral("CkRetornoMesmaConta"));
+    CkRetornoMesmaConta->setChecked(true);
+    form->addRow(CkRetornoMesmaConta);
+    EdRetornoUsuario = new QLineEdit;
+    EdRetornoUsuario->setObjectName(QStringLiteral("EdRetornoUsuario"));
+    linha(form, "LbRetornoUsuario", QStringLiteral("Usuário da caixa:"), EdRetornoUsuario);
+    EdRetornoSenha = new QLineEdit;
+    EdRetornoSenha->setObjectName(QStringLiteral("EdRetornoSenha"));
+    EdRetornoSenha->setEchoMode(QLineEdit::Password);
+    linha(form, "LbRetornoSenha", QStringLiteral("Senha da caixa:"), EdRetornoSenha);
+    EdRetornoPasta = new QLineEdit;
+    EdRetornoPasta->setObjectName(QStringLiteral("EdRetornoPasta"));
+    EdRetornoPasta->setPlaceholderText(QStringLiteral("INBOX"));
+    linha(form, "LbRetornoPasta", QStringLiteral("Pasta (IMAP):"), EdRetornoPasta);
+
+    connect(CkRetorno, &QCheckBox::toggled, this, &TFConfiguracoes::habilitaRetorno);
+    connect(CkRetornoMesmaConta, &QCheckBox::toggled, this, &TFConfiguracoes::habilitaRetorno);
+    connect(CbRetornoProtocolo, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::retornoMudou);
+    connect(CbRetornoSeguranca, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::retornoMudou);
+    connect(EdRetornoPorta, &QSpinBox::valueChanged, this, [this] {
+        if (!m_propondo) m_portaRetornoDigitada = true;
+    });
+    habilitaRetorno();
+}
+
+void TFConfiguracoes::habilitaRetorno() {
+    const bool on = CkRetorno->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CbRetornoProtocolo, EdRetornoServidor, CbRetornoSeguranca, EdRetornoPorta, CkRetornoMesmaConta})
+        w->setEnabled(on);
+    const bool propria = on && !CkRetornoMesmaConta->isChecked();
+    EdRetornoUsuario->setEnabled(propria);
+    EdRetornoSenha->setEnabled(propria);
+    // POP3 has one mailbox and no folders.
+    EdRetornoPasta->setEnabled(on && sender::Servico(CbRetornoProtocolo->currentData().toInt()) ==
+                                         sender::Servico::Imap);
+}
+
+void TFConfiguracoes::retornoMudou() {
+    habilitaRetorno();
+    if (m_propondo) return;
+    // The usual port of the protocol and mode, unless the user chose one (as for SMTP).
+    const int porta = EdRetornoPorta->value();
+    const bool usual = porta == 143 || porta == 993 || porta == 110 || porta == 995;
+    if (m_portaRetornoDigitada || !usual) return;
+    m_propondo = true;
+    EdRetornoPorta->setValue(
+        sender::portaUsual(sender::Servico(CbRetornoProtocolo->currentData().toInt()),
+                           sender::Seguranca(CbRetornoSeguranca->currentData().toInt())));
+    m_propondo = false;
+}
+
+void TFConfiguracoes::carregaRetorno(const QStringList& l) {
+    // Lines 15 to 21; a file without them has no return mailbox.
+    const bool antes = m_propondo;
+    m_propondo = true;
+    const std::optional<sender::Servico> servico = sender::servicoDoNome(l.value(sender::LinhaRetorno - 1));
+    CkRetorno->setChecked(servico.has_value());
+    const sender::Servico s = servico.value_or(sender::Servico::Imap);
+    CbRetornoProtocolo->setCurrentIndex(CbRetornoProtocolo->findData(int(s)));
+    EdRetornoServidor->setText(l.value(sender::LinhaRetorno).trimmed());
+    const sender::Seguranca modo = sender::segurancaDoNome(l.value(sender::LinhaRetorno + 2).toStdString())
+                                       .value_or(sender::Seguranca::SslTls);
+    CbRetornoSeguranca->setCurrentIndex(CbRetornoSeguranca->findData(int(modo)));
+    bool ok = false;
+    const int porta = l.value(sender::LinhaRetorno + 1).trimmed().toInt(&ok, 10);
+    EdRetornoPorta->setValue(ok && porta > 0 ? porta : sender::portaUsual(s, modo));
+    const QString usuario = l.value(sender::LinhaRetorno + 3).trimmed();
+    CkRetornoMesmaConta->setChecked(usuario.isEmpty());
+    EdRetornoUsuario->setText(usuario);
+    bool legivel = true;
+    EdRetornoSenha->setText(
+        sender::unprotectPassword(l.value(sender::LinhaRetorno + 4).trimmed(), &legivel).trimmed());
+    EdRetornoSenha->setPlaceholderText(legivel ? QString() : SenhaPerdida);
+    EdRetornoPasta->setText(l.value(sender::LinhaRetornoPasta - 1).trimmed());
+    m_propondo = antes;
+    habilitaRetorno();
 }

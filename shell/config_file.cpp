@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <ibase.h>
 
 namespace shell {
 
@@ -36,6 +37,58 @@ QString msgConnection() {
                "                  » 1ª linha do arquivo de configuração do sistema é inválida.\r\r\r\r"
                "*Para fazer o download do Firebird acesse ") +
            QString::fromUtf8(settings::kFirebirdDownload);
+}
+
+namespace {
+
+// A name the engine opens on this machine: no "host:" (a single letter before the colon is a
+// drive) and no "protocol://" before the path.
+bool localDatabase(const QString& database) {
+    if (database.contains(QStringLiteral("://"))) return false;
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    const qsizetype slash = database.indexOf(QLatin1Char('/'));
+    return colon < 0 || colon == 1 || (slash >= 0 && slash < colon);
+}
+
+QString quoted(const QString& s) {
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace
+
+QString connectionReason(const QString& database, long engineCode, const QString& engineText) {
+    switch (engineCode) {
+    case isc_io_error: {
+        // A local file is looked at here: the engine's own words follow the station's language.
+        // A server's come in English from its operating system.
+        const QFileInfo file(database);
+        const bool local = localDatabase(database);
+        if (local ? !file.exists() : engineText.contains(QLatin1String("No such file or directory")))
+            return QStringLiteral("o arquivo %1 não existe.").arg(quoted(database));
+        if (local ? file.isDir() : engineText.contains(QLatin1String("Is a directory")))
+            return QStringLiteral("%1 é uma pasta, não uma base de dados.").arg(quoted(database));
+        if (local ? !file.isReadable() : engineText.contains(QLatin1String("Permission denied")))
+            return QStringLiteral("sem permissão de leitura em %1.").arg(quoted(database));
+        return QStringLiteral("o arquivo %1 não pôde ser aberto.").arg(quoted(database));
+    }
+    case isc_bad_db_format:
+        return QStringLiteral("%1 não é uma base de dados.").arg(quoted(database));
+    case isc_no_priv:
+        if (engineText.contains(QLatin1String("read-write")))
+            return QStringLiteral("sem permissão de escrita em %1.").arg(quoted(database));
+        return QStringLiteral("sem permissão de acesso a %1.").arg(quoted(database));
+    case isc_login:
+        return QStringLiteral("o usuário ou a senha da base de dados (database.ini) não foram aceitos.");
+    case isc_network_error:
+        return QStringLiteral("o servidor de %1 não respondeu.").arg(quoted(database));
+    default:
+        return QString();
+    }
+}
+
+QString msgConnectionFailed(const QString& database, long engineCode, const QString& engineText) {
+    const QString reason = connectionReason(database, engineCode, engineText);
+    return reason.isEmpty() ? msgConnection() : msgConnection() + QStringLiteral("\r\rMotivo: ") + reason;
 }
 
 QString msgVersion() {
@@ -134,6 +187,12 @@ QString msgDatabaseNotFound(const QString& line, int index, const QString& reaso
            QStringLiteral("                  3- A pasta de armazenamento não está compartilhada.") + cr +
            QStringLiteral("                  4- ") + n +
            QStringLiteral("ª linha do arquivo de configuração do sistema é inválida.");
+}
+
+QString msgDatabaseNotFoundLookedFor(const QString& line, int index, const QString& reason) {
+    return msgDatabaseNotFound(line, index, reason) +
+           QStringLiteral("\r\rMotivo: não existe %1 nem %2.")
+               .arg(quoted(line + QStringLiteral("base.gdb")), quoted(line + QStringLiteral("base.fdb")));
 }
 
 bool databaseFilePresent(const QString& line) {

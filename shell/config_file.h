@@ -24,6 +24,8 @@ inline constexpr const char* kDatabaseVersion = "2.00";
 inline constexpr const char* kMainWindowClass = "TFPrincipal";
 inline constexpr const char* kMainCaption = "Listavo 2011";
 inline constexpr const char* kApplicationTitle = "Listavo";
+// The exit status of a start that failed (a check of config.ini, the database or its version).
+inline constexpr int kStartupFailed = 1;
 
 QString msgConfigMissing();
 QString msgConfigTooShort();
@@ -34,6 +36,13 @@ QString msgVersion();
 QString msgSchemaOlder(const QString& base, const QString& programa);
 // A database of a newer schema than this program's.
 QString msgSchemaNewer(int versao, int conhecida);
+// What the database engine's error on connecting says went wrong, in Portuguese, for a user
+// who can act on it: "o arquivo "<database>" não existe.", ""<database>" não é uma base de
+// dados.", "sem permissão de escrita em "<database>"."... `database` is the first line of
+// config.ini as written. Empty when the error is none of the causes it knows.
+QString connectionReason(const QString& database, long engineCode, const QString& engineText);
+// The connection message with, below it, "Motivo: " and the reason when there is one.
+QString msgConnectionFailed(const QString& database, long engineCode, const QString& engineText);
 
 // Splits text the way the stations' files were always read: a line ends at CR LF, a lone CR or
 // a lone LF; a final line break adds no empty line; lines keep their blanks.
@@ -49,6 +58,8 @@ bool writeLines(const QString& path, const QString& text);
 QString folderReason(int shellCode);
 // The message shown when line `index` does not name a folder holding the database.
 QString msgDatabaseNotFound(const QString& line, int index, const QString& reason);
+// The same with, below it, the two files that were looked for, named as the line writes them.
+QString msgDatabaseNotFoundLookedFor(const QString& line, int index, const QString& reason);
 // The files looked for, in order: line + "base.gdb", then line + "base.fdb" (concatenated as
 // written, so the line must end with a separator).
 bool databaseFilePresent(const QString& line);

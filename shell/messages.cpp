@@ -12,6 +12,11 @@ std::function<bool(const ShownMessage&)>& responder() {
     return r;
 }
 
+std::function<int(const ShownMessage&)>& choiceResponder() {
+    static std::function<int(const ShownMessage&)> r;
+    return r;
+}
+
 QString displayText(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -37,7 +42,7 @@ QString messageTitle(int kind) {
     }
 }
 
-QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent) {
+QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent, Padrao padrao) {
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == Aviso) icon = QMessageBox::Warning;
     if (kind == Erro) icon = QMessageBox::Critical;
@@ -53,7 +58,7 @@ QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidg
         QPushButton* nao = box->addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         sim->setObjectName(QStringLiteral("BtSim"));
         nao->setObjectName(QStringLiteral("BtNao"));
-        box->setDefaultButton(sim);
+        box->setDefaultButton(padrao == Padrao::Nao ? nao : sim);
         box->setEscapeButton(nao);
     } else {
         QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -64,12 +69,14 @@ QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidg
     return box;
 }
 
-static bool run(int kind, const QString& text, bool question) {
+static bool run(int kind, const QString& text, bool question, Padrao padrao = Padrao::Sim) {
     if (responder()) {
-        ShownMessage m{kind, messageTitle(kind), text, buttonsFor(question)};
+        const QStringList buttons = buttonsFor(question);
+        ShownMessage m{kind, messageTitle(kind), text, buttons,
+                       question && padrao == Padrao::Nao ? buttons.value(1) : buttons.value(0)};
         return responder()(m) && question;
     }
-    QMessageBox* box = buildMessageBox(kind, text, question, QApplication::activeWindow());
+    QMessageBox* box = buildMessageBox(kind, text, question, QApplication::activeWindow(), padrao);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     const bool sim =
@@ -82,12 +89,41 @@ void showMessage(int kind, const QString& text) {
     run(kind, text, false);
 }
 
-bool askQuestion(const QString& text) {
-    return run(Confirmacao, text, true);
+bool askQuestion(const QString& text, Padrao padrao) {
+    return run(Confirmacao, text, true, padrao);
+}
+
+Answer askQuestionOrCancel(const QString& text) {
+    const QStringList buttons{QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("&Cancelar")};
+    if (choiceResponder() || responder()) {
+        const ShownMessage m{Confirmacao, messageTitle(Confirmacao), text, buttons};
+        if (choiceResponder()) {
+            const int i = choiceResponder()(m);
+            return i == 0 ? Answer::Sim : i == 1 ? Answer::Nao : Answer::Cancelar;
+        }
+        return responder()(m) ? Answer::Sim : Answer::Nao;
+    }
+    QMessageBox* box = buildMessageBox(Confirmacao, text, true, QApplication::activeWindow());
+    // The same role as "&Não", so that it stands after it in every style's order of buttons.
+    QPushButton* cancelar = box->addButton(buttons[2], QMessageBox::NoRole);
+    cancelar->setObjectName(QStringLiteral("BtCancelar"));
+    box->setEscapeButton(cancelar);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->exec();
+    QAbstractButton* clicado = box->clickedButton();
+    Answer r = Answer::Cancelar;
+    if (clicado && clicado != cancelar)
+        r = box->buttonRole(clicado) == QMessageBox::YesRole ? Answer::Sim : Answer::Nao;
+    delete box;
+    return r;
 }
 
 void testing::setMessageResponder(std::function<bool(const ShownMessage&)> r) {
     responder() = std::move(r);
+}
+
+void testing::setChoiceResponder(std::function<int(const ShownMessage&)> r) {
+    choiceResponder() = std::move(r);
 }
 
 } // namespace shell

@@ -43,10 +43,16 @@ bool TFUtil::Avisa_Se(bool condicao, const QString& texto, QWidget* controle, in
     return true;
 }
 
-bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
-    const bool sim = shell::askQuestion(texto);
+bool TFUtil::Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao) {
+    const bool sim = shell::askQuestion(texto, padrao);
     if (!sim && controle) Focus_Component(controle);
     return sim;
+}
+
+shell::Answer TFUtil::Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle) {
+    const shell::Answer r = shell::askQuestionOrCancel(texto);
+    if (r != shell::Answer::Sim && controle) Focus_Component(controle);
+    return r;
 }
 
 void TFUtil::Focus_Component(QWidget* controle) {
@@ -170,22 +176,28 @@ void TFUtil::Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal) {
 }
 
 void TFUtil::OnMove(QWidget* janela) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!janela || !screen) return;
+    if (!janela) return;
+    // The screen the window is on: with two monitors the second one starts where the first ends.
+    QScreen* screen = QGuiApplication::screenAt(janela->frameGeometry().center());
+    if (!screen) screen = janela->screen();
+    if (!screen) return;
+    const QRect tela = screen->geometry();
     const QPoint now = janela->pos();
-    const QPoint kept = shell::keepOnScreen(now, janela->frameGeometry().size(), screen->size());
+    const QPoint kept =
+        shell::keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) +
+        tela.topLeft();
     if (kept != now) janela->move(kept);
 }
 
 bool TFUtil::Encerrar_Processo(const QString& programa) {
     try {
-        return platform::terminateProcesses(programa);
+        return platform::terminateProcesses(programa, m_codigoSaida);
     } catch (...) {
         return false;
     }
 }
 
-void TFUtil::Encerrar_Programa() {
+void TFUtil::Encerrar_Programa(int codigoSaida) {
     // The process ends without its exit handlers: what the editors left uncommitted is rolled
     // back and the engine stopped here, so neither is left to a dropped connection.
     if (m_conexao) {
@@ -195,6 +207,7 @@ void TFUtil::Encerrar_Programa() {
         }
         db::shutdownEngine();
     }
+    m_codigoSaida = codigoSaida;
     Encerrar_Processo(platform::ownProgramFile());
 }
 
@@ -210,14 +223,14 @@ bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo,
     QStringList lines;
     if (!shell::readLines(arquivo, lines)) {
         if (mostraMensagem) Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::Erro);
-        Encerrar_Programa();
+        Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
     config = lines;
     // Both lines are needed: the database and the data folder.
     if (config.size() < 2) {
         if (mostraMensagem) Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::Erro);
-        Encerrar_Programa();
+        Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
     return true;
@@ -228,13 +241,14 @@ bool TFUtil::Verifica_Config(const QStringList& config, int linha, bool mostraMe
     if (shell::databaseFilePresent(line)) return true;
     if (!mostraMensagem) return false;
     const QString reason = shell::folderReason(platform::probeFolder(line));
-    Avisa_Se(true, shell::msgDatabaseNotFound(line, linha, reason), nullptr, shell::Erro);
-    Encerrar_Programa();
+    Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr, shell::Erro);
+    Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
 
 bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inicio) {
     QString error;
+    long codigo = 0;
     try {
         dm.connect();
         // The engine installs its own Ctrl+C and SIGTERM handlers on its first connection.
@@ -263,12 +277,13 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         return true;
     } catch (const db::Error& e) {
         error = e.text();
+        codigo = e.gdsCode();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
     shell::writeLines(arquivoLog, error);
-    Avisa_Se(true, shell::msgConnection(), nullptr, shell::Erro);
-    if (inicio) Encerrar_Programa();
+    Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr, shell::Erro);
+    if (inicio) Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "data/grid/lista_util.h"
 #include "data/modules/combos.h"
 #include "data/sql_util.h"
+#include "shell/messages.h"
 
 #include <QDate>
 #include <QStringList>
@@ -31,8 +32,12 @@ public:
     // When `condicao` holds: shows `texto` (unless it is blank) as a box of kind `tipo` (0 warning,
     // 1 error, 2 information, 3 confirmation), then focuses `controle`. Returns `condicao`.
     bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo);
-    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim".
-    bool Confirmar(const QString& texto, QWidget* controle);
+    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim". A question
+    // whose "Sim" cannot be undone opens with `shell::Padrao::Nao` as its default button.
+    bool Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao = shell::Padrao::Sim);
+    // Asks a question that may also be called off ("Sim", "Não", "Cancelar"); on any answer but
+    // "Sim" focuses `controle`.
+    shell::Answer Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle);
     // Gives `controle` the focus, bringing forward the tab page that holds it.
     void Focus_Component(QWidget* controle) override;
 
@@ -78,8 +83,9 @@ public:
     // The connection start-up made (null before).
     db::Database* conexao() const { return m_conexao; }
 
-    // Ends this process through Encerrar_Processo on the program's own file.
-    void Encerrar_Programa();
+    // Ends this process through Encerrar_Processo on the program's own file, with `codigoSaida`
+    // as its exit status (shell::kStartupFailed when start-up failed).
+    void Encerrar_Programa(int codigoSaida = 0);
 
 protected:
     void SQL_Mensagem(const QString& texto) override;
@@ -87,6 +93,7 @@ protected:
 private:
     std::unique_ptr<platform::InstanceLock> m_lock;
     db::Database* m_conexao = nullptr;
+    int m_codigoSaida = 0; // the exit status this process ends with in Encerrar_Processo
 };
 
 // The utility object (created on first use).

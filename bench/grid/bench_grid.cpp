@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
             db::Transaction tv(velha);
             QStringList nova = contactsLines();
             nova[4] = porNome("qqzzyyxx");
-            nova[5] = TDmContatos::Ordem_Por_Ordenacao;
+            nova[5] = TDmContatos::Ordem_Por_Ordenacao();
             auto primeiras = [](db::Transaction& tr, const QString& sql) {
                 QElapsedTimer timer;
                 timer.start();

@@ -31,6 +31,8 @@ QTableWidget* tabela(const char* nome, const QString& acessivel, const QStringLi
     t->setAccessibleName(acessivel);
     t->setHorizontalHeaderLabels(titulos);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows walk the cells.
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
@@ -74,7 +76,7 @@ TFDuplicados::TFDuplicados(Modulos& modulos, QWidget* parent) : QDialog(parent),
     GridCampos->setColumnWidth(0, 130);
     GridCampos->setColumnWidth(1, 360);
     GridCampos->setToolTip(QStringLiteral("Marque o valor que fica em cada campo; telefones e categorias dos "
-                                          "dois contatos são todos mantidos."));
+                                          "dois contatos são todos mantidos, cada número uma vez."));
     divisao->addWidget(GridPares);
     divisao->addWidget(GridCampos);
     raiz->addWidget(divisao, 1);
@@ -170,6 +172,10 @@ void TFDuplicados::mostraPar(int linha) {
         db::Transaction t(DmDB()->Db);
         m_valores1 = duplicados::valoresDoContato(t, p.contato1);
         m_valores2 = duplicados::valoresDoContato(t, p.contato2);
+        // Both as shown: the merge keeps what another station changes meanwhile, or refuses.
+        contacts::GravadorContatos leitor(t);
+        m_contato1 = leitor.le(p.contato1).value_or(contacts::Contato{});
+        m_contato2 = leitor.le(p.contato2).value_or(contacts::Contato{});
         tel1 = duplicados::telefonesDoContato(t, p.contato1);
         tel2 = duplicados::telefonesDoContato(t, p.contato2);
         cat1 = duplicados::categoriasDoContato(t, p.contato1);
@@ -198,7 +204,8 @@ void TFDuplicados::mostraPar(int linha) {
     }
     const int base = int(campos.size());
     const QString todos = QStringLiteral(" (todos ficam)");
-    GridCampos->setItem(base, 0, new QTableWidgetItem(QStringLiteral("Telefones") + todos));
+    GridCampos->setItem(base, 0,
+                        new QTableWidgetItem(QStringLiteral("Telefones (todos ficam, cada número uma vez)")));
     GridCampos->setItem(base, 1, new QTableWidgetItem(tel1.join(QStringLiteral("; "))));
     GridCampos->setItem(base, 2, new QTableWidgetItem(tel2.join(QStringLiteral("; "))));
     GridCampos->setItem(base + 1, 0, new QTableWidgetItem(QStringLiteral("Categorias") + todos));
@@ -258,17 +265,28 @@ void TFDuplicados::BtMesclarClick() {
     if (m_ocupado || linha < 0 || GridCampos->rowCount() == 0) return;
     const duplicados::Par p = m_pares[linha];
     const QHash<QString, QVariant> valores = valoresEscolhidos();
-    if (!FUtil()->Confirmar(QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
-                                           "marcados e todos os telefones e categorias dos dois. Deseja continuar?")
-                                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
+                           "marcados e todos os telefones (cada número uma vez) e categorias dos "
+                           "dois. Deseja continuar?")
+                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
+            nullptr, shell::Padrao::Nao))
         return;
+    bool mudou = false;
     try {
         // On a failure both contacts stay exactly as they were.
-        contacts::emTransacao(DmDB()->Db,
-                              [&](db::Transaction& t) { duplicados::mescla(t, p.contato1, p.contato2, valores); });
+        contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) {
+            const contacts::Situacao s = duplicados::mescla(t, m_contato1, m_contato2, valores);
+            mudou = s != contacts::Situacao::Gravado && s != contacts::Situacao::Mesclado;
+            if (mudou)
+                throw db::Error(
+                    QStringLiteral("Outra estação alterou ou excluiu um dos contatos depois que eles "
+                                   "foram mostrados aqui. Os valores foram lidos de novo: confira-os "
+                                   "e mescle outra vez."));
+        });
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr, 1);
+        if (mudou) mostraPar(linha);
         return;
     }
     m_nomes.insert(p.contato1, valores.value(QStringLiteral("NOME")).toString().trimmed());

@@ -47,6 +47,7 @@ private:
     QVector<duplicados::Par> m_pares;
     QHash<int, QString> m_nomes;
     QHash<QString, QVariant> m_valores1, m_valores2;
+    contacts::Contato m_contato1, m_contato2; // as shown, for the merge
     bool m_ocupado = false, m_ajustando = false;
 };
 

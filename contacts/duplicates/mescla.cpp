@@ -171,101 +171,69 @@ QStringList categoriasDoContato(db::Transaction& t, int contato) {
     return r;
 }
 
-void mescla(db::Transaction& t, int fica, int sai, const QHash<QString, QVariant>& valores) {
-    if (fica <= 0 || sai <= 0 || fica == sai) throw db::Error(QStringLiteral("Par de contatos inválido."));
-    // The merged values first: a contact another station holds stops everything here.
-    if (!valores.isEmpty()) {
-        QStringList sets;
-        QStringList colunas = valores.keys();
-        colunas.sort();
-        for (int i = 0; i < colunas.size(); ++i) {
-            bool conhecida = false;
-            for (const CampoMescla& c : camposMescla())
-                for (const char* col : c.colunas)
-                    conhecida = conhecida || colunas[i] == QLatin1String(col);
-            // Column names are the program's own; anything else is refused, not pasted in.
-            if (!conhecida) throw db::Error(QStringLiteral("Campo desconhecido: %1").arg(colunas[i]));
-            sets << colunas[i] + QStringLiteral(" = :v") + QString::number(i);
-        }
-        db::Query up(t, QStringLiteral("update contatos set ") + sets.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where cod_contato = :fica"));
-        for (int i = 0; i < colunas.size(); ++i) {
-            QVariant v = valores.value(colunas[i]);
-            // Text columns hold the empty string, never null; dates may be null.
-            if (v.isNull() && !colunas[i].startsWith(QLatin1String("DATA_"))) v = QString("");
-            up.bind(QStringLiteral("v") + QString::number(i), v);
-        }
-        up.bind(QStringLiteral("fica"), fica);
-        up.exec();
-        if (up.rowsAffected() != 1) throw db::Error(QStringLiteral("O contato não existe mais."));
+contacts::Situacao mescla(db::Transaction& t, const contacts::Contato& fica, const contacts::Contato& sai,
+                          const QHash<QString, QVariant>& valores) {
+    if (fica.codigo <= 0 || sai.codigo <= 0 || fica.codigo == sai.codigo)
+        throw db::Error(QStringLiteral("Par de contatos inválido."));
+    contacts::Contato junto = fica;
+    for (auto it = valores.cbegin(); it != valores.cend(); ++it) {
+        bool conhecida = false;
+        for (const CampoMescla& c : camposMescla())
+            for (const char* col : c.colunas)
+                conhecida = conhecida || it.key().compare(QLatin1String(col), Qt::CaseInsensitive) == 0;
+        // Column names are the program's own; anything else is refused.
+        if (!conhecida || !contacts::defineColuna(junto, it.key(), it.value()))
+            throw db::Error(QStringLiteral("Campo desconhecido: %1").arg(it.key()));
     }
-
-    // Telephones: those `fica` has, by their digits.
-    QSet<QString> tem;
-    bool temPrincipal = false;
-    {
-        db::Query q(t, QStringLiteral("select ddd_ddi, telefone, principal from contatos_telefones where cod_contato = :c"));
-        q.bind(QStringLiteral("c"), fica);
-        q.open();
-        while (q.next()) {
-            tem.insert(digitos(q.value(0).toString()) + QLatin1Char('|') + digitos(q.value(1).toString()));
-            temPrincipal = temPrincipal || q.value(2).toString().trimmed() == QLatin1String("P");
-        }
-        q.close();
-    }
-    struct Telefone {
-        int codigo;
-        QString chave;
-        bool principal;
+    // Telephones: one per number by the duplicates' own rule (a mobile's ninth digit does not
+    // count), written in the form with the ninth digit; a number the rule cannot read, by its
+    // digits. `fica`'s entries come first and keep their keys and kinds; `sai`'s others come as new
+    // ones. `fica` keeps its main mark; `sai`'s counts only when `fica` has none.
+    auto chave = [](const contacts::Telefone& x) {
+        const QString k = chaveTelefone(x.ddd, x.numero);
+        return k.isEmpty() ? QLatin1Char('=') + digitos(x.ddd) + QLatin1Char('|') + digitos(x.numero) : k;
     };
-    QVector<Telefone> deSai;
-    {
-        db::Query q(t, QStringLiteral("select cod_telefone, ddd_ddi, telefone, principal from contatos_telefones "
-                                      "where cod_contato = :c order by cod_telefone"));
-        q.bind(QStringLiteral("c"), sai);
-        q.open();
-        while (q.next())
-            deSai.append({q.value(0).toInt(),
-                          digitos(q.value(1).toString()) + QLatin1Char('|') + digitos(q.value(2).toString()),
-                          q.value(3).toString().trimmed() == QLatin1String("P")});
-        q.close();
-    }
-    db::Query apagaTel(t, QStringLiteral("delete from contatos_telefones where cod_telefone = :t"));
-    db::Query moveTel(t, QStringLiteral("update contatos_telefones set cod_contato = :fica, principal = :p "
-                                        "where cod_telefone = :t"));
-    for (const Telefone& tel : deSai) {
-        if (tem.contains(tel.chave)) {
-            apagaTel.bind(QStringLiteral("t"), tel.codigo);
-            apagaTel.exec();
-            continue;
+    QList<contacts::Telefone> telefones;
+    QHash<QString, qsizetype> porNumero;
+    bool temPrincipal = false;
+    auto junta = [&](contacts::Telefone x, bool deSai) {
+        const QString k = chave(x);
+        const auto ja = porNumero.constFind(k);
+        if (ja == porNumero.cend()) {
+            if (deSai) {
+                x.codigo = 0;
+                x.principal = x.principal && !temPrincipal;
+            }
+            temPrincipal = temPrincipal || x.principal;
+            porNumero.insert(k, telefones.size());
+            telefones << x;
+            return;
         }
-        tem.insert(tel.chave);
-        const bool principal = tel.principal && !temPrincipal;
-        temPrincipal = temPrincipal || principal;
-        moveTel.bind(QStringLiteral("fica"), fica);
-        moveTel.bind(QStringLiteral("p"), principal ? QStringLiteral("P") : QStringLiteral(""));
-        moveTel.bind(QStringLiteral("t"), tel.codigo);
-        moveTel.exec();
-    }
+        contacts::Telefone& fica = telefones[*ja];
+        if (temNonoDigito(x.ddd, x.numero) && !temNonoDigito(fica.ddd, fica.numero)) {
+            fica.ddd = x.ddd;
+            fica.numero = x.numero;
+        }
+        // One of two entries for a number is the main one: the entry kept is (`fica`'s own main
+        // mark first, `sai`'s only when `fica` has none).
+        if (x.principal && (!deSai || !temPrincipal)) {
+            fica.principal = true;
+            temPrincipal = true;
+        }
+    };
+    for (const contacts::Telefone& x : junto.telefones)
+        junta(x, false);
+    for (const contacts::Telefone& x : sai.telefones)
+        junta(x, true);
+    junto.telefones = telefones;
+    for (const contacts::Categoria& k : sai.categorias)
+        if (!junto.temCategoria(k.codigo)) junto.categorias << k;
 
-    // Categories: the links `fica` already has go, the others move.
-    {
-        db::Query q(t, QStringLiteral("delete from contatos_categorias s where s.cod_contato = :sai and exists "
-                                      "(select 1 from contatos_categorias f where f.cod_contato = :fica and "
-                                      "f.cod_categoria + 0 = s.cod_categoria)"));
-        q.bind(QStringLiteral("sai"), sai);
-        q.bind(QStringLiteral("fica"), fica);
-        q.exec();
-        db::Query m(t, QStringLiteral("update contatos_categorias set cod_contato = :fica where cod_contato = :sai"));
-        m.bind(QStringLiteral("sai"), sai);
-        m.bind(QStringLiteral("fica"), fica);
-        m.exec();
-    }
-    // `sai` goes (its "not duplicates" pairs with it).
-    db::Query apaga(t, QStringLiteral("delete from contatos where cod_contato = :sai"));
-    apaga.bind(QStringLiteral("sai"), sai);
-    apaga.exec();
-    if (apaga.rowsAffected() != 1) throw db::Error(QStringLiteral("O contato não existe mais."));
+    contacts::GravadorContatos g(t);
+    const contacts::ResultadoGravacao r = g.grava(&fica, junto);
+    if (!r.salvo()) return r.situacao;
+    // `sai` goes (its "not duplicates" pairs with it), only as it was shown.
+    return g.exclui(sai.codigo, &sai);
 }
 
 } // namespace duplicados

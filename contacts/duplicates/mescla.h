@@ -2,6 +2,7 @@
 // Finding candidate pairs in the database and merging one pair, without a window.
 
 #include "contacts/duplicates/regras.h"
+#include "contacts/gravacao_contato.h"
 #include "data/db.h"
 
 #include <QVariant>
@@ -37,10 +38,15 @@ QString textoDoCampo(const CampoMescla& campo, const QHash<QString, QVariant>& v
 QStringList telefonesDoContato(db::Transaction& t, int contato);
 QStringList categoriasDoContato(db::Transaction& t, int contato);
 
-// Merges `sai` into `fica` on `t` (the caller commits, or rolls back on an error): `fica` takes
-// `valores` (column -> value), every telephone of both (a telephone with the same digits of DDD
-// and number as one `fica` has is not repeated; `fica` keeps its main one, else takes `sai`'s),
-// every category of both (each once), and `sai` is deleted with whatever is left of it.
-void mescla(db::Transaction& t, int fica, int sai, const QHash<QString, QVariant>& valores);
+// Merges `sai` into `fica`, both as the window loaded them, on `t` through the contact-saving
+// service (the caller commits when the answer is a save, else rolls back; database errors go to
+// the caller): `fica` takes `valores` (column -> value), every telephone of both, one per number
+// by chaveTelefone() (a mobile with and without its ninth digit is one number, kept in the form
+// with it; `fica` keeps its main one, else takes `sai`'s), every category of both (each once), and
+// `sai` is deleted with its
+// own. A change another station made meanwhile is kept where the merge does not touch it; one it
+// does touch, or a change of `sai`, or either contact gone, is the answer instead (nothing to keep).
+contacts::Situacao mescla(db::Transaction& t, const contacts::Contato& fica, const contacts::Contato& sai,
+                          const QHash<QString, QVariant>& valores);
 
 } // namespace duplicados

@@ -1,6 +1,7 @@
 #include "contacts/titular/titular.h"
 
 #include "contacts/duplicates/mescla.h"
+#include "contacts/gravacao_contato.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -242,19 +243,18 @@ bool gravaJson(const QString& arquivo, const QJsonObject& d, QString* erro) {
 
 void excluiEAnonimiza(db::Transaction& t, int contato) {
     if (contato <= 0) throw db::Error(QStringLiteral("Contato inválido."));
-    // Children first; the consent record is part of the contact's row, and its "not duplicates"
-    // pairs go with it. DESCADASTROS is never touched: it is what keeps them from being mailed.
-    for (const char* sql : {"delete from contatos_telefones where cod_contato = :c",
-                            "delete from contatos_categorias where cod_contato = :c",
-                            "delete from nao_duplicados where cod_contato_1 = :c or cod_contato_2 = :c"}) {
-        db::Query q(t, QString::fromLatin1(sql));
-        q.bind(QStringLiteral("c"), contato);
-        q.exec();
-    }
-    db::Query q(t, QStringLiteral("delete from contatos where cod_contato = :c"));
+    // Its "not duplicates" pairs, then the contact through the contact-saving service: its row
+    // locked (a station saving it at this moment stops the deletion), every text of it and of its
+    // telephones overwritten, then its telephones and links and the row with the consent record.
+    // DESCADASTROS is never touched: it is what keeps them from being mailed.
+    db::Query q(t,
+                QStringLiteral("delete from nao_duplicados where cod_contato_1 = :c or cod_contato_2 = :c"));
     q.bind(QStringLiteral("c"), contato);
     q.exec();
-    if (q.rowsAffected() != 1) throw db::Error(QStringLiteral("O contato não existe mais."));
+    if (contacts::GravadorContatos(t).exclui(contato, nullptr,
+                                             contacts::GravadorContatos::Apagamento::Sobrescreve) !=
+        contacts::Situacao::Gravado)
+        throw db::Error(QStringLiteral("O contato não existe mais."));
 }
 
 } // namespace titular

@@ -5,10 +5,14 @@
 #include "data/grid/list_read.h"
 #include "data/texto_busca.h"
 
+#include <QCollator>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <algorithm>
 
 using listpack::pack;
 using listpack::unpack;
@@ -57,6 +61,7 @@ const ListField* ListQuery::fieldDef(const QString& name) const {
 }
 
 void ListQuery::prepare() {
+    if (hasOwnRows()) return;
     if (m_q->sql() != text() || !m_q->prepared()) {
         m_q->setSql(text());
         m_q->prepare();
@@ -64,11 +69,16 @@ void ListQuery::prepare() {
 }
 
 bool ListQuery::prepared() const {
+    if (hasOwnRows()) return true;
     return m_q->prepared() && m_q->sql() == text();
 }
 
 void ListQuery::open() {
     if (m_abrindo) return; // an event handled while this list opens: it is opening already
+    if (hasOwnRows()) {
+        openOwnRows();
+        return;
+    }
     close();
     m_fecharDepois = false;
     prepare();
@@ -108,6 +118,67 @@ void ListQuery::open() {
         close();
         return;
     }
+    m_current = isEmpty() ? -1 : 0;
+    emit opened();
+    emit currentRowChanged(m_current);
+}
+
+void ListQuery::setOwnRows(const QStringList& fields, const QVector<QVector<QVariant>>& rows) {
+    // Shown at the next open; until then the list shows what it has (its current row, kept by a
+    // search that opens it again).
+    m_ownFields = fields;
+    m_ownRows = rows;
+}
+
+void ListQuery::openOwnRows() {
+    close();
+    m_fieldNames = m_ownFields;
+    m_computedDefs.clear();
+    m_selectCount = int(m_ownFields.size());
+    for (int d = 0; d < m_defs.size(); ++d)
+        if (m_defs[d].computed && !m_fieldNames.contains(m_defs[d].name, Qt::CaseInsensitive)) {
+            m_fieldNames << m_defs[d].name;
+            m_computedDefs << d;
+        }
+    // The ordering line names one field, with or without the table's alias.
+    QVector<int> ordem(m_ownRows.size());
+    for (int i = 0; i < ordem.size(); ++i)
+        ordem[i] = i;
+    static const QRegularExpression porCampo(
+        QStringLiteral(
+            R"(^\s*order\s+by\s+(?:[a-z_][a-z0-9_$]*\.)?([a-z_][a-z0-9_$]*)(\s+(?:asc|desc))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (int i = int(m_lines.size()) - 1; i >= 0; --i) {
+        const QRegularExpressionMatch m = porCampo.match(m_lines[i]);
+        if (!m.hasMatch()) continue;
+        int campo = -1;
+        for (int f = 0; f < m_ownFields.size() && campo < 0; ++f)
+            if (m_ownFields[f].compare(m.captured(1), Qt::CaseInsensitive) == 0) campo = f;
+        if (campo < 0) break;
+        const bool desc = m.captured(2).trimmed().compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+        // Texts in the order a Brazilian reader expects, whatever the station's own locale.
+        QCollator portugues(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        portugues.setCaseSensitivity(Qt::CaseInsensitive);
+        auto menor = [&](int a, int b) {
+            const QVariant& x = m_ownRows[a].value(campo);
+            const QVariant& y = m_ownRows[b].value(campo);
+            if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+                return portugues.compare(x.toString(), y.toString()) < 0;
+            return QVariant::compare(x, y) == QPartialOrdering::Less;
+        };
+        std::stable_sort(ordem.begin(), ordem.end(),
+                         [&](int a, int b) { return desc ? menor(b, a) : menor(a, b); });
+        break;
+    }
+    for (int i : ordem) {
+        m_rowStart.push_back(m_data.size());
+        for (int f = 0; f < m_selectCount; ++f)
+            pack(m_data, m_ownRows[i].value(f));
+    }
+    m_open = true;
+    m_cursorDone = true;
+    m_reachedEnd = true;
+    m_fetchError.clear();
     m_current = isEmpty() ? -1 : 0;
     emit opened();
     emit currentRowChanged(m_current);

@@ -151,6 +151,14 @@ public:
     // current (reading back as needed); false when none does.
     bool locateAtEnd(const QString& field, const QVariant& v, int within);
 
+    // ---- rows of the program's own ----
+    // Rows a window holds and has not stored (an editor's telephones before the contact is saved):
+    // from the next open() on, the list shows these instead of running the statement, ordered as
+    // the ordering line says ("order by [alias.]field [asc|desc]"; equal values and no ordering
+    // keep the order given). An empty list of fields goes back to the statement.
+    void setOwnRows(const QStringList& fields, const QVector<QVector<QVariant>>& rows);
+    bool hasOwnRows() const { return !m_ownFields.isEmpty(); }
+
     bool isEmpty() const { return m_rowStart.isEmpty(); }
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString& field) const;
@@ -212,6 +220,9 @@ private:
     void dropCount();
     void setCount(int n);
     QVariant decode(int row, int field) const;
+    void openOwnRows();
+    QStringList m_ownFields;
+    QVector<QVector<QVariant>> m_ownRows;
     db::Transaction* m_tra;
     std::unique_ptr<db::Query> m_q;
     QStringList m_lines;

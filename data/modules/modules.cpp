@@ -76,6 +76,10 @@ void executaAguardandoConflito(db::Query& q, bool transacaoPropria) {
 
 // ---------------------------------------------------------------------------------------------
 
+QString TDmContatos::Ordem_Por_Ordenacao() {
+    return QStringLiteral("order by c.nome_busca || '', ") + ListQuery::registro(QStringLiteral("c."));
+}
+
 QStringList TDmContatos::linhasDaLista() {
     return {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
                            "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "

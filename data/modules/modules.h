@@ -37,8 +37,7 @@ public:
     // order served by a sort of the matches instead of the key's index (few matches), names equal
     // but for case and accents in the index's order.
     static inline const QString Ordem_Padrao = QStringLiteral("order by c.nome_busca");
-    static inline const QString Ordem_Por_Ordenacao =
-        QStringLiteral("order by c.nome_busca || '', ") + ListQuery::registro(QStringLiteral("c."));
+    static QString Ordem_Por_Ordenacao();
     // The list's statement (line 4 the conditions, line 5 the ordering) and its fields, as the
     // contacts page shows them; for whatever reads the list the page reads.
     static QStringList linhasDaLista();

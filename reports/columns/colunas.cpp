@@ -15,7 +15,8 @@ namespace {
 // The settings files hold a few dozen short lines; anything far larger is not one of them.
 constexpr qint64 Tamanho_Maximo = 1 << 20;
 
-// The fields the file names, in file order, or the defaults when the file is missing or
+// The fields the file names, in file order, each once (a file that names one field over and
+// over must not make a grid of as many columns), or the defaults when the file is missing or
 // unreadable; `ok` false in that case.
 QStringList camposDoArquivo(const QString& arquivo, const ListQuery& q, bool& ok) {
     QStringList linhas;
@@ -28,7 +29,7 @@ QStringList camposDoArquivo(const QString& arquivo, const ListQuery& q, bool& ok
     }
     for (const QString& l : linhas) {
         const QString campo = Get_FieldName_By_DisplayName(l, q);
-        if (!campo.isEmpty()) campos << campo;
+        if (!campo.isEmpty() && !campos.contains(campo)) campos << campo;
     }
     return campos;
 }

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 
 TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
     : QDialog(parent,
@@ -24,6 +25,8 @@ TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
     GbCampos = new QGroupBox(QStringLiteral(" Campos a serem visualizados "), this);
     GbCampos->setObjectName(QStringLiteral("GbCampos"));
     GbCampos->setGeometry(4, 2, 292, 300);
+    // The list first: a screen reader meets the controls in the order Tab walks them.
+    LsOpcoes = new QListWidget(GbCampos);
     BtSubir = forms::botao("BtSubir", QString(QChar(0x25B2)),
                            QStringLiteral("Sobe a posição do campo selecionado"), GbCampos);
     BtSubir->setAccessibleName(QStringLiteral("Subir"));
@@ -32,7 +35,6 @@ TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
                             QStringLiteral("Desce a posição do campo selecionado"), GbCampos);
     BtDescer->setAccessibleName(QStringLiteral("Descer"));
     BtDescer->setGeometry(8, 132, 28, 28);
-    LsOpcoes = new QListWidget(GbCampos);
     LsOpcoes->setObjectName(QStringLiteral("LsOpcoes"));
     LsOpcoes->setAccessibleName(QStringLiteral("Campos a serem visualizados"));
     LsOpcoes->setGeometry(42, 20, 240, 238);
@@ -122,12 +124,18 @@ void TFConfigurar_Colunas::Carregar_Colunas(bool padrao) {
     }
     QStringList linhas;
     reports::Le_Linhas(Arquivo_Colunas(), linhas);
-    QStringList presentes;
+    // Each label once. Labels that name no field stay (a station of a later version may have
+    // written them) but only a few of them: a damaged file of thousands of lines is no choice.
+    constexpr int Max_Desconhecidos = 64;
+    QSet<QString> presentes;
+    int desconhecidos = 0;
     for (const QString& l : linhas) {
         // A blank line names nothing and would show as an invisible entry.
-        if (l.isEmpty()) continue;
+        if (l.isEmpty() || presentes.contains(l)) continue;
+        if (reports::Get_FieldName_By_DisplayName(l, *Qy).isEmpty() && ++desconhecidos > Max_Desconhecidos)
+            continue;
         adiciona(l, true);
-        presentes << l;
+        presentes.insert(l);
     }
     for (const ListField& f : campos)
         if (f.tag != -1 && !presentes.contains(f.displayLabel())) adiciona(f.displayLabel(), false);

@@ -127,9 +127,11 @@ Configuracao deLinhas(const QStringList& l) {
         destino = *v;
         return true;
     };
+    // Sizes, margins and spaces within what a sheet can be (Verifica's range): a larger number
+    // would fill the dialog's box past its length and be refused there as no number at all.
     const auto decimal = [&](int i, double& destino) {
         const auto v = leDecimal(l[i]);
-        if (!v) return false;
+        if (!v || !(*v >= 0 && *v <= MaxMilimetros)) return false;
         destino = *v;
         return true;
     };

@@ -6,8 +6,9 @@
 // File form: Windows-1252 text, fifteen lines each ended by CR LF, line n holding value n.
 // Whole numbers as digits; decimals in the Brazilian form the dialog shows ("1.210,50"). Reading
 // also takes "." as the decimal separator when the text has no comma ("5.5"). Reading falls back:
-// a missing file, or any of lines 1-14 missing or unreadable (or out of its range), gives all
-// defaults; line 15 alone missing or unreadable gives the default font ("Arial").
+// a missing file, or any of lines 1-14 missing or unreadable (or out of its range: a size,
+// margin or space below 0 or above MaxMilimetros), gives all defaults; line 15 alone missing or
+// unreadable gives the default font ("Arial").
 
 #include <QRectF>
 #include <QString>

@@ -13,15 +13,22 @@
 #include "shell/util.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -82,6 +89,42 @@ class ShellTest : public QObject {
             return nextAnswer;
         });
     }
+
+    // Answers the next real message box from inside its own loop: "close", "escape" or the object
+    // name of one of its buttons. Checks there would only leave the callback with the box still
+    // open: a problem is recorded, the box closed, and the test fails after the question returned.
+    void answerNextBox(const QString& how, QString& title, QString& buttons, QString& problem) {
+        QTimer::singleShot(0, [&title, &buttons, &problem, how] {
+            QElapsedTimer waited;
+            waited.start();
+            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
+                QTest::qWait(10);
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                problem =
+                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
+                if (modal) modal->close();
+                return;
+            }
+            title = box->windowTitle();
+            for (auto* b : box->buttons())
+                buttons += b->text() + "|";
+            if (how == "close") {
+                box->close();
+            } else if (how == "escape") {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (auto* button = box->findChild<QPushButton*>(how)) {
+                button->click();
+            } else {
+                problem = "no button " + how;
+                box->close();
+            }
+        });
+    }
+
+public slots:
+    void naoAbre(const QUrl&) {}
 
 private slots:
     void initTestCase() {
@@ -231,7 +274,9 @@ private slots:
         }
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, 1);
-        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason));
+        // The Part's message, then the two files looked for as the line names them.
+        QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason) + "\r\rMotivo: não existe \"" +
+                                    line + "base.gdb\" nem \"" + line + "base.fdb\".");
         QCOMPARE(util->ended.size(), 1);
         // Without the message flag nothing is shown and nothing ends.
         init();
@@ -425,35 +470,7 @@ private slots:
         tabs.show();
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
         QString title, buttons, problem;
-        // Checks here would only leave this callback with the box still open: a problem is
-        // recorded, the box closed, and the test fails after the question returned.
-        QTimer::singleShot(0, [&] {
-            QElapsedTimer waited;
-            waited.start();
-            while (!QApplication::activeModalWidget() && waited.elapsed() < 20000)
-                QTest::qWait(10);
-            QWidget* modal = QApplication::activeModalWidget();
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            if (!box) {
-                problem =
-                    modal ? QStringLiteral("the modal window is no message box") : QStringLiteral("no box");
-                if (modal) modal->close();
-                return;
-            }
-            title = box->windowTitle();
-            for (auto* b : box->buttons())
-                buttons += b->text() + "|";
-            if (how == "close") {
-                box->close();
-            } else if (how == "escape") {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (auto* button = box->findChild<QPushButton*>(how)) {
-                button->click();
-            } else {
-                problem = "no button " + how;
-                box->close();
-            }
-        });
+        answerNextBox(how, title, buttons, problem);
         const bool got = util->Confirmar("Você realmente deseja sair do sistema?", edit);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(got, answer);
@@ -461,6 +478,46 @@ private slots:
         QCOMPARE(buttons, QStringLiteral("&Sim|&Não|"));
         // "Não" and closing put the focus on the field, bringing its tab forward; "Sim" does not.
         QCOMPARE(tabs.currentWidget() == edit, !answer);
+    }
+
+    // A question that may be called off: closing it, Escape and "Cancelar" leave everything as it
+    // was; a test's responders answer it too.
+    void questionWithCancel_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("close button") << "close" << int(shell::Answer::Cancelar);
+        QTest::newRow("escape") << "escape" << int(shell::Answer::Cancelar);
+        QTest::newRow("Cancelar") << "BtCancelar" << int(shell::Answer::Cancelar);
+        QTest::newRow("Não") << "BtNao" << int(shell::Answer::Nao);
+        QTest::newRow("Sim") << "BtSim" << int(shell::Answer::Sim);
+    }
+    void questionWithCancel() {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        shell::testing::setMessageResponder({});
+        QLineEdit edit;
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowActive(&edit));
+        QString title, buttons, problem;
+        answerNextBox(how, title, buttons, problem);
+        const shell::Answer got = util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", &edit);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(int(got), answer);
+        QCOMPARE(title, QStringLiteral("Confirme"));
+        QCOMPARE(buttons, QStringLiteral("&Sim|&Não|&Cancelar|"));
+        // Through the responders: the choice responder's index, else the message responder's yes/no.
+        record();
+        nextAnswer = false;
+        QCOMPARE(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr), shell::Answer::Nao);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].buttons, (QStringList{"&Sim", "&Não", "&Cancelar"}));
+        shell::testing::setChoiceResponder([&](const shell::ShownMessage& m) {
+            shown << m;
+            return answer;
+        });
+        QCOMPARE(int(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr)), answer);
+        QCOMPARE(shown.size(), 2);
+        shell::testing::setChoiceResponder({});
     }
 
     // ---- the main window ------------------------------------------------------------------------
@@ -599,17 +656,24 @@ private slots:
         QCOMPARE(decoyed, 0);
     }
 
-    void pinnedWithoutPlacementFile() {
+    void wholeOnScreenWithoutPlacementFile() {
         QTemporaryDir dir;
         TFPrincipal w;
         w.usePlacementFile(dir.filePath("form_principal.ini"));
         QVERIFY(w.placementFlag());
-        w.show();
+        w.Mostra();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.move(120, 80);
+        // In the middle of the screen as far as it fits, its top never above it.
+        const QRect tela = w.screen()->availableGeometry();
+        QTRY_VERIFY(w.frameGeometry().top() >= tela.top());
+        QVERIFY(w.frameGeometry().left() >= tela.left());
+        if (w.frameGeometry().width() <= tela.width())
+            QVERIFY(qAbs(w.frameGeometry().center().x() - tela.center().x()) <= 1);
+        // Moved and resized, it stays where it was put.
+        w.move(tela.left() + 20, tela.top() + 10);
         w.resize(900, 620);
-        QTRY_COMPARE(w.pos(), QPoint(0, 0));
-        QCOMPARE(w.size(), QSize(900, 620));
+        QTRY_COMPARE(w.size(), QSize(900, 620));
+        QCOMPARE(w.pos(), QPoint(tela.left() + 20, tela.top() + 10));
         // Never smaller than 808 x 560.
         w.resize(500, 300);
         QTRY_COMPARE(w.size(), QSize(808, 560));
@@ -644,7 +708,7 @@ private slots:
         ini.setValue("NormPos", "40,30,940,680");
         ini.sync();
 
-        // With the file present the window is not pinned and comes back where it was.
+        // With the file present the window comes back where it was.
         TFPrincipal w;
         w.usePlacementFile(file);
         QVERIFY(!w.placementFlag());
@@ -699,6 +763,150 @@ private slots:
         QVERIFY(w.EdVersao_BD->isHidden());
     }
 
+    // The audit catches each fault a screen-reader or keyboard user meets, in a shown window, and
+    // says nothing once it is mended.
+    void accessibilityRules_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("problema");
+        QTest::newRow("symbol button") << 0 << "o nome \"N\" não diz o comando";
+        QTest::newRow("combo box without a label") << 1 << "QComboBox CbTamanho: sem nome acessível";
+        QTest::newRow("table keeps Tab") << 2 << "QTableWidget Grade: Tab anda pelas células em vez de sair";
+        QTest::newRow("count alone") << 3 << "QLabel LbTotal: contagem sem o rótulo do que ela conta";
+        QTest::newRow("button out of the Tab order") << 4 << "QPushButton BtNova: botão fora do Tab";
+        QTest::newRow("access key twice")
+            << 5 << "menu \"Fonte\": a tecla \"f\" serve a \"Fontes\" e a \"Cor de fundo\"";
+        QTest::newRow("cut caption") << 6 << "QLabel LbAviso: texto cortado";
+        QTest::newRow("text area keeps Tab") << 7 << "QTextEdit EdTexto: Tab não sai dele";
+        QTest::newRow("focusable label")
+            << 8 << "QLabel LbLink: rótulo que recebe o foco não é anunciado como link";
+    }
+    void accessibilityRules() {
+        QFETCH(int, caso);
+        QFETCH(QString, problema);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* nome = new QLineEdit(&form);
+        nome->setAccessibleName("Nome");
+        layout->addWidget(nome);
+        // The fault, and how it is mended.
+        std::function<void()> conserta;
+        switch (caso) {
+        case 0: {
+            auto* b = new QPushButton("N", &form);
+            layout->addWidget(b);
+            conserta = [b] { b->setAccessibleName("Negrito"); };
+            break;
+        }
+        case 1: {
+            auto* c = new QComboBox(&form);
+            c->setObjectName("CbTamanho");
+            c->addItem("10");
+            c->setAccessibleName("Tamanho"); // read as its value all the same
+            layout->addWidget(c);
+            conserta = [c, layout, &form] {
+                auto* l = new QLabel("Tamanho:", &form);
+                l->setBuddy(c);
+                layout->addWidget(l);
+            };
+            break;
+        }
+        case 2: {
+            auto* t = new QTableWidget(2, 2, &form);
+            t->setObjectName("Grade");
+            t->setAccessibleName("Valores");
+            layout->addWidget(t);
+            conserta = [t] { t->setTabKeyNavigation(false); };
+            break;
+        }
+        case 3: {
+            auto* l = new QLabel("Total:", &form);
+            auto* n = new QLabel("12", &form);
+            n->setObjectName("LbTotal");
+            layout->addWidget(l);
+            layout->addWidget(n);
+            conserta = [l, n] { l->setBuddy(n); };
+            break;
+        }
+        case 4: {
+            auto* b = new QPushButton("Nova categoria", &form);
+            b->setObjectName("BtNova");
+            b->setFocusPolicy(Qt::NoFocus);
+            layout->addWidget(b);
+            conserta = [b] { b->setFocusPolicy(Qt::StrongFocus); };
+            break;
+        }
+        case 5: {
+            auto* barra = new QMenuBar(&form);
+            layout->setMenuBar(barra);
+            QMenu* m = barra->addMenu("&Fonte");
+            m->addAction("&Fontes");
+            QAction* cor = m->addAction("Cor de &fundo");
+            conserta = [cor] { cor->setText("Cor de fu&ndo"); };
+            break;
+        }
+        case 6: {
+            auto* l = new QLabel("<Deixe em branco para entrar no sistema sem senha>", &form);
+            l->setObjectName("LbAviso");
+            l->setFixedWidth(120);
+            layout->addWidget(l);
+            conserta = [l] {
+                l->setWordWrap(true);
+                l->setFixedHeight(l->heightForWidth(120));
+            };
+            break;
+        }
+        case 7: {
+            auto* t = new QTextEdit(&form);
+            t->setObjectName("EdTexto");
+            t->setAccessibleName("Texto");
+            layout->addWidget(t);
+            conserta = [t] { t->setTabChangesFocus(true); };
+            break;
+        }
+        case 8: {
+            auto* l = new QLabel("suporte@listavo.com.br", &form);
+            l->setObjectName("LbLink");
+            l->setFocusPolicy(Qt::StrongFocus);
+            layout->addWidget(l);
+            conserta = [l] { l->setFocusPolicy(Qt::NoFocus); };
+            break;
+        }
+        }
+        layout->addWidget(new QPushButton("Confirmar", &form));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        nome->setFocus();
+        const QStringList antes = shell::accessibilityProblems(&form);
+        QVERIFY2(antes.contains(problema) ||
+                     std::any_of(antes.begin(), antes.end(),
+                                 [&](const QString& p) { return p.endsWith(problema); }),
+                 qPrintable(antes.join(" | ")));
+        conserta();
+        QTest::qWait(10);
+        QCOMPARE(shell::accessibilityProblems(&form).join(" | "), QString());
+        // The walk gave the focus back.
+        QVERIFY(nome->hasFocus() || !form.isActiveWindow());
+    }
+
+    // Tab goes round the controls in order; a text area that keeps Tab is left with Ctrl+Tab.
+    void tabOrderWalksAsTheUserDoes() {
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* a = new QLineEdit(&form);
+        auto* t = new QTextEdit(&form);
+        auto* b = new QPushButton("OK", &form);
+        for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(t), static_cast<QWidget*>(b)})
+            layout->addWidget(w);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        a->setFocus();
+        QVERIFY(shell::keepsTab(t));
+        // A stock text area keeps Ctrl+Tab too: the walk stops there.
+        QCOMPARE(shell::tabOrder(&form), (QList<QWidget*>{a, t}));
+        t->setTabChangesFocus(true);
+        QCOMPARE(shell::tabOrder(&form), (QList<QWidget*>{a, t, b}));
+    }
+
     void aboutBox() {
         TFSobre* sobre = TFSobre::instance();
         QCOMPARE(TFSobre::instance(), sobre);
@@ -707,6 +915,22 @@ private slots:
         QVERIFY(sobre->LbPagina->target().startsWith("http://"));
         QVERIFY(sobre->LbEmail->target().startsWith("mailto:"));
         QCOMPARE(sobre->LbPagina->focusPolicy(), Qt::StrongFocus);
+        // A screen reader meets both as links, and its press opens them.
+        for (shell::LinkLabel* link : {sobre->LbPagina, sobre->LbEmail}) {
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(link);
+            QCOMPARE(i->role(), QAccessible::Link);
+            QCOMPARE(i->text(QAccessible::Name), link->text());
+            QCOMPARE(i->text(QAccessible::Value), link->target());
+            QVERIFY(i->state().focusable);
+        }
+        QSignalSpy aberto(sobre->LbEmail, &shell::LinkLabel::activated);
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "naoAbre");
+        QAccessible::queryAccessibleInterface(sobre->LbEmail)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(aberto.size(), 1);
+        QCOMPARE(aberto[0][0].toString(), sobre->LbEmail->target());
     }
 
     void accessibility() {

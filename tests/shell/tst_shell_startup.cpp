@@ -149,13 +149,18 @@ private slots:
         d.disconnect();
     }
 
+    // Every failed start shows its box and ends with a non-zero status; where the engine says
+    // why it could not open the database, its reason follows the box's text.
     void startupFailures_data() {
         QTest::addColumn<QString>("fault");
         QTest::newRow("missing config.ini") << "noconfig";
         QTest::newRow("config.ini with one line") << "oneline";
         QTest::newRow("folder without the database") << "nodb";
         QTest::newRow("folder without its trailing separator") << "noslash";
-        QTest::newRow("wrong first line") << "badline1";
+        QTest::newRow("wrong first line: the file is missing") << "badline1";
+        QTest::newRow("base.fdb of random bytes") << "random";
+        QTest::newRow("first line names a folder") << "folder";
+        QTest::newRow("read-only data folder on the server") << "readonly";
         QTest::newRow("version 2.0") << "2.0";
         QTest::newRow("version '2.00 '") << "2.00 ";
         // A database of another schema is left as it was: nothing registered, no statistics.
@@ -167,6 +172,7 @@ private slots:
         Station s;
         const QString dbFile = s.data + "/base.fdb";
         QString expected;
+        const QString motivo = shell::msgConnection() + "\r\rMotivo: ";
         if (fault == "noconfig") {
             expected = shell::msgConfigMissing();
         } else if (fault == "oneline") {
@@ -174,15 +180,42 @@ private slots:
             expected = shell::msgConfigTooShort();
         } else if (fault == "nodb") {
             s.writeConfig({dbFile, s.data + "/"});
-            expected = shell::msgDatabaseNotFound(s.data + "/", 1, QString());
+            expected = shell::msgDatabaseNotFound(s.data + "/", 1, QString()) + "\r\rMotivo: não existe \"" +
+                       s.data + "/base.gdb\" nem \"" + s.data + "/base.fdb\".";
         } else if (fault == "noslash") {
             placeDatabase(s);
             s.writeConfig({dbFile, s.data});
-            expected = shell::msgDatabaseNotFound(s.data, 1, QString());
+            expected = shell::msgDatabaseNotFound(s.data, 1, QString()) + "\r\rMotivo: não existe \"" +
+                       s.data + "base.gdb\" nem \"" + s.data + "base.fdb\".";
         } else if (fault == "badline1") {
             placeDatabase(s);
             s.writeConfig({s.data + "/outra.fdb", s.data + "/"});
-            expected = shell::msgConnection();
+            expected = motivo + "o arquivo \"" + s.data + "/outra.fdb\" não existe.";
+        } else if (fault == "random") {
+            QFile f(dbFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray lixo(64 * 1024, Qt::Uninitialized);
+            QRandomGenerator(37).fillRange(reinterpret_cast<quint32*>(lixo.data()), lixo.size() / 4);
+            f.write(lixo);
+            f.close();
+            s.writeConfig({dbFile, s.data + "/"});
+            expected = motivo + "\"" + dbFile + "\" não é uma base de dados.";
+        } else if (fault == "folder") {
+            placeDatabase(s);
+            s.writeConfig({s.data, s.data + "/"});
+            expected = motivo + "\"" + s.data + "\" é uma pasta, não uma base de dados.";
+        } else if (fault == "readonly") {
+            if (qEnvironmentVariableIsEmpty("LISTAVO_TEST_SERVER"))
+                QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+            // The server's own user may read the folder and the file, not write them.
+            const QString name = placeServerDatabase(s);
+            QVERIFY(QFile::setPermissions(dbFile, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ReadOther));
+            QVERIFY(QFile::setPermissions(s.data, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                                      QFileDevice::WriteOwner));
+            s.writeConfig({name, s.data + "/"});
+            expected = motivo + "sem permissão de escrita em \"" + name + "\".";
         } else if (fault.startsWith("esquema")) {
             placeDatabase(s);
             db::Database d;
@@ -206,7 +239,7 @@ private slots:
             expected = shell::msgVersion();
         }
         const Run r = runToEnd(s);
-        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.exitCode, shell::kStartupFailed);
         QCOMPARE(r.messages(), QStringList{msgLine(1, "Erro", expected)});
         QVERIFY(!r.shown());
 
@@ -228,8 +261,11 @@ private slots:
             QFile f(s.logFile());
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().endsWith("\r\n"));
-        } else {
+        } else if (fault == "noconfig" || fault == "oneline" || fault == "nodb" || fault == "noslash" ||
+                   fault.startsWith("2.")) {
             QVERIFY(!QFileInfo::exists(s.logFile()));
+        } else {
+            QVERIFY(QFileInfo(s.logFile()).size() > 0); // the engine's own text, for support
         }
         if (fault.startsWith("esquema")) {
             // The lookup lists' registration writes its rows first thing after the connection: it
@@ -259,8 +295,10 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.messages(), QStringList());
         QVERIFY2(r.shown(), qPrintable(r.lines.join('\n')));
-        // The contacts page is the first one shown; no placement file yet, so pinned top-left.
-        QVERIFY(r.lines.contains("SHOWN\tContatos\t0,0"));
+        // The contacts page is the first one shown; no placement file yet, so the window opens in
+        // the middle of the screen, its title bar on it.
+        const QStringList shown = r.lines.filter(QRegularExpression("^SHOWN\\tContatos\\t\\d+,\\d+$"));
+        QVERIFY2(shown.size() == 1, qPrintable(r.lines.join('\n')));
 
         QFile log(s.logFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -454,6 +492,59 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // The reasons the connection message gives for what the engine reports, on the server too.
+    void connectionReasons_data() {
+        QTest::addColumn<QString>("database"); // "<server>" stands for the test server's name
+        QTest::addColumn<QString>("password"); // empty: the installation's
+        QTest::addColumn<QString>("reason");   // "<db>" stands for the database as written
+        QTest::newRow("local file missing") << "<dir>/nada.fdb"
+                                            << ""
+                                            << "o arquivo \"<db>\" não existe.";
+        QTest::newRow("server file missing") << "<server>:<dir>/nada.fdb"
+                                             << ""
+                                             << "o arquivo \"<db>\" não existe.";
+        QTest::newRow("server of random bytes") << "<server>:<dir>/lixo.fdb"
+                                                << ""
+                                                << "\"<db>\" não é uma base de dados.";
+        QTest::newRow("login refused")
+            << "<server>:<dir>/base.fdb"
+            << "errada"
+            << "o usuário ou a senha da base de dados (database.ini) não foram aceitos.";
+        QTest::newRow("no server on the port") << "127.0.0.1/1:/tmp/base.fdb"
+                                               << ""
+                                               << "o servidor de \"<db>\" não respondeu.";
+    }
+    void connectionReasons() {
+        QFETCH(QString, database);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        if (database.contains("<server>") && qEnvironmentVariableIsEmpty("LISTAVO_TEST_SERVER"))
+            QSKIP("no Firebird server for this run (LISTAVO_TEST_SERVER)");
+        Station s;
+        placeServerDatabase(s);
+        QFile lixo(s.data + "/lixo.fdb");
+        QVERIFY(lixo.open(QIODevice::WriteOnly));
+        lixo.write(QByteArray(32768, '\x5a'));
+        lixo.close();
+        QFile::setPermissions(lixo.fileName(), QFileDevice::Permissions(0x6666));
+        database.replace("<server>", qEnvironmentVariable("LISTAVO_TEST_SERVER")).replace("<dir>", s.data);
+        reason.replace("<db>", database);
+        QList<shell::ShownMessage> shown;
+        shell::testing::setMessageResponder([&](const shell::ShownMessage& m) {
+            shown << m;
+            return false;
+        });
+        TDmDB dm(bin());
+        dm.setConfigLines({database, s.data + "/"});
+        if (!password.isEmpty()) qputenv("ISC_PASSWORD", password.toUtf8());
+        const bool conectou = FUtil()->Verifica_Conexao_DB(dm, s.logFile(), false);
+        qunsetenv("ISC_PASSWORD");
+        shell::testing::setMessageResponder({});
+        QVERIFY(!conectou);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, shell::msgConnection() + "\r\rMotivo: " + reason);
+    }
+
     void connectionCheck() {
         QList<shell::ShownMessage> shown;
         shell::testing::setMessageResponder([&](const shell::ShownMessage& m) {
@@ -469,8 +560,9 @@ private slots:
         bad.setConfigLines({dir.filePath("nada.fdb"), dir.path() + "/"});
         QVERIFY(!FUtil()->Verifica_Conexao_DB(bad, log, false));
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, shell::msgConnection());
-        QVERIFY(shown[0].text.endsWith("acesse https://firebirdsql.org/en/firebird-3-0/"));
+        QCOMPARE(shown[0].text, shell::msgConnection() + "\r\rMotivo: o arquivo \"" +
+                                    dir.filePath("nada.fdb") + "\" não existe.");
+        QVERIFY(shown[0].text.contains("acesse https://firebirdsql.org/en/firebird-3-0/\r\rMotivo: "));
         QVERIFY(QFileInfo(log).size() > 0);
 
         shown.clear();

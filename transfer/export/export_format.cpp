@@ -1,5 +1,7 @@
 #include "transfer/export/export_format.h"
 
+#include "transfer/import/formula.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -63,8 +65,9 @@ QString textoCelula(const QVariant& valor) {
     }
 }
 
-QString celulaDelimitada(const QString& texto, QChar delim) {
-    if (texto.isEmpty()) return QStringLiteral("\"\"");
+QString celulaDelimitada(const QString& original, QChar delim) {
+    if (original.isEmpty()) return QStringLiteral("\"\"");
+    const QString texto = importacao::protegeFormula(original);
     bool aspas = false;
     for (QChar c : texto)
         if (c == delim || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {

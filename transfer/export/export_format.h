@@ -30,8 +30,10 @@ QChar delimitador(Formato f);
 // What a cell shows for a value: text as stored, a date as dd/mm/yyyy, nothing for null.
 QString textoCelula(const QVariant& valor);
 
-// A cell of delimited text: quotes doubled; an empty text as two quotes; enclosed in quotes when
-// it holds the delimiter, a quote, CR or LF, so that a spreadsheet reads back the same text.
+// A cell of delimited text: an apostrophe before a text a spreadsheet would run as a formula
+// (importacao::protegeFormula), so that it shows the text; then quotes doubled; an empty text as two quotes;
+// enclosed in quotes when it holds the delimiter, a quote, CR or LF, so that a spreadsheet reads back the
+// same text. Every other text is written as it is.
 QString celulaDelimitada(const QString& texto, QChar delimitador);
 
 // The file written for a name the user chose: a final extension of the file's own name equal to

@@ -1,6 +1,7 @@
 #include "transfer/import/importador.h"
 
 #include "contacts/consentimento_dados.h"
+#include "contacts/gravacao_contato.h"
 #include "data/modules/modules.h"
 #include "transfer/import/vcard.h"
 
@@ -59,12 +60,12 @@ ModulosContexto semAtualizar(ModulosContexto ctx) {
 
 Importador::Importador(Modulos& modulos)
     : m_ctx(semAtualizar(modulos.contexto)), m_t(modulos.DmContatos_Categorias.Trans_Categorias.database()),
-      m_contatos(m_t, m_t, m_ctx) {
+      m_contatos(m_t, m_t, m_ctx), m_gravador(std::make_unique<contacts::GravadorContatos>(m_t)) {
     // Key 0 is the temporary owner of an unsaved contact's rows, never a contact; "+ 0" keeps that
     // test off the key's index so that the name or e-mail index is the one used.
     auto q = [&](const char* sql) { return std::make_unique<db::Query>(m_t, QString::fromLatin1(sql)); };
-    m_porNome = q("select * from contatos where cod_contato = (select min(cod_contato + 0) from contatos "
-                  "where nome = :nome and cod_contato + 0 > 0)");
+    m_porNome = q("select cod_contato from contatos where cod_contato = (select min(cod_contato + 0) from "
+                  "contatos where nome = :nome and cod_contato + 0 > 0)");
     m_existeNome = q("select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0");
     m_contaNome = q("select count(*) from contatos where nome = :nome and cod_contato + 0 > 0");
     m_existeEmail =
@@ -74,16 +75,10 @@ Importador::Importador(Modulos& modulos)
         q("select (select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0), "
           "(select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0) "
           "from rdb$database");
-    // By the contact's few links, not the category's many ("+ 0" keeps its index out).
-    m_temLigacao = q("select first 1 cod from contatos_categorias where cod_contato = :contato and "
-                     "cod_categoria + 0 = :categoria");
-    m_apagaLigacoes = q("delete from contatos_categorias where cod_contato = :contato");
     // The link's own key is not needed, so the link is one prepared insert per category.
     m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");
     m_temTelefone = q("select first 1 cod_telefone from contatos_telefones where cod_contato = :contato and "
                       "telefone = :telefone and coalesce(ddd_ddi, '') = :ddd");
-    m_temPrincipal = q("select first 1 cod_telefone from contatos_telefones where cod_contato = :contato and "
-                       "principal = 'P'");
     m_insTelefone = q("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, principal) "
                       "values (:contato, :telefone, :ddd, :tipo, :principal)");
     db::Query tipos(m_t, QStringLiteral("select cod_tipo, nome from tipos_telefones order by cod_tipo desc"));
@@ -114,23 +109,11 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
     if (nome.isEmpty()) return false;
     int codigo = -1;
     QString salvo = nome;
-    // Stored values of the contact being updated: the fields the file does not bring keep them.
-    std::array<QString, Num_Campos> valores;
-    QString formaTratamento;
-    QDateTime aniversario;
     const bool atualizar = o.nome == ModoNome::AtualizarAdicionar || o.nome == ModoNome::AtualizarSubstituir;
     if (atualizar) {
         m_porNome->bind(QStringLiteral("nome"), nome);
         m_porNome->open();
-        codigo = 0;
-        if (m_porNome->next()) {
-            codigo = int(m_porNome->asInt(QStringLiteral("COD_CONTATO")));
-            for (int c = 0; c < Num_Campos; ++c)
-                valores[c] = m_porNome->asString(QString::fromLatin1(Campos[c].coluna));
-            formaTratamento = m_porNome->asString(QStringLiteral("FORMA_TRATAMENTO"));
-            const QVariant d = m_porNome->value(QStringLiteral("DATA_ANIVERSARIO"));
-            if (!d.isNull()) aniversario = QDateTime(d.toDate(), QTime(0, 0));
-        }
+        codigo = m_porNome->next() ? int(m_porNome->value(0).toInt()) : 0;
         m_porNome->close();
     } else if (o.nome == ModoNome::Numero) {
         int n = 0;
@@ -162,25 +145,19 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
         if (existe(*m_existeEmail, QStringLiteral("email"), email)) return false;
     }
 
+    if (codigo > 0) return atualizaContato(codigo, email, celula, linha, o);
+
+    std::array<QString, Num_Campos> valores;
     for (int c = 0; c < Num_Campos; ++c)
-        if (o.mapa[c] >= 0)
-            valores[c] = celula(linha, o.mapa[c]);
-        else if (codigo <= 0)
-            valores[c].clear();
+        if (o.mapa[c] >= 0) valores[c] = celula(linha, o.mapa[c]);
     valores[Nome] = salvo;
     if (o.mapa[Email] >= 0) valores[Email] = email;
-    // A card without a birthday keeps the stored one: the column cannot be left out of the mapping.
-    if (o.aniversario >= 0) {
-        const QDate d =
-            QDate::fromString(celula(linha, o.aniversario).trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (d.isValid()) aniversario = QDateTime(d, QTime(0, 0));
-    }
-
+    const QDate nascimento = aniversarioDoCartao(celula, linha, o);
     const int chave = m_contatos.Insere_Altera(
-        false, false, codigo > 0, codigo, aniversario, valores[Bairro], valores[Cargo], valores[Cep],
-        valores[Cidade], valores[CnpjCpf], valores[Contato], valores[DadosBancarios], valores[Email],
-        valores[Empresa], valores[Endereco], valores[Uf], formaTratamento, valores[Inscricao], valores[Nome],
-        valores[Obs], valores[Pais], valores[Site]);
+        false, false, false, -1, nascimento.isValid() ? QDateTime(nascimento, QTime(0, 0)) : QDateTime(),
+        valores[Bairro], valores[Cargo], valores[Cep], valores[Cidade], valores[CnpjCpf], valores[Contato],
+        valores[DadosBancarios], valores[Email], valores[Empresa], valores[Endereco], valores[Uf], QString(),
+        valores[Inscricao], valores[Nome], valores[Obs], valores[Pais], valores[Site]);
     if (chave <= 0) return false;
     if (o.mapa[BaseLegal] >= 0 || o.mapa[DataConsentimento] >= 0 || o.mapa[OrigemConsentimento] >= 0 ||
         o.mapa[TextoConsentimento] >= 0)
@@ -188,20 +165,12 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
                              {valores[BaseLegal].trimmed(), consentimento::dataDoTexto(valores[DataConsentimento]),
                               valores[OrigemConsentimento], valores[TextoConsentimento]});
 
-    if (o.telefones >= 0) importaTelefones(chave, codigo <= 0, celula(linha, o.telefones));
+    if (o.telefones >= 0) importaTelefones(chave, celula(linha, o.telefones));
 
-    if (o.nome == ModoNome::AtualizarSubstituir && codigo > 0) {
-        m_apagaLigacoes->bind(QStringLiteral("contato"), chave);
-        m_apagaLigacoes->exec();
-    }
     for (int categoria : o.categorias) {
         // A link that cannot be made is skipped; the contact still counts as imported. The
         // database undoes a failed statement by itself, so the row's other work stays.
         try {
-            if (o.nome == ModoNome::AtualizarAdicionar && codigo > 0) {
-                m_temLigacao->bind(QStringLiteral("contato"), chave);
-                if (existe(*m_temLigacao, QStringLiteral("categoria"), categoria)) continue;
-            }
             m_liga->bind(QStringLiteral("contato"), chave);
             m_liga->bind(QStringLiteral("categoria"), categoria);
             m_liga->exec();
@@ -211,22 +180,64 @@ bool Importador::importaLinha(const QString& nome, const QString& email, const C
     return true;
 }
 
-// A new contact receives every telephone (each number once), the first one main. An updated one
-// receives those it does not have yet, and a main one only when it has none. A kind the database does not
-// know (or a telephone without one) takes the first kind. A telephone the database refuses (too long) throws,
-// and the whole row is refused with it.
-void Importador::importaTelefones(int contato, bool novo, const QString& texto) {
+QDate Importador::aniversarioDoCartao(const Celula& celula, int linha, const Opcoes& o) const {
+    if (o.aniversario < 0) return {};
+    return QDate::fromString(celula(linha, o.aniversario).trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// An existing contact takes the file's fields over its own (the fields the file does not bring keep
+// theirs, and so do its form of address and, unless a card brings one, its birthday), the
+// telephones of a card it does not have yet (a main one only when it has none) and the checked
+// categories, added to its own or in their place. Through the contact-saving service, on the run's
+// transaction: the row locked and read just now is what the row's values go over.
+bool Importador::atualizaContato(int codigo, const QString& email, const Celula& celula, int linha,
+                                 const Opcoes& o) {
+    const std::optional<contacts::Contato> carregado = m_gravador->le(codigo, true);
+    if (!carregado) return false;
+    contacts::Contato c = *carregado;
+    for (int k = 0; k < Num_Campos; ++k) {
+        if (o.mapa[k] < 0 || k == Nome) continue;
+        const QString valor = k == Email ? email : celula(linha, o.mapa[k]);
+        if (k == BaseLegal)
+            c.consentimento.base = valor.trimmed();
+        else if (k == DataConsentimento)
+            c.consentimento.data = consentimento::dataDoTexto(valor);
+        else
+            contacts::defineColuna(c, QString::fromLatin1(Campos[k].coluna), valor);
+    }
+    const QDate nascimento = aniversarioDoCartao(celula, linha, o);
+    if (nascimento.isValid()) c.aniversario = nascimento;
+    if (o.telefones >= 0 && m_tipoPadrao > 0) {
+        bool temPrincipal = c.principal() != nullptr;
+        for (const TelefoneCartao& t : telefonesDaCelula(celula(linha, o.telefones))) {
+            const QString ddd = t.ddd.isNull() ? QStringLiteral("") : t.ddd;
+            const bool tem =
+                std::any_of(c.telefones.begin(), c.telefones.end(), [&](const contacts::Telefone& x) {
+                    return x.numero == t.numero && x.ddd == ddd;
+                });
+            if (tem) continue;
+            c.telefones << contacts::Telefone{
+                0, ddd, t.numero, m_tipos.value(t.tipo.toLower(), m_tipoPadrao), QString(), !temPrincipal};
+            temPrincipal = true;
+        }
+    }
+    if (o.nome == ModoNome::AtualizarSubstituir) c.categorias.clear();
+    for (int categoria : o.categorias)
+        if (!c.temCategoria(categoria)) c.categorias << contacts::Categoria{categoria, QString()};
+    return m_gravador->gravaTravado(*carregado, c).salvo();
+}
+
+// A new contact receives every telephone (each number once), the first one main. A kind the
+// database does not know (or a telephone without one) takes the first kind. A telephone the
+// database refuses (too long) throws, and the whole row is refused with it.
+void Importador::importaTelefones(int contato, const QString& texto) {
     if (m_tipoPadrao <= 0) return; // no telephone type at all: a telephone cannot be stored without one
     const QList<TelefoneCartao> telefones = telefonesDaCelula(texto);
     if (telefones.isEmpty()) return;
     const QString pContato = QStringLiteral("contato");
-    bool falta = novo;
-    if (!novo) {
-        m_temPrincipal->bind(pContato, contato);
-        falta = !existe(*m_temPrincipal, pContato, contato);
-    }
+    bool falta = true;
     for (const TelefoneCartao& t : telefones) {
-        // Also for a new contact: a card may list the same number twice.
+        // A card may list the same number twice.
         m_temTelefone->bind(pContato, contato);
         m_temTelefone->bind(QStringLiteral("ddd"), t.ddd.isNull() ? QStringLiteral("") : t.ddd);
         if (existe(*m_temTelefone, QStringLiteral("telefone"), t.numero)) continue;
@@ -251,7 +262,9 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
     for (int c : o.categorias)
         if (!categorias.contains(c)) categorias << c;
     o.categorias = categorias;
-    const bool comPonto = o.telefones >= 0 || o.nome == ModoNome::AtualizarSubstituir;
+    // An update writes the contact, its telephones and links: undone together when one fails.
+    const bool comPonto =
+        o.telefones >= 0 || o.nome == ModoNome::AtualizarAdicionar || o.nome == ModoNome::AtualizarSubstituir;
     try {
         for (int linha = 0; linha < linhas; ++linha) {
             const QString nomeLido = o.mapa[Nome] >= 0 ? celula(linha, o.mapa[Nome]) : QString();

@@ -20,6 +20,10 @@
 #include <functional>
 #include <memory>
 
+namespace contacts {
+class GravadorContatos;
+}
+
 namespace importacao {
 
 // The fields the file can bring, in the order of the mapping table (which is also the
@@ -107,12 +111,16 @@ public:
 private:
     bool importaLinha(const QString& nome, const QString& email, const Celula& celula, int linha,
                       const Opcoes& opcoes);
+    bool atualizaContato(int codigo, const QString& email, const Celula& celula, int linha, const Opcoes& o);
+    QDate aniversarioDoCartao(const Celula& celula, int linha, const Opcoes& o) const;
     ModulosContexto m_ctx; // the modules' context without the list refresh: the page searches once, after
     db::Transaction m_t;
     TDmContatos m_contatos; // the run's own contact writer, on m_t
-    void importaTelefones(int contato, bool novo, const QString& celula);
-    std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_existeNomeEmail, m_temLigacao,
-        m_apagaLigacoes, m_liga, m_temTelefone, m_temPrincipal, m_insTelefone;
+    // An existing contact is updated through the contact-saving service, on m_t.
+    std::unique_ptr<contacts::GravadorContatos> m_gravador;
+    void importaTelefones(int contato, const QString& celula);
+    std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_existeNomeEmail, m_liga,
+        m_temTelefone, m_insTelefone;
     QHash<QString, int> m_tipos; // telephone kind (lower case) -> its key
     int m_tipoPadrao = 0;        // the kind of a telephone without one: the lowest key
 };

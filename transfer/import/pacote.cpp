@@ -5,20 +5,216 @@
 #include "transfer/import/conteudo.h"
 #include "transfer/import/xls.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <map>
+#include <optional>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <vector>
 
 namespace importacao {
 
 namespace {
 
-// Reads named entries of a zip package within the limits.
+QString celulaLonga() {
+    return QStringLiteral("Uma célula da planilha tem mais de %1 caracteres.").arg(Max_Texto_Celula);
+}
+
+QString danificada(const QString& nome) {
+    return QStringLiteral("A parte \"%1\" está danificada.").arg(nome);
+}
+
+// Limits on a part's XML, checked on its bytes as they are inflated, before the XML reader holds
+// them: the reader keeps a whole token (a text, a tag with its attributes, a comment) and the
+// start tag of every open element in memory, so one endless text or endless nesting in a few
+// kilobytes of a package would otherwise cost what it inflates to, twice over (UTF-16).
+constexpr qint64 Max_Token = 4LL << 20;   // bytes of one token
+constexpr int Max_Profundidade = 100;     // elements open at once (a spreadsheet's parts nest some 15)
+constexpr qint64 Max_Abertos = 4LL << 20; // bytes of the open elements' start tags together
+
+class GuardaXml {
+public:
+    // False once the bytes passed a limit; `erro` then says which.
+    bool passa(const char* p, qint64 n) {
+        for (qint64 i = 0; i < n && m_erro.isEmpty(); ++i)
+            byte(p[i]);
+        return m_erro.isEmpty();
+    }
+    const QString& erro() const { return m_erro; }
+
+private:
+    enum Estado {
+        Texto,
+        Menor,
+        Abertura,
+        Aspas,
+        Fechamento,
+        Exclamacao,
+        Comentario,
+        Cdata,
+        Instrucao,
+        Declaracao
+    };
+
+    void byte(char c) {
+        if (++m_token > Max_Token) {
+            m_erro = celulaLonga();
+            return;
+        }
+        switch (m_estado) {
+        case Texto:
+            if (c == '<') m_estado = Menor, m_token = 1;
+            break;
+        case Menor:
+            if (c == '/') {
+                m_estado = Fechamento;
+            } else if (c == '!') {
+                m_estado = Exclamacao, m_prefixo.clear();
+            } else if (c == '?') {
+                m_estado = Instrucao;
+            } else {
+                if (m_abertos.size() >= Max_Profundidade) m_erro = aninhado();
+                m_estado = Abertura;
+            }
+            break;
+        case Abertura:
+            if (c == '"' || c == '\'') {
+                m_aspas = c, m_estado = Aspas;
+            } else if (c == '>') {
+                // An element left open keeps its start tag in the reader until its end tag.
+                if (m_anterior != '/') {
+                    if (m_token > Max_Abertos - m_somaAbertos) m_erro = aninhado();
+                    m_somaAbertos += m_token;
+                    m_abertos.push_back(m_token);
+                }
+                fimDoToken();
+            }
+            break;
+        case Aspas:
+            if (c == m_aspas) m_estado = Abertura;
+            break;
+        case Fechamento:
+            if (c == '>') {
+                if (!m_abertos.empty()) {
+                    m_somaAbertos -= m_abertos.back();
+                    m_abertos.pop_back();
+                }
+                fimDoToken();
+            }
+            break;
+        case Exclamacao: {
+            m_prefixo += c;
+            static const QByteArray comentario("--"), cdata("[CDATA[");
+            if (m_prefixo == comentario)
+                m_estado = Comentario;
+            else if (m_prefixo == cdata)
+                m_estado = Cdata;
+            else if (!comentario.startsWith(m_prefixo) && !cdata.startsWith(m_prefixo))
+                m_estado = Declaracao, m_colchetes = 0;
+            break;
+        }
+        case Comentario:
+            if (c == '>' && m_anterior == '-' && m_antes == '-') fimDoToken();
+            break;
+        case Cdata:
+            if (c == '>' && m_anterior == ']' && m_antes == ']') fimDoToken();
+            break;
+        case Instrucao:
+            if (c == '>' && m_anterior == '?') fimDoToken();
+            break;
+        case Declaracao:
+            if (c == '[')
+                ++m_colchetes;
+            else if (c == ']')
+                --m_colchetes;
+            else if (c == '>' && m_colchetes <= 0)
+                fimDoToken();
+            break;
+        }
+        m_antes = m_anterior;
+        m_anterior = c;
+    }
+    void fimDoToken() {
+        m_estado = Texto;
+        m_token = 0;
+    }
+    static QString aninhado() { return QStringLiteral("A planilha tem elementos aninhados demais."); }
+
+    Estado m_estado = Texto;
+    qint64 m_token = 0, m_somaAbertos = 0;
+    std::vector<qint64> m_abertos; // the size of each open element's start tag
+    QByteArray m_prefixo;
+    char m_aspas = 0, m_anterior = 0, m_antes = 0;
+    int m_colchetes = 0;
+    QString m_erro;
+};
+
+// One part's bytes on their way to the XML reader, through the guard above and, for a package's
+// parts, the limit on what the whole package inflates to.
+class Parte : public QIODevice {
+public:
+    Parte(QIODevice& fonte, QString nome, qint64* lidos = nullptr)
+        : m_fonte(fonte), m_nome(std::move(nome)), m_lidos(lidos) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    const QString& nome() const { return m_nome; }
+    // What stopped the reading, before any error of the XML reader (which only sees the end).
+    const QString& erro() const { return m_erro; }
+    // Reads what the XML reader left (so that a damaged entry is noticed by its checksum),
+    // within the same limits.
+    bool termina() {
+        char bloco[16384];
+        while (m_erro.isEmpty() && read(bloco, sizeof bloco) > 0) {
+        }
+        return m_erro.isEmpty();
+    }
+
+protected:
+    qint64 readData(char* dados, qint64 maximo) override {
+        if (!m_erro.isEmpty()) return -1;
+        const qint64 n = m_fonte.read(dados, maximo);
+        if (n < 0) {
+            m_erro = danificada(m_nome);
+            return -1;
+        }
+        if (m_lidos) {
+            if (n > Max_Descompactado - *m_lidos) {
+                m_erro =
+                    QStringLiteral("O conteúdo descompactado passa de %1 MB.").arg(Max_Descompactado >> 20);
+                return -1;
+            }
+            *m_lidos += n;
+        }
+        if (!m_guarda.passa(dados, n)) {
+            m_erro = m_guarda.erro();
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_fonte;
+    QString m_nome;
+    qint64* m_lidos;
+    GuardaXml m_guarda;
+    QString m_erro;
+};
+
+// The reason a part could not be read: what stopped its bytes, else the XML reader's error.
+QString erroDaParte(const Parte& p, const QXmlStreamReader& x) {
+    if (!p.erro().isEmpty()) return p.erro();
+    if (x.hasError())
+        return QStringLiteral("A parte \"%1\" não é um XML válido: %2").arg(p.nome(), x.errorString());
+    return QString();
+}
+
+// Reads named entries of a zip package, one at a time, within the limits.
 class Pacote {
 public:
     explicit Pacote(const QString& arquivo) : m_zip(arquivo) {}
@@ -33,26 +229,18 @@ public:
         return QString();
     }
     bool tem(const QString& nome) const { return m_nomes.contains(nome); }
-    // The entry's bytes; an error text when it cannot be read or the limit is passed.
-    QString le(const QString& nome, QByteArray& dados) {
-        dados.clear();
+    // Runs `le` over the entry's XML as it is inflated; the error text of the entry, of the limits
+    // or of `le` (which returns its own, or an empty text).
+    template <typename F> QString le(const QString& nome, F&& le) {
         if (!m_zip.setCurrentFile(nome)) return QStringLiteral("O pacote não tem a parte \"%1\".").arg(nome);
         QuaZipFile f(&m_zip);
-        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("A parte \"%1\" está danificada.").arg(nome);
-        char bloco[65536];
-        for (;;) {
-            const qint64 n = f.read(bloco, sizeof bloco);
-            if (n < 0) return QStringLiteral("A parte \"%1\" está danificada.").arg(nome);
-            if (n == 0) break;
-            m_lidos += n;
-            if (m_lidos > Max_Descompactado)
-                return QStringLiteral("O conteúdo descompactado passa de %1 MB.")
-                    .arg(Max_Descompactado >> 20);
-            dados.append(bloco, n);
-        }
+        if (!f.open(QIODevice::ReadOnly)) return danificada(nome);
+        Parte parte(f, nome, &m_lidos);
+        QString erro = le(parte);
+        if (erro.isEmpty() && !parte.termina()) erro = parte.erro();
         f.close();
-        if (f.getZipError() != 0) return QStringLiteral("A parte \"%1\" está danificada.").arg(nome);
-        return QString();
+        if (erro.isEmpty() && f.getZipError() != 0) erro = danificada(nome);
+        return erro;
     }
     QString arquivo() const { return m_zip.getZipName(); }
 
@@ -62,12 +250,13 @@ private:
     qint64 m_lidos = 0;
 };
 
-QString celulaLonga() {
-    return QStringLiteral("Uma célula da planilha tem mais de %1 caracteres.").arg(Max_Texto_Celula);
-}
-
-QString erroXml(const QXmlStreamReader& x, const QString& parte) {
-    return QStringLiteral("A parte \"%1\" não é um XML válido: %2").arg(parte, x.errorString());
+// Runs `le` over bytes a caller holds, with the same guard.
+template <typename F> QString leBytes(const QByteArray& bytes, const QString& nome, F&& le) {
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    Parte parte(b, nome);
+    return le(parte);
 }
 
 // ---- .xlsx ---------------------------------------------------------------------------------
@@ -110,18 +299,22 @@ bool formatoDeData(int id, const QString& codigo) {
     return false;
 }
 
-// Text of an <si> or <is>: every <t>, phonetic runs left out.
-QString textoRico(QXmlStreamReader& x) {
-    QString t;
+// Text of an <si> or <is>: every <t>, phonetic runs left out. False when it passes
+// Max_Texto_Celula characters (a string may be made of any number of runs).
+bool textoRico(QXmlStreamReader& x, QString& t) {
+    t.clear();
     const QString fim = x.name().toString();
     int fonetico = 0;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("rPh"))
+            if (x.name() == QLatin1String("rPh")) {
                 ++fonetico;
-            else if (x.name() == QLatin1String("t") && fonetico == 0)
-                t += x.readElementText();
+            } else if (x.name() == QLatin1String("t") && fonetico == 0) {
+                const QString run = x.readElementText();
+                if (run.size() > Max_Texto_Celula - t.size()) return false;
+                t += run;
+            }
         } else if (x.isEndElement()) {
             if (x.name() == QLatin1String("rPh"))
                 --fonetico;
@@ -129,57 +322,55 @@ QString textoRico(QXmlStreamReader& x) {
                 break;
         }
     }
-    return t;
+    return true;
 }
 
-} // namespace
-
-Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteArray& sharedStrings,
-               const QByteArray& styles, const QByteArray& planilha) {
-    Q_UNUSED(workbook);
-    Q_UNUSED(rels);
-    Leitura r;
-    QStringList compartilhadas;
-    if (!sharedStrings.isEmpty()) {
-        QXmlStreamReader x(sharedStrings);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si")) compartilhadas << textoRico(x);
-        }
-        if (x.hasError()) {
-            r.erro = erroXml(x, QStringLiteral("sharedStrings.xml"));
-            return r;
-        }
+// The shared strings, each counted against the collector's budget as it is kept.
+QString leCompartilhadas(Parte& parte, QStringList& compartilhadas, Coletor& col) {
+    QXmlStreamReader x(&parte);
+    QString t;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("si")) continue;
+        if (!textoRico(x, t)) return celulaLonga();
+        // Its place in the list, its storage and the list's growth.
+        if (!col.consome(64 + 2 * qint64(t.size()))) return col.erro();
+        compartilhadas << t;
     }
-    QList<bool> estiloData;
-    if (!styles.isEmpty()) {
-        QMap<int, QString> formatos;
-        QXmlStreamReader x(styles);
-        bool emXfs = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement()) {
-                if (x.name() == QLatin1String("numFmt"))
-                    formatos[x.attributes().value(QLatin1String("numFmtId")).toInt()] =
-                        x.attributes().value(QLatin1String("formatCode")).toString();
-                else if (x.name() == QLatin1String("cellXfs"))
-                    emXfs = true;
-                else if (emXfs && x.name() == QLatin1String("xf")) {
-                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    estiloData << formatoDeData(id, formatos.value(id));
-                }
-            } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
-                emXfs = false;
+    return erroDaParte(parte, x);
+}
+
+// Which cell styles show a date. A workbook has at most 64,000 cell formats and a few hundred
+// number formats; entries past these counts are ignored rather than kept.
+QString leEstilos(Parte& parte, QList<bool>& estiloData) {
+    constexpr int Max_Estilos = 65536;
+    QHash<int, QString> formatos;
+    QXmlStreamReader x(&parte);
+    bool emXfs = false;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement()) {
+            if (x.name() == QLatin1String("numFmt")) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                if (formatos.size() < Max_Estilos || formatos.contains(id))
+                    formatos[id] = x.attributes().value(QLatin1String("formatCode")).toString();
+            } else if (x.name() == QLatin1String("cellXfs")) {
+                emXfs = true;
+            } else if (emXfs && x.name() == QLatin1String("xf") && estiloData.size() < Max_Estilos) {
+                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                estiloData << formatoDeData(id, formatos.value(id));
             }
-        }
-        if (x.hasError()) {
-            r.erro = erroXml(x, QStringLiteral("styles.xml"));
-            return r;
+        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+            emXfs = false;
         }
     }
+    return erroDaParte(parte, x);
+}
 
-    Coletor col;
-    QXmlStreamReader x(planilha);
+// The worksheet's cells into `col`; the error text, or empty.
+QString lePlanilha(Parte& parte, const QStringList& compartilhadas, const QList<bool>& estiloData,
+                   Coletor& col) {
+    QXmlStreamReader x(&parte);
     qint64 linha = -1, coluna = -1;
     while (!x.atEnd() && col.erro().isEmpty()) {
         x.readNext();
@@ -191,10 +382,7 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
             } else {
                 bool ok = false;
                 const qint64 n = rr.toLongLong(&ok);
-                if (!ok || n < 1) {
-                    r.erro = QStringLiteral("A planilha tem um número de linha inválido.");
-                    return r;
-                }
+                if (!ok || n < 1) return QStringLiteral("A planilha tem um número de linha inválido.");
                 linha = std::min<qint64>(n, Max_Linhas + 1) - 1; // past the limit: refused if it holds a value
             }
             coluna = -1;
@@ -203,10 +391,8 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
             const QString tipo = a.value(QLatin1String("t")).toString();
             const int estilo = a.value(QLatin1String("s")).toInt();
             qint64 l = linha, c = coluna + 1;
-            if (a.hasAttribute(QLatin1String("r")) && !referencia(a.value(QLatin1String("r")), l, c)) {
-                r.erro = QStringLiteral("A planilha tem uma referência de célula inválida.");
-                return r;
-            }
+            if (a.hasAttribute(QLatin1String("r")) && !referencia(a.value(QLatin1String("r")), l, c))
+                return QStringLiteral("A planilha tem uma referência de célula inválida.");
             coluna = std::min<qint64>(c, Max_Colunas);
             QString valor, texto;
             bool temValor = false;
@@ -217,7 +403,7 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
                         valor = x.readElementText();
                         temValor = true;
                     } else if (x.name() == QLatin1String("is")) {
-                        texto = textoRico(x);
+                        if (!textoRico(x, texto)) return celulaLonga();
                     } else {
                         x.skipCurrentElement();
                     }
@@ -250,101 +436,158 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
                 else
                     celula = formataNumero(v);
             }
-            if (celula.size() > Max_Texto_Celula) {
-                r.erro = celulaLonga();
-                return r;
-            }
+            if (celula.size() > Max_Texto_Celula) return celulaLonga();
             col.poe(l, c, celula);
         }
     }
-    if (x.hasError()) {
-        r.erro = erroXml(x, QStringLiteral("planilha"));
-        return r;
+    if (!col.erro().isEmpty()) return col.erro();
+    return erroDaParte(parte, x);
+}
+
+// Identifiers and targets are short names; a longer one names no part of a package.
+constexpr qsizetype Max_Nome = 4096;
+
+// The relationships of the workbook: id -> (target, is a worksheet). At most one per entry a
+// package may have; further ones name nothing that could be read.
+QString leRelacoes(Parte& parte, QHash<QString, std::pair<QString, bool>>& alvos) {
+    QXmlStreamReader x(&parte);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("Relationship") || alvos.size() >= Max_Entradas)
+            continue;
+        const auto a = x.attributes();
+        const auto id = a.value(QLatin1String("Id")), alvo = a.value(QLatin1String("Target"));
+        if (id.size() > Max_Nome || alvo.size() > Max_Nome) continue;
+        alvos.insert(id.toString(),
+                     {alvo.toString(), a.value(QLatin1String("Type")).endsWith(QLatin1String("/worksheet"))});
     }
+    return parte.erro(); // a damaged list of relationships names no sheet: "não tem planilhas"
+}
+
+// The part of the active tab when it is a worksheet (a chart sheet has no cells), else of the
+// first worksheet; empty when there is none. The sheets are walked as they come, not kept.
+QString leAtiva(Parte& parte, const QHash<QString, std::pair<QString, bool>>& alvos, QString& erro) {
+    QXmlStreamReader x(&parte);
+    qint64 ativa = 0, indice = 0;
+    bool vista = false;
+    QString primeira;
+    const auto planilha = [&](QStringView id) -> QString {
+        const auto it = alvos.constFind(id.toString());
+        if (id.isEmpty() || it == alvos.constEnd() || it->first.isEmpty() || !it->second) return QString();
+        return it->first;
+    };
+    QString achada;
+    while (!x.atEnd() && achada.isEmpty()) {
+        x.readNext();
+        if (!x.isStartElement()) continue;
+        if (x.name() == QLatin1String("workbookView") && !vista) {
+            vista = true;
+            bool ok = false;
+            const qint64 n = x.attributes().value(QLatin1String("activeTab")).toLongLong(&ok);
+            ativa = ok && n >= 0 ? n : 0;
+        } else if (x.name() == QLatin1String("sheet")) {
+            QStringView id;
+            for (const auto& at : x.attributes())
+                if (at.name() == QLatin1String("id")) id = at.value();
+            const QString alvo = id.size() <= Max_Nome ? planilha(id) : QString();
+            if (!alvo.isEmpty() && indice == ativa) achada = alvo;
+            if (!alvo.isEmpty() && primeira.isEmpty()) primeira = alvo;
+            ++indice;
+        }
+    }
+    erro = parte.erro();
+    const QString& alvo = achada.isEmpty() ? primeira : achada;
+    if (alvo.isEmpty()) return QString();
+    return alvo.startsWith(QLatin1Char('/')) ? alvo.mid(1) : QStringLiteral("xl/") + alvo;
+}
+
+} // namespace
+
+Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteArray& sharedStrings,
+               const QByteArray& styles, const QByteArray& planilha) {
+    Q_UNUSED(workbook);
+    Q_UNUSED(rels);
+    Leitura r;
+    Coletor col(orcamentoDoArquivo(sharedStrings.size() + styles.size() + planilha.size()));
+    QStringList compartilhadas;
+    QList<bool> estiloData;
+    if (!sharedStrings.isEmpty()) {
+        r.erro = leBytes(sharedStrings, QStringLiteral("sharedStrings.xml"),
+                         [&](Parte& p) { return leCompartilhadas(p, compartilhadas, col); });
+        if (!r.ok()) return r;
+    }
+    if (!styles.isEmpty()) {
+        r.erro =
+            leBytes(styles, QStringLiteral("styles.xml"), [&](Parte& p) { return leEstilos(p, estiloData); });
+        if (!r.ok()) return r;
+    }
+    r.erro = leBytes(planilha, QStringLiteral("planilha"),
+                     [&](Parte& p) { return lePlanilha(p, compartilhadas, estiloData, col); });
+    if (!r.ok()) return r;
     return col.tabela();
 }
 
 QString planilhaAtivaXlsx(const QByteArray& workbook, const QByteArray& rels) {
-    // The sheets in tab order (their relationship ids) and the tab the workbook view shows.
-    QStringList ids;
-    qint64 ativa = 0;
-    {
-        QXmlStreamReader x(workbook);
-        bool vista = false;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement()) continue;
-            if (x.name() == QLatin1String("workbookView") && !vista) {
-                vista = true;
-                bool ok = false;
-                const qint64 n = x.attributes().value(QLatin1String("activeTab")).toLongLong(&ok);
-                ativa = ok && n >= 0 ? n : 0;
-            } else if (x.name() == QLatin1String("sheet")) {
-                QString id;
-                for (const auto& at : x.attributes())
-                    if (at.name() == QLatin1String("id")) id = at.value().toString();
-                ids << id;
-            }
-        }
-    }
-    QHash<QString, std::pair<QString, bool>> alvos; // id -> (target, is a worksheet)
-    {
-        QXmlStreamReader x(rels);
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("Relationship")) {
-                const auto a = x.attributes();
-                alvos.insert(a.value(QLatin1String("Id")).toString(),
-                             {a.value(QLatin1String("Target")).toString(),
-                              a.value(QLatin1String("Type")).endsWith(QLatin1String("/worksheet"))});
-            }
-        }
-    }
-    // The active tab when it is a worksheet (a chart sheet has no cells), else the first worksheet.
-    QList<qsizetype> ordem;
-    if (ativa < ids.size()) ordem << qsizetype(ativa);
-    for (qsizetype i = 0; i < ids.size(); ++i)
-        ordem << i;
-    for (qsizetype i : ordem) {
-        const auto it = alvos.constFind(ids[i]);
-        if (ids[i].isEmpty() || it == alvos.constEnd() || it->first.isEmpty() || !it->second) continue;
-        const QString& alvo = it->first;
-        return alvo.startsWith(QLatin1Char('/')) ? alvo.mid(1) : QStringLiteral("xl/") + alvo;
-    }
-    return QString();
+    QHash<QString, std::pair<QString, bool>> alvos;
+    leBytes(rels, QStringLiteral("workbook.xml.rels"), [&](Parte& p) { return leRelacoes(p, alvos); });
+    QString alvo, erro;
+    leBytes(workbook, QStringLiteral("workbook.xml"), [&](Parte& p) {
+        alvo = leAtiva(p, alvos, erro);
+        return erro;
+    });
+    return alvo;
 }
 
 namespace {
 
-Leitura leXlsxDoPacote(Pacote& p) {
+Leitura leXlsxDoPacote(Pacote& p, qint64 orcamento) {
     Leitura r;
-    QByteArray workbook, rels, shared, styles, planilha;
-    if ((r.erro = p.le(QStringLiteral("xl/workbook.xml"), workbook)).size()) return r;
-    if ((r.erro = p.le(QStringLiteral("xl/_rels/workbook.xml.rels"), rels)).size()) return r;
-    const QString alvo = planilhaAtivaXlsx(workbook, rels);
+    if (!p.tem(QStringLiteral("xl/workbook.xml"))) {
+        r.erro = QStringLiteral("O pacote não tem a parte \"xl/workbook.xml\".");
+        return r;
+    }
+    QHash<QString, std::pair<QString, bool>> alvos;
+    if ((r.erro = p.le(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](Parte& parte) {
+            return leRelacoes(parte, alvos);
+        })).size())
+        return r;
+    QString alvo;
+    if ((r.erro = p.le(QStringLiteral("xl/workbook.xml"), [&](Parte& parte) {
+            QString erro;
+            alvo = leAtiva(parte, alvos, erro);
+            return erro;
+        })).size())
+        return r;
     if (alvo.isEmpty()) {
         r.erro = QStringLiteral("A pasta de trabalho não tem planilhas.");
         return r;
     }
-    if ((r.erro = p.le(alvo, planilha)).size()) return r;
+    if (!p.tem(alvo)) {
+        r.erro = QStringLiteral("O pacote não tem a parte \"%1\".").arg(alvo);
+        return r;
+    }
+    Coletor col(orcamento);
+    QStringList compartilhadas;
+    QList<bool> estiloData;
     if (p.tem(QStringLiteral("xl/sharedStrings.xml")) &&
-        (r.erro = p.le(QStringLiteral("xl/sharedStrings.xml"), shared)).size())
+        (r.erro = p.le(QStringLiteral("xl/sharedStrings.xml"), [&](Parte& parte) {
+            return leCompartilhadas(parte, compartilhadas, col);
+        })).size())
         return r;
     if (p.tem(QStringLiteral("xl/styles.xml")) &&
-        (r.erro = p.le(QStringLiteral("xl/styles.xml"), styles)).size())
+        (r.erro = p.le(QStringLiteral("xl/styles.xml"), [&](Parte& parte) {
+            return leEstilos(parte, estiloData);
+        })).size())
         return r;
-    return leXlsx(workbook, rels, shared, styles, planilha);
+    if ((r.erro = p.le(alvo, [&](Parte& parte) {
+            return lePlanilha(parte, compartilhadas, estiloData, col);
+        })).size())
+        return r;
+    compartilhadas.clear(); // the cells share the texts they use
+    return col.tabela();
 }
 
-Leitura leOdsDoPacote(Pacote& p) {
-    Leitura r;
-    QByteArray content, settings;
-    if ((r.erro = p.le(QStringLiteral("content.xml"), content)).size()) return r;
-    // The settings only say which table was active; a package without them reads the first.
-    if (p.tem(QStringLiteral("settings.xml")) && p.le(QStringLiteral("settings.xml"), settings).size())
-        settings.clear();
-    return leOds(content, tabelaAtivaOds(settings));
-}
+Leitura leOdsDoPacote(Pacote& p, qint64 orcamento);
 
 // Either kind of package, whichever the file turns out to be: the filter chosen in the dialog
 // decides only what a package with neither set of parts is said not to be.
@@ -353,9 +596,11 @@ Leitura carregaPacote(const QString& arquivo, bool preferidoXlsx) {
     if (ehOle2(arquivo)) return carregaXls(arquivo);
     Pacote p(arquivo);
     if ((r.erro = p.abre()).size()) return r;
-    if (p.tem(QStringLiteral("xl/workbook.xml"))) return leXlsxDoPacote(p);
-    if (p.tem(QStringLiteral("content.xml"))) return leOdsDoPacote(p);
-    return preferidoXlsx ? leXlsxDoPacote(p) : leOdsDoPacote(p);
+    // What the cells may cost follows what the file weighs, not what it inflates to.
+    const qint64 orcamento = orcamentoDoArquivo(QFileInfo(arquivo).size());
+    if (p.tem(QStringLiteral("xl/workbook.xml"))) return leXlsxDoPacote(p, orcamento);
+    if (p.tem(QStringLiteral("content.xml"))) return leOdsDoPacote(p, orcamento);
+    return preferidoXlsx ? leXlsxDoPacote(p, orcamento) : leOdsDoPacote(p, orcamento);
 }
 
 } // namespace
@@ -468,11 +713,10 @@ bool leTabelaOds(QXmlStreamReader& x, Coletor& col, QString& erro) {
     }
     return true;
 }
-} // namespace
 
-QString tabelaAtivaOds(const QByteArray& settings) {
-    if (settings.isEmpty()) return QString();
-    QXmlStreamReader x(settings);
+// The active table's name in settings.xml; empty when none is recorded.
+QString leTabelaAtiva(Parte& parte) {
+    QXmlStreamReader x(&parte);
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.namespaceUri() == NsConfig && x.name() == QLatin1String("config-item") &&
@@ -482,42 +726,81 @@ QString tabelaAtivaOds(const QByteArray& settings) {
     return QString();
 }
 
-Leitura leOds(const QByteArray& content, const QString& ativa) {
-    // The active table, or the first when none is named or no table has that name: the first is
-    // kept aside until the active one turns up.
+// The active table, or the first when none is named or no table has that name.
+Leitura leConteudo(Parte& parte, const QString& ativa, qint64 orcamento) {
     Leitura r;
-    QXmlStreamReader x(content);
-    Coletor primeira, achada;
+    QXmlStreamReader x(&parte);
+    // The first table is kept until the active one turns up; only one is held at a time.
+    std::optional<Coletor> col;
     int tabelas = 0;
-    bool temAtiva = false;
+    bool lida = false;
     QString erro;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.namespaceUri() != NsTable || x.name() != QLatin1String("table")) continue;
         const bool ehAtiva = !ativa.isEmpty() && x.attributes().value(NsTable, QLatin1String("name")) == ativa;
         if (++tabelas == 1 || ehAtiva) {
-            Coletor& col = ehAtiva && tabelas > 1 ? achada : primeira;
-            if (!leTabelaOds(x, col, erro)) {
-                r.erro = !erro.isEmpty() ? erro : col.erro();
+            col.emplace(orcamento);
+            if (!leTabelaOds(x, *col, erro)) {
+                r.erro = !erro.isEmpty()          ? erro
+                         : !col->erro().isEmpty() ? col->erro()
+                                                  : erroDaParte(parte, x);
                 return r;
             }
-            if (ehAtiva || ativa.isEmpty()) {
-                temAtiva = ehAtiva && tabelas > 1;
-                break;
-            }
+            lida = true;
+            if (ehAtiva || ativa.isEmpty()) break;
         } else {
             x.skipCurrentElement();
         }
     }
-    if (x.hasError()) {
-        r.erro = erroXml(x, QStringLiteral("content.xml"));
-        return r;
-    }
-    if (tabelas == 0) {
+    if ((r.erro = erroDaParte(parte, x)).size()) return r;
+    if (tabelas == 0 || !lida) {
         r.erro = QStringLiteral("O documento não tem planilhas.");
         return r;
     }
-    return temAtiva ? achada.tabela() : primeira.tabela();
+    return col->tabela();
 }
+
+} // namespace
+
+QString tabelaAtivaOds(const QByteArray& settings) {
+    if (settings.isEmpty()) return QString();
+    QString ativa;
+    leBytes(settings, QStringLiteral("settings.xml"), [&](Parte& p) {
+        ativa = leTabelaAtiva(p);
+        return QString();
+    });
+    return ativa;
+}
+
+Leitura leOds(const QByteArray& content, const QString& ativa) {
+    Leitura r;
+    r.erro = leBytes(content, QStringLiteral("content.xml"), [&](Parte& p) {
+        r = leConteudo(p, ativa, orcamentoDoArquivo(content.size()));
+        return r.erro;
+    });
+    return r;
+}
+
+namespace {
+
+Leitura leOdsDoPacote(Pacote& p, qint64 orcamento) {
+    Leitura r;
+    // The settings only say which table was active; a package without them reads the first.
+    QString ativa;
+    if (p.tem(QStringLiteral("settings.xml")) && p.le(QStringLiteral("settings.xml"), [&](Parte& parte) {
+                                                      ativa = leTabelaAtiva(parte);
+                                                      return QString();
+                                                  }).size())
+        ativa.clear();
+    r.erro = p.le(QStringLiteral("content.xml"), [&](Parte& parte) {
+        r = leConteudo(parte, ativa, orcamento);
+        return r.erro;
+    });
+    if (!r.ok()) r.tabela = Tabela();
+    return r;
+}
+
+} // namespace
 
 } // namespace importacao

@@ -6,11 +6,15 @@
 // merged (covered) and empty cells empty. Row numbers and repeat counts are checked against the
 // limits of tabela.h before they are used.
 //
-// Limits against crafted packages: at most Max_Entradas entries, and no more than
-// Max_Descompactado bytes read out of the package in all (sizes stated in the package are not
-// trusted: reading stops at the limit). A file that is not such a package, or lacks its parts,
-// is refused with the reason. Either reader reads the other kind of package, and an .xls, when
-// that is what the file is.
+// Each part is read as it is inflated, never held whole. Limits against crafted packages: at
+// most Max_Entradas entries; no more than Max_Descompactado bytes read out of the package in all
+// (sizes stated in the package are not trusted: reading stops at the limit); in each part's XML,
+// no token (a text, a tag) over 4 MB and no more than 100 elements open at once, checked on the
+// bytes before the XML reader keeps them; and the cells, shared strings and preview of the sheet
+// within a budget that follows the file's size (coletor.h), so that a file of a few hundred
+// kilobytes costs at most some 130 MB however far it inflates. A file that is not such a
+// package, or lacks its parts, is refused with the reason. Either reader reads the other kind of
+// package, and an .xls, when that is what the file is.
 
 #include "transfer/import/tabela.h"
 
@@ -24,7 +28,8 @@ constexpr qint64 Max_Descompactado = 256LL * 1024 * 1024;
 Leitura carregaXlsx(const QString& arquivo);
 Leitura carregaOds(const QString& arquivo);
 
-// The same from the XML parts themselves (for tests and for callers that hold them).
+// The same from the XML parts themselves (for tests and for callers that hold them), with the
+// budget of a file of their size.
 Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteArray& sharedStrings,
                const QByteArray& styles, const QByteArray& planilha);
 Leitura leOds(const QByteArray& content, const QString& tabelaAtiva = QString());

@@ -27,7 +27,8 @@ constexpr qint64 Max_Celulas = 5000000;
 // A used range past this many cells must hold at least one value per Max_Colunas cells: a few
 // values far apart (a handful of bytes in the file) would otherwise make a grid of empty cells.
 constexpr qint64 Faixa_Livre = 100000;
-// Characters of one cell (a spreadsheet's own limit), and of every cell of a file together.
+// Characters of one cell (a spreadsheet's own limit), and of every cell of a file together (a
+// value repeated over several cells counting once per cell).
 constexpr qsizetype Max_Texto_Celula = 32767;
 constexpr qint64 Max_Texto_Total = 128LL * 1024 * 1024;
 // Bytes of a text or vCard file.

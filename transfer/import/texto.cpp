@@ -2,6 +2,7 @@
 
 #include "data/cp1252.h"
 #include "transfer/import/conteudo.h"
+#include "transfer/import/formula.h"
 #include "transfer/import/pacote.h"
 #include "transfer/import/xls.h"
 
@@ -241,6 +242,8 @@ Leitura leTexto(const QString& texto) {
             r.tabela = Tabela();
             return r;
         }
+        for (QString& c : campos)
+            c = desprotegeFormula(c);
         r.tabela.acrescenta(std::move(campos));
     }
     return r;

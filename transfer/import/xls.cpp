@@ -273,7 +273,7 @@ Leitura decodificaXls(std::string_view dados) {
         r.erro = invalida;
         return r;
     }
-    Coletor col;
+    Coletor col(orcamentoDoArquivo(qint64(dados.size())));
     bool ok = true;
     for (size_t o = 1; o < dados.size() && ok;) {
         const qint64 l = qint64(leInt(dados, o, 4, ok));

@@ -3,8 +3,8 @@
 // prepared insert of the same rows in the same run (the two interleaved every 500 rows), and
 // against the bare insert of each contact and its link; then without a category; N = 10k
 // and 100k, into an empty database and into one that already holds 100,000 contacts. First the
-// memory and the loading time of the preview grid holding the 100k-row file. Reports ratios,
-// never pass/fail.
+// memory and the loading time of the preview grid holding the 100k-row file; last the update of
+// existing contacts against the bare statements of an update. Reports ratios, never pass/fail.
 #include "data/grid/lista_util.h"
 #include "data/modules/modules.h"
 #include "data/schema.h"
@@ -92,6 +92,25 @@ struct Base {
     }
 };
 
+// The import's own copy of the database with the data modules on it, as a station has them.
+struct Estacao {
+    Base b;
+    db::Transaction trans, transUp;
+    SqlUtil util;
+    Lista lista;
+    ModulosContexto ctx;
+    Modulos modulos;
+    explicit Estacao(const QString& modelo)
+        : b(modelo), trans(b.d), transUp(b.d), ctx(contexto(util, lista)), modulos(b.d, trans, transUp, ctx) {
+    }
+    static ModulosContexto contexto(SqlUtil& u, Lista& l) {
+        ModulosContexto c;
+        c.util = &u;
+        c.lista = &l;
+        return c;
+    }
+};
+
 // The import of the file (reading it included) and the bare prepared insert of the same rows,
 // each in its own copy of the database, interleaved every 500 rows so that whatever else loads
 // the machine weighs on both alike. Rows per second of each.
@@ -145,14 +164,9 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
         ligadaNs += t.nsecsElapsed();
     };
 
-    Base b(modeloBase);
-    db::Transaction trans(b.d), transUp(b.d);
-    SqlUtil util;
-    Lista lista;
-    ModulosContexto ctx;
-    ctx.util = &util;
-    ctx.lista = &lista;
-    Modulos modulos(b.d, trans, transUp, ctx);
+    Estacao e(modeloBase);
+    db::Transaction& trans = e.trans;
+    Modulos& modulos = e.modulos;
     int codCategoria = 0;
     {
         db::Query q(trans, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
@@ -189,6 +203,79 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
             r.importados};
 }
 
+// An update of every existing contact by name ("Atualizar dados (Adicionar categorias)", the city
+// and one category from the file), through the contact-saving service, against the bare statements
+// a plain update runs (the contact found by name, its row updated, its link looked for and
+// inserted), interleaved every 500 rows as above. Rows per second of each.
+std::pair<double, double> medeAtualizacao(const QString& modeloBase, int n) {
+    Base bn(modeloBase);
+    db::Transaction tn(bn.d);
+    db::Query acha(
+        tn, QStringLiteral("select cod_contato from contatos where cod_contato = (select min(cod_contato "
+                           "+ 0) from contatos where nome = :n and cod_contato + 0 > 0)"));
+    db::Query altera(tn, QStringLiteral("update contatos set cidade = :c where cod_contato = :k"));
+    db::Query temLigacao(
+        tn, QStringLiteral("select first 1 cod from contatos_categorias where cod_contato = :k and "
+                           "cod_categoria + 0 = :g"));
+    db::Query liga(
+        tn, QStringLiteral("insert into contatos_categorias (cod_contato, cod_categoria) values (:k, :g)"));
+    int categoria = 0;
+    {
+        db::Query q(tn, QStringLiteral("select cod_categoria from categorias where nome = 'Clientes'"));
+        q.open();
+        q.next();
+        categoria = q.value(0).toInt();
+        q.close();
+    }
+    QList<QStringList> linhas;
+    for (int i = 0; i < n; ++i)
+        linhas << QStringList{QStringLiteral("Contato Existente %1").arg(i), QStringLiteral("Natal")};
+    qint64 nuaNs = 0;
+    int feitas = 0;
+    auto nuaAte = [&](int fim) {
+        QElapsedTimer t;
+        t.start();
+        for (; feitas < fim; ++feitas) {
+            acha.bind(QStringLiteral("n"), linhas[feitas][0]);
+            acha.open();
+            const int k = acha.next() ? acha.value(0).toInt() : 0;
+            acha.close();
+            altera.bind(QStringLiteral("c"), linhas[feitas][1]);
+            altera.bind(QStringLiteral("k"), k);
+            altera.exec();
+            temLigacao.bind(QStringLiteral("k"), k);
+            temLigacao.bind(QStringLiteral("g"), categoria);
+            temLigacao.open();
+            const bool tem = temLigacao.next();
+            temLigacao.close();
+            if (tem) continue;
+            liga.bind(QStringLiteral("k"), k);
+            liga.bind(QStringLiteral("g"), categoria);
+            liga.exec();
+        }
+        nuaNs += t.nsecsElapsed();
+    };
+
+    Estacao e(modeloBase);
+    Opcoes o;
+    o.mapa.fill(-1);
+    o.mapa[Nome] = 0;
+    o.mapa[Cidade] = 1;
+    o.nome = ModoNome::AtualizarAdicionar;
+    o.categorias = {categoria};
+    QElapsedTimer total;
+    total.start();
+    const Resultado r = Importador(e.modulos).executa(
+        n, [&](int li, int c) { return linhas[li].value(c); }, o,
+        [&](int linha, const Resultado&) {
+            if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);
+        });
+    if (r.importados != n) qFatal("updated %d of %d", r.importados, n);
+    const double importacao = n / ((total.nsecsElapsed() - nuaNs) / 1e9);
+    tn.commit();
+    return {importacao, n / (nuaNs / 1e9)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,8 +285,10 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTemporaryDir dir;
 
+    // "--atualizacao": only the update of existing contacts.
+    const bool soAtualizacao = app.arguments().contains(QStringLiteral("--atualizacao"));
     // Memory first, while the process is still small: the preview grid holding 100k rows.
-    {
+    if (!soAtualizacao) {
         const QString csv = escreveCsv(dir.filePath(QStringLiteral("mem.csv")), 100000, 0);
         const qint64 arquivoKb = QFileInfo(csv).size() / 1024;
         SqlUtil util;
@@ -260,6 +349,7 @@ int main(int argc, char** argv) {
     const QString cheia = modelo(dir, QStringLiteral("cheia.fdb"), 100000);
     for (const auto& [nomeBase, base] :
          {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
+        if (soAtualizacao) break;
         for (int n : {10000, 100000}) {
             const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
             const Medida m = mede(base, csv, true);
@@ -295,6 +385,19 @@ int main(int argc, char** argv) {
                        .arg(1e6 / s.importacao, 0, 'f', 1);
             out.flush();
         }
+    }
+    for (int n : {10000, 100000}) {
+        const auto [atualizacao, nua] = medeAtualizacao(cheia, n);
+        out << QStringLiteral(
+                   "%1x the bare update: %2 existing contacts updated by name with a city and a "
+                   "category, through the saving service %3 rows/s, bare statements %4 rows/s; %5 us "
+                   "per updated row\n")
+                   .arg(atualizacao / nua, 0, 'f', 2)
+                   .arg(n)
+                   .arg(atualizacao, 0, 'f', 0)
+                   .arg(nua, 0, 'f', 0)
+                   .arg(1e6 / atualizacao, 0, 'f', 1);
+        out.flush();
     }
     out << "peak resident memory of the run: " << picoKb() / 1024 << " MB\n";
     return 0;

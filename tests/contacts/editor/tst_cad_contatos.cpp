@@ -1,8 +1,9 @@
 // The contact editor through its real window, against a real database: telephones and links
-// pending on their own transactions until the contact is confirmed, the three modes, the main
-// telephone, the questions, and a second station holding rows.
+// held by the window until the contact is confirmed, the three modes, the main telephone, the
+// questions, and a second station changing, deleting and holding what this one has open.
 #include "contacts/cad_categorias.h"
 #include "contacts/cad_contatos.h"
+#include "contacts/conflito_contato.h"
 #include "contacts/doc_edit.h"
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QtTest>
@@ -29,6 +31,7 @@ const QString kSucesso = QStringLiteral("Cadastrado efetuado com sucesso.");
 const QString kExcluir = QStringLiteral("Você realmente deseja excluir este registro?");
 const QString kNomeDup = QStringLiteral("Nome já existente. Deseja duplicá-lo?");
 const QString kEmailDup = QStringLiteral("E-mail já existente. Deseja duplicá-lo?");
+const QString kSalvar = QStringLiteral("Deseja salvar as alterações?");
 
 } // namespace
 
@@ -64,6 +67,12 @@ private slots:
     void cpf_cnpj_guardado();
     void outra_estacao_segura_o_contato();
     void outra_estacao_segura_o_telefone();
+    void conflito_pela_janela_data();
+    void conflito_pela_janela();
+    void excluido_em_outra_estacao_data();
+    void excluido_em_outra_estacao();
+    void fechar_com_alteracoes_data();
+    void fechar_com_alteracoes();
     void nova_categoria_pelo_editor();
     void telefone_na_lista_ao_confirmar_data();
     void telefone_na_lista_ao_confirmar();
@@ -82,6 +91,11 @@ private:
     int insereTelefone(int contato, const QString& numero, bool principal);
     int insereCategoria(const QString& nome);
     void vincula(int contato, int categoria);
+    // Another station changes the contact's row and commits.
+    void outraEstacaoGrava(int contato, const QString& sets);
+    // Runs `acao` on the conflict window as soon as it shows over the editor.
+    void naJanelaDeConflito(std::function<void(TFConflito_Contato*)> acao);
+    void escolhe(QRadioButton* opcao);
     QStringList textos() const;
 
     std::unique_ptr<station::Station> m_st;
@@ -111,11 +125,14 @@ void TstCadContatos::initTestCase() {
 void TstCadContatos::init() {
     m_st->messages.clear();
     m_st->answers.clear();
+    m_st->choices.clear();
     m_atualizacoes = 0;
 }
 
 void TstCadContatos::cleanup() {
+    m_st->choices = {shell::Answer::Nao};
     if (Cad_Contatos()->isVisible()) Cad_Contatos()->close();
+    m_st->choices.clear();
     // Nothing may stay behind under the new-contact key.
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=0")), 0);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=0")), 0);
@@ -139,9 +156,6 @@ TFCad_Contatos* TstCadContatos::abre(bool modoInserir, bool registroNovo, int co
 TFCad_Contatos* TstCadContatos::abreDuplicar(int origem) {
     TFCad_Contatos* w = Cad_Contatos();
     w->Carrega_Campos(false, false, true, origem, QStringLiteral("Duplicar"));
-    // What the contacts page does before showing the window.
-    Dm()->DmContatos_Categorias.Copia(origem, 0);
-    Dm()->DmContatos_Telefones.Copia(origem, 0);
     w->open();
     QApplication::setActiveWindow(w);
     if (!QTest::qWaitForWindowActive(w, 10000)) qWarning("janela não ficou ativa");
@@ -149,8 +163,11 @@ TFCad_Contatos* TstCadContatos::abreDuplicar(int origem) {
 }
 
 void TstCadContatos::fecha(TFCad_Contatos* w) {
+    // What was typed and not saved is dropped: "Não" when the question comes.
+    m_st->choices = {shell::Answer::Nao};
     QTest::mouseClick(w->BtVoltar, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    m_st->choices.clear();
 }
 
 void TstCadContatos::adicionaTelefone(TFCad_Contatos* w, const QString& ddd, const QString& numero,
@@ -213,7 +230,7 @@ void TstCadContatos::janela_e_acessibilidade() {
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Inserir"));
     QVERIFY(w->EdForma_Tratamento->hasFocus());
-    QCOMPARE(shell::accessibilityProblems(w), QStringList());
+    QCOMPARE(shell::accessibilityProblems(w).join(" | "), QString());
     // Each field is named by its label's text.
     for (auto [campo, nome] :
          std::initializer_list<std::pair<QWidget*, const char*>>{{w->EdNome, "Nome:"},
@@ -389,14 +406,16 @@ void TstCadContatos::novo_cancelado_nada_fica() {
     adicionaTelefone(w, QString(), QStringLiteral("1234"), m_celular);
     adicionaCategoria(w, m_catB);
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    m_st->choices = {shell::Answer::Nao};
     if (modo == 0) {
-        fecha(w);
+        QTest::mouseClick(w->BtVoltar, Qt::LeftButton);
     } else if (modo == 1) {
         QTest::keyClick(w->EdNome, Qt::Key_Escape);
     } else {
         w->close();
     }
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(textos(), QStringList{kSalvar});
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos")), contatos);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones")), telefones);
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias")), vinculos);
@@ -564,7 +583,7 @@ void TstCadContatos::telefone_principal() {
     QTest::keyClicks(w->EdNome, QStringLiteral("Principal Movido"));
     adicionaTelefone(w, QString(), QStringLiteral("1111"), m_celular);
     adicionaTelefone(w, QString(), QStringLiteral("2222"), m_celular);
-    ListQuery& qy = Dm()->DmContatos_Telefones.Qy_Lista;
+    ListQuery& qy = *w->Grid_Telefones->query();
     QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
     QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QString());
     // Ctrl+P on the second row moves the mark.
@@ -598,15 +617,16 @@ void TstCadContatos::enter_em_tipo_e_categoria() {
     QTest::keyClick(w->EdCategoria, Qt::Key_Return);
     QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
     QCOMPARE(w->EdCategoria->keyValue(), -1);
-    // The same category can be linked twice.
+    // A category is linked once.
     w->EdCategoria->setKeyValue(m_catB);
     QTest::keyClick(w->EdCategoria, Qt::Key_Return);
-    QCOMPARE(w->LbTotal->text(), QStringLiteral("2"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
     // Delete in the grid removes the selected link after the question.
     QTest::keyClick(w->Grid_Categoria, Qt::Key_Delete);
     QCOMPARE(textos(), QStringList{kExcluir});
-    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("0"));
     // A focused button is clicked by Enter.
+    m_st->choices = {shell::Answer::Nao};
     w->BtVoltar->setFocus();
     QTest::keyClick(w->BtVoltar, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
@@ -627,8 +647,10 @@ void TstCadContatos::alterar_cancelado_mantem_telefone_excluido() {
     QTest::keyClick(w->Grid_Telefones, Qt::Key_Delete);
     QCOMPARE(textos(), (QStringList{kExcluir, kExcluir}));
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    m_st->choices = {shell::Answer::Nao};
     QTest::keyClick(w->Grid_Telefones, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(textos(), (QStringList{kExcluir, kExcluir, kSalvar}));
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 2);
     w = abre(false, false, k, QStringLiteral("Alterar"));
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
@@ -675,7 +697,7 @@ void TstCadContatos::duplicar_trabalha_nas_copias() {
     QCOMPARE(w->EdNome->text(), QStringLiteral("Origem Dup"));
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
     QCOMPARE(w->LbTotal->text(), QStringLiteral("2"));
-    ListQuery& tel = Dm()->DmContatos_Telefones.Qy_Lista;
+    ListQuery& tel = *w->Grid_Telefones->query();
     for (int r = 0; r < tel.fetchedCount(); ++r)
         QVERIFY(tel.value(r, QStringLiteral("cod_telefone")).toInt() != t1);
     // Remove the first copy (the main one), mark the other, drop one link.
@@ -906,47 +928,284 @@ void TstCadContatos::outra_estacao_segura_o_contato() {
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 1);
 }
 
+// All or nothing: another station holds a telephone this save must delete, so the save fails as a
+// whole with the engine's reason, the window keeps everything typed and the database is as before.
+// Once that station has saved its change of the same telephone, saving again shows the conflict.
 void TstCadContatos::outra_estacao_segura_o_telefone() {
     const int k = insereContato(QStringLiteral("Telefone Disputado"));
     const int t = insereTelefone(k, QStringLiteral("7001"), true);
     TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    w->Grid_Telefones->goToRow(0);
+    QCOMPARE(w->Grid_Telefones->query()->currentValue(QStringLiteral("cod_telefone")).toInt(), t);
+    QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
     adicionaTelefone(w, QString(), QStringLiteral("7002"), m_fax);
     adicionaCategoria(w, m_catA);
-    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
+    w->EdNome->setText(QStringLiteral("Telefone Disputado Alterado"));
     db::Transaction outra(*m_outra);
     db::Query up(outra, QStringLiteral("update contatos_telefones set ddd_ddi='99' where cod_telefone=:t"));
     up.bind(QStringLiteral("t"), t);
     up.exec();
 
-    // Deleting the held telephone fails with the database's message; the other changes stay.
-    w->Grid_Telefones->goToRow(0);
-    QCOMPARE(Dm()->DmContatos_Telefones.Qy_Lista.currentValue(QStringLiteral("cod_telefone")).toInt(), t);
-    QTest::mouseClick(w->BtExcluir_Telefone, Qt::LeftButton);
-    QCOMPARE(msgs().size(), 2);
-    QCOMPARE(msgs()[0].text, kExcluir);
-    QCOMPARE(msgs()[1].kind, int(shell::Erro));
-    QVERIFY(!msgs()[1].text.trimmed().isEmpty());
-    QCOMPARE(w->lbtotal2->text(), QStringLiteral("2"));
-    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
-    // Moving the main mark onto the other telephone also needs the held row: refused as a whole.
-    msgs().clear();
-    w->Grid_Telefones->goToRow(1);
-    QTest::keyClick(w->Grid_Telefones, Qt::Key_P, Qt::ControlModifier);
-    QCOMPARE(msgs().size(), 1);
-    ListQuery& qy = Dm()->DmContatos_Telefones.Qy_Lista;
-    QCOMPARE(qy.value(0, QStringLiteral("principal")).toString().trimmed(), QStringLiteral("P"));
-    QCOMPARE(qy.value(1, QStringLiteral("principal")).toString().trimmed(), QString());
-    outra.commit();
-
     msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QCOMPARE(msgs().size(), 1);
+    QCOMPARE(msgs()[0].kind, int(shell::Erro));
+    QVERIFY2(msgs()[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
+             qPrintable(msgs()[0].text));
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->EdNome->text(), QStringLiteral("Telefone Disputado Alterado"));
+    QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+    QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
+    QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("Telefone Disputado"));
+    QCOMPARE(
+        valor(QStringLiteral("select list(telefone) from contatos_telefones where cod_contato=%1").arg(k))
+            .toString(),
+        QStringLiteral("7001"));
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(k)),
+             0);
+    outra.commit();
+
+    // Removed here, changed there: the user keeps the other station's telephone.
+    msgs().clear();
+    QStringList seus, outros;
+    naJanelaDeConflito([&](TFConflito_Contato* c) {
+        for (int i = 0; i < c->Seus.size(); ++i) {
+            seus << c->Seus[i]->text();
+            outros << c->Outros[i]->text();
+        }
+        escolhe(c->Outros.value(0));
+        QTest::mouseClick(c->BtGravar, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
-    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)), 2);
-    QCOMPARE(valor(QStringLiteral("select ddd_ddi from contatos_telefones where cod_telefone=%1").arg(t))
-                 .toString(),
-             QStringLiteral("99"));
+    QCOMPARE(seus, QStringList{QStringLiteral("(excluído)")});
+    QCOMPARE(outros, QStringList{QStringLiteral("(99) 7001 Celular")});
+    QCOMPARE(valor(QStringLiteral("select nome from contatos where cod_contato=%1").arg(k)).toString(),
+             QStringLiteral("Telefone Disputado Alterado"));
+    QCOMPARE(
+        valor(QStringLiteral("select list(ddd_ddi || ' ' || telefone || ' ' || principal, '|') from "
+                             "(select * from contatos_telefones where cod_contato=%1 order by cod_telefone)")
+                  .arg(k))
+            .toString(),
+        QStringLiteral("99 7001  | 7002 P")); // the main mark as this window set it
     QCOMPARE(conta(QStringLiteral("select count(*) from contatos_categorias where cod_contato=%1").arg(k)),
              1);
+}
+
+// A click on the round mark, where a user clicks a choice (the rest of a wide line takes none).
+void TstCadContatos::escolhe(QRadioButton* opcao) {
+    QVERIFY(opcao);
+    QTest::mouseClick(opcao, Qt::LeftButton, {}, QPoint(6, opcao->height() / 2));
+    QVERIFY(opcao->isChecked());
+}
+
+void TstCadContatos::naJanelaDeConflito(std::function<void(TFConflito_Contato*)> acao) {
+    // The conflict window is modal over the editor: act from inside its own loop, once it shows.
+    auto* vigia = new QTimer(this);
+    vigia->setInterval(20);
+    auto* relogio = new QElapsedTimer;
+    relogio->start();
+    connect(vigia, &QTimer::timeout, this, [vigia, relogio, acao] {
+        auto* c = qobject_cast<TFConflito_Contato*>(QApplication::activeModalWidget());
+        if (!c && relogio->elapsed() < 20000) return;
+        vigia->stop();
+        vigia->deleteLater();
+        delete relogio;
+        if (!c) return;
+        acao(c);
+        if (c->isVisible()) {
+            if (!QTest::currentTestFailed())
+                QTest::qFail("a janela de conflito ficou aberta", __FILE__, __LINE__);
+            c->reject();
+        }
+    });
+    vigia->start();
+}
+
+void TstCadContatos::outraEstacaoGrava(int contato, const QString& sets) {
+    db::Transaction t(*m_outra);
+    db::Query q(t, QStringLiteral("update contatos set %1 where cod_contato=%2").arg(sets).arg(contato));
+    q.exec();
+    t.commit();
+}
+
+void TstCadContatos::conflito_pela_janela_data() {
+    QTest::addColumn<int>("escolha"); // 0 "Cancelar", 1 "Seu valor", 2 the other station's
+    QTest::addColumn<QString>("gravada");
+    QTest::newRow("Cancelar") << 0 << "Caruaru";
+    QTest::newRow("Seu valor") << 1 << "Olinda";
+    QTest::newRow("Valor gravado por outra estação") << 2 << "Caruaru";
+}
+
+// The case of two stations on one contact: changes of different fields are both kept; the same
+// field changed on both is shown in the conflict window and stored only as the user chooses.
+void TstCadContatos::conflito_pela_janela() {
+    QFETCH(int, escolha);
+    QFETCH(QString, gravada);
+    const QString email = QStringLiteral("novo%1@x.com").arg(escolha);
+    const int k = insereContato(QStringLiteral("Conflito %1").arg(escolha), QStringLiteral("antigo@x.com"));
+    outraEstacaoGrava(k, QStringLiteral("cidade='Recife', obs='obs antiga'"));
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    outraEstacaoGrava(k, QStringLiteral("cidade='Natal', obs='obs de B'"));
+    w->EdEmail->setText(email);
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QVERIFY(msgs().isEmpty());
+    QCOMPARE(
+        valor(QStringLiteral("select email || '|' || cidade || '|' || obs from contatos where cod_contato=%1")
+                  .arg(k))
+            .toString(),
+        email + QStringLiteral("|Natal|obs de B"));
+
+    w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->EdCidade->text(), QStringLiteral("Natal"));
+    w->EdCidade->setText(QStringLiteral("Olinda"));
+    w->EdObs->setPlainText(QStringLiteral("obs daqui"));
+    w->EdCargo->setText(QStringLiteral("Diretor")); // only here: saved with either choice
+    outraEstacaoGrava(k, QStringLiteral("cidade='Caruaru', obs='obs de lá'"));
+    QStringList titulos, linha;
+    bool gravarAntes = true, umaEscolhida = true;
+    naJanelaDeConflito([&](TFConflito_Contato* c) {
+        for (QLabel* l : c->findChildren<QLabel*>())
+            titulos << l->text();
+        linha << c->Seus.value(0)->text() << c->Outros.value(0)->text();
+        gravarAntes = c->BtGravar->isEnabled();
+        QCOMPARE(shell::accessibilityProblems(c), QStringList());
+        if (escolha == 0) {
+            QTest::mouseClick(c->BtCancelar, Qt::LeftButton);
+            return;
+        }
+        escolhe(escolha == 1 ? c->Seus.value(0) : c->Outros.value(0));
+        umaEscolhida = c->BtGravar->isEnabled();
+        // Each line is a choice of its own: the notes take this station's value whatever the city's.
+        escolhe(c->Seus.value(1));
+        QVERIFY((escolha == 1 ? c->Seus : c->Outros).value(0)->isChecked());
+        QTest::mouseClick(c->BtGravar, Qt::LeftButton);
+    });
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    for (const char* t :
+         {"Seu valor", "Valor gravado por outra estação", "Valor original", "Cidade", "Natal"})
+        QVERIFY2(titulos.contains(QString::fromUtf8(t)), t);
+    QCOMPARE(linha, (QStringList{"Olinda", "Caruaru"}));
+    QVERIFY(!gravarAntes); // nothing is saved before every line has its choice
+    QVERIFY(escolha == 0 || !umaEscolhida);
+    QCOMPARE(valor(QStringLiteral("select cidade from contatos where cod_contato=%1").arg(k)).toString(),
+             gravada);
+    QCOMPARE(valor(QStringLiteral("select cargo from contatos where cod_contato=%1").arg(k)).toString(),
+             escolha == 0 ? QString() : QStringLiteral("Diretor"));
+    QCOMPARE(valor(QStringLiteral("select obs from contatos where cod_contato=%1").arg(k)).toString(),
+             escolha == 0 ? QStringLiteral("obs de lá") : QStringLiteral("obs daqui"));
+    if (escolha == 0) {
+        // Back in the editor with everything as typed.
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EdCidade->text(), QStringLiteral("Olinda"));
+        fecha(w);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    }
+}
+
+void TstCadContatos::excluido_em_outra_estacao_data() {
+    QTest::addColumn<bool>("novo");
+    QTest::newRow("não grava") << false;
+    QTest::newRow("grava como novo") << true;
+}
+
+void TstCadContatos::excluido_em_outra_estacao() {
+    QFETCH(bool, novo);
+    const QString nome = QStringLiteral("Excluido Fora %1").arg(novo);
+    const int k = insereContato(nome);
+    insereTelefone(k, QStringLiteral("9100"), true);
+    vincula(k, m_catA);
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    w->EdCargo->setText(QStringLiteral("Gerente"));
+    {
+        db::Transaction t(*m_outra);
+        for (const char* tabela : {"contatos_telefones", "contatos_categorias", "contatos"}) {
+            db::Query q(t, QStringLiteral("delete from %1 where cod_contato=%2")
+                               .arg(QString::fromLatin1(tabela))
+                               .arg(k));
+            q.exec();
+        }
+        t.commit();
+    }
+    m_st->answers = {novo};
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    const QString pergunta =
+        QStringLiteral("Este contato foi excluído por outra estação. Deseja gravá-lo como um novo contato?");
+    if (!novo) {
+        QCOMPARE(textos(), QStringList{pergunta});
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->EdCargo->text(), QStringLiteral("Gerente"));
+        QCOMPARE(conta(QStringLiteral("select count(*) from contatos where nome='%1'").arg(nome)), 0);
+        fecha(w);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(textos(), (QStringList{pergunta, kSucesso}));
+    const int outro = conta(QStringLiteral("select cod_contato from contatos where nome='%1'").arg(nome));
+    QVERIFY(outro > k);
+    QCOMPARE(valor(QStringLiteral("select cargo from contatos where cod_contato=%1").arg(outro)).toString(),
+             QStringLiteral("Gerente"));
+    QCOMPARE(valor(QStringLiteral("select telefone || principal from contatos_telefones where cod_contato=%1")
+                       .arg(outro))
+                 .toString(),
+             QStringLiteral("9100P"));
+    QCOMPARE(
+        conta(
+            QStringLiteral("select cod_categoria from contatos_categorias where cod_contato=%1").arg(outro)),
+        m_catA);
+}
+
+void TstCadContatos::fechar_com_alteracoes_data() {
+    QTest::addColumn<int>("modo"); // 0 "Voltar", 1 Esc, 2 the window's close
+    QTest::addColumn<bool>("altera");
+    QTest::addColumn<int>("resposta");
+    QTest::addColumn<bool>("fechada");
+    QTest::addColumn<bool>("grava");
+    const char* modos[] = {"Voltar", "Esc", "fechar janela"};
+    for (int m = 0; m < 3; ++m) {
+        QTest::addRow("%s sem alterações", modos[m])
+            << m << false << int(shell::Answer::Sim) << true << false;
+        QTest::addRow("%s, Não", modos[m]) << m << true << int(shell::Answer::Nao) << true << false;
+        QTest::addRow("%s, Sim", modos[m]) << m << true << int(shell::Answer::Sim) << true << true;
+        QTest::addRow("%s, Cancelar", modos[m])
+            << m << true << int(shell::Answer::Cancelar) << false << false;
+    }
+}
+
+// Typing is never thrown away without a question.
+void TstCadContatos::fechar_com_alteracoes() {
+    QFETCH(int, modo);
+    QFETCH(bool, altera);
+    QFETCH(int, resposta);
+    QFETCH(bool, fechada);
+    QFETCH(bool, grava);
+    const int k = insereContato(QStringLiteral("Fechamento ") + QTest::currentDataTag());
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    if (altera) {
+        w->EdCargo->setText(QStringLiteral("Novo cargo"));
+        adicionaTelefone(w, QString(), QStringLiteral("5050"), m_celular);
+    }
+    m_st->choices = {shell::Answer(resposta)};
+    if (modo == 0)
+        QTest::mouseClick(w->BtVoltar, Qt::LeftButton);
+    else if (modo == 1)
+        QTest::keyClick(w->EdCargo, Qt::Key_Escape);
+    else
+        w->close();
+    QCOMPARE(textos(), altera ? QStringList{kSalvar} : QStringList{});
+    QTRY_COMPARE_WITH_TIMEOUT(w->isVisible(), !fechada, 10000);
+    QCOMPARE(valor(QStringLiteral("select cargo from contatos where cod_contato=%1").arg(k)).toString(),
+             grava ? QStringLiteral("Novo cargo") : QString());
+    QCOMPARE(conta(QStringLiteral("select count(*) from contatos_telefones where cod_contato=%1").arg(k)),
+             grava ? 1 : 0);
+    if (!fechada) {
+        QCOMPARE(w->EdCargo->text(), QStringLiteral("Novo cargo"));
+        QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
+        fecha(w);
+    }
 }
 
 void TstCadContatos::nova_categoria_pelo_editor() {

@@ -76,6 +76,13 @@ void TstDocEdit::avalia_data() {
     QTest::newRow("letra acentuada") << "12ABC34501DÉ35" << T::Descartado << "";
     QTest::newRow("letra em cpf") << "5299822472A" << T::Descartado << "";
     QTest::newRow("treze caracteres com letras") << "12ABC34501D35" << T::Descartado << "";
+    // One digit repeated passes the check digits but is no number: a CPF so is emptied as any
+    // wrong CPF, a CNPJ refused as any wrong CNPJ.
+    QTest::newRow("cpf de uns") << "111.111.111-11" << T::Descartado << "";
+    QTest::newRow("cpf de zeros") << "000.000.000-00" << T::Descartado << "";
+    QTest::newRow("cpf de noves sem mascara") << "99999999999" << T::Descartado << "";
+    QTest::newRow("cnpj de zeros") << "00.000.000/0000-00" << T::CnpjInvalido << "00.000.000/0000-00";
+    QTest::newRow("cnpj de zeros sem mascara") << "00000000000000" << T::CnpjInvalido << "00000000000000";
 }
 
 void TstDocEdit::avalia() {
@@ -111,6 +118,12 @@ void TstDocEdit::digitos() {
         j[i] = c == QLatin1Char('Z') ? QLatin1Char('Y') : c == QLatin1Char('9') ? QLatin1Char('A') : QChar(c.unicode() + 1);
         QVERIFY2(!doc::Cnpj_Valido(j), qPrintable(j));
     }
+    // Every number of one repeated digit: none is valid, though all of the CPFs (and the CNPJ of
+    // zeros) pass the check digits.
+    for (char d = '0'; d <= '9'; ++d) {
+        QVERIFY(!doc::Cpf_Valido(QString(11, QLatin1Char(d))));
+        QVERIFY(!doc::Cnpj_Valido(QString(14, QLatin1Char(d))));
+    }
     QCOMPARE(doc::Sem_Mascara(QStringLiteral(" 11.222/333-00 ")), QStringLiteral("1122233300"));
 }
 
@@ -136,6 +149,10 @@ void TstDocEdit::sair_do_campo_data() {
                                            << "12.ABC.345/01DE-35" << false;
     QTest::newRow("cnpj letras errado recusado") << "12abc34501de36"
                                                  << "12ABC34501DE36" << true;
+    QTest::newRow("cpf de uns some") << "111.111.111-11"
+                                     << "" << false;
+    QTest::newRow("cnpj de zeros recusado") << "00.000.000/0000-00"
+                                            << "00.000.000/0000-00" << true;
 }
 
 void TstDocEdit::sair_do_campo() {

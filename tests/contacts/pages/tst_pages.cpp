@@ -6,6 +6,7 @@
 #include "contacts/condicao.h"
 #include "contacts/fr_categorias.h"
 #include "contacts/fr_contatos.h"
+#include "contacts/gravacao_contato.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
@@ -323,7 +324,7 @@ private slots:
         QTest::addColumn<int>("casados");
         QTest::addColumn<QString>("ordem");
         const int n = contacts::kAmostraOrdem;
-        const QString indice = TDmContatos::Ordem_Padrao, ordenacao = TDmContatos::Ordem_Por_Ordenacao;
+        const QString indice = TDmContatos::Ordem_Padrao, ordenacao = TDmContatos::Ordem_Por_Ordenacao();
         QCOMPARE(indice, QStringLiteral("order by c.nome_busca"));
         QVERIFY(ordenacao.startsWith(QStringLiteral("order by c.nome_busca || '', ")));
         QTest::newRow("no-filter") << false << n << 0 << indice;
@@ -353,7 +354,7 @@ private slots:
         FUtil()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
                                    contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0), *contatos->Qy,
                                    {4}, 5, contatos->Grid, contatos->LbTotal, contatos->EdTexto);
-        QCOMPARE(contatos->Qy->line(5), TDmContatos::Ordem_Por_Ordenacao);
+        QCOMPARE(contatos->Qy->line(5), TDmContatos::Ordem_Por_Ordenacao());
         QCOMPARE(nomesListados(contatos->Qy), pelaChave);
     }
 
@@ -404,6 +405,37 @@ private slots:
         QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto", "Caio"}));
     }
 
+    // Another station (another attachment) changes one contact and deletes another through the
+    // contact-saving service: this station's list shows both at its next search, not before.
+    void anotherStationsChangesAtTheNextSearch() {
+        const int ana = st->addContact("Ana");
+        const int beto = st->addContact("Beto");
+        st->addPhone(ana, "1111", true);
+        st->atualizarListas()->trigger();
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+        auto outra = st->base().attach();
+        std::optional<contacts::Contato> c;
+        {
+            db::Transaction t(*outra);
+            c = contacts::GravadorContatos(t).le(ana);
+            t.commit();
+        }
+        QVERIFY(c);
+        contacts::Contato mudado = *c;
+        mudado.nome = QStringLiteral("Ana Maria");
+        mudado.telefones[0].numero = QStringLiteral("2222");
+        QVERIFY(contacts::GravadorContatos::grava(*outra, &*c, mudado).salvo());
+        {
+            db::Transaction t(*outra);
+            QCOMPARE(int(contacts::GravadorContatos(t).exclui(beto)), int(contacts::Situacao::Gravado));
+            t.commit();
+        }
+        QCOMPARE(nomesListados(contatos->Qy), (QStringList{"Ana", "Beto"}));
+        st->atualizarListas()->trigger(); // F5
+        QCOMPARE(nomesListados(contatos->Qy), QStringList{"Ana Maria"});
+        QCOMPARE(contatos->Qy->value(0, QStringLiteral("TELEFONE")).toString(), QStringLiteral("2222"));
+    }
+
     void ctrlTMarksAllAndOpenRefusesSeveral() {
         for (const char* n : {"A1", "A2", "A3", "A4"})
             st->addContact(n);
@@ -442,9 +474,10 @@ private slots:
         QCOMPARE(modo, QStringLiteral("Alterar"));
     }
 
-    // The copies of the source's telephones and links belong to key 0, uncommitted, while the
-    // editor is open; closing it without confirming leaves nothing behind.
-    void duplicateCopiesChildrenToKeyZero() {
+    // "Duplicar" opens the editor on the source's telephones and links as new ones of the copy;
+    // nothing is stored (under key 0 or any other) until the copy is confirmed, and closing it
+    // leaves the database as it was.
+    void duplicateStartsFromTheSourcesChildren() {
         const int a = st->addContact("Ana");
         const int k1 = st->addCategory("K1"), k2 = st->addCategory("K2");
         st->addPhone(a, "111", true);
@@ -452,30 +485,28 @@ private slots:
         st->link(a, k1);
         st->link(a, k2);
         QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
-        int telefones = -1, categorias = -1, codigo = -1;
-        QString modo;
+        const int contatosAntes = st->count("contatos"), telefonesAntes = st->count("contatos_telefones");
+        int codigo = -1, armazenados = -1;
+        QString modo, telefones, categorias;
         Station::onModal([&](QWidget* w) {
             auto* f = qobject_cast<TFCad_Contatos*>(w);
             if (f) {
                 codigo = f->Codigo;
                 modo = f->BtConfirmar->text();
+                telefones = f->lbtotal2->text();
+                categorias = f->LbTotal->text();
+                armazenados = st->count("contatos_telefones");
             }
-            auto conta = [](db::Transaction& t, const char* tabela) {
-                db::Query q(t, QStringLiteral("select count(*) from %1 where cod_contato = 0").arg(tabela));
-                q.open();
-                q.next();
-                return q.value(0).toInt();
-            };
-            telefones = conta(Dm()->DmContatos_Telefones.Trans_Telefones, "contatos_telefones");
-            categorias = conta(Dm()->DmContatos_Categorias.Trans_Categorias, "contatos_categorias");
             static_cast<QDialog*>(w)->reject();
         });
         contatos->BtDuplicar->click();
         QCOMPARE(modo, QStringLiteral("Duplicar"));
         QCOMPARE(codigo, 0);
-        QCOMPARE(telefones, 2);
-        QCOMPARE(categorias, 2);
-        QCOMPARE(st->count("contatos_telefones", " where cod_contato = 0"), 0);
+        QCOMPARE(telefones, QStringLiteral("2"));
+        QCOMPARE(categorias, QStringLiteral("2"));
+        QCOMPARE(armazenados, telefonesAntes);
+        QCOMPARE(st->count("contatos"), contatosAntes);
+        QCOMPARE(st->count("contatos_telefones"), telefonesAntes);
         QCOMPARE(st->count("contatos_categorias", " where cod_contato = 0"), 0);
     }
 

@@ -49,9 +49,15 @@ Station::Station() : m_base(std::make_unique<testdb::TempDatabase>()) {
         messages << m;
         return answers.isEmpty() ? true : answers.takeFirst();
     });
+    shell::testing::setChoiceResponder([this](const shell::ShownMessage& m) {
+        messages << m;
+        if (!choices.isEmpty()) return int(choices.takeFirst());
+        return answers.isEmpty() || answers.takeFirst() ? int(shell::Answer::Sim) : int(shell::Answer::Nao);
+    });
 }
 
 Station::~Station() {
+    shell::testing::setChoiceResponder({});
     shell::testing::setMessageResponder({});
     m_host.reset();
     m_modulos.reset();
@@ -85,6 +91,7 @@ void Station::reset() {
     t.commit();
     messages.clear();
     answers.clear();
+    choices.clear();
     FUtil()->Registro.SQL_Open_Combos(QString());
 }
 

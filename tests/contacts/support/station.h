@@ -3,7 +3,7 @@
 // from the schema, the data modules, and a host that plays the main window (it holds the pages
 // and the hidden F5 "Atualizar Listas" and F2 "Limpar_Pesquisas" commands). Messages and
 // questions go to a recorder instead of boxes; questions are answered from a queue ("Sim" when
-// it is empty).
+// it is empty; a question that may be called off takes the next of its own queue first).
 
 #include "shell/messages.h"
 #include "testdb.h"
@@ -55,6 +55,9 @@ public:
     QList<shell::ShownMessage> messages;
     // Answers for the next questions, first in first out.
     QList<bool> answers;
+    // Answers for the next questions that may be called off; when empty, such a question takes
+    // the next of `answers` ("Sim" when both are empty).
+    QList<shell::Answer> choices;
     // Runs `act` on the next modal window as soon as it is shown (from inside its exec()).
     static void onModal(std::function<void(QWidget*)> act, int timeoutMs = 60000);
 

@@ -927,7 +927,7 @@ private slots:
             "from contatos) d) > 0)";
         QElapsedTimer relogio;
         relogio.start();
-        busca(lenta, TDmContatos::Ordem_Por_Ordenacao);
+        busca(lenta, TDmContatos::Ordem_Por_Ordenacao());
         QVERIFY2(relogio.elapsed() > 100, "the slow search was not slow");
         QCOMPARE(mostras.n, 1);
         QVERIFY(!painel->isVisible());
@@ -935,7 +935,7 @@ private slots:
         QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
         painel->removeEventFilter(&mostras);
         // A search that fails goes to the caller and leaves no panel turning over the grid.
-        for (const QString& ordem : {kOrdemNome, TDmContatos::Ordem_Por_Ordenacao}) {
+        for (const QString& ordem : {kOrdemNome, TDmContatos::Ordem_Por_Ordenacao()}) {
             QVERIFY_THROWS_EXCEPTION(db::Error, busca(" and nao_existe = 1", ordem));
             QTest::qWait(30);
             QVERIFY(!painel->isVisible());
@@ -1078,6 +1078,48 @@ private slots:
         QCOMPARE(qy.line(5), kOrdemNome);
         QVERIFY(qy.filter.isEmpty());
         QCOMPARE(page.grid->column(0).sortMark, QString());
+    }
+
+    // Rows a window holds and has not stored: the search keeps the current row by its key, the
+    // count and the title clicks work on them as on a statement's, and no statement runs.
+    void ownRowsShowWithoutTheDatabase() {
+        Page page;
+        page.window.show();
+        ListQuery qy(*m_db.trans);
+        qy.setLines({"select a statement that cannot run", "", "", "", "order by ordem"});
+        page.grid->setQuery(&qy);
+        const QStringList campos{"COD", "NOME", "ORDEM"};
+        qy.setOwnRows(campos, {{-1, "Carla", 0}, {7, "ana", 1}, {-2, "Bruno", 2}, {8, "Ana", 3}});
+        auto buscar = [&] {
+            return m_util.SQL_Open_Qy_Lista("cod", {""}, "order by ordem", qy, {3}, 4, page.grid, page.total);
+        };
+        QCOMPARE(buscar(), 4);
+        QCOMPARE(page.total->text(), QStringLiteral("4"));
+        QCOMPARE(columnValues(qy, "nome"), (QStringList{"Carla", "ana", "Bruno", "Ana"}));
+        page.grid->setColumns({{"NOME", {}, 0, {}, 0}});
+        QVERIFY(qy.locate("cod", -2));
+        // A row removed and the list shown again: the current row is kept by its key.
+        qy.setOwnRows(campos, {{-1, "Carla", 0}, {-2, "Bruno", 1}, {8, "Ana", 2}});
+        QCOMPARE(buscar(), 3);
+        QCOMPARE(qy.currentValue("nome").toString(), QStringLiteral("Bruno"));
+        QCOMPARE(page.grid->currentIndex().row(), 1);
+        // A title click orders by the column, equal names keep their order.
+        qy.setOwnRows(campos, {{-1, "Carla", 0}, {7, "ana", 1}, {-2, "Bruno", 2}, {8, "Ana", 3}});
+        buscar();
+        const QPoint title(page.grid->horizontalHeader()->sectionViewportPosition(0) + 5, 5);
+        QTest::mouseClick(page.grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(qy.line(4), QStringLiteral("order by NOME desc"));
+        QCOMPARE(columnValues(qy, "nome"), (QStringList{"Carla", "Bruno", "ana", "Ana"}));
+        QTest::mouseClick(page.grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+        QCOMPARE(columnValues(qy, "nome"), (QStringList{"ana", "Ana", "Bruno", "Carla"}));
+        // None at all: an empty list, counted 0.
+        qy.setOwnRows(campos, {});
+        QCOMPARE(buscar(), 0);
+        QVERIFY(qy.isEmpty());
+        // Back to the statement.
+        qy.setOwnRows({}, {});
+        qy.setLines(categoriesLines());
+        QCOMPARE(search(qy, QString(), &page), 10);
     }
 
     void computedColumnIgnoresClicks() {

@@ -144,6 +144,18 @@ private slots:
             if (r != "Site" && r != "País") arquivo << qMakePair(r, false);
         QTest::newRow("unknown-and-missing-labels")
             << QByteArray("Site\r\nFax\r\nPa\xeds\r\n") << QByteArray("PAISAGEM\r\n") << arquivo << false;
+        // A damaged file of just under 1 MB: every label once, a few unknown ones kept.
+        QByteArray enorme;
+        Entradas enormes{{"Nome", true}, {"E-mail", true}};
+        for (int i = 0; i < 64; ++i)
+            enormes << qMakePair(QStringLiteral("X%1").arg(i), true);
+        for (const QString& r : todos)
+            if (r != "Nome" && r != "E-mail") enormes << qMakePair(r, false);
+        for (int i = 0; enorme.size() < (1 << 20) - 32; ++i)
+            enorme += i % 3 == 0   ? QByteArray("Nome\r\n")
+                      : i % 3 == 1 ? QByteArray("E-mail\r\n")
+                                   : "X" + QByteArray::number(i / 3 % 5000) + "\r\n";
+        QTest::newRow("repeated-labels-once") << enorme << QByteArray("<ausente>") << enormes << true;
         Entradas vazio;
         for (const QString& r : todos)
             vazio << qMakePair(r, false);
@@ -319,6 +331,11 @@ private slots:
             << QByteArray("Fax\r\nnome\r\nTelefone\r\n") << QStringList{"TELEFONE"};
         QTest::newRow("accents-windows-1252") << QByteArray("Endere\xe7o\r\nPa\xeds\r\nAnivers\xe1rio\r\n")
                                               << QStringList{"ENDERECO", "PAIS", "DATA_ANIVERSARIO"};
+        // A file of just under 1 MB that names two fields 166,000 times gave as many columns.
+        QByteArray repetidas;
+        while (repetidas.size() < (1 << 20) - 16)
+            repetidas += "E-mail\r\nFax\r\nNome\r\n";
+        QTest::newRow("each-field-once") << repetidas << QStringList{"EMAIL", "NOME"};
     }
     void grade() {
         QFETCH(QByteArray, colunas);

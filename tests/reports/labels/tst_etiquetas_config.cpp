@@ -147,8 +147,12 @@ private slots:
         const QString arquivo = dir.filePath("etiquetas.ini");
         QVERIFY(Salva_Configuracao(arquivo, c));
         const Configuracao volta = Carrega_Configuracao(arquivo);
-        QCOMPARE(volta.largura, *lido);
-        QCOMPARE(volta.espacoLinhas, *lido);
+        if (valor >= 0 && valor <= MaxMilimetros) {
+            QCOMPARE(volta.largura, *lido);
+            QCOMPARE(volta.espacoLinhas, *lido);
+        } else {
+            QCOMPARE(volta, Configuracao()); // no sheet has such a size: the defaults
+        }
     }
 
     void sheetSizes() {
@@ -189,6 +193,16 @@ private slots:
         QByteArray ruim = padrao;
         ruim.replace("297,00", "297mm");
         QTest::newRow("unreadable height: all defaults") << ruim << Configuracao();
+        QTest::newRow("top margin 1.01e119: all defaults")
+            << QByteArray(padrao).replace("\r\n5,00\r\n5,00\r\n",
+                                          "\r\n" + formataDecimal(1.01e119).toLatin1() + "\r\n5,00\r\n")
+            << Configuracao();
+        QTest::newRow("negative space: all defaults")
+            << QByteArray(padrao).replace("\r\n6,00\r\n", "\r\n-6,00\r\n") << Configuracao();
+        Configuracao maior;
+        maior.largura = maior.altura = MaxMilimetros;
+        QTest::newRow("10.000 mm is a size")
+            << QByteArray(padrao).replace("210,00\r\n297,00", "10.000,00\r\n10.000,00") << maior;
         QTest::newRow("layout 9: all defaults")
             << QByteArray(padrao).replace("\r\n1\r\n0\r\n", "\r\n9\r\n0\r\n") << Configuracao();
         QTest::newRow("thirteen lines: all defaults")

@@ -6,6 +6,7 @@
 #include "transfer/export/vcard_writer.h"
 #include "transfer/export/xls_writer.h"
 #include "transfer/export/xlsx_writer.h"
+#include "transfer/import/formula.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -97,6 +98,65 @@ private slots:
         QTest::newRow("blank kept") << " "
                                     << ","
                                     << " ";
+        // A cell a spreadsheet would take for a formula gets the apostrophe; a number as typed
+        // (a telephone with its country code, a negative number) does not.
+        QTest::newRow("formula") << "=1+2"
+                                 << ";"
+                                 << "'=1+2";
+        QTest::newRow("formula with the delimiter") << "=SOMA(1;2)"
+                                                    << ";"
+                                                    << "\"'=SOMA(1;2)\"";
+        QTest::newRow("formula with quotes") << "=HYPERLINK(\"http://x\")"
+                                             << ","
+                                             << "\"'=HYPERLINK(\"\"http://x\"\")\"";
+        QTest::newRow("plus and a command") << "+cmd|' /C calc'!A0"
+                                            << ";"
+                                            << "'+cmd|' /C calc'!A0";
+        QTest::newRow("minus and sums") << "-2+3+cmd|' /C calc'!A0"
+                                        << ";"
+                                        << "'-2+3+cmd|' /C calc'!A0";
+        QTest::newRow("at sign") << "@SUM(A1:A9)"
+                                 << ";"
+                                 << "'@SUM(A1:A9)";
+        QTest::newRow("tab first") << "\t=1"
+                                   << ";"
+                                   << "'\t=1";
+        QTest::newRow("carriage return first") << "\r=1"
+                                               << ";"
+                                               << "\"'\r=1\"";
+        QTest::newRow("minus before a word") << "- sem nome"
+                                             << ";"
+                                             << "'- sem nome";
+        QTest::newRow("a sign alone") << "-"
+                                      << ";"
+                                      << "'-";
+        QTest::newRow("exponent") << "+1E5"
+                                  << ";"
+                                  << "'+1E5";
+        QTest::newRow("negative number") << "-5"
+                                         << ";"
+                                         << "-5";
+        QTest::newRow("decimal") << "-1.234,56"
+                                 << ";"
+                                 << "-1.234,56";
+        QTest::newRow("decimal and the delimiter") << "-1,5"
+                                                   << ","
+                                                   << "\"-1,5\"";
+        QTest::newRow("telephone with country code") << "+55 11 98765-4321"
+                                                     << ";"
+                                                     << "+55 11 98765-4321";
+        QTest::newRow("telephone with area in parentheses") << "+55 (11) 3456-7890"
+                                                            << ";"
+                                                            << "+55 (11) 3456-7890";
+        QTest::newRow("sign inside") << "a=b+c"
+                                     << ";"
+                                     << "a=b+c";
+        QTest::newRow("own apostrophe kept by one more") << "'=1"
+                                                         << ";"
+                                                         << "''=1";
+        QTest::newRow("apostrophe before text") << "'Ana"
+                                                << ";"
+                                                << "'Ana";
     }
     void celula() {
         QFETCH(QString, texto);
@@ -290,6 +350,61 @@ private slots:
                                   office::filtroCsv(), saida.path(), &log),
                  qPrintable(log));
         QCOMPARE(office::leCsv(QString::fromUtf8(le(saida.filePath("lista.csv")))), amostra());
+    }
+
+    // Cells that a spreadsheet would run as formulas, opened by LibreOffice as a user opens the
+    // files (formulas in delimited text evaluated, as the first line shows): every one of them is
+    // text, with its apostrophe in the delimited files and as it is in the workbooks; numbers
+    // and telephones read as the user typed them.
+    void formulasComoTexto() {
+        const QVector<QStringList> linhas = {
+            {"=1+2", "-5"},
+            {"=HYPERLINK(\"http://x.invalid/\";\"a\")", "+55 11 98765-4321"},
+            {"+1+1", "+55 (11) 3456-7890"},
+            {"-1+1", "-"},
+            {"@SUM(1;2)", "(11) 3456-7890"},
+            {"\t=1+2", "1234"},
+        };
+        const TabelaMemoria t(2, linhas);
+        QVector<QStringList> comApostrofo = linhas;
+        for (QStringList& l : comApostrofo)
+            for (QString& c : l)
+                c = importacao::protegeFormula(c);
+        QCOMPARE(comApostrofo[0], (QStringList{"'=1+2", "-5"}));
+        QCOMPARE(comApostrofo[3], (QStringList{"'-1+1", "'-"}));
+
+        QTemporaryDir dir;
+        QString erro, log;
+        for (const char* d : {",", ";"}) {
+            const QString csv =
+                dir.filePath(QStringLiteral("lista%1.csv").arg(d[0] == ',' ? "virgula" : "ponto"));
+            QVERIFY(grava(csv, [&](QIODevice& dev) { return escreveDelimitado(dev, t, QLatin1Char(d[0])); }));
+            // The same file with the first line written as before: LibreOffice runs it.
+            const QString antigo = dir.filePath(QStringLiteral("antigo.csv"));
+            QVERIFY(grava(antigo,
+                          [&](QIODevice& dev) { return dev.write(QByteArray("=1+2") + d + "-5\r\n") > 0; }));
+            for (const QString& arquivo : {csv, antigo}) {
+                QTemporaryDir saida;
+                const QString filtro =
+                    QStringLiteral("--infilter=Text - txt - csv (StarCalc):%1,34,76,1").arg(int(d[0]));
+                QVERIFY2(office::converte({filtro, arquivo}, office::filtroCsv(), saida.path(), &log),
+                         qPrintable(log));
+                const QVector<QStringList> lido = office::leCsv(
+                    QString::fromUtf8(le(saida.filePath(QFileInfo(arquivo).completeBaseName() + ".csv"))));
+                if (arquivo == antigo)
+                    QCOMPARE(lido, (QVector<QStringList>{{"3", "-5"}}));
+                else
+                    QCOMPARE(lido, comApostrofo);
+            }
+        }
+        const QString xls = dir.filePath("lista.xls"), xlsx = dir.filePath("lista.xlsx");
+        QVERIFY(grava(xls, [&](QIODevice& dev) { return escreveXls(dev, t, "Contatos", &erro); }));
+        QVERIFY2(escreveXlsx(xlsx, t, "Contatos", &erro), qPrintable(erro));
+        for (const QString& arquivo : {xls, xlsx}) {
+            QTemporaryDir saida;
+            QVERIFY2(office::converte({arquivo}, office::filtroCsv(), saida.path(), &log), qPrintable(log));
+            QCOMPARE(office::leCsv(QString::fromUtf8(le(saida.filePath("lista.csv")))), linhas);
+        }
     }
 
     // Shared strings past one record: CONTINUE records split Latin-1 and UTF-16 strings. FreeXL

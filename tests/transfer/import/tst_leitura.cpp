@@ -3,6 +3,7 @@
 
 #include "transfer/import/celulas.h"
 #include "transfer/import/conteudo.h"
+#include "transfer/import/grade.h"
 #include "transfer/import/pacote.h"
 #include "transfer/import/texto.h"
 #include "transfer/import/vcard.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+
+#include <cstdio>
 
 using namespace importacao;
 
@@ -62,7 +65,47 @@ QByteArray celulaXlsx(const char* ref, const char* texto) {
     return QByteArray("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + texto + "</t></is></c>";
 }
 
+QByteArray fimOds() {
+    return "</table:table></office:spreadsheet></office:body></office:document-content>";
+}
+QByteArray inicioOds() {
+    return conteudoOds(QByteArray()).chopped(fimOds().size());
+}
+
+struct Entrada {
+    QString nome;
+    QByteArray inicio, bloco;
+    qint64 vezes = 0;
+    QByteArray fim;
+};
+
+// About 1 MB of rows of empty cells (`celula` as the format writes one).
+QByteArray linhaDeVazias(const char* celula, const char* linha = "table:table-row") {
+    const QByteArray uma =
+        QByteArray("<") + linha + ">" + QByteArray(celula).repeated(50) + "</" + linha + ">";
+    return uma.repeated((1 << 20) / uma.size());
+}
+QByteArray livro() {
+    return "<workbook "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+           "<sheet name=\"P\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+}
+QByteArray relacoes() {
+    return "<Relationships><Relationship Id=\"rId1\" "
+           "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+           "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+}
+qint64 kbDoProcesso(const char* campo) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo)) return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QVector<Entrada>)
 
 class TstLeitura : public QObject {
     Q_OBJECT
@@ -92,6 +135,25 @@ class TstLeitura : public QObject {
         p.waitForFinished(180000);
         const QString saida = dir.filePath(QStringLiteral("planilha.") + formato);
         return QFile::exists(saida) ? saida : QString();
+    }
+
+    // An entry of a package written in pieces: its start, `bloco` `vezes` times, its end.
+    bool escrevePacote(const QString& arquivo, const QVector<Entrada>& entradas) {
+        QuaZip zip(arquivo);
+        if (!zip.open(QuaZip::mdCreate)) return false;
+        for (const Entrada& e : entradas) {
+            QuaZipFile f(&zip);
+            if (!f.open(QIODevice::WriteOnly, QuaZipNewInfo(e.nome), nullptr, 0, Z_DEFLATED,
+                        Z_BEST_COMPRESSION))
+                return false;
+            f.write(e.inicio);
+            for (qint64 i = 0; i < e.vezes; ++i)
+                f.write(e.bloco);
+            f.write(e.fim);
+            f.close();
+        }
+        zip.close();
+        return zip.getZipError() == 0;
     }
 
 private slots:
@@ -191,6 +253,11 @@ private slots:
                                                                << "Ana|linha 1\nlinha 2|x\nBeto|b|y" << 3;
         QTest::newRow("aspas que nunca fecham ficam na linha") << "Ana;\"sem fim;x\nBeto;b;y\n"
                                                                << "Ana|sem fim;x\nBeto|b|y" << 3;
+        // The apostrophe the export puts before what a spreadsheet would run goes; any other stays.
+        QTest::newRow("apostrofo de formula sai") << "'=1+2;\"'=SOMA(1;2)\";'- Ana;''@x"
+                                                  << "=1+2|=SOMA(1;2)|- Ana|'@x" << 4;
+        QTest::newRow("outros apostrofos ficam") << "'Ana;'-5;'+55 11 98765-4321;'"
+                                                 << "'Ana|'-5|'+55 11 98765-4321|'" << 4;
     }
     void texto() {
         QFETCH(QString, texto);
@@ -463,21 +530,106 @@ private slots:
     // A package whose parts inflate past the limit is refused, whatever sizes it states.
     void limiteDescompactado() {
         const QString arquivo = dir.filePath(QStringLiteral("bomba.ods"));
-        {
-            QuaZip zip(arquivo);
-            QVERIFY(zip.open(QuaZip::mdCreate));
-            QuaZipFile f(&zip);
-            QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("content.xml"))));
-            const QByteArray zeros(1 << 20, ' ');
-            for (qint64 i = 0; i < (Max_Descompactado >> 20) + 2; ++i)
-                f.write(zeros);
-            f.close();
-            zip.close();
-        }
+        QVERIFY(escrevePacote(
+            arquivo, {{QStringLiteral("content.xml"), inicioOds(), linhaDeVazias("<table:table-cell/>"),
+                       (Max_Descompactado >> 20) + 2, fimOds()}}));
         QVERIFY(QFileInfo(arquivo).size() < Max_Descompactado / 100);
         const Leitura r = carregaOds(arquivo);
         QVERIFY(!r.ok());
         QVERIFY2(r.erro.contains(QStringLiteral("MB")), qPrintable(r.erro));
+    }
+
+    // What a small package costs while it is read and shown in the preview grid follows the
+    // file, not what its parts inflate to: each file below, of a few hundred kilobytes at most, is
+    // read in a process of its own (this program again, for this row alone) whose peak memory is
+    // measured. The old reader held each inflated part whole, then as text twice its size: 1.3 GB
+    // for 256 MB of empty cells.
+    void memoriaDoPacote_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QVector<Entrada>>("entradas");
+        QTest::addColumn<QString>("esperado"); // rows read, or a part of the refusal
+        const QByteArray inicioOds = ::inicioOds(), fimOds = ::fimOds();
+        const QByteArray fimXlsx = "</sheetData></worksheet>";
+        const auto xlsx = [&](const QByteArray& bloco, qint64 vezes, const QByteArray& fim) {
+            return QVector<Entrada>{
+                {QStringLiteral("xl/workbook.xml"), livro(), {}, 0, {}},
+                {QStringLiteral("xl/_rels/workbook.xml.rels"), relacoes(), {}, 0, {}},
+                {QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>", bloco, vezes, fim}};
+        };
+        QTest::newRow("ods de 200 MB de celulas vazias")
+            << "vazias.ods"
+            << QVector<Entrada>{{QStringLiteral("content.xml"), inicioOds,
+                                 linhaDeVazias("<table:table-cell/>"), 200, fimOds}}
+            << "0";
+        QTest::newRow("xlsx de 64 MB de celulas vazias")
+            << "vazias.xlsx" << xlsx(linhaDeVazias("<c/>", "row"), 64, fimXlsx) << "0";
+        QTest::newRow("ods de uma celula de 200 MB de espacos")
+            << "espacos.ods"
+            << QVector<Entrada>{{QStringLiteral("content.xml"),
+                                 inicioOds + "<table:table-row><table:table-cell><text:p>",
+                                 QByteArray(1 << 20, ' '), 200,
+                                 "</text:p></table:table-cell></table:table-row>" + fimOds}}
+            << "mais de 32767 caracteres";
+        // Each cell asks for 32,000 blanks: a few bytes that the old reader let grow to 128 M
+        // characters (256 MB) before its limit.
+        QTest::newRow("ods de celulas de text:s")
+            << "text_s.ods"
+            << QVector<Entrada>{{QStringLiteral("content.xml"), inicioOds,
+                                 "<table:table-row>" +
+                                     QByteArray(
+                                         "<table:table-cell office:value-type=\"string\"><text:p>a<text:s "
+                                         "text:c=\"32000\"/></text:p></table:table-cell>")
+                                         .repeated(10) +
+                                     "</table:table-row>",
+                                 500, fimOds}}
+            << "grande demais";
+        // Five million cells of "1" (about 70 KB): each a value of its own.
+        QTest::newRow("xlsx de cinco milhoes de valores")
+            << "valores.xlsx"
+            << xlsx("<row>" + QByteArray("<c><v>1</v></c>").repeated(1000) + "</row>", 5000, fimXlsx)
+            << "grande demais";
+        QTest::newRow("ods de elementos aninhados sem fim")
+            << "aninhado.ods"
+            << QVector<Entrada>{{QStringLiteral("content.xml"),
+                                 inicioOds + "<table:table-row><table:table-cell>",
+                                 QByteArray("<text:p>").repeated(1 << 17), 100, fimOds}}
+            << "aninhados demais";
+    }
+    void memoriaDoPacote() {
+        QFETCH(QString, nome);
+        QFETCH(QVector<Entrada>, entradas);
+        QFETCH(QString, esperado);
+        const QString arquivo = dir.filePath(nome);
+        if (qEnvironmentVariableIsSet("LISTAVO_LEITURA_PICO")) {
+            // The measuring process: the file the first one wrote, read and shown.
+            const QString alvo = qEnvironmentVariable("LISTAVO_LEITURA_PICO");
+            const qint64 antes = kbDoProcesso("VmRSS:");
+            Leitura r = alvo.endsWith(QLatin1String(".ods")) ? carregaOds(alvo) : carregaXlsx(alvo);
+            ModeloCelulas grade;
+            const bool mostrada = r.ok() && grade.carrega(r.tabela);
+            std::printf("PICO\t%lld\t%s\n", kbDoProcesso("VmHWM:") - antes,
+                        qPrintable(mostrada ? QString::number(r.tabela.linhas.size()) : r.erro));
+            return;
+        }
+        QVERIFY(escrevePacote(arquivo, entradas));
+        QVERIFY2(QFileInfo(arquivo).size() < 1024 * 1024,
+                 qPrintable(QString::number(QFileInfo(arquivo).size())));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LISTAVO_LEITURA_PICO"), arquivo);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("memoriaDoPacote:") + QString::fromUtf8(QTest::currentDataTag())});
+        QVERIFY(p.waitForFinished(600000));
+        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+        const qsizetype i = saida.indexOf(QStringLiteral("PICO\t"));
+        QVERIFY2(i >= 0, qPrintable(saida + QString::fromUtf8(p.readAllStandardError())));
+        const QStringList campos = saida.mid(i).section(QLatin1Char('\n'), 0, 0).split(QLatin1Char('\t'));
+        QCOMPARE(campos.size(), 3);
+        QVERIFY2(campos[2].contains(esperado), qPrintable(campos[2]));
+        // The program's own budget is 128 MB for such a file; the preview's share is in it.
+        qInfo("%s KB", qPrintable(campos[1]));
+        QVERIFY2(campos[1].toLongLong() < 160 * 1024, qPrintable(campos[1] + QStringLiteral(" KB")));
     }
 
     void limiteEntradas() {

@@ -11,6 +11,7 @@
 #include "transfer/import/importador.h"
 #include "transfer/import/vcard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -115,6 +117,31 @@ private slots:
 
     void acessivel() { QCOMPARE(shell::accessibilityProblems(pg), QStringList()); }
 
+    // Each category is a check box a screen reader sees as one (checkable, checked or not), ticked
+    // with the space bar on the keyboard.
+    void categoriasPeloTeclado() {
+        st->addCategory(QStringLiteral("Clientes"));
+        st->addCategory(QStringLiteral("Fornecedores"));
+        st->showPage(pg);
+        pg->PageControl1->setCurrentWidget(pg->TbCategorias);
+        QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(pg->LsCategorias);
+        QVERIFY(lista && lista->childCount() >= 2);
+        auto estado = [lista](int i) { return lista->child(i)->state(); };
+        QCOMPARE(lista->child(1)->text(QAccessible::Name), QStringLiteral("Fornecedores"));
+        QVERIFY(estado(1).checkable);
+        QVERIFY(!estado(1).checked);
+        pg->LsCategorias->setFocus();
+        pg->LsCategorias->setCurrentRow(0);
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Down);
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Space);
+        QCOMPARE(pg->LsCategorias->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(pg->LsCategorias->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(estado(1).checked);
+        QVERIFY(pg->LsCategorias->toolTip().contains(QStringLiteral("barra de espaço")));
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Space);
+        QCOMPARE(pg->LsCategorias->item(1)->checkState(), Qt::Unchecked);
+    }
+
     void titulosEMapeamento() {
         carrega(QStringLiteral("a;b;c\nd;e;f\n"));
         QCOMPARE(pg->Numeros[Email]->maximum(), 3);
@@ -155,13 +182,23 @@ private slots:
         QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(1, 0).isEmpty());
     }
 
-    // The menu key opens the grid's menu on the current cell, as the right button does.
+    // The menu key and Shift+F10 open the grid's menu on the current cell, as the right button does.
+    void menuPeloTeclado_data() {
+        QTest::addColumn<bool>("shiftF10");
+        QTest::newRow("tecla Menu") << false;
+        QTest::newRow("Shift+F10") << true;
+    }
     void menuPeloTeclado() {
+        QFETCH(bool, shiftF10);
         carrega(QStringLiteral("a;b\nc;d\n"));
         pg->grid->setFocus();
         pg->grid->setCurrentCell(0, 1);
-        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
-        QApplication::sendEvent(pg->grid, &tecla);
+        if (shiftF10) {
+            QTest::keyClick(pg->grid, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
+            QApplication::sendEvent(pg->grid, &tecla);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(pg->Popup->isVisible(), 5000);
         pg->MiRemover_Linha_Grid->trigger();
         pg->Popup->close();
@@ -278,6 +315,40 @@ private slots:
                 textos().constFirst(),
                 QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\rJoão - joao@novo.com"));
         QVERIFY(pg->BtImportar->isEnabled());
+    }
+
+    // An update goes through the contact-saving service: a contact another station holds in an
+    // open change is refused whole (its fields and categories untouched), the other rows go in, and
+    // what that station saved before the run stays where the file brings nothing.
+    void atualizarContatoSeguroPorOutraEstacao() {
+        const int ana = st->addContact(QStringLiteral("Ana"), QStringLiteral("ana@x.com"));
+        const int bia = st->addContact(QStringLiteral("Bia"), QStringLiteral("bia@x.com"));
+        st->addCategory(QStringLiteral("Nova"));
+        auto outra = st->base().attach();
+        {
+            db::Transaction t(*outra);
+            db::Query q(t,
+                        QStringLiteral("update contatos set obs = 'da outra estação' where cod_contato = %1")
+                            .arg(bia));
+            q.exec();
+            t.commit();
+        }
+        db::Transaction segura(*outra);
+        db::Query trava(
+            segura, QStringLiteral("update contatos set cargo = 'editando' where cod_contato = %1").arg(ana));
+        trava.exec();
+        st->showPage(pg);
+        carrega(QStringLiteral("Ana;Natal\nBia;Olinda\n"));
+        mapeia(Cidade, 2);
+        marcaCategoria(QStringLiteral("Nova"));
+        pg->CkAtualizar->setChecked(true);
+        pg->CkDuplicar2->setChecked(true);
+        pg->BtImportarClick();
+        segura.rollback();
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{QStringLiteral("Ana -")});
+        QCOMPARE(contatos(), (QStringList{"Ana|ana@x.com||||", "Bia|bia@x.com||Olinda|da outra estação|"}));
+        QCOMPARE(categoriasDe(ana), QStringList{});
+        QCOMPARE(categoriasDe(bia), QStringList{"Nova"});
     }
 
     void numeroSegueContando() {

@@ -309,6 +309,9 @@ private slots:
             {QStringLiteral("Diz \"olá\""), QString(), QStringLiteral("linha 1\nlinha 2\n\nlinha 4")},
             {QStringLiteral("\"\""), QStringLiteral("  espaços  "), QStringLiteral("1,5")},
             {extra, QStringLiteral("#|\t"), QStringLiteral("=1+1")},
+            // What the delimited export marks as text comes back without its mark.
+            {QStringLiteral("- Maria -"), QStringLiteral("+55 11 98765-4321"), QStringLiteral("'@x")},
+            {QStringLiteral("'Ana"), QStringLiteral("-5"), QStringLiteral("\t=SOMA(1;2)")},
         };
         const exportacao::TabelaMemoria tabela(3, linhas);
         const Formato f = Formato(formato);
