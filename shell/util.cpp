@@ -264,7 +264,7 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
                                                                          QStringLiteral("/listavo-db")),
                      nullptr, shell::Erro);
             dm.Db.disconnect();
-            if (inicio) Encerrar_Programa();
+            if (inicio) Encerrar_Programa(shell::kStartupFailed);
             return false;
         }
         if (inicio) {

@@ -172,6 +172,7 @@ private slots:
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
     void upgradeAddsConsentAndNotDuplicates();
+    void upgradeConvertsAnOlderDatabase_data();
     void upgradeConvertsAnOlderDatabase();
     void upgradeInterruptedLeavesTheOldDatabase();
     void upgradeRefusesWhatItWouldNotCarry_data();
@@ -259,15 +260,18 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
             "select count(*) from rdb$indices where rdb$index_name = 'IDX_CONTATOS_NOME_BUSCA_DESC'");
     };
     auto tabelas = [&] {
-        return executa("select count(*) from rdb$relations where rdb$relation_name = 'DESCADASTROS'");
+        return executa("select count(*) from rdb$relations where rdb$relation_name in ('DESCADASTROS', "
+                       "'RETORNOS_LIDOS', 'RETORNOS_TEMPORARIOS')");
     };
     executa("drop index IDX_CONTATOS_NOME_BUSCA_DESC");
     executa("drop table DESCADASTROS");
+    executa("drop table RETORNOS_LIDOS");
+    executa("drop table RETORNOS_TEMPORARIOS");
     QCOMPARE(indices(), 0);
     QCOMPARE(tabelas(), 0);
-    const QList<QStringList> rodadas{
-        {"Tabela criada: DESCADASTROS", "Índice criado: IDX_CONTATOS_NOME_BUSCA_DESC"},
-        {"já está atualizada"}};
+    const QList<QStringList> rodadas{{"Tabela criada: DESCADASTROS", "Índice criado: IDX_CONTATOS_NOME_BUSCA_DESC",
+                                      "Tabela criada: RETORNOS_LIDOS", "Tabela criada: RETORNOS_TEMPORARIOS"},
+                                     {"já está atualizada"}};
     for (const QStringList& esperados : rodadas) {
         QProcess p;
         p.start(maker(), {"upgrade", file});
@@ -277,8 +281,13 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
         for (const QString& esperado : esperados)
             QVERIFY2(saida.contains(esperado), qPrintable(saida));
         QCOMPARE(indices(), 1);
-        QCOMPARE(tabelas(), 1);
+        QCOMPARE(tabelas(), 3);
     }
+    // Made in the database's character set, as the schema makes them: any character kept.
+    QCOMPARE(executa("select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                     "rf.rdb$field_source where rf.rdb$relation_name starting with 'RETORNOS_' and "
+                     "f.rdb$character_set_id is not null and f.rdb$character_set_id <> 4"),
+             0);
     // The table the upgrade made takes entries as one made by the schema does.
     executa("insert into DESCADASTROS (EMAIL, DATA, MOTIVO, ESTACAO) values ('a@b.c', current_timestamp, "
             "'Pedido do contato', 'estacao')");
@@ -326,10 +335,45 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
 // A database of an earlier version is converted whole: its Windows-1252 text comes over as it was
 // ("€" stays "€"), every contact gets its search keys and telephone digits, keys go on from where
 // they were, and the old file stays beside it, usable. A second run finds nothing to do.
+void ListavoDbTest::upgradeConvertsAnOlderDatabase_data() {
+    QTest::addColumn<bool>("comRetornos");
+    QTest::newRow("without the return mailbox's tables") << false;
+    QTest::newRow("with the return mailbox's tables") << true;
+}
+
 void ListavoDbTest::upgradeConvertsAnOlderDatabase() {
+    QFETCH(bool, comRetornos);
     QTemporaryDir dir;
     const QString file = dir.filePath("base.fdb");
     criaBaseAntiga(file, 50);
+    // The return mailbox's tables, as an earlier version's upgrade added them.
+    const QString estacao = QStringLiteral("Estação “Conceição” – €");
+    if (comRetornos) {
+        db::Database b;
+        b.databaseName = file;
+        b.login = testdb::login();
+        b.codificacao = db::Database::Codificacao::Windows1252;
+        b.connect();
+        b.executeScript(
+            "CREATE TABLE RETORNOS_LIDOS (CAIXA VARCHAR(40) NOT NULL, IDENTIFICADOR VARCHAR(70) NOT NULL, "
+            "DATA TIMESTAMP NOT NULL, ESTACAO VARCHAR(60) DEFAULT '', "
+            "CONSTRAINT PK_RETORNOS_LIDOS PRIMARY KEY (CAIXA, IDENTIFICADOR));\n"
+            "CREATE TABLE RETORNOS_TEMPORARIOS (EMAIL VARCHAR(254) NOT NULL, SEGUIDOS INTEGER NOT NULL, "
+            "ULTIMA VARCHAR(40) DEFAULT '', DATA TIMESTAMP NOT NULL, "
+            "CONSTRAINT PK_RETORNOS_TEMPORARIOS PRIMARY KEY (EMAIL));\n");
+        db::Transaction t(b);
+        db::Query lido(t, "insert into retornos_lidos (caixa, identificador, data, estacao) values "
+                          "('imap:retornos@exemplo.com.br', :id, '2026-12-01 10:00', :e)");
+        for (const char* id : {"4711", "4712"}) {
+            lido.bind("id", QString::fromLatin1(id));
+            lido.bind("e", estacao);
+            lido.exec();
+        }
+        db::Query(t, "insert into retornos_temporarios (email, seguidos, ultima, data) values "
+                     "('cheia@exemplo.com.br', 2, '4712', '2026-12-01 10:00')")
+            .exec();
+        t.commit();
+    }
     const QStringList antes = conteudo(file, db::Database::Codificacao::Windows1252);
     QVERIFY(antes.size() > 50);
     QVERIFY(antes.join('\n').contains(kNomesAntigos[0]));
@@ -367,6 +411,15 @@ void ListavoDbTest::upgradeConvertsAnOlderDatabase() {
     QCOMPARE(valor("select first 1 digitos from contatos_telefones order by cod_telefone").toString(),
              QStringLiteral("11987650000"));
     QCOMPARE(valor("select count(*) from descadastros").toInt(), 1);
+    // The return mailbox's tables, there whether the old database had them or not, with its rows.
+    QCOMPARE(valor("select count(*) from retornos_lidos where estacao = '" + estacao + "'").toInt(),
+             comRetornos ? 2 : 0);
+    QCOMPARE(valor("select count(*) from retornos_temporarios where seguidos = 2").toInt(), comRetornos ? 1 : 0);
+    QCOMPARE(valor("select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
+                   "rf.rdb$field_source where rf.rdb$relation_name starting with 'RETORNOS_' and "
+                   "f.rdb$character_set_id = 4")
+                 .toInt(),
+             5);
     // New keys above every old one, and any character stored.
     const int maior = valor("select max(cod_contato) from contatos").toInt();
     db::Query ins(t, "insert into contatos (nome) values (:n) returning cod_contato");

@@ -262,7 +262,8 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().endsWith("\r\n"));
         } else if (fault == "noconfig" || fault == "oneline" || fault == "nodb" || fault == "noslash" ||
-                   fault.startsWith("2.")) {
+                   fault.startsWith("2.") || fault.startsWith("esquema")) {
+            // No engine error to keep: what went wrong is all in the message.
             QVERIFY(!QFileInfo::exists(s.logFile()));
         } else {
             QVERIFY(QFileInfo(s.logFile()).size() > 0); // the engine's own text, for support
