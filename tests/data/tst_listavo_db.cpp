@@ -269,7 +269,8 @@ void ListavoDbTest::upgradeAddsWhatAnOlderDatabaseLacks() {
     executa("drop table RETORNOS_TEMPORARIOS");
     QCOMPARE(indices(), 0);
     QCOMPARE(tabelas(), 0);
-    const QList<QStringList> rodadas{{"Tabela criada: DESCADASTROS", "Índice criado: IDX_CONTATOS_NOME_BUSCA_DESC",
+    const QList<QStringList> rodadas{{"Tabela criada: DESCADASTROS",
+                                      "Índice criado: IDX_CONTATOS_NOME_BUSCA_DESC",
                                       "Tabela criada: RETORNOS_LIDOS", "Tabela criada: RETORNOS_TEMPORARIOS"},
                                      {"já está atualizada"}};
     for (const QStringList& esperados : rodadas) {
@@ -334,7 +335,8 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
 
 // A database of an earlier version is converted whole: its Windows-1252 text comes over as it was
 // ("€" stays "€"), every contact gets its search keys and telephone digits, keys go on from where
-// they were, and the old file stays beside it, usable. A second run finds nothing to do.
+// they were, and the old file stays beside it, usable. A second run finds nothing to do. The return
+// mailbox's tables come over with their rows when the old database had them, empty when not.
 void ListavoDbTest::upgradeConvertsAnOlderDatabase_data() {
     QTest::addColumn<bool>("comRetornos");
     QTest::newRow("without the return mailbox's tables") << false;
@@ -414,7 +416,8 @@ void ListavoDbTest::upgradeConvertsAnOlderDatabase() {
     // The return mailbox's tables, there whether the old database had them or not, with its rows.
     QCOMPARE(valor("select count(*) from retornos_lidos where estacao = '" + estacao + "'").toInt(),
              comRetornos ? 2 : 0);
-    QCOMPARE(valor("select count(*) from retornos_temporarios where seguidos = 2").toInt(), comRetornos ? 1 : 0);
+    QCOMPARE(valor("select count(*) from retornos_temporarios where seguidos = 2").toInt(),
+             comRetornos ? 1 : 0);
     QCOMPARE(valor("select count(*) from rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = "
                    "rf.rdb$field_source where rf.rdb$relation_name starting with 'RETORNOS_' and "
                    "f.rdb$character_set_id = 4")
