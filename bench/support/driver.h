@@ -51,7 +51,8 @@ struct Child {
 };
 
 // This driver started again with `args` (a child mode) and waited for until it ends.
-inline Child runChild(const QStringList& args, QProcess::ProcessChannelMode channels = QProcess::SeparateChannels) {
+inline Child runChild(const QStringList& args,
+                      QProcess::ProcessChannelMode channels = QProcess::SeparateChannels) {
     QProcess p;
     p.setProcessChannelMode(channels);
     p.start(QCoreApplication::applicationFilePath(), args);
