@@ -1,29 +1,18 @@
 #include "contacts/descadastros_arquivo.h"
 #include "data/modules/descadastros.h"
+#include "data/texto_delimitado.h"
 
 #include <QSet>
-#include <QStringDecoder>
 
 namespace descadastro {
 
 namespace {
 
-QString decodifica(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8.decode(bytes);
-    if (!utf8.hasError()) return texto;
-    QStringDecoder cp1252("windows-1252");
-    return cp1252.isValid() ? QString(cp1252.decode(bytes)) : QString::fromLatin1(bytes);
-}
-
+// The fields of a line as the import page splits them: a quoted field keeps its separators.
 QStringList campos(const QString& linha, QChar sep) {
-    QStringList out;
-    for (QString c : linha.split(sep)) {
+    QStringList out = delimitado::divideLinha(linha, sep);
+    for (QString& c : out)
         c = c.trimmed();
-        if (c.size() >= 2 && c.startsWith(QLatin1Char('"')) && c.endsWith(QLatin1Char('"')))
-            c = c.mid(1, c.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
-        out << c.trimmed();
-    }
     return out;
 }
 
@@ -38,8 +27,7 @@ bool pareceEndereco(const QString& s) {
 } // namespace
 
 QStringList enderecosDoArquivo(const QByteArray& bytes) {
-    QString texto = decodifica(bytes);
-    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
+    QString texto = delimitado::decodifica(bytes);
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList linhas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     int coluna = -1;

@@ -258,6 +258,17 @@ private slots:
                                                   << "=1+2|=SOMA(1;2)|- Ana|'@x" << 4;
         QTest::newRow("outros apostrofos ficam") << "'Ana;'-5;'+55 11 98765-4321;'"
                                                  << "'Ana|'-5|'+55 11 98765-4321|'" << 4;
+        // Excel's first line naming the separator is no row, and its separator holds.
+        QTest::newRow("sep= do Excel") << "sep=;\nAna, Lima;a@x\nBeto;b@x\n"
+                                       << "Ana, Lima|a@x\nBeto|b@x" << 2;
+        QTest::newRow("sep= salvo de novo") << "sep=,,,\r\nAna;1,b,c\r\n"
+                                            << "Ana;1|b|c" << 3;
+        QTest::newRow("sep= com tab") << "sep=\t\na,b\tc\n"
+                                      << "a,b|c" << 2;
+        QTest::newRow("sep= no meio e texto") << "a;b\nsep=;\n"
+                                              << "a|b\nsep=|" << 2;
+        QTest::newRow("sep seguido de texto nao e marca") << "sep=;x\n"
+                                                          << "sep=|x" << 2;
     }
     void texto() {
         QFETCH(QString, texto);
