@@ -92,6 +92,40 @@ QStringList upgradeDatabase(Database& database) {
         }
         feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
+    feitas << alargaColunas(database);
+    return feitas;
+}
+
+QStringList alargaColunas(Database& database) {
+    struct Largura {
+        const char *tabela, *coluna;
+        int caracteres;
+    };
+    static const Largura larguras[] = {
+        {"CONTATOS", "CEP", 20}, {"CONTATOS", "BAIRRO", 60}, {"CONTATOS_TELEFONES", "TELEFONE", 40}};
+    QStringList feitas;
+    for (const Largura& l : larguras) {
+        Transaction t(database);
+        Query atual(t, QStringLiteral("select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f "
+                                      "on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t "
+                                      "and rf.rdb$field_name = :c"));
+        atual.bind(QStringLiteral("t"), QString::fromLatin1(l.tabela));
+        atual.bind(QStringLiteral("c"), QString::fromLatin1(l.coluna));
+        atual.open();
+        const int tem = atual.next() ? atual.value(0).toInt() : l.caracteres;
+        atual.close();
+        t.commit();
+        if (tem >= l.caracteres) continue;
+        // Widening a VARCHAR keeps every value and every index on it.
+        Query altera(t, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
+                            .arg(QString::fromLatin1(l.tabela), QString::fromLatin1(l.coluna))
+                            .arg(l.caracteres));
+        altera.exec();
+        t.commit();
+        feitas << QStringLiteral("Coluna alargada: %1.%2 (%3 caracteres)")
+                      .arg(QString::fromLatin1(l.tabela), QString::fromLatin1(l.coluna))
+                      .arg(l.caracteres);
+    }
     return feitas;
 }
 

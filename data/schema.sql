@@ -2,6 +2,8 @@
 -- Keys come from a generator through a before-insert trigger, so each new key is higher than
 -- every existing one; a descending index on each key lets "select max(key)" read one entry.
 
+-- CEP holds a foreign postal code, BAIRRO the long districts real lists have, TELEFONE a number
+-- with its extension ("3222-1234 ramal 21"): wider than the editor types, as imports bring them.
 CREATE TABLE CONTATOS (
   COD_CONTATO        INTEGER NOT NULL,
   NOME               VARCHAR(70) NOT NULL,
@@ -10,8 +12,8 @@ CREATE TABLE CONTATOS (
   CNPJ_CPF           VARCHAR(20) DEFAULT '',
   INSCRICAO_ESTADUAL VARCHAR(20) DEFAULT '',
   ENDERECO           VARCHAR(70) DEFAULT '',
-  CEP                VARCHAR(9) DEFAULT '',
-  BAIRRO             VARCHAR(30) DEFAULT '',
+  CEP                VARCHAR(20) DEFAULT '',
+  BAIRRO             VARCHAR(60) DEFAULT '',
   CIDADE             VARCHAR(40) DEFAULT '',
   ESTADO             VARCHAR(2) DEFAULT '',
   PAIS               VARCHAR(40) DEFAULT '',
@@ -40,7 +42,7 @@ CREATE TABLE CATEGORIAS (
 CREATE TABLE CONTATOS_TELEFONES (
   COD_TELEFONE INTEGER NOT NULL,
   COD_CONTATO  INTEGER NOT NULL,
-  TELEFONE     VARCHAR(20) NOT NULL,
+  TELEFONE     VARCHAR(40) NOT NULL,
   DDD_DDI      VARCHAR(10) DEFAULT '',
   COD_TIPO     INTEGER NOT NULL,
   PRINCIPAL    CHAR(1) DEFAULT '' NOT NULL,

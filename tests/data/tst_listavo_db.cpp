@@ -62,6 +62,7 @@ private slots:
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
     void upgradeAddsConsentAndNotDuplicates();
+    void upgradeWidensColumns();
 };
 
 // Interrupted while the demo contacts go in (the schema already committed), the maker removes
@@ -208,6 +209,50 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
     // A pair goes with its contact.
     executa("delete from contatos where nome = 'Antigo'");
     QCOMPARE(executa("select count(*) from nao_duplicados"), 0);
+    QProcess denovo;
+    denovo.start(maker(), {"upgrade", file});
+    QVERIFY(denovo.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(denovo.readAllStandardOutput()).contains("já está atualizada"));
+}
+
+// A database made when CEP, BAIRRO and TELEFONE were narrower gets them at their new widths, the
+// values they held kept; a second run changes nothing.
+void ListavoDbTest::upgradeWidensColumns() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    QCOMPARE(QProcess::execute(maker(), {"create", file}), 0);
+    testdb::useBuildEngine();
+    auto executa = [&](const QString& sql) { return ::executa(file, sql); };
+    // The columns as an older schema made them (a VARCHAR cannot be narrowed in place).
+    executa("alter table CONTATOS drop CEP, drop BAIRRO");
+    executa("alter table CONTATOS add CEP VARCHAR(9) DEFAULT '', add BAIRRO VARCHAR(30) DEFAULT ''");
+    executa("alter table CONTATOS_TELEFONES drop TELEFONE");
+    executa("alter table CONTATOS_TELEFONES add TELEFONE VARCHAR(20) DEFAULT '' NOT NULL");
+    executa("insert into contatos (nome, cep, bairro) values ('Antigo', '01001-000', 'Centro')");
+    executa("insert into contatos_telefones (cod_contato, telefone, cod_tipo, principal) select cod_contato, "
+            "'3222-1234', 1, 'P' from contatos where nome = 'Antigo'");
+    auto largura = [&](const char* tabela, const char* coluna) {
+        return executa(QStringLiteral("select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f "
+                                      "on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = '%1' "
+                                      "and rf.rdb$field_name = '%2'")
+                           .arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna)));
+    };
+    QCOMPARE(largura("CONTATOS", "CEP"), 9);
+    QProcess p;
+    p.start(maker(), {"upgrade", file});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* esperado : {"Coluna alargada: CONTATOS.CEP (20 caracteres)", "Coluna alargada: CONTATOS.BAIRRO (60 caracteres)",
+                                 "Coluna alargada: CONTATOS_TELEFONES.TELEFONE (40 caracteres)"})
+        QVERIFY2(saida.contains(QString::fromUtf8(esperado)), qPrintable(saida));
+    QCOMPARE(largura("CONTATOS", "CEP"), 20);
+    QCOMPARE(largura("CONTATOS", "BAIRRO"), 60);
+    QCOMPARE(largura("CONTATOS_TELEFONES", "TELEFONE"), 40);
+    QCOMPARE(executa("select count(*) from contatos where cep = '01001-000' and bairro = 'Centro'"), 1);
+    QCOMPARE(executa("select count(*) from contatos_telefones where telefone = '3222-1234'"), 1);
+    executa("update contatos set cep = 'SW1A 1AA-GB-0001' where nome = 'Antigo'");
+    QCOMPARE(executa("select count(*) from contatos where cep = 'SW1A 1AA-GB-0001'"), 1);
     QProcess denovo;
     denovo.start(maker(), {"upgrade", file});
     QVERIFY(denovo.waitForFinished(60000));
