@@ -167,6 +167,7 @@ QList<Numero> daCelula(const QString& celula) {
     // The parts, those that are no number of their own joined to the number before them.
     struct Pedaco {
         QString rotulo, texto, sufixo;
+        bool novaParte = true; // after a separator that always separates
     };
     QList<Pedaco> pedacos;
     QString rotuloDaParte; // a label holds until a separator that always separates
@@ -179,11 +180,12 @@ QList<Numero> daCelula(const QString& celula) {
             continue;
         }
         if (p.forte || !rotulo.isEmpty()) rotuloDaParte = rotulo;
-        pedacos << Pedaco{rotuloDaParte, texto, QString()};
+        pedacos << Pedaco{rotuloDaParte, texto, QString(), p.forte};
     }
     QList<Numero> r;
     QString dddAnterior;
     for (const Pedaco& p : pedacos) {
+        if (p.novaParte) dddAnterior.clear();
         if (digitos(p.texto) == 0) continue;
         Numero n = separa(p.texto);
         n.rotulo = p.rotulo;

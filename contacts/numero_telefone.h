@@ -14,8 +14,9 @@
 //
 // A cell may hold several numbers: ";", "|", a line break and Google's ":::" always separate
 // them; "/", ",", " e " and " ou " do when what follows is a number of its own (eight digits or
-// more), else it belongs to the number before ("3222-1234 / 35"). A number without a DDD after
-// one with a DDD in the same cell takes that DDD ("(11) 3222-1234 / 98765-4321"). A label before
+// more), else it belongs to the number before ("3222-1234 / 35"). A number without a DDD written
+// after one with a DDD, those separating them, takes that DDD ("(11) 3222-1234 / 98765-4321"); one
+// after ";" or a line break is a telephone of its own, as written. A label before
 // a colon ("Celular: 9876-5432", as the vCard reader writes kinds) is the number's label. A part
 // without a digit is no number.
 

@@ -70,6 +70,8 @@ private slots:
                                       << "|21|2222-3333 ; |31|3333-4444 ; |31|4444-5555";
         QTest::newRow("final curto fica no numero") << "(11) 3222-1234/35" << "|11|3222-1234/35";
         QTest::newRow("ponto e virgula separa sempre") << "5555; 6666" << "||5555 ; ||6666";
+        QTest::newRow("depois de ponto e virgula, sem o ddd de antes")
+            << "(11) 3333-4444; 3333-0000" << "|11|3333-4444 ; ||3333-0000";
         QTest::newRow("google") << "+55 11 98765-4321 ::: +55 11 3222-1234"
                                 << "|11|98765-4321 ; |11|3222-1234";
         QTest::newRow("linhas") << "(11) 98765-4321\n(21) 2222-3333" << "|11|98765-4321 ; |21|2222-3333";
@@ -78,6 +80,11 @@ private slots:
         QTest::newRow("rotulo com barra") << "Celular: 98765-4321 / 98765-0000"
                                           << "Celular||98765-4321 ; Celular||98765-0000";
         QTest::newRow("ramal depois da virgula") << "(11) 3222-1234, ramal 21" << "|11|3222-1234, ramal 21";
+        // Cells as the vCard reader writes them ("Tipo: número", "; " between them).
+        QTest::newRow("cartao: ddi e ddd entre parenteses") << "Residencial: (55 21) 2222-1111"
+                                                            << "Residencial|21|2222-1111";
+        QTest::newRow("cartao: ddi estrangeiro") << "Comercial: (+1 212) 555-0100" << "Comercial|+1 212|555-0100";
+        QTest::newRow("cartao: varios") << "Fax: 1; Recado: (84) 2; 3" << "Fax||1 ; Recado|84|2 ; ||3";
     }
     void daCelula() {
         QFETCH(QString, celula);
