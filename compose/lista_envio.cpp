@@ -1,6 +1,7 @@
 #include "compose/lista_envio.h"
 
 #include "compose/campos_text.h"
+#include "compose/spool.h"
 
 #include <QDir>
 #include <QTemporaryFile>
@@ -48,7 +49,8 @@ void ListaEnvio::clear() {
 
 QString ListaEnvio::at(qsizetype i) const {
     const qint64 inicio = i ? m_fimLinha[size_t(i - 1)] : 0;
-    return QString::fromUtf8(m_linhas.constData() + inicio, qsizetype(m_fimLinha[size_t(i)] - inicio));
+    return fromUtf8Text(
+        std::string_view(m_linhas.constData() + inicio, size_t(m_fimLinha[size_t(i)] - inicio)));
 }
 
 void ListaEnvio::append(const QString& linha) {
@@ -148,7 +150,7 @@ QStringList ListaEnvio::valores(qsizetype i) const {
     const std::vector<std::string> partes = campos::separa(std::string_view(b.constData(), size_t(b.size())), '\t');
     for (size_t k = 1; k < partes.size(); ++k) {
         const std::string v = campos::desescapa(partes[k]);
-        out << QString::fromUtf8(v.data(), qsizetype(v.size()));
+        out << fromUtf8Text(v);
     }
     return out;
 }

@@ -72,10 +72,25 @@ QByteArray encodeLines(const QStringList& lines) {
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
+QString fromUtf8Text(std::string_view utf8) {
+    QString out;
+    out.reserve(qsizetype(utf8.size()));
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t c = texto::nextCodePoint(utf8, &i);
+        if (QChar::requiresSurrogates(c)) {
+            out += QChar(QChar::highSurrogate(c));
+            out += QChar(QChar::lowSurrogate(c));
+        } else {
+            out += QChar(char16_t(c));
+        }
+    }
+    return out;
+}
+
 QStringList decodeLines(const QByteArray& bytes) {
     QStringList lines;
     for (const std::string& line : texto::decodeLines(std::string_view(bytes.constData(), size_t(bytes.size()))))
-        lines << QString::fromUtf8(line.data(), qsizetype(line.size()));
+        lines << fromUtf8Text(line);
     return lines;
 }
 

@@ -47,8 +47,13 @@ QString fromWindows1252(const QByteArray& bytes);
 // which every reader honours, so every file reads back as it was written.
 QByteArray encodeLines(const QStringList& lines);
 // Reads bytes with the byte-order-mark rule (FF FE, FE FF, EF BB BF; else Windows-1252) and
-// splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line.
+// splits at CR LF, lone CR and lone LF; a break at the very end makes no extra empty line. The
+// lines of texto::decodeLines, which `email` reads: only the file's own first bytes are a mark, a
+// U+FEFF at the start of a line is part of it.
 QStringList decodeLines(const QByteArray& bytes);
+// UTF-8 text as it stands (QString::fromUtf8 would drop a U+FEFF at its start); an invalid
+// sequence gives U+FFFD, as texto::nextCodePoint reads it.
+QString fromUtf8Text(std::string_view utf8);
 
 // Writes the file, replacing it. False with `error` set on failure.
 bool writeLines(const QString& path, const QStringList& lines, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "contacts/descadastros_acoes.h"
 
+#include "data/cp1252.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/util.h"
@@ -21,14 +22,68 @@ QString listaParaPergunta(const QStringList& linhas, int maximo) {
     return mostradas.join(QLatin1Char('\r'));
 }
 
+namespace {
+
+// The question that lists the requests; false on "Não".
+bool confirma(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo, QWidget* foco) {
+    QStringList linhas;
+    for (const Pedido& p : pedidos)
+        linhas << (comMotivo ? p.email + QStringLiteral(" (") + p.motivo + QLatin1Char(')') : p.email);
+    return FUtil()->Confirmar(pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas), foco);
+}
+
+} // namespace
+
+QString motivoGuardavel(const QString& motivo) {
+    const QString simples = motivo.simplified();
+    QString out;
+    out.reserve(simples.size());
+    for (qsizetype i = 0; i < simples.size() && out.size() < TamanhoMotivo; ++i) {
+        const bool par =
+            simples.at(i).isHighSurrogate() && i + 1 < simples.size() && simples.at(i + 1).isLowSurrogate();
+        const QString c = simples.mid(i, par ? 2 : 1);
+        if (par) ++i;
+        out += cp1252::canEncode(c) ? c : QStringLiteral("?");
+    }
+    return out;
+}
+
+int adicionaOsQuePuder(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo, QWidget* foco,
+                       QList<NaoGuardado>* naoGuardados) {
+    db::Database* db = base();
+    if (pedidos.isEmpty() || !db || !confirma(pedidos, pergunta, comMotivo, foco)) return -1;
+    const QString quem = estacao();
+    int novos = 0;
+    for (qsizetype i = 0; i < pedidos.size(); ++i) {
+        const Pedido& p = pedidos.at(i);
+        QString erro;
+        try {
+            if (adiciona(*db, p.email, p.motivo, quem)) ++novos;
+            continue;
+        } catch (const db::Error& e) {
+            erro = e.text();
+        }
+        // The reason comes from outside (a server's reply): in the form the table can keep it, when
+        // that is another.
+        const QString guardavel = motivoGuardavel(p.motivo);
+        if (guardavel != p.motivo.simplified()) {
+            try {
+                if (adiciona(*db, p.email, guardavel, quem)) ++novos;
+                continue;
+            } catch (const db::Error& e) {
+                erro = e.text();
+            }
+        }
+        if (naoGuardados) naoGuardados->push_back({i, erro});
+    }
+    return novos;
+}
+
 int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo,
                            QWidget* foco) {
     db::Database* db = base();
     if (pedidos.isEmpty() || !db) return -1;
-    QStringList linhas;
-    for (const Pedido& p : pedidos)
-        linhas << (comMotivo ? p.email + QStringLiteral(" (") + p.motivo + QLatin1Char(')') : p.email);
-    if (!FUtil()->Confirmar(pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas), foco)) return -1;
+    if (!confirma(pedidos, pergunta, comMotivo, foco)) return -1;
     int novos = 0;
     try {
         const QString quem = estacao();

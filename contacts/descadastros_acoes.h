@@ -25,6 +25,21 @@ struct Pedido {
 int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo,
                            QWidget* foco);
 
+// The same question, then every address that can be stored is added, one failure stopping none
+// of the others: a reason the table cannot keep as it is goes in as motivoGuardavel() makes it.
+// The addresses that still cannot be stored come back in `naoGuardados` (their place in
+// `pedidos` and the database's error), to be shown by the caller. Returns how many were added
+// now; -1 when the user said no (or there was nothing to ask or no connection).
+struct NaoGuardado {
+    qsizetype indice = 0;
+    QString erro;
+};
+int adicionaOsQuePuder(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo, QWidget* foco,
+                       QList<NaoGuardado>* naoGuardados);
+// A reason as the table keeps it: blanks made single, each character the database cannot hold
+// as "?", no longer than its column.
+QString motivoGuardavel(const QString& motivo);
+
 // The addresses of a question: the first ones, one per line, and how many more there are.
 QString listaParaPergunta(const QStringList& linhas, int maximo = 25);
 

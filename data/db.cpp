@@ -1,11 +1,14 @@
 #include "data/db.h"
 
 #include "data/cp1252.h"
+#include "data/firebird_interno.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTextStream>
 #include <firebird/Interface.h>
 
@@ -50,20 +53,7 @@ IMaster* master() {
 
 // Runs `f` with a throwing status wrapper and converts Firebird's exception into ours.
 template <typename F> auto call(F&& f) {
-    ThrowStatusWrapper status(master()->getStatus());
-    try {
-        if constexpr (std::is_void_v<decltype(f(&status))>) {
-            f(&status);
-            status.dispose();
-        } else {
-            auto r = f(&status);
-            status.dispose();
-            return r;
-        }
-    } catch (const FbException& e) {
-        status.dispose();
-        raise(e.getStatus());
-    }
+    return interno::chama(std::forward<F>(f));
 }
 
 QByteArray toDb(const QString& s) {
@@ -92,6 +82,15 @@ IXpbBuilder* dpbFor(ThrowStatusWrapper* st, const Login& login, bool creating, i
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
         dpb->insertString(st, isc_dpb_set_db_charset, "ISO8859_1");
     }
+    // Who this attachment is, so that a station about to replace the database can name who else
+    // is connected (a server's client library puts in its own computer and user instead).
+    if (QCoreApplication::instance())
+        dpb->insertString(st, isc_dpb_process_name,
+                          QCoreApplication::applicationFilePath().toUtf8().constData());
+    dpb->insertInt(st, isc_dpb_process_id, static_cast<int>(QCoreApplication::applicationPid()));
+    dpb->insertString(st, isc_dpb_host_name, QSysInfo::machineHostName().toUtf8().constData());
+    const QString usuario = qEnvironmentVariable("USER", qEnvironmentVariable("LOGNAME"));
+    if (!usuario.isEmpty()) dpb->insertString(st, isc_dpb_os_user, usuario.toUtf8().constData());
     return dpb;
 }
 
@@ -848,6 +847,16 @@ QVariant Query::value(const QString& name) const {
     const int i = fieldIndex(name);
     if (i < 0) throw Error(QStringLiteral("Campo não encontrado: %1").arg(name));
     return m_row.value(i);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Firebird::IMaster* interno::mestre() {
+    return master();
+}
+
+void interno::lanca(Firebird::IStatus* status) {
+    raise(status);
 }
 
 } // namespace db

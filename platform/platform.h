@@ -104,6 +104,12 @@ QString ownProgramFile();
 qint64 startDetachedProcess(const QString& program, const QStringList& arguments,
                             const QByteArrayList& environment = {});
 
+// Starts `program` (without arguments, as startDetachedProcess does) once the process `pid` has
+// ended, through a small waiting shell: ending every process of `program`'s file meanwhile does
+// not end it, and it never runs beside the one it replaces. False when the shell could not be
+// started.
+bool startAfterExit(const QString& program, qint64 pid);
+
 // A started program held at its start: it is loaded and waits on a socket (its descriptor number in
 // the variable `turnVariable`) until release() lets it run; dropped unreleased, or when this
 // process ends, it reads the socket's end and ends without doing anything. The next of a series of

@@ -194,6 +194,15 @@ qint64 startDetachedProcess(const QString& program, const QStringList& arguments
     return spawn(program, arguments, environment, -1, {});
 }
 
+bool startAfterExit(const QString& program, qint64 pid) {
+    // The names go to the shell as its arguments, never into its script.
+    const QString script =
+        QStringLiteral("while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"");
+    return spawn(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), script, QStringLiteral("sh"), QString::number(pid), program}, {}, -1,
+                 {}) > 0;
+}
+
 bool HeldProcess::start(const QString& program, const QStringList& arguments, const QByteArrayList& environment,
                         const QByteArray& turnVariable) {
     drop();

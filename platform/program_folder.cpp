@@ -1,10 +1,15 @@
 #include "platform/program_folder.h"
 #include "platform/runtime_path.h"
 
+#include <arpa/inet.h>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +28,73 @@ std::string hostName() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0) return {};
     return buf;
+}
+
+namespace {
+
+bool isDomainName(const std::string& name) {
+    if (name.empty() || name.size() > 253 || name.find('.') == std::string::npos) return false;
+    if (name.front() == '.' || name.back() == '.' || name.find("..") != std::string::npos) return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '.'))
+            return false;
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    const std::string local = ".localdomain";
+    if (lower.rfind("localhost", 0) == 0) return false;
+    return !(lower.size() >= local.size() &&
+             lower.compare(lower.size() - local.size(), local.size(), local) == 0);
+}
+
+} // namespace
+
+std::string fullDomainName() {
+    const std::string host = hostName();
+    if (host.empty()) return {};
+    if (isDomainName(host)) return host;
+    addrinfo hints{};
+    hints.ai_flags = AI_CANONNAME;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found) return {};
+    const std::string canonical = found->ai_canonname ? found->ai_canonname : "";
+    ::freeaddrinfo(found);
+    return isDomainName(canonical) ? canonical : std::string();
+}
+
+std::string addressLiteralToward(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port > 0 && port < 65536 ? port : 25);
+    if (host.empty() || ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        return {};
+    std::string literal;
+    // A datagram socket "connected" to the server only chooses the route and the local address:
+    // no packet leaves.
+    for (addrinfo* a = found; a && literal.empty(); a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) continue;
+        sockaddr_storage local{};
+        socklen_t size = sizeof local;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (local.ss_family == AF_INET &&
+                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&local)->sin_addr, text, sizeof text))
+                literal = std::string("[") + text + "]";
+            else if (local.ss_family == AF_INET6 &&
+                     ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&local)->sin6_addr, text,
+                                 sizeof text))
+                literal = std::string("[IPv6:") + text + "]";
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(found);
+    return literal;
 }
 
 void* moduleSymbol(const std::string& path, const char* symbol) {

@@ -11,6 +11,15 @@ std::string programFolder();
 // This machine's host name; empty when it has none.
 std::string hostName();
 
+// The names a mail client greets a server with (EHLO). This machine's full domain name, as the
+// resolver gives it for the host name: letters, digits, hyphens and at least one dot; empty when
+// the machine has none (a bare name, "localhost", a "*.localdomain" name).
+std::string fullDomainName();
+// The address this machine uses to reach `host` (a name or an address) on `port`, as an SMTP
+// address literal: "[192.0.2.1]" or "[IPv6:2001:db8::1]"; empty when it cannot be told. Nothing
+// is sent to find it out.
+std::string addressLiteralToward(const std::string& host, int port);
+
 // The address of `symbol` in the module file at `path`, loaded on first use and kept for the
 // rest of the process; null when the file or the symbol is not there.
 void* moduleSymbol(const std::string& path, const char* symbol);

@@ -36,6 +36,7 @@ const QColor Verde(0x00, 0x80, 0x00);
 const QColor Vermelho(0xFF, 0x00, 0x00);
 const QColor Marrom(0x80, 0x00, 0x00);
 constexpr int SplitterFloor = 100;
+constexpr int MaximoSucesso = 5000;
 
 void setTextColor(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -92,6 +93,7 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     m_run = new QueueRun(std::move(startSender), this);
     m_run->setTimeoutMs(timeoutFromEnvironment());
     m_run->setPausaMs(pausaFromEnvironment());
+    m_run->setAdiamentoMs(adiamentoFromEnvironment());
     m_run->setAliveCheck(&platform::processRunning);
 
     auto* central = new QWidget(this);
@@ -108,7 +110,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
         p.setColor(QPalette::Window, p.color(QPalette::Base));
         Panel1->setPalette(p);
     }
-    Panel1->setFixedHeight(94);
+    // At least its first height; taller when a long status (a server's reply) wraps.
+    Panel1->setMinimumHeight(94);
     auto* panel = new QVBoxLayout(Panel1);
     panel->setContentsMargins(8, 6, 8, 2);
     panel->setSpacing(2);
@@ -130,6 +133,14 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     grid->addWidget(LbCerto, 1, 1);
     grid->addWidget(lb4, 2, 0, Qt::AlignRight);
     grid->addWidget(LbErrado, 2, 1);
+    // Shown only when a provider's daily limit stopped the run: what is left waits for a resend.
+    lb5 = label(QStringLiteral("lb5"), QStringLiteral("Não enviados (limite diário do provedor):"), Panel1);
+    LbLimite = label(QStringLiteral("LbLimite"), QStringLiteral("0"), Panel1);
+    setTextColor(LbLimite, Vermelho);
+    grid->addWidget(lb5, 3, 0, Qt::AlignRight);
+    grid->addWidget(LbLimite, 3, 1);
+    lb5->setVisible(false);
+    LbLimite->setVisible(false);
     grid->setColumnStretch(2, 1);
     BtCancelar = new QPushButton(QStringLiteral("Cancelar Envio"), Panel1);
     BtCancelar->setObjectName(QStringLiteral("BtCancelar"));
@@ -151,6 +162,11 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     lb2 = label(QStringLiteral("lb2"), QStringLiteral("Status:"), Panel1);
     LbParcial = label(QStringLiteral("LbParcial"), m_run->status(), Panel1);
     setTextColor(LbParcial, Navy);
+    // A server's reply can be long: it wraps within the window instead of widening it (past the
+    // screen, with "Cancelar Envio" beyond its edge).
+    LbParcial->setWordWrap(true);
+    LbParcial->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LbParcial->setMinimumWidth(0);
     statusRow->addWidget(lb2);
     statusRow->addWidget(LbParcial, 1);
     LbPermanentes = label(QStringLiteral("LbPermanentes"), QString(), Panel1);
@@ -177,6 +193,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     topLayout->addWidget(
         label(QStringLiteral("LbSucesso"), QStringLiteral("  E-mails enviados com sucesso:"), top));
     EdSucesso = memo(QStringLiteral("EdSucesso"), top);
+    // A run of any length keeps the same memory: the last sent lines (their count is LbCerto).
+    EdSucesso->setMaximoLinhas(MaximoSucesso);
     topLayout->addWidget(EdSucesso, 1);
     // The floor at 100 pixels is enforced after a drag, not by the layout.
     top->setMinimumHeight(1);
@@ -294,12 +312,14 @@ void TFLog_Email::preparaNaoEnviados() {
         m_run->setNaoEnviados({});
         return;
     }
-    // The lines the editor left out (a spool without the file has none), and no refusals of an
-    // earlier run left for listavo: those are its own to offer, not this run's.
+    // The lines the editor left out (a spool without the file has none). Refusals still in the
+    // file are those listavo could not record yet: they stay, with this run's added.
     m_run->setNaoEnviados(
         spool::readLines(QDir(m_folder).filePath(spool::NaoEnviados)).value_or(QStringList{}));
-    QFile::remove(QDir(m_folder).filePath(spool::RecusasPermanentes));
     m_recusas.clear();
+    for (const QString& l :
+         spool::readLines(QDir(m_folder).filePath(spool::RecusasPermanentes)).value_or(QStringList{}))
+        if (!l.isEmpty()) m_recusas.insert(spool::leLinhaMarcada(l).endereco.toLower(), l);
 }
 
 void TFLog_Email::gravaRecusas() {
@@ -309,7 +329,17 @@ void TFLog_Email::gravaRecusas() {
         if (recusaDaCaixa(r.resposta)) m_recusas.insert(r.endereco.toLower(), spool::linhaMarcada(r.endereco, r.resposta));
     const QString arquivo = QDir(m_folder).filePath(spool::RecusasPermanentes);
     if (m_recusas.isEmpty()) return;
-    spool::writeLines(arquivo, m_recusas.values());
+    QString erro;
+    if (!spool::writeLines(arquivo, m_recusas.values(), &erro)) {
+        // No offer will come: said where the run's outcome is read.
+        const QString texto =
+            QStringLiteral("As recusas permanentes não puderam ser gravadas (%1); o Listavo não "
+                           "oferecerá incluí-las nos Descadastros.")
+                .arg(erro);
+        showStatus(texto, Cor::Vermelho);
+        LbPermanentes->setToolTip(LbPermanentes->toolTip() + QStringLiteral("\n\n") + texto);
+        return;
+    }
     LbPermanentes->setToolTip(LbPermanentes->toolTip() +
                               QStringLiteral("\n\nAo fechar esta janela, o Listavo oferecerá incluir "
                                              "estes endereços nos Descadastros."));
@@ -324,6 +354,11 @@ void TFLog_Email::atualizaReenvio() {
     const bool any = over && !m_run->linhasParaReenviar(true).isEmpty();
     BtReenviar->setVisible(any);
     // Permanent refusals are listed apart, beside the choice to send them again too.
+    const int limite = over ? m_run->naoEnviadosPorLimite() : 0;
+    LbLimite->setText(QString::number(limite));
+    LbLimite->setToolTip(m_run->respostaDoLimite());
+    lb5->setVisible(limite > 0);
+    LbLimite->setVisible(limite > 0);
     const QStringList permanentes = over ? m_run->recusasPermanentes() : QStringList{};
     LbPermanentes->setText(QStringLiteral("Recusas permanentes: %1").arg(permanentes.size()));
     LbPermanentes->setToolTip(permanentes.join(QLatin1Char('\n')));
@@ -351,6 +386,8 @@ void TFLog_Email::BtReenviarClick() {
     BtReenviar->setVisible(false);
     CkPermanentes->setVisible(false);
     LbPermanentes->setVisible(false);
+    lb5->setVisible(false);
+    LbLimite->setVisible(false);
     CkPermanentes->setChecked(false);
     carregaRitmo();
     m_run->start(lines, false);

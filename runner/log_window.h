@@ -80,6 +80,8 @@ private:
     QLabel* LbCerto = nullptr;
     QLabel* lb4 = nullptr;
     QLabel* LbErrado = nullptr;
+    QLabel* lb5 = nullptr;
+    QLabel* LbLimite = nullptr;
     QPushButton* BtCancelar = nullptr;
     QPushButton* BtEnviar = nullptr;
     QPushButton* BtReenviar = nullptr;

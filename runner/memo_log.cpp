@@ -6,6 +6,7 @@
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace runner {
 
@@ -24,6 +25,7 @@ void MemoLog::acrescenta(const QString& line) {
     // someone else) starts the count again.
     if (document()->isEmpty()) {
         m_linhasNoUltimo = 0;
+        m_guardadas = m_omitidas = 0;
     } else if (m_linhasNoUltimo <= 0 || m_linhasNoUltimo >= LinhasPorParagrafo ||
                document()->lastBlock().length() <= 1) {
         c.insertBlock();
@@ -34,7 +36,39 @@ void MemoLog::acrescenta(const QString& line) {
     c.insertText(line);
     // A line with line breaks of its own makes paragraphs of them, as appendPlainText() does.
     m_linhasNoUltimo = line.contains(QLatin1Char('\n')) ? LinhasPorParagrafo : m_linhasNoUltimo + 1;
+    m_guardadas += 1 + line.count(QLatin1Char('\n'));
+    if (m_maximo > 0 && m_guardadas > m_maximo) descartaAntigas();
     if (noFim) bar->setValue(bar->maximum());
+}
+
+QString MemoLog::textoOmitidas(qint64 n) {
+    return QStringLiteral("(as %1 linhas mais antigas não são mais mostradas)").arg(n);
+}
+
+void MemoLog::descartaAntigas() {
+    QTextDocument* doc = document();
+    // The oldest paragraphs go, never the last one (the next line goes there); once some went, the
+    // first line says how many.
+    const auto maisAntigo = [this, doc] { return m_omitidas == 0 ? doc->begin() : doc->begin().next(); };
+    if (!maisAntigo().next().isValid()) return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    if (m_omitidas == 0) c.insertBlock(); // the first line, written below
+    qint64 omitidas = m_omitidas;
+    for (QTextBlock b = doc->begin().next(); b.next().isValid() && m_guardadas > m_maximo;
+         b = doc->begin().next()) {
+        const qint64 n = b.text().count(QChar::LineSeparator) + 1;
+        QTextCursor paragrafo(b);
+        paragrafo.setPosition(b.next().position(), QTextCursor::KeepAnchor);
+        paragrafo.removeSelectedText();
+        m_guardadas -= n;
+        omitidas += n;
+    }
+    m_omitidas = omitidas;
+    c.movePosition(QTextCursor::Start);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    c.insertText(textoOmitidas(m_omitidas));
+    c.endEditBlock();
 }
 
 void MemoLog::mouseDoubleClickEvent(QMouseEvent* event) {

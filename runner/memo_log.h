@@ -19,13 +19,25 @@ public:
 
     // As appendPlainText(): the line at the end, and the view follows it when it was at the end.
     void acrescenta(const QString& line);
+    // Keeps about `maximo` lines at most (0: all, the default): the oldest go a paragraph at a
+    // time, and a first line says how many went, so a run of any length holds the list in the
+    // same memory.
+    void setMaximoLinhas(int maximo) { m_maximo = maximo; }
+    // Lines appended since the list was last emptied, shown or not.
+    qint64 linhas() const { return m_guardadas + m_omitidas; }
+    static QString textoOmitidas(qint64 n);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void descartaAntigas();
+
     int m_linhasNoUltimo = 0; // lines in the last paragraph
+    int m_maximo = 0;
+    qint64 m_guardadas = 0; // lines in the document, the first line of the omitted ones aside
+    qint64 m_omitidas = 0;
     QElapsedTimer m_duploClique;
     QPoint m_pontoDuplo;
 };

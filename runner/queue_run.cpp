@@ -4,6 +4,7 @@
 #include "runner/cmdline.h"
 #include "runner/report.h"
 #include "runner/report_text.h"
+#include "runner/respostas.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -30,24 +31,38 @@ int linhaNumero(const QStringList& lines, int index) {
     return ok && v > 0 ? v : 0;
 }
 
+// A time in ms from the environment (tests shorten them), when it is a positive number.
+int msFromEnvironment(const char* name, int otherwise) {
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue(name, &ok);
+    return ok && ms > 0 ? ms : otherwise;
+}
+
 } // namespace
 
 int timeoutFromEnvironment() {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_TIMEOUT_MS", &ok);
-    return ok && ms > 0 ? ms : DefaultTimeoutMs;
+    return msFromEnvironment("LISTAVO_LOG_TIMEOUT_MS", DefaultTimeoutMs);
 }
 
 int pausaFromEnvironment() {
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("LISTAVO_LOG_PAUSA_MS", &ok);
-    return ok && ms > 0 ? ms : DefaultPausaMs;
+    return msFromEnvironment("LISTAVO_LOG_PAUSA_MS", DefaultPausaMs);
 }
 
 bool pedeEspera(const QString& report) {
     const qsizetype sep = report.indexOf(report::Separador);
     return sep >= 0 && report.mid(sep + 1).startsWith(QLatin1String(report::texto::Espera.data(),
                                                                     qsizetype(report::texto::Espera.size())));
+}
+
+int adiamentoFromEnvironment() {
+    return msFromEnvironment("LISTAVO_LOG_ADIAMENTO_MS", DefaultAdiamentoMs);
+}
+
+QString respostaDe(const QString& report) {
+    const qsizetype sep = report.indexOf(report::Separador);
+    const QLatin1String erro(report::texto::Erro.data(), qsizetype(report::texto::Erro.size()));
+    if (report.startsWith(report::Sucesso) || sep < 0 || !report.mid(sep + 1).startsWith(erro)) return {};
+    return report.mid(sep + 1 + erro.size());
 }
 
 QString lateMark() {
@@ -115,14 +130,17 @@ void QueueRun::start(const QStringList& lines, bool doArquivo) {
     m_inFlightPid = 0;
     m_naoAntes = 0;
     m_motivoEspera.clear();
+    m_adiadas.clear();
+    m_respostaLimite.clear();
 
     m_entradas.clear();
+    m_ordem.clear();
     for (const QString& l : lines) {
         const QStringList args = splitWindowsArguments(l);
+        m_ordem << int(m_entradas.size());
         m_entradas << Entrada{l, args.value(0)};
         if (doArquivo) m_entradas.last().numero = int(m_entradas.size());
     }
-    m_atual = 0;
     m_lista = lines;
     emit listChanged(m_lista);
     m_total = int(lines.size());
@@ -140,7 +158,25 @@ void QueueRun::start(const QStringList& lines, bool doArquivo) {
 
 void QueueRun::Enviar_Proximo() {
     for (;;) {
-        emit cancelAvailableChanged(!m_lista.isEmpty());
+        trazAdiados(m_clock());
+        emit cancelAvailableChanged(cancelAvailable());
+        if (m_lista.isEmpty() && !m_adiadas.isEmpty()) {
+            // Only recipients asked to be tried later are left: wait for the first of them.
+            const qint64 agora = m_clock();
+            qint64 quando = m_adiadas.first().quando;
+            for (const Adiado& a : std::as_const(m_adiadas))
+                quando = std::min(quando, a.quando);
+            if (m_prepara) m_prepara({}, 0);
+            if (mudar_status)
+                setStatus(
+                    QStringLiteral("Aguardando até %1 para enviar de novo %2 e-mail(s) que o servidor do "
+                                   "destinatário pediu para tentar mais tarde")
+                        .arg(momento(quando))
+                        .arg(m_adiadas.size()),
+                    Cor::Navy);
+            m_pausa.start(int(std::clamp<qint64>(quando - agora, 1, 24 * Hora)));
+            return;
+        }
         if (m_lista.isEmpty()) {
             if (m_prepara) m_prepara({}, 0);
             if (mudar_status) {
@@ -175,7 +211,7 @@ void QueueRun::Enviar_Proximo() {
                 if (mudar_status)
                     setStatus(QStringLiteral("Aguardando até %1 para enviar o e-mail de número %2 (%3)")
                                   .arg(momento(quando))
-                                  .arg(m_total - m_lista.size() + 1)
+                                  .arg(m_total - m_lista.size() - m_adiadas.size() + 1)
                                   .arg(motivo),
                               Cor::Navy);
                 m_pausa.start(int(std::min<qint64>(quando - agora, 24 * Hora)));
@@ -189,7 +225,9 @@ void QueueRun::Enviar_Proximo() {
             m_hasInFlight = true;
             m_inFlight = args.first();
             m_inicios << agora;
-            while (!m_inicios.isEmpty() && m_inicios.first() <= agora - Hora && m_inicios.size() > 1)
+            // Only the last start (the interval) and the last maximoHora of the hour (the cap) count.
+            while (m_inicios.size() > std::max(1, m_ritmo.maximoHora) ||
+                   (m_inicios.size() > 1 && m_inicios.first() <= agora - Hora))
                 m_inicios.removeFirst();
             // The wait counts from this start; armed first so a report can never find it idle.
             Timer_Espera.start();
@@ -231,7 +269,7 @@ void QueueRun::preparaProximo() {
         m_prepara({}, 0);
         return;
     }
-    const int proxima = m_atual + 1;
+    const int proxima = m_ordem.value(1, -1);
     m_prepara(args, proxima >= 0 && proxima < m_entradas.size() ? m_entradas.at(proxima).numero : 0);
 }
 
@@ -313,23 +351,41 @@ void QueueRun::WMCopyData(const QString& text) {
     // The report of the sender we wait for: one that names its address, or one that names
     // nobody (those come from a sender that could not even start its work).
     if (late < 0 && m_hasInFlight && (!namesRecipient || names(text, m_inFlight))) {
-        const bool active = m_atual >= 0 && m_atual < m_entradas.size();
+        const int entrada = atual();
+        const bool active = entrada >= 0 && entrada < m_entradas.size();
         if (active && !m_lista.isEmpty() && pedeEspera(text)) {
             closeInFlight();
             pausaPeloServidor(text);
             return;
         }
+        const QString resposta = respostaDe(text);
+        const auto acao = report::respostas::acaoDe(resposta.toStdString());
+        if (active && !m_lista.isEmpty() && acao == report::respostas::Acao::LimiteDiario) {
+            closeInFlight();
+            paraPeloLimite(resposta);
+            checkFinished();
+            return;
+        }
+        if (active && !m_lista.isEmpty() && acao == report::respostas::Acao::MaisTarde &&
+            m_entradas[entrada].adiamentos < MaxAdiamentos) {
+            ++m_entradas[entrada].adiamentos;
+            closeInFlight();
+            adia();
+            Enviar_Proximo();
+            checkFinished();
+            return;
+        }
         if (active && !m_lista.isEmpty() && recusaDe(text) == Recusa::Temporaria &&
-            !m_entradas[m_atual].repetido) {
+            acao != report::respostas::Acao::MaisTarde && !m_entradas[entrada].repetido) {
             // A temporary refusal is tried once more after the interval before it counts.
-            m_entradas[m_atual].repetido = true;
+            m_entradas[entrada].repetido = true;
             closeInFlight();
             m_naoAntes = m_clock() + qint64(m_ritmo.intervaloSeg) * 1000;
             Enviar_Proximo();
             return;
         }
         closeInFlight();
-        if (active) registra(m_atual, parsed.ok, text);
+        if (active) registra(entrada, parsed.ok, text);
         removeFirst();
         Enviar_Proximo();
         Adiciona_no_Log(log, logged);
@@ -367,10 +423,71 @@ void QueueRun::pausaPeloServidor(const QString& text) {
     Enviar_Proximo();
 }
 
+void QueueRun::adia() {
+    // Its mailbox, not the server, said "not now": the others go meanwhile.
+    const int entrada = atual();
+    removeFirst();
+    m_adiadas << Adiado{entrada, m_clock() + m_adiamentoMs};
+}
+
+void QueueRun::trazAdiados(qint64 agora) {
+    if (m_adiadas.isEmpty() || m_naoAntes > agora) return;
+    int posicao = 0;
+    bool mudou = false;
+    for (qsizetype i = 0; i < m_adiadas.size();) {
+        if (m_adiadas.at(i).quando > agora) {
+            ++i;
+            continue;
+        }
+        const int entrada = m_adiadas.takeAt(i).entrada;
+        m_lista.insert(posicao, m_entradas.at(entrada).linha);
+        m_ordem.insert(posicao, entrada);
+        ++posicao;
+        mudou = true;
+    }
+    if (mudou) emit listChanged(m_lista);
+}
+
+void QueueRun::paraPeloLimite(const QString& resposta) {
+    // Every further message would be refused the same way until the provider's day turns: the
+    // run stops, and what it did not send waits for "Reenviar falhas", counted neither as sent
+    // nor as failed.
+    int n = 0;
+    auto marca = [&](int entrada) {
+        if (entrada < 0 || entrada >= m_entradas.size() ||
+            m_entradas.at(entrada).resultado != Resultado::Pendente)
+            return;
+        m_entradas[entrada].resultado = Resultado::Limite;
+        ++n;
+    };
+    for (const int e : std::as_const(m_ordem))
+        marca(e);
+    for (const Adiado& a : std::as_const(m_adiadas))
+        marca(a.entrada);
+    esvazia();
+    m_respostaLimite = resposta;
+    emit lineAdded(Log::Erro, QStringLiteral("Envio interrompido pelo provedor: ") + resposta);
+    emit lineAdded(Log::Erro, QStringLiteral("%1 e-mail(s) não enviados (limite diário do provedor); use "
+                                             "\"Reenviar falhas\" depois que o provedor renovar o limite.")
+                                  .arg(n));
+    if (mudar_status) {
+        setStatus(QStringLiteral("Envio interrompido: limite diário do provedor (%1 não enviados)").arg(n),
+                  Cor::Vermelho);
+        mudar_status = false;
+    }
+    emit countersChanged(m_certo, m_erro);
+}
+
+int QueueRun::naoEnviadosPorLimite() const {
+    return int(std::count_if(m_entradas.begin(), m_entradas.end(),
+                             [](const Entrada& e) { return e.resultado == Resultado::Limite; }));
+}
+
 int QueueRun::linhaAtual() const {
     // The sender finds this recipient's values by its row; a row that is not known is left out and
     // the sender looks the recipient up by address.
-    return m_atual >= 0 && m_atual < m_entradas.size() ? m_entradas.at(m_atual).numero : 0;
+    const int entrada = atual();
+    return entrada >= 0 && entrada < m_entradas.size() ? m_entradas.at(entrada).numero : 0;
 }
 
 void QueueRun::Timer_EsperaTimer() {
@@ -382,8 +499,8 @@ void QueueRun::Timer_EsperaTimer() {
     }
     Adiciona_no_Log(Log::Erro,
                     QStringLiteral("Timeout - Sem resposta do envio de e-mail para ") + m_lista.first());
-    registra(m_atual, false, QString());
-    if (m_hasInFlight) m_timedOut << Abandonado{m_inFlight, m_inFlightPid, m_atual};
+    registra(atual(), false, QString());
+    if (m_hasInFlight) m_timedOut << Abandonado{m_inFlight, m_inFlightPid, atual()};
     m_hasInFlight = false;
     m_inFlight.clear();
     m_inFlightPid = 0;
@@ -392,14 +509,21 @@ void QueueRun::Timer_EsperaTimer() {
     checkFinished();
 }
 
-void QueueRun::cancel() {
+void QueueRun::esvazia() {
+    // Nothing more starts: not the one loaded ahead, not the one waited for, none tried later.
     if (m_prepara) m_prepara({}, 0);
     m_pausa.stop();
     m_lista.clear();
+    m_ordem.clear();
+    m_adiadas.clear();
     m_naoAntes = 0;
     m_motivoEspera.clear();
     emit listChanged(m_lista);
     emit cancelAvailableChanged(false);
+}
+
+void QueueRun::cancel() {
+    esvazia();
     if (mudar_status) {
         setStatus(QStringLiteral("Envio de e-mails cancelado."), Cor::Vermelho);
         mudar_status = false;
@@ -413,16 +537,38 @@ void QueueRun::checkFinished() {
     emit runFinished();
 }
 
+namespace {
+
+// The addresses of `chaves` (in lower case) that a delivered line names. Asked for the failures
+// only, so that the end of a long run does not copy every delivered address.
+template <class Entradas, class Entregue>
+QSet<QString> entreguesEntre(const Entradas& entradas, const QSet<QString>& chaves, Entregue entregue) {
+    QSet<QString> out;
+    if (chaves.isEmpty()) return out;
+    for (const auto& e : entradas)
+        if (entregue(e))
+            if (const QString chave = e.endereco.toLower(); chaves.contains(chave)) out << chave;
+    return out;
+}
+
+} // namespace
+
 QStringList QueueRun::linhasParaReenviar(bool permanentes) const {
-    QSet<QString> entregues, vistos;
+    const auto falhou = [permanentes](const Entrada& e) {
+        return e.resultado == Resultado::Falhou || e.resultado == Resultado::Limite ||
+               (permanentes && e.resultado == Resultado::Recusado);
+    };
+    QSet<QString> falhas;
     for (const Entrada& e : m_entradas)
-        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+        if (falhou(e)) falhas << e.endereco.toLower();
+    const QSet<QString> entregues = entreguesEntre(
+        m_entradas, falhas, [](const Entrada& e) { return e.resultado == Resultado::Enviado; });
+    QSet<QString> vistos;
     QStringList out;
     for (const Entrada& e : m_entradas) {
-        const bool falhou =
-            e.resultado == Resultado::Falhou || (permanentes && e.resultado == Resultado::Recusado);
+        if (!falhou(e)) continue;
         const QString chave = e.endereco.toLower();
-        if (!falhou || entregues.contains(chave) || vistos.contains(chave)) continue;
+        if (entregues.contains(chave) || vistos.contains(chave)) continue;
         vistos << chave;
         out << e.linha;
     }
@@ -437,14 +583,17 @@ QStringList QueueRun::recusasPermanentes() const {
 }
 
 QList<QueueRun::RecusaPermanente> QueueRun::recusasComResposta() const {
-    QSet<QString> entregues, vistos;
+    QSet<QString> recusadas;
     for (const Entrada& e : m_entradas)
-        if (e.resultado == Resultado::Enviado) entregues << e.endereco.toLower();
+        if (e.resultado == Resultado::Recusado) recusadas << e.endereco.toLower();
+    const QSet<QString> entregues = entreguesEntre(
+        m_entradas, recusadas, [](const Entrada& e) { return e.resultado == Resultado::Enviado; });
+    QSet<QString> vistos;
     QList<RecusaPermanente> out;
     for (const Entrada& e : m_entradas) {
+        if (e.resultado != Resultado::Recusado) continue;
         const QString chave = e.endereco.toLower();
-        if (e.resultado != Resultado::Recusado || entregues.contains(chave) || vistos.contains(chave))
-            continue;
+        if (entregues.contains(chave) || vistos.contains(chave)) continue;
         vistos << chave;
         out << RecusaPermanente{e.endereco, e.resposta};
     }
@@ -460,7 +609,7 @@ void QueueRun::setStatus(const QString& text, Cor cor) {
 void QueueRun::removeFirst() {
     if (m_lista.isEmpty()) return;
     m_lista.removeFirst();
-    ++m_atual;
+    if (!m_ordem.isEmpty()) m_ordem.removeFirst();
     emit listChanged(m_lista);
 }
 

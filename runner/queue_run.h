@@ -23,6 +23,16 @@ int pausaFromEnvironment();
 // A report of a sender whose server asked to slow down (421, or a 4.7.x rate limit).
 bool pedeEspera(const QString& report);
 
+// How long a recipient whose mailbox asked to be tried later (greylisting, its own receiving
+// rate) waits before it is sent again, while the run goes on with the others:
+// LISTAVO_LOG_ADIAMENTO_MS when set to a positive number (used by tests), else five minutes. After
+// MaxAdiamentos such answers it counts as a temporary failure.
+inline constexpr int DefaultAdiamentoMs = 300000;
+inline constexpr int MaxAdiamentos = 3;
+int adiamentoFromEnvironment();
+// The server's reply a failure report carries (after "ERRO: "); empty for any other report.
+QString respostaDe(const QString& report);
+
 // Marks added to reports that do not belong to the recipient in progress.
 QString lateMark();
 QString strayMark();
@@ -68,6 +78,7 @@ public:
     void setTimeoutMs(int ms) { Timer_Espera.setInterval(ms); }
     void setPausaMs(int ms) { m_pausaMs = ms; }
     int pausaMs() const { return m_pausaMs; }
+    void setAdiamentoMs(int ms) { m_adiamentoMs = ms; }
     int timeoutMs() const { return Timer_Espera.interval(); }
     // Without a check every given-up sender counts as alive until it reports.
     void setAliveCheck(Alive alive) { m_alive = std::move(alive); }
@@ -94,18 +105,25 @@ public:
     const QStringList& lista() const { return m_lista; }
     QString status() const { return m_status; }
     Cor statusCor() const { return m_statusCor; }
-    bool cancelAvailable() const { return !m_lista.isEmpty(); }
+    bool cancelAvailable() const { return !m_lista.isEmpty() || !m_adiadas.isEmpty(); }
     bool waiting() const { return Timer_Espera.isActive(); }
     // Waiting for the pace (or for the retry of a temporary refusal) before the next start.
     bool pausing() const { return m_pausa.isActive(); }
     // The address given to the sender we wait for; empty when none.
     QString inFlight() const { return m_inFlight; }
+    // Recipients whose mailbox asked to be tried later, waiting for their turn to come again.
+    int adiados() const { return int(m_adiadas.size()); }
     // Over: nothing left to start and no sender we wait for.
-    bool finished() const { return m_lista.isEmpty() && !waiting() && !pausing(); }
+    bool finished() const { return m_lista.isEmpty() && m_adiadas.isEmpty() && !waiting() && !pausing(); }
 
     // The lines of this run whose failure no success answered (once each, in list order):
-    // temporary failures, and permanent refusals too when `permanentes`.
+    // temporary failures, the recipients a provider's daily limit left unsent, and permanent
+    // refusals too when `permanentes`.
     QStringList linhasParaReenviar(bool permanentes) const;
+    // The recipients the provider's daily limit left unsent (the run stopped there); the reply
+    // that said so.
+    int naoEnviadosPorLimite() const;
+    QString respostaDoLimite() const { return m_respostaLimite; }
     // The addresses refused permanently and not delivered by any other line.
     QStringList recusasPermanentes() const;
     struct RecusaPermanente {
@@ -124,11 +142,13 @@ signals:
     void runFinished();
 
 private:
-    enum class Resultado { Pendente, Enviado, Falhou, Recusado };
+    // Limite: not sent, since the provider's daily limit stopped the run (neither sent nor failed).
+    enum class Resultado { Pendente, Enviado, Falhou, Recusado, Limite };
     struct Entrada {
         QString linha, endereco;
         Resultado resultado = Resultado::Pendente;
         bool repetido = false; // a temporary refusal was already tried again
+        int adiamentos = 0;    // times its mailbox asked to be tried later
         int numero = 0;        // row in the list file (from 1); 0 when unknown
         QString resposta;      // the failure's text, for a permanent refusal
     };
@@ -158,6 +178,15 @@ private:
     void checkFinished();
     void registra(int entrada, bool ok, const QString& text);
     void pausaPeloServidor(const QString& text);
+    // The recipient in progress goes to the end of the queue for a while.
+    void adia();
+    // Brings back, in front of the queue, the recipients whose wait is over.
+    void trazAdiados(qint64 agora);
+    // The provider's daily limit: nothing more is sent; what is left is kept for a resend.
+    void paraPeloLimite(const QString& resposta);
+    // Empties the queue (a cancel, a stop).
+    void esvazia();
+    int atual() const { return m_ordem.value(0, -1); }
     int linhaAtual() const;
 
     Starter m_start;
@@ -171,10 +200,17 @@ private:
     qint64 m_naoAntes = 0; // a retry waits until then
     QString m_motivoEspera; // why it waits until then, when the server asked for it
     int m_pausaMs = DefaultPausaMs;
+    int m_adiamentoMs = DefaultAdiamentoMs;
+    struct Adiado {
+        int entrada = -1;
+        qint64 quando = 0; // not before then (ms since the epoch)
+    };
+    QList<Adiado> m_adiadas;
+    QString m_respostaLimite;
     QStringList m_lista;
+    QList<int> m_ordem; // the entry of each line of m_lista
     QStringList m_naoEnviados;
     QList<Entrada> m_entradas;
-    int m_atual = -1; // index of the entry at the head of m_lista
     int m_total = 0;
     int m_certo = 0;
     int m_erro = 0;

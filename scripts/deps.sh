@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing Listavo need.
 # Usage: deps.sh [run|test|package|fuzz]   (test adds the servers the test suite talks to and the
 # package checks; package adds the tools that build the Debian package; fuzz adds clang for the
-# libFuzzer targets of tests/fuzz, which the test run does not build)
+# libFuzzer build of tests/fuzz, whose targets the test run builds as plain programs)
 set -euo pipefail
 . "$(dirname "$0")/root.sh"
 what=${1:-run}
@@ -10,7 +10,7 @@ pkgs=(
   cmake g++ make ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
-  libcurl4-openssl-dev libssl-dev openssl libfreexl-dev
+  libcurl4-openssl-dev libidn2-dev libssl-dev openssl libfreexl-dev
   libxlsxwriter-dev libquazip1-qt6-dev libphonenumber-dev fonts-liberation2
   xdg-utils
 )
@@ -21,7 +21,7 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
         poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
-        "${packaging[@]}" lintian desktop-file-utils appstream)
+        "${packaging[@]}" lintian desktop-file-utils appstream spamassassin)
 fi
 if [ "$what" = fuzz ]; then
   pkgs+=(clang-14)

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh run
-bash scripts/build.sh
+# Only what running needs: the program (with the log and email programs it carries) and the
+# database maker for the demo database; scripts/test.sh builds the rest.
+bash scripts/build.sh listavo listavo-db
 bin=$PWD/build/bin
 if [ ! -f "$bin/config.ini" ]; then
   mkdir -p "$bin/dados"

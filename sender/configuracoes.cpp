@@ -5,6 +5,8 @@
 #include "sender/settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,8 +14,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 const QString TFConfiguracoes::SenhaPerdida = QStringLiteral("Informe a senha novamente");
 
@@ -23,85 +28,98 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     setWindowTitle(QStringLiteral("Configurações do E-mail"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
-    setFixedSize(339, 312 + AlturaDescadastro);
+    setSizeGripEnabled(true);
 
-    auto* box = new QGroupBox(this);
-    box->setObjectName(QStringLiteral("GroupBox1"));
-    box->setFlat(true);
-    box->setStyleSheet(QStringLiteral("QGroupBox { border: none; }"));
-    box->setGeometry(0, 0, 339, 312 + AlturaDescadastro);
+    auto* raiz = new QVBoxLayout(this);
+    auto* l7 = new QLabel(
+        QStringLiteral("< As informações abaixo são fornecidas pelo seu provedor de e-mail>"), this);
+    l7->setObjectName(QStringLiteral("Label7"));
+    l7->setAlignment(Qt::AlignCenter);
+    l7->setWordWrap(true);
+    l7->setStyleSheet(QStringLiteral("color: maroon;"));
+    raiz->addWidget(l7);
 
-    auto label = [&](const char* name, const QString& text, int x, int y, int w = 180) {
-        auto* l = new QLabel(text, box);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setGeometry(x, y, w, 16);
-        return l;
-    };
-    auto edit = [&](const char* name, int x, int y, int w) {
-        auto* e = new QLineEdit(box);
+    // The groups scroll when the screen is too small for them; the buttons stay in sight.
+    m_rolagem = new QScrollArea(this);
+    m_rolagem->setObjectName(QStringLiteral("SbConfiguracoes"));
+    m_rolagem->setWidgetResizable(true);
+    m_rolagem->setFrameShape(QFrame::NoFrame);
+    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* conteudo = new QWidget(m_rolagem);
+    conteudo->setObjectName(QStringLiteral("GroupBox1"));
+    m_grupos = new QVBoxLayout(conteudo);
+    m_grupos->setContentsMargins(0, 0, 0, 0);
+    m_rolagem->setWidget(conteudo);
+    raiz->addWidget(m_rolagem, 1);
+
+    auto edit = [](const char* name) {
+        auto* e = new QLineEdit;
         e->setObjectName(QString::fromLatin1(name));
-        e->setGeometry(x, y, w, 21);
+        return e;
+    };
+    auto spin = [](const char* name, int maximo) {
+        auto* e = new QSpinBox;
+        e->setObjectName(QString::fromLatin1(name));
+        e->setRange(0, maximo);
         return e;
     };
 
-    QLabel* l7 =
-        label("Label7", QStringLiteral("< As informações abaixo são fornecidas pelo seu provedor de e-mail>"),
-              4, 6, 331);
-    l7->setAlignment(Qt::AlignCenter);
-    l7->setStyleSheet(QStringLiteral("color: maroon;"));
-
-    label("Label1", QStringLiteral("SMTP:"), 10, 30, 60);
-    EdSMTP = edit("EdSMTP", 80, 28, 245);
+    QFormLayout* conta = novoGrupo("GbConta", QStringLiteral("Conta de envio (SMTP)"));
+    EdSMTP = edit("EdSMTP");
     EdSMTP->setToolTip(QStringLiteral("Exemplo: smtp.gmail.com"));
     EdSMTP->setFocusPolicy(Qt::ClickFocus); // out of the tab order
-    label("Label2", QStringLiteral("Seu e-mail:"), 10, 54, 70);
-    EdMail = edit("EdMail", 80, 52, 245);
-    label("Label3", QStringLiteral("Seu Nome:"), 10, 78, 70);
-    EdNome = edit("EdNome", 80, 76, 245);
-
-    CkAutenticacao = new QCheckBox(QStringLiteral("Meu servidor requer autenticação"), box);
+    linha(conta, "Label1", QStringLiteral("SMTP:"), EdSMTP);
+    EdMail = edit("EdMail");
+    linha(conta, "Label2", QStringLiteral("Seu e-mail:"), EdMail);
+    EdNome = edit("EdNome");
+    linha(conta, "Label3", QStringLiteral("Seu Nome:"), EdNome);
+    CkAutenticacao = new QCheckBox(QStringLiteral("Meu servidor requer autenticação"));
     CkAutenticacao->setObjectName(QStringLiteral("CkAutenticacao"));
-    CkAutenticacao->setGeometry(10, 102, 315, 18);
-    label("Label4", QStringLiteral("Usuário:"), 30, 126, 60);
-    EdUsuario = edit("EdUsuario", 90, 124, 235);
-    label("Label5", QStringLiteral("Senha:"), 30, 150, 60);
-    EdSenha = edit("EdSenha", 90, 148, 235);
+    conta->addRow(CkAutenticacao);
+    EdUsuario = edit("EdUsuario");
+    linha(conta, "Label4", QStringLiteral("Usuário:"), EdUsuario);
+    EdSenha = edit("EdSenha");
     EdSenha->setEchoMode(QLineEdit::Password);
-
-    label("Label6", QStringLiteral("Porta de saída de e-mail (SMTP):"), 10, 176, 200);
-    EdPorta = new QSpinBox(box);
-    EdPorta->setObjectName(QStringLiteral("EdPorta"));
-    EdPorta->setRange(0, 999999);
+    linha(conta, "Label5", QStringLiteral("Senha:"), EdSenha);
+    CbSeguranca = new QComboBox;
+    CbSeguranca->setObjectName(QStringLiteral("CbSeguranca"));
+    for (sender::Seguranca modo :
+         {sender::Seguranca::Nenhuma, sender::Seguranca::StartTls, sender::Seguranca::SslTls}) {
+        const std::string_view nome = sender::nomeSeguranca(modo);
+        CbSeguranca->addItem(QString::fromUtf8(nome.data(), qsizetype(nome.size())), int(modo));
+    }
+    CbSeguranca->setToolTip(
+        QStringLiteral("STARTTLS: a conexão começa sem criptografia e é protegida em seguida "
+                       "(porta usual 587). SSL/TLS: criptografada desde o início (porta usual "
+                       "465). Nenhuma: sem criptografia (porta 25)."));
+    linha(conta, "Label10", QStringLiteral("Segurança da conexão:"), CbSeguranca);
+    EdPorta = spin("EdPorta", 999999);
     EdPorta->setValue(25);
-    EdPorta->setGeometry(215, 174, 110, 21);
-
-    CkSsl = new QCheckBox(QStringLiteral("Este servidor requer uma conexão segura (SSL)"), box);
-    CkSsl->setObjectName(QStringLiteral("CkSsl"));
-    CkSsl->setGeometry(10, 200, 315, 18);
+    linha(conta, "Label6", QStringLiteral("Porta de saída de e-mail (SMTP):"), EdPorta);
 
     // The pace of a mass e-mail, for providers that limit how fast mail may go out; 0: no limit.
-    label("Label8", QStringLiteral("Intervalo entre e-mails (segundos):"), 10, 226, 200);
-    EdIntervalo = new QSpinBox(box);
-    EdIntervalo->setObjectName(QStringLiteral("EdIntervalo"));
-    EdIntervalo->setRange(0, 86400);
-    EdIntervalo->setGeometry(215, 224, 110, 21);
-    label("Label9", QStringLiteral("Máximo por hora:"), 10, 250, 200);
-    EdMaximoHora = new QSpinBox(box);
-    EdMaximoHora->setObjectName(QStringLiteral("EdMaximoHora"));
-    EdMaximoHora->setRange(0, 1000000);
-    EdMaximoHora->setGeometry(215, 248, 110, 21);
+    QFormLayout* envio = novoGrupo("GbEnvio", QStringLiteral("Envio em massa"));
+    EdIntervalo = spin("EdIntervalo", 86400);
+    linha(envio, "Label8", QStringLiteral("Intervalo entre e-mails (segundos):"), EdIntervalo);
+    EdMaximoHora = spin("EdMaximoHora", 1000000);
+    linha(envio, "Label9", QStringLiteral("Máximo por hora:"), EdMaximoHora);
+    montaDescadastro(envio);
+    m_grupos->addStretch(1);
 
-    Btconfirma = new QPushButton(QStringLiteral("Confirmar"), box);
+    auto* botoes = new QHBoxLayout;
+    Btconfirma = new QPushButton(QStringLiteral("Confirmar"), this);
     Btconfirma->setObjectName(QStringLiteral("Btconfirma"));
     Btconfirma->setToolTip(QStringLiteral("Confirma dados informados"));
-    montaDescadastro(box, 274);
-    Btconfirma->setGeometry(90, 278 + AlturaDescadastro, 75, 25);
     Btconfirma->setAutoDefault(false);
-    BtVoltar = new QPushButton(QStringLiteral("Cancelar"), box);
+    BtVoltar = new QPushButton(QStringLiteral("Cancelar"), this);
     BtVoltar->setObjectName(QStringLiteral("BtVoltar"));
     BtVoltar->setToolTip(QStringLiteral("Cancela operação e retorna para tela anterior"));
-    BtVoltar->setGeometry(175, 278 + AlturaDescadastro, 75, 25);
     BtVoltar->setAutoDefault(false);
+    botoes->addStretch(1);
+    botoes->addWidget(Btconfirma);
+    botoes->addWidget(BtVoltar);
+    botoes->addStretch(1);
+    raiz->addLayout(botoes);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -113,9 +131,77 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     connect(Btconfirma, &QPushButton::clicked, this, &TFConfiguracoes::BtconfirmaClick);
     connect(BtVoltar, &QPushButton::clicked, this, &TFConfiguracoes::BtVoltarClick);
     connect(CkAutenticacao, &QCheckBox::toggled, this, &TFConfiguracoes::CkAutenticacaoClick);
-    connect(CkSsl, &QCheckBox::toggled, this, &TFConfiguracoes::CkAutenticacaoClick);
+    connect(CbSeguranca, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::segurancaMudou);
+    connect(EdPorta, &QSpinBox::valueChanged, this, [this] {
+        if (!m_propondo) m_portaDigitada = true;
+    });
 
-    if (QScreen* s = screen()) move(s->geometry().center() - rect().center());
+    tamanhoInicial();
+}
+
+QFormLayout* TFConfiguracoes::novoGrupo(const char* nome, const QString& titulo) {
+    auto* grupo = new QGroupBox(titulo, m_grupos->parentWidget());
+    grupo->setObjectName(QString::fromLatin1(nome));
+    auto* form = new QFormLayout(grupo);
+    // On a narrow screen a label goes above its field rather than squeezing it.
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_grupos->addWidget(grupo);
+    return form;
+}
+
+QLabel* TFConfiguracoes::linha(QFormLayout* form, const char* nome, const QString& texto, QWidget* campo) {
+    auto* l = new QLabel(texto);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setBuddy(campo);
+    // A combo box would be announced by its current item rather than by its label.
+    campo->setAccessibleName(texto);
+    form->addRow(l, campo);
+    return l;
+}
+
+void TFConfiguracoes::tamanhoInicial() {
+    // As large as the fields want, within the screen; when the height does not fit, the groups
+    // scroll, and the scroll bar's width is added so that nothing is cut in width.
+    QSize desejado = layout()->sizeHint();
+    const QSize conteudo = m_rolagem->widget()->sizeHint();
+    desejado.setHeight(desejado.height() - m_rolagem->sizeHint().height() + conteudo.height());
+    const int margens = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    desejado.setWidth(qMax(desejado.width(), conteudo.width() + margens));
+    // The heading on one line where the screen has room for it.
+    if (auto* l7 = findChild<QLabel*>(QStringLiteral("Label7")))
+        desejado.setWidth(
+            qMax(desejado.width(), l7->fontMetrics().horizontalAdvance(l7->text()) + margens + 8));
+    QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect(QPoint(0, 0), desejado);
+    const QSize cabe = area.size() - QSize(16, 40);
+    if (desejado.height() > cabe.height())
+        desejado.setWidth(desejado.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    resize(desejado.boundedTo(cabe));
+    if (s) move(area.center() - rect().center());
+}
+
+sender::Seguranca TFConfiguracoes::seguranca() const {
+    return sender::Seguranca(CbSeguranca->currentData().toInt());
+}
+
+void TFConfiguracoes::setSeguranca(sender::Seguranca s) {
+    const bool antes = m_propondo;
+    m_propondo = true;
+    CbSeguranca->setCurrentIndex(CbSeguranca->findData(int(s)));
+    m_propondo = antes;
+}
+
+void TFConfiguracoes::segurancaMudou() {
+    if (m_propondo) return;
+    // The usual port of the mode, unless the port is one the user chose: typed in this showing,
+    // or any other than the usual ones.
+    const int porta = EdPorta->value();
+    const bool usual = porta == 0 || porta == 25 || porta == 465 || porta == 587;
+    if (m_portaDigitada || !usual) return;
+    m_propondo = true;
+    EdPorta->setValue(sender::portaUsual(sender::Servico::Smtp, seguranca()));
+    m_propondo = false;
 }
 
 void TFConfiguracoes::habilita_autenticacao() {
@@ -136,6 +222,7 @@ void TFConfiguracoes::CkAutenticacaoClick() {
 bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     m_lsConfig->clear();
     if (carregar) {
+        m_seguintes.clear();
         const std::optional<QStringList> lines = spool::readLines(path);
         if (!lines) return false;
         *m_lsConfig = *lines;
@@ -160,9 +247,21 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         bool ok = false;
         const int porta = l[6].trimmed().toInt(&ok, 10);
         if (!ok) return false;
+        m_propondo = true;
         EdPorta->setValue(porta);
+        m_propondo = false;
         if (l.size() < 8) return false;
-        CkSsl->setChecked(l[7].trimmed() == QLatin1String("S"));
+        // Line 14 names the mode; a file without it means what it always did (SSL on 465: TLS
+        // from the first byte, SSL elsewhere STARTTLS, no SSL plain text on port 25, whatever
+        // line 7 says, and so the port shown is the one used).
+        const std::string modo = l.value(sender::LinhaSeguranca - 1).toStdString();
+        const bool ssl = l[7].trimmed() == QLatin1String("S");
+        setSeguranca(sender::segurancaDaConta(modo, ssl, porta));
+        if (!sender::segurancaDoNome(modo) && !ssl) {
+            m_propondo = true;
+            EdPorta->setValue(25);
+            m_propondo = false;
+        }
         // The pace lines follow; a file of eight lines has none and sends without pause.
         auto numero = [&](int i) {
             const int v = l.value(i).trimmed().toInt(&ok, 10);
@@ -171,6 +270,7 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         EdIntervalo->setValue(numero(8));
         EdMaximoHora->setValue(numero(9));
         carregaDescadastro(l);
+        m_seguintes = l.mid(sender::LinhaSeguranca);
         return true;
     }
     sender::Configuracoes c;
@@ -181,7 +281,8 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     c.usuario = EdUsuario->text();
     c.senha = EdSenha->text();
     c.porta = EdPorta->text();
-    c.ssl = CkSsl->isChecked();
+    c.seguranca = seguranca();
+    c.seguintes = m_seguintes;
     c.intervaloSeg = EdIntervalo->value();
     c.maximoHora = EdMaximoHora->value();
     c.listUnsubscribe = CkListUnsubscribe->isChecked();
@@ -200,6 +301,7 @@ void TFConfiguracoes::showEvent(QShowEvent* e) {
 
 void TFConfiguracoes::FormShow() {
     confirmou = false;
+    m_portaDigitada = false;
     Salvar_Carregar(true, m_path);
     EdSMTP->setFocus();
     habilita_autenticacao();
@@ -261,20 +363,21 @@ void TFConfiguracoes::keyPressEvent(QKeyEvent* e) {
 
 // ---- Opt-out header and footer ----------------------------------------------------------------
 
-void TFConfiguracoes::montaDescadastro(QWidget* box, int y) {
-    CkListUnsubscribe = new QCheckBox(QStringLiteral("Incluir o cabeçalho de descadastro (List-Unsubscribe)"), box);
+void TFConfiguracoes::montaDescadastro(QFormLayout* form) {
+    CkListUnsubscribe =
+        new QCheckBox(QStringLiteral("Incluir o cabeçalho de descadastro (List-Unsubscribe)"));
     CkListUnsubscribe->setObjectName(QStringLiteral("CkListUnsubscribe"));
     CkListUnsubscribe->setToolTip(QStringLiteral("Os programas de e-mail mostram um botão para o destinatário "
                                                  "pedir, por resposta com a palavra SAIR, para não receber mais."));
-    CkListUnsubscribe->setGeometry(10, y, 320, 18);
-    CkRodape = new QCheckBox(QStringLiteral("Incluir o rodapé de descadastro:"), box);
+    form->addRow(CkListUnsubscribe);
+    CkRodape = new QCheckBox(QStringLiteral("Incluir o rodapé de descadastro:"));
     CkRodape->setObjectName(QStringLiteral("CkRodape"));
-    CkRodape->setGeometry(10, y + 22, 320, 18);
-    EdRodape = new QLineEdit(box);
+    form->addRow(CkRodape);
+    EdRodape = new QLineEdit;
     EdRodape->setObjectName(QStringLiteral("EdRodape"));
-    EdRodape->setGeometry(30, y + 44, 295, 21);
     EdRodape->setText(QString::fromUtf8(sender::RodapePadrao.data(), qsizetype(sender::RodapePadrao.size())));
     EdRodape->setAccessibleName(QStringLiteral("Texto do rodapé de descadastro"));
+    form->addRow(EdRodape);
     connect(CkRodape, &QCheckBox::toggled, EdRodape, &QWidget::setEnabled);
     EdRodape->setEnabled(false);
 }

@@ -99,12 +99,17 @@ void Envio::Cria_Email() {
     e.senha = texto::trimmed(unprotect(linha(6), &senhaLegivel));
     e.host = linha(1);
     e.autenticar = linha(4) == "S";
-    e.ssl = linha(8) == "S";
     if (e.autenticar && !e.usuario.empty() && !senhaLegivel) {
         falha(SenhaIlegivel);
         return;
     }
-    if (e.ssl) {
+    // Line 14, when it names a mode, says how to secure the connection on the port of line 7. A
+    // file without it means what it always did: SSL on port 465 is TLS from the first byte, SSL
+    // elsewhere STARTTLS on line 7's port, no SSL plain text on port 25 whatever line 7 says.
+    const std::string linhaModo = LsConfig_Email.size() >= 14 ? LsConfig_Email[13] : std::string();
+    const bool comModo = segurancaDoNome(linhaModo).has_value();
+    const bool ssl = linha(8) == "S";
+    if (comModo || ssl) {
         const std::string porta = linha(7);
         char* end = nullptr;
         const long n = porta.empty() ? 0 : std::strtol(porta.c_str(), &end, 10);
@@ -116,6 +121,7 @@ void Envio::Cria_Email() {
     } else {
         e.porta = 25;
     }
+    e.seguranca = segurancaDaConta(linhaModo, ssl, e.porta);
     e.destinatario = para;
     e.remetente = linha(2);
     // Each address goes between angle brackets in an SMTP command; one that cannot stand there
@@ -147,20 +153,22 @@ void Envio::Cria_Email() {
     m.anexos = LsAnexos;
     aplicaCampos(m, m_pasta, para);
     descadastroDasConfiguracoes(&m);
-    if (!buildMessage(m, &e.mensagem, &erro)) {
+    if (!buildMessage(m, &e.mensagem, &erro, true, &e.oitoBits)) {
         falha(erro);
         return;
     }
+    // For a server that does not take 8-bit text: the same message, its text quoted-printable.
+    e.seteBits = [&m](std::string* mensagem, std::string* falhaTexto) {
+        return buildMessage(m, mensagem, falhaTexto, false);
+    };
 
-    // Enviar_Email: the library connects, secures, logs in, sends and says QUIT in one go. It has
-    // no time limit of its own: the process deadline ends a hung connection, without a report.
+    // Enviar_Email: connect, secure, log in, send and say QUIT. Connecting has a time limit of its
+    // own, and so has each reply; the process deadline ends anything else that hangs, without a
+    // report.
     const Resultado r = enviar(e);
     switch (r.tipo) {
     case Resultado::Enviado:
         Envia_Mensagem(report::texto::success(para));
-        break;
-    case Resultado::SemConexao:
-        falha(ErroConexao);
         break;
     case Resultado::Falhou:
         falha(r.texto);

@@ -13,7 +13,6 @@ namespace sender {
 inline constexpr std::string_view ErroPastaEmail =
     "Não foi possível localizar a pasta que contem os arquivos do e-mail redigido.";
 inline constexpr std::string_view ErroConfiguracoes = "Configurações do servidor SMTP não encontradas.";
-inline constexpr std::string_view ErroConexao = "Não foi possível conectar-se ao servidor SMTP.";
 inline constexpr std::string_view SenhaIlegivel =
     "A senha salva nas configurações do e-mail não pôde ser lida (a chave de proteção foi refeita). Abra as "
     "configurações da conta e informe a senha novamente.";

@@ -2,6 +2,7 @@
 
 #include "compose/spool_text.h"
 #include "sender/codificacao.h"
+#include "sender/tipos.h"
 
 #include <algorithm>
 #include <cctype>
@@ -110,7 +111,9 @@ std::string nameParameter(std::string_view key, std::string_view name) {
            });
 }
 
-std::string messageId(const std::string& from) {
+// The right-hand side of the identifiers this message makes: the sender's domain when it is a
+// plain one, else "localhost".
+std::string identifierDomain(const std::string& from) {
     const size_t at = from.rfind('@');
     std::string domain = at == std::string::npos ? std::string() : from.substr(at + 1);
     bool ok = !domain.empty();
@@ -118,11 +121,41 @@ std::string messageId(const std::string& from) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
               c == '-'))
             ok = false;
-    if (!ok) domain = "localhost";
+    return ok ? domain : "localhost";
+}
+
+std::string messageId(const std::string& from) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     return "<" + inBase(random64(), 16) + inBase(random64(), 16) + "." + std::to_string(ms.count()) + "@" +
-           domain + ">";
+           identifierDomain(from) + ">";
+}
+
+bool isFileNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+
+// Every "cid:<name>" of the HTML that names one of the pictures, followed by something that
+// cannot go on a file name, with the picture's Content-ID as a URL (RFC 2392: a "%" of the
+// identifier written "%25").
+std::string withContentIds(std::string html, const std::vector<std::pair<std::string, std::string>>& ids) {
+    for (const auto& [name, id] : ids) {
+        const std::string from = "cid:" + name;
+        std::string to = "cid:";
+        for (const char c : id)
+            to += c == '%' ? std::string("%25") : std::string(1, c);
+        for (size_t at = html.find(from); at != std::string::npos; at = html.find(from, at)) {
+            const size_t end = at + from.size();
+            if (end < html.size() && isFileNameChar(html[end])) {
+                at = end;
+                continue;
+            }
+            html.replace(at, from.size(), to);
+            at += to.size();
+        }
+    }
+    return html;
 }
 
 // The local time as RFC 2822 writes it: "Wed, 16 Dec 2026 16:40:00 -0300". The names are
@@ -341,7 +374,8 @@ void acrescentaRodape(Mensagem* m, std::string_view rodape) {
     m->html.push_back(html);
 }
 
-bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
+bool buildMessage(const Mensagem& m, std::string* out, std::string* error, bool oitoBits, bool* usaOitoBits) {
+    if (usaOitoBits) *usaOitoBits = false;
     std::string msg;
     // Headers. No header names the sending software.
     std::string from;
@@ -384,17 +418,20 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
         if (end - start > size_t(HardLimit)) longLine = true;
         start = end + 1;
     }
+    std::string bare;
+    for (char c : text)
+        if (c != '\r' && c != '\n') bare += c;
+    const bool ascii = isAscii(bare);
     body.append("--").append(alt).append(CRLF);
     body.append("Content-Type: text/plain; charset=").append(plain.name).append(CRLF);
-    if (longLine) {
+    // 8-bit text goes as it is only where the server said it takes it (BODY=8BITMIME).
+    if (longLine || (!ascii && !oitoBits)) {
         body.append("Content-Transfer-Encoding: quoted-printable").append(CRLF);
         body.append("Content-Disposition: inline").append(CRLF).append(CRLF);
         body.append(quotedPrintable(plain.bytes)).append(CRLF);
     } else {
-        std::string bare;
-        for (char c : text)
-            if (c != '\r' && c != '\n') bare += c;
-        body.append("Content-Transfer-Encoding: ").append(isAscii(bare) ? "7bit" : "8bit").append(CRLF);
+        if (!ascii && usaOitoBits) *usaOitoBits = true;
+        body.append("Content-Transfer-Encoding: ").append(ascii ? "7bit" : "8bit").append(CRLF);
         body.append("Content-Disposition: inline").append(CRLF).append(CRLF).append(plain.bytes).append(CRLF);
     }
     // 2: the related container with the HTML and its pictures.
@@ -404,13 +441,20 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
         .append("\"")
         .append(CRLF)
         .append(CRLF);
-    const Charset html = encodeBody(joinLines(m.html));
+    // Content-IDs are addresses (RFC 2392): the picture's name, a part unique to this message, and
+    // the sender's domain; the HTML names each picture by it.
+    const std::string idPart = inBase(random64() >> 24, 36) + "@" + identifierDomain(m.remetente);
+    std::vector<std::pair<std::string, std::string>> ids;
+    for (const std::string& path : m.figuras)
+        ids.emplace_back(fileName(path), contentId(fileName(path)) + "." + idPart);
+    const Charset html = encodeBody(withContentIds(joinLines(m.html), ids));
     body.append("--").append(rel).append(CRLF);
     body.append("Content-Type: text/html; charset=").append(html.name).append(CRLF);
     body.append("Content-Transfer-Encoding: quoted-printable").append(CRLF);
     body.append("Content-Disposition: inline").append(CRLF).append(CRLF);
     body.append(quotedPrintable(html.bytes)).append(CRLF);
-    for (const std::string& path : m.figuras) {
+    for (size_t i = 0; i < m.figuras.size(); ++i) {
+        const std::string& path = m.figuras[i];
         const std::optional<std::string> data = texto::readFile(path, error);
         if (!data) return false;
         const std::string name = fileName(path);
@@ -418,7 +462,10 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
         body.append("Content-Type: image/jpeg;\r\n ").append(nameParameter("name", name)).append(CRLF);
         body.append("Content-Transfer-Encoding: base64").append(CRLF);
         body.append("Content-Disposition: inline;\r\n ").append(nameParameter("filename", name)).append(CRLF);
-        body.append("Content-ID: <").append(contentId(name)).append(">").append(CRLF).append(CRLF);
+        // Folded before the identifier when the line would pass 78 characters (it cannot be cut).
+        const bool fold = 12 + 2 + ids[i].second.size() > size_t(LineLimit);
+        body.append("Content-ID:").append(fold ? "\r\n " : " ").append("<").append(ids[i].second).append(">");
+        body.append(CRLF).append(CRLF);
         body.append(base64Lines(*data)).append(CRLF);
     }
     body.append("--").append(rel).append("--").append(CRLF);
@@ -440,7 +487,9 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error) {
             if (!data) return false;
             const std::string name = fileName(path);
             msg.append("--").append(mixed).append(CRLF);
-            msg.append("Content-Type: application/octet-stream;\r\n ")
+            msg.append("Content-Type: ")
+                .append(tipoDeConteudo(name, *data))
+                .append(";\r\n ")
                 .append(nameParameter("name", name))
                 .append(CRLF);
             msg.append("Content-Transfer-Encoding: base64").append(CRLF);

@@ -31,8 +31,13 @@ void acrescentaRodape(Mensagem* m, std::string_view rodape);
 std::string listUnsubscribeHeader(std::string_view address);
 
 // The whole message, CR LF line ends. False with `error` (the failure's text) when a picture
-// or attachment cannot be read.
-bool buildMessage(const Mensagem& m, std::string* out, std::string* error);
+// or attachment cannot be read. `oitoBits`: a text part beyond ASCII may go as 8-bit text (for a
+// server that takes BODY=8BITMIME); otherwise it goes quoted-printable. `usaOitoBits` tells
+// whether the message has such a part. Each attachment's type comes from its content and name
+// (tipos.h); each picture's Content-ID is "<name>.<unique>@<the sender's domain>", and the
+// HTML's "cid:<name>" references name it.
+bool buildMessage(const Mensagem& m, std::string* out, std::string* error, bool oitoBits = true,
+                  bool* usaOitoBits = nullptr);
 
 // An address that can stand between angle brackets in an SMTP command: not empty, valid UTF-8,
 // no control characters, no angle brackets.
@@ -42,8 +47,8 @@ bool isUsableAddress(std::string_view address);
 // Header text folded to lines of at most 78 characters where possible (never over 998): ASCII at
 // its blanks, anything else (or an ASCII word too long to fold) as RFC 2047 encoded words.
 std::string encodeHeaderText(std::string_view text, int firstLineUsed);
-// A picture's Content-ID (without the angle brackets): the name, with every byte that could not
-// stand there written as %XX.
+// A picture's name as its Content-ID begins (without the angle brackets): the name, with every
+// byte that could not stand there written as %XX.
 std::string contentId(std::string_view name);
 std::string quotedPrintable(std::string_view bytes); // CR LF lines in, CR LF out
 

@@ -109,10 +109,14 @@ bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {
     QString senha;
     if (!c.senha.isEmpty() && !protectPassword(c.senha, &senha, error)) return false;
     const QString s = QStringLiteral("S"), n = QStringLiteral("N");
-    *lines = {c.smtp, c.mail,  c.nome,        c.autenticacao ? s : n,          c.usuario,
-              senha,  c.porta, c.ssl ? s : n, QString::number(c.intervaloSeg), QString::number(c.maximoHora)};
+    const bool ssl = c.seguranca != Seguranca::Nenhuma;
+    *lines = {c.smtp, c.mail,  c.nome,      c.autenticacao ? s : n,          c.usuario,
+              senha,  c.porta, ssl ? s : n, QString::number(c.intervaloSeg), QString::number(c.maximoHora)};
     // The footer is one line of the file: a break typed or pasted into it would start another.
     *lines << (c.listUnsubscribe ? s : n) << (c.rodape ? s : n) << c.textoRodape.simplified();
+    const std::string_view modo = nomeSeguranca(c.seguranca);
+    *lines << QString::fromUtf8(modo.data(), qsizetype(modo.size()));
+    *lines << c.seguintes;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // "config_mail.ini": the eight-line SMTP account file beside `email`, and the protection of
 // its password line.
+#include "sender/conexao.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,18 +13,24 @@ struct Configuracoes {
     bool autenticacao = false;
     QString usuario, senha;
     QString porta = QStringLiteral("25"); // the port field's text
-    bool ssl = false;
+    // Line 14; line 8 says "S" for either TLS mode, so that an older `email` still secures it.
+    Seguranca seguranca = Seguranca::Nenhuma;
     int intervaloSeg = 0; // line 9: seconds between two senders of a mass e-mail
     int maximoHora = 0;   // line 10: senders per hour at most
     bool listUnsubscribe = false; // line 11: a List-Unsubscribe header to the sender's address
     bool rodape = false;          // line 12: the footer on both bodies
     QString textoRodape;          // line 13: the footer's text (empty: the usual one)
+    // Lines after those this version knows, from a file a newer one wrote: kept as they were.
+    QStringList seguintes;
 };
 
-// The lines as the dialog writes them: the eight account lines, the two pace lines, then the three
-// opt-out lines (flags, then the footer's text on one line): texts as typed,
-// flags "S"/"N", password protected (an empty password stays an empty line). False with `error` when the
-// password cannot be protected.
+// Where the optional lines are, from 1: the ones after these follow at the end as they come.
+inline constexpr int LinhaSeguranca = 14;
+
+// The lines as the dialog writes them: the eight account lines, the two pace lines, the three
+// opt-out lines (flags, then the footer's text on one line), the security mode ("Nenhuma",
+// "STARTTLS", "SSL/TLS"), then `seguintes`: texts as typed, flags "S"/"N", password protected (an
+// empty password stays an empty line). False with `error` when the password cannot be protected.
 bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error = nullptr);
 
 // Line 6 for a password: "LSVAES1:" + base64(nonce | ciphertext | tag), AES-256-GCM under the

@@ -2,58 +2,137 @@
 
 #include "compose/spool_text.h"
 #include "platform/program_folder.h"
+#include "runner/respostas.h"
 
 #include <curl/curl.h>
+#include <idn2.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace sender {
 
 namespace {
 
-struct Upload {
-    const std::string* data;
-    size_t pos = 0;
-};
+using Relogio = std::chrono::steady_clock;
 
-size_t readBody(char* buffer, size_t size, size_t count, void* user) {
-    auto* up = static_cast<Upload*>(user);
-    const size_t n = std::min(size * count, up->data->size() - up->pos);
-    std::memcpy(buffer, up->data->data() + up->pos, n);
-    up->pos += n;
-    return n;
-}
+// How long each reply of the envelope may take, and the one after the message's end (servers
+// scan the message before they answer it).
+constexpr int EsperaRespostaMs = 120000;
+constexpr int EsperaFimMs = 300000;
+constexpr int EsperaQuitMs = 5000;
+// What one reply may hold: RFC 5321 allows 512 octets a line; a server that sends far more is
+// not read further.
+constexpr size_t MaxLinha = 8192;
+constexpr size_t MaxResposta = 65536;
 
-// Keeps the server's latest refusal (only what the server said; what we send is never kept,
-// so the password cannot end up in a report).
-struct Replies {
+// What the library's log shows of the connection while it connects, secures and logs in. Only
+// what the server said is kept (never what the client sent, so the password cannot end up in a
+// report), but for the word EHLO, which says the server's list of extensions follows.
+struct Escuta {
     std::string current; // the reply being read, lines joined by blanks
     std::string refusal; // the last complete reply with a 4xx or 5xx code
+    std::vector<std::string> extensoes; // the last EHLO reply's lines after the first, in capitals
+    bool lendoEhlo = false, primeiraEhlo = false;
+    bool conectou = false, recebeu = false;
+    std::string falhaConexao; // the system's reason a connection attempt failed ("Connection refused")
 };
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-    if (type != CURLINFO_HEADER_IN) return 0;
-    auto* r = static_cast<Replies*>(user);
-    const std::string line = spool::texto::trimmed(std::string_view(data, size));
-    if (!r->current.empty()) r->current += ' ';
-    r->current += line;
-    if (line.size() >= 4 && line[3] == '-') return 0; // more lines of the same reply follow
+    auto* r = static_cast<Escuta*>(user);
+    const std::string_view bytes(data, size);
+    switch (type) {
+    case CURLINFO_TEXT:
+        if (bytes.substr(0, 13) == "Connected to ") r->conectou = true;
+        // "connect to 127.0.0.1 port 25 failed: Connection refused": the one line that says why.
+        if (bytes.substr(0, 11) == "connect to " && bytes.find(" failed: ") != std::string_view::npos)
+            r->falhaConexao = spool::texto::trimmed(bytes.substr(0, 300));
+        return 0;
+    case CURLINFO_HEADER_OUT:
+        if (bytes.substr(0, 5) == "EHLO ") {
+            r->lendoEhlo = r->primeiraEhlo = true;
+            r->extensoes.clear();
+        }
+        return 0;
+    case CURLINFO_SSL_DATA_IN:
+        r->recebeu = true;
+        return 0;
+    case CURLINFO_HEADER_IN:
+        break;
+    default:
+        return 0;
+    }
+    r->recebeu = true;
+    const std::string line = spool::texto::trimmed(bytes);
+    if (r->current.size() < MaxResposta) {
+        if (!r->current.empty()) r->current += ' ';
+        r->current += line.substr(0, MaxLinha);
+    }
+    const bool more = line.size() >= 4 && line[3] == '-';
+    if (r->lendoEhlo && line.rfind("250", 0) == 0) {
+        if (!r->primeiraEhlo && r->extensoes.size() < 100) {
+            std::string e = line.substr(4, 200);
+            std::transform(e.begin(), e.end(), e.begin(),
+                           [](unsigned char c) { return char(std::toupper(c)); });
+            r->extensoes.push_back(e);
+        }
+        r->primeiraEhlo = false;
+    }
+    if (more) return 0;
+    r->lendoEhlo = false;
     if (!line.empty() && (line[0] == '4' || line[0] == '5')) r->refusal = r->current;
     r->current.clear();
     return 0;
+}
+
+bool oferece(const Escuta& e, std::string_view extensao) {
+    for (const std::string& linha : e.extensoes)
+        if (linha.compare(0, extensao.size(), extensao) == 0 &&
+            (linha.size() == extensao.size() || linha[extensao.size()] == ' '))
+            return true;
+    return false;
 }
 
 bool isNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
 }
 
-// The name the greeting gives for this machine; none (the library's default) when it holds
-// anything but letters, digits, dots and hyphens.
-std::string ehloName() {
-    const std::string name = platform::hostName();
-    return std::all_of(name.begin(), name.end(), isNameChar) ? name : std::string();
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The greeting's name for this machine: its full domain name, else the address literal of the
+// address it reaches the server from (RFC 5321 4.1.4), else its bare name.
+std::string saudacao(const Entrega& e) {
+    if (!e.saudacao.empty()) return e.saudacao;
+    if (std::string nome = platform::fullDomainName(); !nome.empty()) return nome;
+    std::string host = e.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (std::string literal = platform::addressLiteralToward(host, e.porta); !literal.empty()) return literal;
+    const std::string nome = platform::hostName();
+    return !nome.empty() && std::all_of(nome.begin(), nome.end(), isNameChar) ? nome
+                                                                              : std::string("localhost");
+}
+
+// The URL's path is the greeting's name, percent-encoded (an address literal has brackets).
+std::string caminho(const std::string& nome) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "/";
+    for (const char ch : nome) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isNameChar(char(c))) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
 }
 
 struct Global {
@@ -65,9 +144,184 @@ std::string environment(const char* name) {
     return v ? v : "";
 }
 
-// On port 465 a server expects TLS from the first byte: STARTTLS there can only fail.
-std::string esquema(const Entrega& e) {
-    return e.ssl && e.porta == 465 ? "smtps" : "smtp";
+std::string simplificado(std::string_view s) {
+    return spool::texto::simplified(spool::texto::validUtf8(s));
+}
+
+// The envelope and the message over the connection the library made. Each step waits for its
+// reply; a refusal ends the transaction with the server's words.
+class Transacao {
+public:
+    explicit Transacao(CURL* curl) : m_curl(curl), m_multi(curl_multi_init()) {
+        curl_socket_t s = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK) m_socket = s;
+    }
+    ~Transacao() { curl_multi_cleanup(m_multi); }
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    // Sends `comando` and reads its reply; true when its code is `esperado` (the first digit
+    // only when `esperado` < 10). `*resposta` gets the reply, or, when none came, nothing (and
+    // falha() says why).
+    bool passo(std::string_view comando, int esperado, int esperaMs, std::string* resposta) {
+        resposta->clear();
+        if (!envia(comando, esperaMs)) return false;
+        return le(esperado, esperaMs, resposta);
+    }
+    bool le(int esperado, int esperaMs, std::string* resposta) {
+        int codigo = 0;
+        if (!resposta_(esperaMs, &codigo, resposta)) return false;
+        return esperado < 10 ? codigo / 100 == esperado : codigo == esperado;
+    }
+    bool envia(std::string_view dados, int esperaMs) {
+        const auto ate = Relogio::now() + std::chrono::milliseconds(esperaMs);
+        while (!dados.empty()) {
+            size_t n = 0;
+            const CURLcode rc =
+                curl_easy_send(m_curl, dados.data(), std::min<size_t>(dados.size(), 65536), &n);
+            if (rc == CURLE_AGAIN) {
+                if (!espera(true, ate)) return false;
+                continue;
+            }
+            if (rc != CURLE_OK) return falhou(curl_easy_strerror(rc));
+            dados.remove_prefix(n);
+        }
+        return true;
+    }
+    const std::string& falha() const { return m_falha; }
+
+private:
+    bool falhou(std::string_view texto) {
+        m_falha = simplificado(texto);
+        return false;
+    }
+    bool espera(bool escrever, Relogio::time_point ate) {
+        if (m_socket == CURL_SOCKET_BAD || !m_multi) return falhou("sem conexão");
+        for (;;) {
+            const auto resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(ate - Relogio::now()).count();
+            if (resta <= 0) return falhou("o servidor não respondeu a tempo");
+            curl_waitfd fd{m_socket, short(escrever ? CURL_WAIT_POLLOUT : CURL_WAIT_POLLIN), 0};
+            int prontos = 0;
+            if (curl_multi_wait(m_multi, &fd, 1, int(std::min<long long>(resta, 1000)), &prontos) != CURLM_OK)
+                return falhou("falha ao esperar pela conexão");
+            if (fd.revents) return true;
+        }
+    }
+    // One whole reply, its lines joined by blanks.
+    bool resposta_(int esperaMs, int* codigo, std::string* texto) {
+        const auto ate = Relogio::now() + std::chrono::milliseconds(esperaMs);
+        texto->clear();
+        for (;;) {
+            const size_t fim = m_buffer.find('\n');
+            if (fim == std::string::npos) {
+                if (m_buffer.size() > MaxLinha) return falhou("resposta longa demais do servidor");
+                char bloco[4096];
+                size_t n = 0;
+                const CURLcode rc = curl_easy_recv(m_curl, bloco, sizeof bloco, &n);
+                if (rc == CURLE_AGAIN) {
+                    if (!espera(false, ate)) return false;
+                    continue;
+                }
+                if (rc != CURLE_OK) return falhou(curl_easy_strerror(rc));
+                if (n == 0) return falhou("o servidor encerrou a conexão");
+                m_buffer.append(bloco, n);
+                continue;
+            }
+            std::string linha = m_buffer.substr(0, fim);
+            m_buffer.erase(0, fim + 1);
+            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+            if (linha.size() < 3 ||
+                !std::all_of(linha.begin(), linha.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
+                return falhou("resposta inválida do servidor: " + linha.substr(0, 200));
+            if (texto->size() + linha.size() > MaxResposta)
+                return falhou("resposta longa demais do servidor");
+            if (!texto->empty()) *texto += ' ';
+            *texto += spool::texto::trimmed(linha);
+            if (linha.size() == 3 || linha[3] != '-') {
+                *codigo = std::atoi(linha.substr(0, 3).c_str());
+                *texto = simplificado(*texto);
+                return true;
+            }
+        }
+    }
+
+    CURL* m_curl;
+    CURLM* m_multi;
+    curl_socket_t m_socket = CURL_SOCKET_BAD;
+    std::string m_buffer, m_falha;
+};
+
+Resultado recusa(const std::string& resposta) {
+    Resultado r;
+    r.tipo = pedeEspera(resposta) ? Resultado::Espera : Resultado::Falhou;
+    r.texto = resposta;
+    return r;
+}
+
+Resultado depoisDeConectar(CURL* curl, const Entrega& e, const Escuta& escuta) {
+    Transacao t(curl);
+    Resultado r;
+    const std::string host = "\"" + e.host + "\"";
+    // The connection dropped or went silent: whatever the server had, it said nothing more.
+    auto semResposta = [&](const char* quando) {
+        r.tipo = Resultado::Falhou;
+        r.texto = "A conexão com o servidor " + host + " falhou " + quando + " (" + t.falha() + ").";
+        return r;
+    };
+    auto sai = [&] {
+        std::string ignorada;
+        t.passo("QUIT\r\n", 2, EsperaQuitMs, &ignorada);
+    };
+
+    const bool oitoBitsAceito = oferece(escuta, "8BITMIME");
+    std::string seteBits;
+    const std::string* mensagem = &e.mensagem;
+    if (e.oitoBits && !oitoBitsAceito) {
+        std::string erro;
+        if (!e.seteBits || !e.seteBits(&seteBits, &erro)) {
+            sai();
+            r.texto = erro.empty() ? "Não foi possível montar a mensagem em 7 bits." : erro;
+            return r;
+        }
+        mensagem = &seteBits;
+    }
+    const std::string de = enderecoDoEnvelope(e.remetente), para = enderecoDoEnvelope(e.destinatario);
+    if (de.empty() || para.empty()) {
+        sai();
+        r.texto = "O domínio do endereço " + std::string(de.empty() ? e.remetente : e.destinatario) +
+                  " não pode ser escrito em ASCII.";
+        return r;
+    }
+    std::string mail = "MAIL FROM:<" + de + ">";
+    if (e.oitoBits && oitoBitsAceito) mail += " BODY=8BITMIME";
+    if (oferece(escuta, "SIZE")) mail += " SIZE=" + std::to_string(mensagem->size());
+    if ((!isAscii(de) || !isAscii(para)) && oferece(escuta, "SMTPUTF8")) mail += " SMTPUTF8";
+    std::string resposta;
+    if (!t.passo(mail + "\r\n", 2, EsperaRespostaMs, &resposta)) {
+        if (resposta.empty()) return semResposta("no envelope");
+        sai();
+        return recusa(resposta);
+    }
+    if (!t.passo("RCPT TO:<" + para + ">\r\n", 2, EsperaRespostaMs, &resposta)) {
+        if (resposta.empty()) return semResposta("no envelope");
+        sai();
+        return recusa(resposta);
+    }
+    if (!t.passo("DATA\r\n", 354, EsperaRespostaMs, &resposta)) {
+        if (resposta.empty()) return semResposta("no envelope");
+        sai();
+        return recusa(resposta);
+    }
+    if (!t.envia(comPontos(*mensagem), EsperaFimMs)) return semResposta("durante o envio da mensagem");
+    if (!t.le(2, EsperaFimMs, &resposta)) {
+        if (resposta.empty()) return semResposta("antes de confirmar o recebimento da mensagem");
+        sai();
+        return recusa(resposta);
+    }
+    sai();
+    r.tipo = Resultado::Enviado;
+    return r;
 }
 
 Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
@@ -79,9 +333,9 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         r.texto = "Servidor SMTP inválido: \"" + e.host + "\".";
         return r;
     }
-    const std::string ehlo = ehloName();
-    const std::string url = esquema(e) + "://" + host + ":" + std::to_string(e.porta) +
-                            (ehlo.empty() ? std::string() : "/" + ehlo);
+    const bool tlsPrimeiro = e.seguranca == Seguranca::SslTls;
+    const std::string esquema = tlsPrimeiro ? "smtps" : "smtp";
+    const std::string url = esquema + "://" + host + ":" + std::to_string(e.porta) + caminho(saudacao(e));
 
     CURL* curl = curl_easy_init();
     if (!curl) {
@@ -89,28 +343,23 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
         return r;
     }
     char errbuf[CURL_ERROR_SIZE] = {};
-    Replies reply;
-    Upload up{&e.mensagem};
-    const std::string from = "<" + e.remetente + ">";
-    const std::string to = "<" + e.destinatario + ">";
-    curl_slist* rcpt = curl_slist_append(nullptr, to.c_str());
+    Escuta escuta;
     const std::string caFile = environment("SSL_CERT_FILE"), caDir = environment("SSL_CERT_DIR");
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, esquema(e).c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, esquema.c_str());
+    // The library connects, secures, greets and logs in; the transaction is ours.
+    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
-    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &reply);
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &up);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(e.mensagem.size()));
-    if (e.prazoMs > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(e.prazoMs));
-    if (e.ssl) {
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &escuta);
+    // A server that waits for the other mode's first words (TLS on a plain port, a greeting on a
+    // TLS one) is given up on well before the run's time limit.
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(EsperaConexaoSeg) * 1000);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(EsperaConexaoSeg));
+    if (e.seguranca != Seguranca::Nenhuma) {
         // Everything after the greeting goes through TLS or nothing goes at all.
         curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -127,69 +376,40 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     }
 
     const CURLcode rc = curl_easy_perform(curl);
-    curl_slist_free_all(rcpt);
+    if (rc == CURLE_OK) {
+        r = depoisDeConectar(curl, e, escuta);
+        curl_easy_cleanup(curl);
+        return r;
+    }
     curl_easy_cleanup(curl);
 
-    if (rc == CURLE_LOGIN_DENIED && reply.refusal.empty() && e.autenticar) {
+    if (rc == CURLE_LOGIN_DENIED && escuta.refusal.empty() && e.autenticar) {
         *semLogin = true;
         return r;
     }
-    if (rc == CURLE_OK) {
-        r.tipo = Resultado::Enviado;
-        return r;
-    }
-    if (pedeEspera(reply.refusal)) {
-        r.tipo = Resultado::Espera;
-        r.texto = spool::texto::simplified(spool::texto::validUtf8(reply.refusal));
-        return r;
-    }
-    if (rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-        (rc == CURLE_OPERATION_TIMEDOUT && reply.refusal.empty() && reply.current.empty())) {
-        r.tipo = Resultado::SemConexao;
-        return r;
-    }
-    const std::string serverText = spool::texto::simplified(spool::texto::validUtf8(reply.refusal));
-    if (!serverText.empty())
-        r.texto = serverText;
-    else
-        r.texto =
-            spool::texto::simplified(spool::texto::validUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)));
+    const std::string resposta = simplificado(escuta.refusal);
+    // A refusal before the login (a greeting of 421, say) may ask for a pause like any other.
+    if (!resposta.empty() && rc != CURLE_LOGIN_DENIED && pedeEspera(resposta)) return recusa(resposta);
+    Tentativa t;
+    t.servico = Servico::Smtp;
+    t.seguranca = e.seguranca;
+    t.host = e.host;
+    t.porta = e.porta;
+    t.codigoCurl = int(rc);
+    t.erroCurl = errbuf[0] ? errbuf : curl_easy_strerror(rc);
+    if (rc == CURLE_COULDNT_CONNECT && !escuta.falhaConexao.empty()) t.erroCurl = escuta.falhaConexao;
+    t.resposta = resposta;
+    t.conectou = escuta.conectou;
+    t.recebeu = escuta.recebeu;
+    r.texto = mensagemDeConexao(t);
+    if (r.texto.empty()) r.texto = resposta;
     return r;
-}
-
-bool contem(std::string_view texto, std::string_view palavra) {
-    auto baixa = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (size_t i = 0; i + palavra.size() <= texto.size(); ++i) {
-        size_t k = 0;
-        while (k < palavra.size() && baixa(texto[i + k]) == palavra[k])
-            ++k;
-        if (k == palavra.size()) return true;
-    }
-    return false;
 }
 
 } // namespace
 
 bool pedeEspera(std::string_view resposta) {
-    if (resposta.size() < 3 || resposta[0] != '4') return false;
-    if (resposta.substr(0, 3) == "421") return true;
-    // The enhanced status follows the reply code: "450 4.7.28 ...".
-    size_t i = 3;
-    while (i < resposta.size() && (resposta[i] == ' ' || resposta[i] == '-'))
-        ++i;
-    if (resposta.substr(i, 4) != "4.7.") return false;
-    i += 4;
-    int detalhe = 0, digitos = 0;
-    while (i < resposta.size() && resposta[i] >= '0' && resposta[i] <= '9' && digitos < 4) {
-        detalhe = detalhe * 10 + (resposta[i++] - '0');
-        ++digitos;
-    }
-    if (digitos == 0) return false;
-    if (detalhe == 28 || (detalhe >= 500 && detalhe <= 899)) return true;
-    const std::string_view resto = resposta.substr(i);
-    for (std::string_view p : {"rate", "limit", "too many", "throttl", "slow down"})
-        if (contem(resto, p)) return true;
-    return false;
+    return report::respostas::acaoDe(resposta) == report::respostas::Acao::Pausa;
 }
 
 std::string hostInUrl(const std::string& host) {
@@ -215,6 +435,31 @@ std::string hostInUrl(const std::string& host) {
     }
     if (host.front() == '.' || host.find("..") != std::string::npos) return {};
     return host;
+}
+
+std::string enderecoDoEnvelope(std::string_view endereco) {
+    const size_t at = endereco.rfind('@');
+    if (at == std::string_view::npos || isAscii(endereco.substr(at + 1))) return std::string(endereco);
+    const std::string dominio(endereco.substr(at + 1));
+    char* ascii = nullptr;
+    if (idn2_to_ascii_8z(dominio.c_str(), &ascii, IDN2_NONTRANSITIONAL) != IDN2_OK || !ascii) return {};
+    std::string out = std::string(endereco.substr(0, at + 1)) + ascii;
+    idn2_free(ascii);
+    return out;
+}
+
+std::string comPontos(std::string_view mensagem) {
+    std::string out;
+    out.reserve(mensagem.size() + mensagem.size() / 512 + 8);
+    bool inicioDeLinha = true;
+    for (const char c : mensagem) {
+        if (inicioDeLinha && c == '.') out += '.';
+        out += c;
+        inicioDeLinha = c == '\n';
+    }
+    if (!out.empty() && out.back() != '\n') out += "\r\n";
+    out += ".\r\n";
+    return out;
 }
 
 Resultado enviar(const Entrega& e) {

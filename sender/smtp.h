@@ -1,6 +1,11 @@
 #pragma once
-// One SMTP delivery with libcurl: optional STARTTLS (required, verified) and AUTH LOGIN.
-#include <cstdint>
+// One SMTP delivery: libcurl connects, secures (STARTTLS or TLS from the first byte, the
+// certificate and host name verified) and logs in (AUTH LOGIN); the envelope and the message
+// then go over that connection command by command, so the client can ask for 8BITMIME and read
+// each reply as the server wrote it.
+#include "sender/conexao.h"
+
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -9,31 +14,46 @@ namespace sender {
 struct Entrega {
     std::string host;
     int porta = 25;
-    bool ssl = false;        // STARTTLS on `porta`, certificate and host name verified
+    Seguranca seguranca = Seguranca::Nenhuma;
     bool autenticar = false; // AUTH LOGIN with the user below (never with an empty user)
     std::string usuario, senha;
     std::string remetente, destinatario;
+    // The message, CR LF line ends. `oitoBits`: some part of it is 8-bit text, which goes as it is
+    // (BODY=8BITMIME) when the server offers 8BITMIME; otherwise `seteBits` builds the same
+    // message with that text quoted-printable (false with the failure's text).
     std::string mensagem;
-    int64_t prazoMs = 0; // give up after this long (0: no limit of our own)
+    bool oitoBits = false;
+    std::function<bool(std::string* mensagem, std::string* erro)> seteBits;
+    // The name EHLO gives for this machine; empty: its full domain name, else the address literal
+    // of the address it reaches the server from.
+    std::string saudacao;
 };
 
 struct Resultado {
     // Espera: the server asked the sender to slow down (see pedeEspera); nothing was delivered.
-    enum Tipo { Enviado, SemConexao, Falhou, Espera } tipo = Falhou;
-    std::string texto; // the failure's text: the server's reply when it refused, else the library's
+    enum Tipo { Enviado, Falhou, Espera } tipo = Falhou;
+    // The failure's text: the server's reply when it refused the envelope or the message; a
+    // Portuguese explanation when the connection could not be made, secured or logged into.
+    std::string texto;
 };
 
-// With SSL on, port 465 speaks TLS from the first byte (smtps); every other port STARTTLS.
 Resultado enviar(const Entrega& e);
 
-// Whether a server's reply asks the client to slow down rather than refusing this message: a 421
-// (the service closes the connection), or a 4xx whose enhanced status is 4.7.x for a rate or
-// volume limit (4.7.28 and the 4.7.5xx to 4.7.8xx throttling codes, or a 4.7.x that says so).
+// Whether a server's reply asks the client to slow down rather than refusing this message (a 421,
+// a 4.7.x rate or volume limit, "too many", "too much mail", ...; see runner/respostas.h).
 bool pedeEspera(std::string_view resposta);
 
 // The host as it stands in an smtp:// address: a name (letters, digits, '-', '.', '_', or any
 // non-ASCII letter, which the library turns into its ASCII form), an IPv4 address, or an IPv6
 // address (given bare or in brackets); empty when it is none of these.
 std::string hostInUrl(const std::string& host);
+
+// The address as the envelope carries it: a domain beyond ASCII in its ASCII form (IDNA), the
+// local part as it is. Empty when the domain cannot be converted.
+std::string enderecoDoEnvelope(std::string_view endereco);
+
+// The message as it goes after DATA: every line that starts with "." gets one more in front, and
+// the end is a line break (added when missing) followed by ".".
+std::string comPontos(std::string_view mensagem);
 
 } // namespace sender

@@ -60,4 +60,50 @@ bool FormPlacement::save(const QWidget* window) const {
     return ini.status() == QSettings::NoError;
 }
 
+// The window with its frame, placed whole inside `tela` as far as its size allows: what does not
+// fit leaves the bottom and right edges, never the title bar.
+static QRect dentro(QRect comMoldura, const QRect& tela) {
+    if (comMoldura.right() > tela.right()) comMoldura.moveRight(tela.right());
+    if (comMoldura.bottom() > tela.bottom()) comMoldura.moveBottom(tela.bottom());
+    if (comMoldura.left() < tela.left()) comMoldura.moveLeft(tela.left());
+    if (comMoldura.top() < tela.top()) comMoldura.moveTop(tela.top());
+    return comMoldura;
+}
+
+QRect centrada(QSize tamanho, const QMargins& moldura, const QRect& tela) {
+    QRect comMoldura(QPoint(0, 0), tamanho.grownBy(moldura));
+    comMoldura.moveCenter(tela.center());
+    return dentro(comMoldura, tela).marginsRemoved(moldura);
+}
+
+QRect trazParaATela(const QRect& janela, const QMargins& moldura, const QList<QRect>& telas, int preferida,
+                    QSize minimo) {
+    if (telas.isEmpty()) return janela;
+    const QRect comMoldura = janela.marginsAdded(moldura);
+    // Its title bar: the frame's top, or a strip of the window when there is no frame.
+    const QRect barra(comMoldura.topLeft(), QSize(comMoldura.width(), qMax(moldura.top(), 20)));
+    for (const QRect& t : telas) {
+        const QRect naTela = barra.intersected(t);
+        if (naTela.width() >= qMin(150, barra.width()) && barra.top() >= t.top()) return janela;
+    }
+    int melhor = -1;
+    qint64 maior = 0;
+    for (int i = 0; i < telas.size(); ++i) {
+        const QRect comum = comMoldura.intersected(telas[i]);
+        const qint64 area = comum.isEmpty() ? 0 : qint64(comum.width()) * comum.height();
+        if (area > maior) {
+            maior = area;
+            melhor = i;
+        }
+    }
+    const QRect tela = telas[melhor >= 0                                    ? melhor
+                             : (preferida >= 0 && preferida < telas.size()) ? preferida
+                                                                            : 0];
+    // Smaller when the screen is, never below the least size.
+    const QSize tamanho = janela.size().boundedTo(tela.size().shrunkBy(moldura)).expandedTo(minimo);
+    // Off every screen it opens in the middle of one; partly on one it moves in just enough.
+    if (melhor < 0) return centrada(tamanho, moldura, tela);
+    return dentro(QRect(janela.topLeft(), tamanho).marginsAdded(moldura), tela).marginsRemoved(moldura);
+}
+
 } // namespace shell

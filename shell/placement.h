@@ -3,6 +3,8 @@
 // section named after the window's class, with the keys FormVersion, Flags, ShowCmd,
 // PixelsPerInch, MinMaxPos and NormPos (the last two as "%d,%d,%d,%d").
 
+#include <QList>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -30,5 +32,18 @@ public:
 private:
     QString m_file;
 };
+
+// Where a window goes on the screens (their available areas, `telas`). `janela` is the
+// window's own area; `moldura` the frame around it (its title bar on top); `minimo` the least
+// size of its own area.
+//  - centrada: the window of size `tamanho` whole and centred on `tela`, as far as it fits (the
+//    title bar never above the screen).
+//  - trazParaATela: a stored placement kept as it is while its title bar still lies on a
+//    screen, at least 150 pixels of it; else (a screen removed, another resolution) moved whole
+//    onto the screen it overlaps most, or centred on `preferida` (the screen with the mouse) when
+//    it overlaps none; made smaller, down to `minimo`, when the screen is smaller.
+QRect centrada(QSize tamanho, const QMargins& moldura, const QRect& tela);
+QRect trazParaATela(const QRect& janela, const QMargins& moldura, const QList<QRect>& telas, int preferida,
+                    QSize minimo);
 
 } // namespace shell

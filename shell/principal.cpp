@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <vector>
 
 static TFPrincipal* g_principal = nullptr;
 TFPrincipal* FPrincipal() {
@@ -41,6 +44,27 @@ void TFPrincipal::setAccessCheck(std::function<bool(TFPrincipal*)> check) {
     accessCheck() = std::move(check);
 }
 
+// The screen with the mouse, where a window opens when it has no place of its own.
+static QScreen* telaDoMouse() {
+    QScreen* s = QGuiApplication::screenAt(QCursor::pos());
+    return s ? s : QGuiApplication::primaryScreen();
+}
+
+// The frame a window manager puts around a window, before the window is shown and its own is
+// known: the title bar on top.
+static QMargins molduraProvavel() {
+    return QMargins(8, 40, 8, 8);
+}
+
+static std::vector<TFPrincipal::Extensao>& extensoes() {
+    static std::vector<TFPrincipal::Extensao> todas;
+    return todas;
+}
+
+void TFPrincipal::addExtensao(Extensao extensao) {
+    extensoes().push_back(std::move(extensao));
+}
+
 TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     if (!g_principal) g_principal = this;
     setObjectName(QStringLiteral("FPrincipal"));
@@ -52,10 +76,10 @@ TFPrincipal::TFPrincipal(QWidget* parent) : QMainWindow(parent) {
     buildCentral();
     buildStatusBar();
     resize(808, 560);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - rect().center());
-    }
+    if (QScreen* screen = telaDoMouse())
+        setGeometry(shell::centrada(size(), molduraProvavel(), screen->availableGeometry()));
+    for (const Extensao& e : extensoes())
+        if (e.montada) e.montada(*this);
 }
 
 TFPrincipal::~TFPrincipal() {
@@ -281,6 +305,9 @@ bool TFPrincipal::Inicia() {
         return false;
     if (!util->Verifica_Config(LsConfig, 1, true)) return false;
 
+    for (const Extensao& e : extensoes())
+        if (e.antesDeConectar) e.antesDeConectar(*this);
+
     TDmDB* dm = DmDB();
     if (!dm) return false;
     dm->setConfigLines(LsConfig);
@@ -322,10 +349,37 @@ void TFPrincipal::usePlacementFile(const QString& file) {
 }
 
 void TFPrincipal::Mostra() {
-    if (m_placement.restore(this) == shell::FormPlacement::ShowMaximized)
+    const int guardada = m_placement.restore(this);
+    if (guardada == 0) {
+        // The first time: whole on the screen with the mouse, in the middle of it.
+        if (QScreen* tela = telaDoMouse())
+            setGeometry(shell::centrada(size(), molduraProvavel(), tela->availableGeometry()));
+    } else {
+        // A stored place off every screen comes back now; one whose title bar the frame pushes
+        // off the screen, once the frame is known.
+        poeNaTela(QMargins());
+    }
+    if (guardada == shell::FormPlacement::ShowMaximized)
         showMaximized();
     else
         show();
+    // Once shown, its real frame is known: a title bar still off the screen comes back.
+    QTimer::singleShot(0, this, [this] {
+        if (windowHandle() && !isMaximized() && !isFullScreen()) poeNaTela(windowHandle()->frameMargins());
+    });
+}
+
+void TFPrincipal::poeNaTela(const QMargins& moldura) {
+    QList<QRect> telas;
+    int preferida = -1;
+    QScreen* mouse = telaDoMouse();
+    for (QScreen* s : QGuiApplication::screens()) {
+        if (s == mouse) preferida = int(telas.size());
+        telas << s->availableGeometry();
+    }
+    const QRect agora = geometry();
+    const QRect nova = shell::trazParaATela(agora, moldura, telas, preferida, minimumSize());
+    if (nova != agora) setGeometry(nova);
 }
 
 void TFPrincipal::showEvent(QShowEvent* e) {
@@ -333,6 +387,8 @@ void TFPrincipal::showEvent(QShowEvent* e) {
     if (m_shownOnce) return;
     m_shownOnce = true;
     FUtil()->Carrega_Query(this);
+    for (const Extensao& ext : extensoes())
+        if (ext.mostrada) ext.mostrada(*this);
 }
 
 void TFPrincipal::bringForward() {
@@ -347,8 +403,6 @@ void TFPrincipal::bringForward() {
 void TFPrincipal::resizeEvent(QResizeEvent* e) {
     QMainWindow::resizeEvent(e);
     if (width() < 808 || height() < 560) resize(qMax(width(), 808), qMax(height(), 560));
-    // Without a placement file at start the window keeps to the top-left corner all run long.
-    if (m_placementFlag && !isMaximized() && pos() != QPoint(0, 0)) move(0, 0);
 }
 
 void TFPrincipal::moveEvent(QMoveEvent* e) {
@@ -385,6 +439,13 @@ void TFPrincipal::Encerra() {
     FUtil()->Esconde_Frame_Aberto(this, path);
     m_placement.save(this);
     FUtil()->Encerrar_Programa();
+}
+
+void TFPrincipal::Reinicia() {
+    if (m_closing) return;
+    // Started once this one has ended: ending ends every process of the program's file.
+    platform::startAfterExit(platform::ownProgramFile(), QCoreApplication::applicationPid());
+    Encerra();
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* e) {

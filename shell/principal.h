@@ -12,6 +12,7 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class QMargins;
 
 namespace platform {
 class WindowEndpoint;
@@ -34,9 +35,12 @@ public:
     void Mostra();
     // Saves the visible page's grid layouts and the placement, then ends the process.
     void Encerra();
+    // As Encerra, with a new start of the program once this one has ended.
+    void Reinicia();
 
     QString savePath() const;
-    // Points the placement storage at `file`; the placement flag is set when it does not exist.
+    // Points the placement storage at `file`; the placement flag is set when it does not exist
+    // (the window then opens in the middle of the screen with the mouse).
     void usePlacementFile(const QString& file);
     bool placementFlag() const { return m_placementFlag; }
     // The bring-forward endpoint (null before start-up's checks passed).
@@ -63,6 +67,15 @@ public:
     // password module installs one.
     static void setAccessCheck(std::function<bool(TFPrincipal*)> check);
 
+    // What a module above the frame adds to the main window: `montada` runs when a window has
+    // been built (its menus and status bar exist), `antesDeConectar` in start-up right before the
+    // connection opens (the configuration read and its data folder checked), `mostrada` once the
+    // window has first been shown. Registered before the window is made.
+    struct Extensao {
+        std::function<void(TFPrincipal&)> montada, antesDeConectar, mostrada;
+    };
+    static void addExtensao(Extensao extensao);
+
 signals:
     // After the contacts page was shown and searched, for the list export.
     void exportarContatos();
@@ -80,6 +93,8 @@ private:
     void buildCentral();
     void buildStatusBar();
     void showPage(shell::HostedPage* page, QToolButton* button);
+    // Brings a window whose title bar is off every screen back onto one (frame `moldura`).
+    void poeNaTela(const QMargins& moldura);
     void BtExportarClick();
     void Sobre1Click();
     void bringForward();

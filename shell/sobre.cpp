@@ -119,5 +119,15 @@ TFSobre::TFSobre(QWidget* parent) : QDialog(parent) {
     grid->addWidget(LbEmail, 3, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
+    // The notices a program under the GPL shows to its users.
+    auto* licenca =
+        new QLabel(QStringLiteral("© 2011-2026 %1. Software livre: pode ser redistribuído e modificado "
+                                  "sob os termos da GNU GPL, versão 3 ou posterior. Sem nenhuma garantia.")
+                       .arg(QString::fromUtf8(shell::settings::kPublisherName)),
+                   this);
+    licenca->setObjectName(QStringLiteral("LbLicenca"));
+    licenca->setWordWrap(true);
+    licenca->setContentsMargins(12, 6, 12, 0);
+    layout->addWidget(licenca);
     setFixedSize(sizeHint().expandedTo(QSize(405, 330)));
 }

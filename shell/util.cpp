@@ -175,10 +175,16 @@ void TFUtil::Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal) {
 }
 
 void TFUtil::OnMove(QWidget* janela) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!janela || !screen) return;
+    if (!janela) return;
+    // The screen the window is on: with two monitors the second one starts where the first ends.
+    QScreen* screen = QGuiApplication::screenAt(janela->frameGeometry().center());
+    if (!screen) screen = janela->screen();
+    if (!screen) return;
+    const QRect tela = screen->geometry();
     const QPoint now = janela->pos();
-    const QPoint kept = shell::keepOnScreen(now, janela->frameGeometry().size(), screen->size());
+    const QPoint kept =
+        shell::keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) +
+        tela.topLeft();
     if (kept != now) janela->move(kept);
 }
 

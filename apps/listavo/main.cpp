@@ -5,6 +5,7 @@
 #include "contacts/titular/acoes.h"
 #include "reports/reports.h"
 #include "shell/application.h"
+#include "shell/copias/copias.h"
 #include "shell/startup.h"
 #include "transfer/transfer.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
     transfer::registerTransfer();
     reports::registerReports();
     compose::registerEditor();
+    copias::registerCopias();
     return shell::runMainProgram(app);
 }

@@ -2,6 +2,7 @@
 
 #include "compose/campos_text.h"
 #include "compose/editor/destinatarios.h"
+#include "compose/editor/documento.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "compose/lista_envio.h"
@@ -228,7 +229,7 @@ QString MarcasLinha::comCampos() const {
 // ---- The document for the spool ---------------------------------------------------------------
 
 std::unique_ptr<QTextDocument> documentoComCampos(const QTextDocument& doc) {
-    std::unique_ptr<QTextDocument> copy(doc.clone());
+    std::unique_ptr<QTextDocument> copy = copiaDocumento(doc);
     // Typed characters that could read as a field's are left out.
     for (const QChar ch : {QChar(1), QChar(2), QChar(AbreCampo), QChar(FechaCampo)}) {
         QTextCursor c(copy.get());

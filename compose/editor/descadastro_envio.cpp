@@ -141,21 +141,50 @@ bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
 int ofereceRecusas(const QString& spoolFolder, QWidget* foco) {
     const QString arquivo = QDir(spoolFolder).filePath(spool::RecusasPermanentes);
     if (!QFile::exists(arquivo) || !descadastro::base()) return 0;
-    const QStringList linhas = spool::readLines(arquivo).value_or(QStringList{});
-    QList<descadastro::Pedido> pedidos;
-    for (const QString& l : linhas) {
-        const spool::Marcado m = spool::leLinhaMarcada(l);
-        if (spool::motivoNaoEndereco(m.endereco).isEmpty())
-            pedidos << descadastro::Pedido{m.endereco, descadastro::motivoRecusa(m.texto)};
+    QString erro;
+    const std::optional<QStringList> linhas = spool::readLines(arquivo, &erro);
+    if (!linhas) {
+        // Kept: what cannot be read now may be read at the next offer.
+        FUtil()->Avisa_Se(
+            true,
+            QStringLiteral("As recusas permanentes do último envio não puderam ser lidas.\r%1").arg(erro),
+            foco, shell::Erro);
+        return 0;
     }
-    // Asked once: a "Não" is an answer too.
-    QFile::remove(arquivo);
-    const int n = descadastro::adicionaComConfirmacao(
+    QList<descadastro::Pedido> pedidos;
+    QStringList deCada; // the file's line of each request
+    for (const QString& l : *linhas) {
+        const spool::Marcado m = spool::leLinhaMarcada(l);
+        if (!spool::motivoNaoEndereco(m.endereco).isEmpty()) continue;
+        pedidos << descadastro::Pedido{m.endereco, descadastro::motivoRecusa(m.texto)};
+        deCada << l;
+    }
+    QList<descadastro::NaoGuardado> falhas;
+    const int n = descadastro::adicionaOsQuePuder(
         pedidos,
         QStringLiteral("O servidor recusou permanentemente os endereços abaixo no último envio. Deseja "
                        "incluí-los nos Descadastros, para que não recebam mais e-mails?"),
-        true, foco);
-    return n < 0 ? 0 : n;
+        true, foco, &falhas);
+    // Asked once: a "Não" is an answer too. After a "Sim" the file keeps the lines not recorded,
+    // for the next offer.
+    if (falhas.isEmpty()) {
+        QFile::remove(arquivo);
+        return n < 0 ? 0 : n;
+    }
+    QStringList resto, motivos;
+    for (const descadastro::NaoGuardado& f : falhas) {
+        resto << deCada.at(f.indice);
+        motivos << pedidos.at(f.indice).email + QStringLiteral(": ") + f.erro;
+    }
+    QString texto = QStringLiteral("Não foi possível incluir nos Descadastros os endereços abaixo.");
+    if (spool::writeLines(arquivo, resto, &erro))
+        texto += QStringLiteral(" Eles serão oferecidos de novo após o próximo envio.");
+    else
+        texto +=
+            QStringLiteral(" Eles também não puderam ser guardados para uma próxima vez (%1).").arg(erro);
+    FUtil()->Avisa_Se(true, texto + QStringLiteral("\r\r") + descadastro::listaParaPergunta(motivos), foco,
+                      shell::Erro);
+    return n;
 }
 
 } // namespace compose

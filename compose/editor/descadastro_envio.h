@@ -40,8 +40,9 @@ QString resumoDaLista(const spool::ListaEnvio& lista);
 bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco);
 
 // The permanent refusals a finished run left in the spool: offered to the opt-out list after a
-// question that shows them, then the file goes (whatever the answer), so each run asks once.
-// Returns how many were added.
+// question that shows them, so each run asks once. "Não" or every address recorded: the file goes.
+// Addresses that could not be recorded are shown and stay in the file, for the next offer (the
+// runner keeps them there). Returns how many were added.
 int ofereceRecusas(const QString& spoolFolder, QWidget* foco);
 
 } // namespace compose

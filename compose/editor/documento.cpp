@@ -19,6 +19,8 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextList>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -56,7 +58,7 @@ QImage imagemDe(const QTextDocument& doc, const QString& name) {
 // A copy of the document whose pictures are renamed by `rename` (an empty name keeps it).
 std::unique_ptr<QTextDocument> copiaRenomeada(const QTextDocument& doc,
                                               const std::function<QString(const QString&)>& rename) {
-    std::unique_ptr<QTextDocument> copy(doc.clone());
+    std::unique_ptr<QTextDocument> copy = copiaDocumento(doc);
     for (const Figura& f : figuras(*copy)) {
         const QString novo = rename(f.format.name());
         if (novo.isEmpty()) continue;
@@ -73,13 +75,46 @@ std::unique_ptr<QTextDocument> copiaRenomeada(const QTextDocument& doc,
 QString comDeclaracao(QString html, const QString& charset) {
     static const QRegularExpression meta(QStringLiteral("<meta\\s+charset=\"[^\"]*\"\\s*/?>"),
                                          QRegularExpression::CaseInsensitiveOption);
-    const QString declaracao =
-        QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />").arg(charset);
+    const QString declaracao = QStringLiteral("<meta charset=\"%1\" />").arg(charset);
     if (html.contains(meta)) return html.replace(meta, declaracao);
     return html.replace(QStringLiteral("<head>"), QStringLiteral("<head>") + declaracao);
 }
 
 } // namespace
+
+std::unique_ptr<QTextDocument> copiaDocumento(const QTextDocument& doc) {
+    // clone() copies an empty document's paragraph format as it stands, the index of its list
+    // included, and that index names nothing in the copy. Such a document is made here instead,
+    // the list made anew; it holds no text and no picture, so the formats and the page's settings
+    // are all there is to copy.
+    const QTextCursor origem(const_cast<QTextDocument*>(&doc));
+    QTextBlockFormat paragrafo = origem.blockFormat();
+    QTextCharFormat letra = origem.blockCharFormat();
+    if (!doc.isEmpty() ||
+        !(paragrafo.hasProperty(QTextFormat::ObjectIndex) || letra.hasProperty(QTextFormat::ObjectIndex)))
+        return std::unique_ptr<QTextDocument>(doc.clone());
+    auto copia = std::make_unique<QTextDocument>();
+    QTextCursor c(copia.get());
+    paragrafo.clearProperty(QTextFormat::ObjectIndex);
+    letra.clearProperty(QTextFormat::ObjectIndex);
+    if (!paragrafo.isEmpty()) c.setBlockFormat(paragrafo);
+    if (!letra.isEmpty()) c.setBlockCharFormat(letra);
+    if (const QTextList* lista = origem.currentList()) {
+        QTextListFormat f = lista->format();
+        f.clearProperty(QTextFormat::ObjectIndex);
+        c.createList(f);
+    }
+    copia->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+    for (const auto m : {QTextDocument::DocumentTitle, QTextDocument::DocumentUrl, QTextDocument::CssMedia})
+        copia->setMetaInformation(m, doc.metaInformation(m));
+    copia->setPageSize(doc.pageSize());
+    copia->setIndentWidth(doc.indentWidth());
+    copia->setDefaultTextOption(doc.defaultTextOption());
+    copia->setDefaultFont(doc.defaultFont());
+    copia->setResourceProvider(doc.resourceProvider());
+    copia->setDefaultStyleSheet(doc.defaultStyleSheet());
+    return copia;
+}
 
 QImage flattenOnWhite(const QImage& image) {
     QImage out(image.size(), QImage::Format_RGB32);

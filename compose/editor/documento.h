@@ -5,10 +5,17 @@
 
 #include <QImage>
 #include <QString>
+#include <memory>
 
 class QTextDocument;
 
 namespace compose {
+
+// A copy of the document with all its exports read: text, formats, lists, tables, the page's
+// colour and settings, the pictures it holds. Every copy the editor makes goes through here:
+// QTextDocument::clone() does it, except for the one document it cannot copy (Qt 6.4 ends in a
+// crash): an empty one whose only paragraph is a list item.
+std::unique_ptr<QTextDocument> copiaDocumento(const QTextDocument& document);
 
 // A picture of the document as a JPEG can carry it: transparent parts become white.
 QImage flattenOnWhite(const QImage& image);

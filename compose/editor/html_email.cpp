@@ -62,6 +62,105 @@ QString comAtributo(QString atributos, const QString& nome, const QString& v) {
     return atributos + QStringLiteral(" %1=\"%2\"").arg(nome, v);
 }
 
+QString semAtributo(QString atributos, const QString& nome) {
+    return atributos.remove(QRegularExpression(QStringLiteral("\\s") + nome + QStringLiteral("=\"[^\"]*\"")));
+}
+
+// The style without what only the text engine reads (every "-qt-..." property), without what
+// says the default (no indent of the first line; a normal weight and style on the whole text),
+// and with four margins of 0 said once.
+QString estiloLimpo(QString estilo) {
+    static const QRegularExpression proprio(QStringLiteral("\\s*-qt-[a-z-]+\\s*:[^;]*;?"));
+    estilo.remove(proprio);
+    const QString zero = QStringLiteral("0px");
+    if (valor(estilo, QStringLiteral("margin-top")) == zero &&
+        valor(estilo, QStringLiteral("margin-bottom")) == zero &&
+        valor(estilo, QStringLiteral("margin-left")) == zero &&
+        valor(estilo, QStringLiteral("margin-right")) == zero) {
+        for (const char* lado : {"margin-top", "margin-bottom", "margin-left", "margin-right"})
+            estilo = semDeclaracao(estilo, QString::fromLatin1(lado));
+        estilo = QStringLiteral("margin:0px; ") + estilo;
+    }
+    if (valor(estilo, QStringLiteral("text-indent")) == zero)
+        estilo = semDeclaracao(estilo, QStringLiteral("text-indent"));
+    return estilo.simplified();
+}
+
+// The style of the whole text without what is every reader's default anyway.
+QString semPadroes(QString estilo) {
+    if (valor(estilo, QStringLiteral("font-weight")) == QLatin1String("400"))
+        estilo = semDeclaracao(estilo, QStringLiteral("font-weight"));
+    if (valor(estilo, QStringLiteral("font-style")) == QLatin1String("normal"))
+        estilo = semDeclaracao(estilo, QStringLiteral("font-style"));
+    return estilo.simplified();
+}
+
+// What the engine's style sheet said for every paragraph and rule, now on the elements that need
+// it: blanks kept as typed (runs of blanks, blanks at either end, tabs) and a rule one pixel thin.
+// The sheet itself, the engine's own marker and its checklist markers go; a paragraph without
+// margins is a <div>, and the document type is the one the markup is.
+QString semFolhaDeEstilo(QString html) {
+    static const QRegularExpression folha(QStringLiteral("<style[^>]*>.*</style>"),
+                                          QRegularExpression::DotMatchesEverythingOption |
+                                              QRegularExpression::InvertedGreedinessOption |
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression marca(QStringLiteral("<meta name=\"qrichtext\"[^>]*>"));
+    html.remove(folha);
+    html.remove(marca);
+    // The engine's declaration says HTML 4.0 Strict of markup that is not (bgcolor, cellspacing).
+    static const QRegularExpression tipo(QStringLiteral("<!DOCTYPE[^>]*>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    html.replace(tipo, QStringLiteral("<!DOCTYPE html>"));
+    static const QRegularExpression bloco(QStringLiteral("<(p|li)\\b([^>]*)>(.*)</\\1>"),
+                                          QRegularExpression::DotMatchesEverythingOption |
+                                              QRegularExpression::InvertedGreedinessOption);
+    static const QRegularExpression marcacao(QStringLiteral("<[^>]*>"));
+    QString out;
+    out.reserve(html.size());
+    qsizetype desde = 0;
+    for (auto it = bloco.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString texto =
+            QString(m.captured(3)).remove(marcacao).replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+        const bool espacos = texto.contains(QLatin1String("  ")) || texto.contains(QLatin1Char('\t')) ||
+                             texto.startsWith(QLatin1Char(' ')) || texto.endsWith(QLatin1Char(' '));
+        QString atributos = m.captured(2);
+        QString estilo = atributo(atributos, QStringLiteral("style"));
+        // A paragraph without space around it is a <div>, as mail programs write a line.
+        const bool linha = m.captured(1) == QLatin1String("p") &&
+                           valor(estilo, QStringLiteral("margin")) == QLatin1String("0px");
+        if (!espacos && !linha) continue;
+        if (linha) estilo = semDeclaracao(estilo, QStringLiteral("margin"));
+        if (espacos) estilo += QStringLiteral(" white-space:pre-wrap;");
+        estilo = estilo.simplified();
+        atributos = estilo.isEmpty() ? semAtributo(atributos, QStringLiteral("style"))
+                                     : comAtributo(atributos, QStringLiteral("style"), estilo);
+        const QString nome = linha ? QStringLiteral("div") : m.captured(1);
+        out += QStringView(html).mid(desde, m.capturedStart() - desde);
+        out += QLatin1Char('<') + nome + atributos + QLatin1Char('>') + m.captured(3) + QStringLiteral("</") +
+               nome + QLatin1Char('>');
+        desde = m.capturedEnd();
+    }
+    out += QStringView(html).mid(desde);
+    static const QRegularExpression regua(QStringLiteral("<hr\\b([^>]*?)\\s*/?>"));
+    QString final;
+    final.reserve(out.size());
+    desde = 0;
+    for (auto it = regua.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        QString atributos = m.captured(1);
+        const QString estilo =
+            (QStringLiteral("height:1px; border-width:0; ") + atributo(atributos, QStringLiteral("style")))
+                .simplified();
+        atributos = comAtributo(atributos, QStringLiteral("style"), estilo);
+        final += QStringView(out).mid(desde, m.capturedStart() - desde);
+        final += QStringLiteral("<hr") + atributos + QStringLiteral(" />");
+        desde = m.capturedEnd();
+    }
+    final += QStringView(out).mid(desde);
+    return final;
+}
+
 } // namespace
 
 ExtrasHtml extrasDe(const QTextDocument& doc) {
@@ -202,12 +301,24 @@ QString htmlParaEmail(const QString& html, const ExtrasHtml& extras, double recu
 
         out += QStringView(html).mid(desde, m.capturedStart() - desde);
         desde = m.capturedEnd();
-        if (mudou) atributos = comAtributo(atributos, QStringLiteral("style"), estilo.simplified());
+        // What only the engine reads goes from every element, and so do four margins said apart.
+        if (atributos.contains(QLatin1String("style=\""))) {
+            const QString limpo = estiloLimpo(estilo);
+            mudou = mudou || limpo != estilo.simplified();
+            estilo = limpo;
+        }
+        if (mudou) {
+            atributos = estilo.isEmpty()
+                            ? semAtributo(atributos, QStringLiteral("style"))
+                            : comAtributo(atributos, QStringLiteral("style"), estilo.simplified());
+        }
 
         if (nome == QLatin1String("body")) {
-            // Web mail drops <body>: the page colour and the font go on a table around the text.
+            // Web mail drops <body>: the page colour and the font go on a table around the text,
+            // and only there.
             const QString fundo = atributo(atributos, QStringLiteral("bgcolor"));
-            QString celula = estilo;
+            QString celula = semPadroes(estilo);
+            atributos = semAtributo(atributos, QStringLiteral("style"));
             QString tabela = QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"8\"");
             if (!fundo.isEmpty()) {
                 tabela += QStringLiteral(" bgcolor=\"%1\" style=\"background-color:%1;\"").arg(fundo);
@@ -226,7 +337,7 @@ QString htmlParaEmail(const QString& html, const ExtrasHtml& extras, double recu
         if (fim >= 0) resto.insert(fim, fechaCorpo);
     }
     out += resto;
-    return out;
+    return semFolhaDeEstilo(out);
 }
 
 } // namespace compose

@@ -5,11 +5,26 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
 namespace {
+
+// UTF-8 as it stands, a U+FEFF at the start included (QString::fromUtf8 would drop it).
+QString utf8Cru(const std::string& s) {
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return d.decode(QByteArrayView(s.data(), qsizetype(s.size())));
+}
+
+// The lines as `email` reads them, without Qt.
+QStringList semQt(const QByteArray& b) {
+    QStringList out;
+    for (const std::string& l : spool::texto::decodeLines(std::string_view(b.constData(), size_t(b.size()))))
+        out << utf8Cru(l);
+    return out;
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -74,11 +89,30 @@ private slots:
         QTest::newRow("utf-16le lone surrogate, odd byte")
             << QByteArray("\xFF\xFE\x00\xD8\x61\x00\x3D\xD8\x00\xDE\x62", 11)
             << QStringList{QStringLiteral("\uFFFDa\U0001F600\uFFFD")};
+        // Only the file's own first bytes are a mark: a U+FEFF that begins a line is part of it.
+        QTest::newRow("utf-8 bom, U+FEFF starting each line")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "ana@x\r\n\xEF\xBB\xBF"
+                          "bia@x\r\n\xEF\xBB\xBF\r\n")
+            << QStringList{QStringLiteral("\uFEFFana@x"), QStringLiteral("\uFEFFbia@x"),
+                           QStringLiteral("\uFEFF")};
+        QTest::newRow("utf-16le bom, U+FEFF starting a line")
+            << QByteArray("\xFF\xFE\xFF\xFE\x61\x00\x0A\x00\xFF\xFE\x62\x00", 12)
+            << QStringList{QStringLiteral("\uFEFFa"), QStringLiteral("\uFEFFb")};
+        QTest::newRow("utf-16be bom, U+FEFF starting the second line")
+            << QByteArray("\xFE\xFF\x00\x61\x00\x0D\xFE\xFF\x00\x62", 10)
+            << QStringList{"a", QStringLiteral("\uFEFFb")};
+        QTest::newRow("windows-1252, a mark's bytes starting the second line")
+            << QByteArray("a\r\n\xEF\xBB\xBF"
+                          "b")
+            << QStringList{"a", QStringLiteral("ï»¿b")};
     }
+    // The program's reader and the sender's (without Qt) read the same lines.
     void decode() {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
         QCOMPARE(spool::decodeLines(bytes), lines);
+        QCOMPARE(semQt(bytes), lines);
     }
 
     void encode() {
@@ -108,6 +142,8 @@ private slots:
         QTest::newRow("i-diaeresis guillemet") << QStringList{QStringLiteral("ï»x")} << false;
         QTest::newRow("mark later in the line") << QStringList{QStringLiteral("aÿþ")} << false;
         QTest::newRow("mark and greek") << QStringList{QStringLiteral("ÿþΩ")} << true;
+        QTest::newRow("U+FEFF starting lines")
+            << QStringList{QStringLiteral("\uFEFFana@x"), QStringLiteral("\uFEFF"), "b"} << true;
     }
     void roundTrip() {
         QFETCH(QStringList, lines);
@@ -115,10 +151,7 @@ private slots:
         const QByteArray b = spool::encodeLines(lines);
         QCOMPARE(b.startsWith("\xEF\xBB\xBF"), utf8);
         QCOMPARE(spool::decodeLines(b), lines);
-        QStringList semQt;
-        for (const std::string& l : spool::texto::decodeLines(std::string_view(b.constData(), size_t(b.size()))))
-            semQt << QString::fromStdString(l);
-        QCOMPARE(semQt, lines);
+        QCOMPARE(semQt(b), lines);
         QTemporaryDir dir;
         const QString path = dir.filePath("config_mail.ini");
         QVERIFY(spool::writeLines(path, lines));
@@ -230,6 +263,9 @@ private slots:
                                   {},
                                   {"Tab\there\\ \\n", "linha\r\nquebrada", "\u00E9\u4E2D"}}
             << chaves << QList<qsizetype>{4, 2, 1, 0};
+        QTest::newRow("U+FEFF starting a line and a value")
+            << QStringList{"a@x.com", QStringLiteral("\uFEFFb@x.com")}
+            << QList<QStringList>{{"Ana"}, {QStringLiteral("\uFEFFBia")}} << chaves << QList<qsizetype>{};
         QTest::newRow("no keys") << QStringList{"a@x.com"} << QList<QStringList>{{"Ana"}} << QStringList{}
                                  << QList<qsizetype>{};
     }

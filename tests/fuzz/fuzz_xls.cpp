@@ -6,11 +6,13 @@
 #include "transfer/import/xls.h"
 
 #include <cstdlib>
-#include <sanitizer/common_interface_defs.h>
 #include <string>
+#ifdef LISTAVO_LIBFUZZER
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
-void semArtefato() {}
+[[maybe_unused]] void semArtefato() {}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // FreeXL's own faults end the child (that is what the child is for): there they must not be
     // taken for findings of this process, which goes on to decode whatever came back.
     const platform::IsolatedRun run = platform::runIsolated([&arquivo] {
+#ifdef LISTAVO_LIBFUZZER
         __sanitizer_set_death_callback(semArtefato);
+#endif
         return importacao::extraiXls(arquivo);
     });
     importacao::decodificaXls(std::string_view(run.output.constData(), size_t(run.output.size())));

@@ -33,7 +33,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # From the linked libraries (shlibdeps), and the engine plug-in and Qt's window-system plug-ins.
 for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libfbclient2 libcurl4 libssl3 \
-           firebird3.0-server-core qt6-qpa-plugins libphonenumber8; do
+           firebird3.0-server-core qt6-qpa-plugins libxlsxwriter4 libphonenumber8; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done
 
@@ -79,6 +79,13 @@ for page in listavo listavo-db; do
   [ -z "$warnings" ] || fail "manual page $page: $warnings"
 done
 grep -qx /etc/listavo/database.ini "$work/control/conffiles" || fail "database.ini is not a conffile"
+# Free software under the GPL version 3 or later, said the same way in both places.
+copyright=$work/root/usr/share/doc/listavo/copyright
+grep -qx 'License: GPL-3.0-or-later' "$copyright" || fail "copyright: Files: * is not GPL-3.0-or-later"
+grep -q '/usr/share/common-licenses/GPL-3' "$copyright" || fail "copyright does not point at the GPL's text"
+grep -q 'firebird3.0-server-core' "$copyright" || fail "copyright does not name the embedded engine's licence"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+  "$work/root/usr/share/metainfo/br.com.listavo.Listavo.metainfo.xml" || fail "metainfo project_license"
 
 # Nothing outside the package's own places; no file of the build folder.
 while read -r path; do

@@ -80,6 +80,10 @@ bool SmtpServer::start(const QString& spoolDir, const Options& o, int timeoutMs)
     if (o.noAuthLogin) args << QStringLiteral("--no-auth-login");
     if (o.implicitTls) args << QStringLiteral("--implicit-tls");
     if (o.rateLimit > 0) args << QStringLiteral("--rate-limit") << QString::number(o.rateLimit);
+    if (o.noEightBitMime) args << QStringLiteral("--no-8bitmime");
+    for (const Answer& a : o.answers)
+        args << QStringLiteral("--answer") << a.stage << QString::number(a.skip) << QString::number(a.count)
+             << a.reply;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), args);
     if (!m_process.waitForStarted(timeoutMs)) {

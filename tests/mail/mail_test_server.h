@@ -21,19 +21,29 @@ bool makeCertificates(const QString& folder, Certificates* out, QString* error,
                       const QStringList& names = {QStringLiteral("DNS:localhost"),
                                                   QStringLiteral("IP:127.0.0.1")});
 
+// A reply the server gives at one stage of the conversation, as a provider writes it.
+struct Answer {
+    QString stage; // "greeting", "mail", "rcpt" or "data" (the reply to the message's end)
+    int skip = 0;  // occurrences of the stage that pass first
+    int count = 0; // how many are answered so after those (0: every one)
+    QString reply; // "{addr}" stands for the recipient
+};
+
 struct ServerOptions {
     int port = 0; // 0: a free port
     QString tlsCert, tlsKey;
     bool requireStartTls = false;
     QString auth;           // "USER:PASS"
     QStringList refuse;     // answered 550
-    QStringList refuseTemp; // "ADDR" (always) or "ADDR:N" (the first N times): answered 450
+    QStringList refuseTemp; // "ADDR" (always) or "ADDR:N" (the first N times): answered 451 4.3.0
     bool stall = false;
     bool noEhloStartTls = false;
     bool refuseStartTls = false;
     bool noAuthLogin = false;
     bool implicitTls = false; // TLS from the first byte (SMTPS), with tlsCert and tlsKey
     int rateLimit = 0;        // the first N recipients answered "421 4.7.28" (rate limited)
+    bool noEightBitMime = false; // 8BITMIME kept out of the EHLO answer
+    QList<Answer> answers;
 };
 
 class SmtpServer {

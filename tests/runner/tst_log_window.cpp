@@ -1,24 +1,26 @@
 // The log window through its real widgets: layout, what a run shows, cancel, Ctrl+A, the
 // splitter floor and the closing that ends the program's processes.
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
 #include "platform/process_state.h"
 #include "runner/log_window.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
 
 using runner::TFLog_Email;
 
@@ -114,6 +116,60 @@ private slots:
         QCOMPARE(f.text("LbParcial"), QString("Fim do envio de e-mails"));
         QCOMPARE(f.color("LbParcial"), Green);
         QVERIFY(!cancel->isVisible());
+    }
+
+    // The refusals listavo could not record yet stay in the file, this run's added; a file that
+    // cannot be written is said in the status line, and no offer is promised.
+    void permanentRefusalsLeftForListavo_data() {
+        QTest::addColumn<bool>("gravavel");
+        QTest::newRow("kept and added") << true;
+        QTest::newRow("cannot be written") << false;
+    }
+    void permanentRefusalsLeftForListavo() {
+        QFETCH(bool, gravavel);
+        Window f(QStringList{"a@x", "b@x"});
+        const QString arquivo = f.dir.filePath(spool::RecusasPermanentes);
+        if (gravavel)
+            QVERIFY(spool::writeLines(arquivo, {"velho@x" + Lib + "550 5.1.1 unknown"}));
+        else
+            QVERIFY(QDir(f.dir.path()).mkdir(spool::RecusasPermanentes)); // where the file should go
+        f.show();
+        f.w->WMCopyData(Sec + "a@x");
+        f.w->WMCopyData("b@x" + Lib + QStringLiteral("ERRO: 550 5.1.1 Caixa postal ☃ inexistente"));
+        QCOMPARE(f.text("LbPermanentes"), QString("Recusas permanentes: 1"));
+        const QString dica = f.get<QLabel>("LbPermanentes")->toolTip();
+        if (gravavel) {
+            QCOMPARE(f.text("LbParcial"), QString("Fim do envio de e-mails"));
+            QCOMPARE(spool::readLines(arquivo).value_or(QStringList{"<unread>"}),
+                     QStringList({"b@x" + Lib + QStringLiteral("550 5.1.1 Caixa postal ☃ inexistente"),
+                                  "velho@x" + Lib + "550 5.1.1 unknown"}));
+            QVERIFY2(dica.contains("Ao fechar esta janela, o Listavo oferecerá"), qPrintable(dica));
+        } else {
+            QVERIFY2(f.text("LbParcial").startsWith("As recusas permanentes não puderam ser gravadas ("),
+                     qPrintable(f.text("LbParcial")));
+            QCOMPARE(f.color("LbParcial"), Red);
+            QVERIFY2(!dica.contains("Ao fechar esta janela"), qPrintable(dica));
+        }
+    }
+
+    // Over a long run the sent list keeps its last lines (the count is beside it), the not-sent
+    // list every line.
+    void longRunKeepsTheLastSentLines() {
+        QStringList lista;
+        for (int i = 1; i <= 6000; ++i)
+            lista << QStringLiteral("c%1@x").arg(i);
+        lista << "falha@x";
+        Window f(lista);
+        f.show();
+        for (int i = 1; i <= 6000; ++i)
+            f.w->WMCopyData(Sec + QStringLiteral("c%1@x").arg(i));
+        f.w->WMCopyData("falha@x" + Lib + "ERRO: 550 5.1.1 unknown");
+        QCOMPARE(f.text("LbCerto"), QString("6000"));
+        const QStringList enviados = f.memo("EdSucesso").split('\n');
+        QVERIFY2(enviados.size() < 6000 && enviados.first().contains("linhas mais antigas"),
+                 qPrintable(enviados.first()));
+        QCOMPARE(enviados.last(), QString("c6000@x"));
+        QCOMPARE(f.memo("EdErro"), QString("falha@x\nERRO: 550 5.1.1 unknown"));
     }
 
     void nothingToSend_data() {
@@ -272,6 +328,47 @@ private slots:
         memo.selectAll();
         memo.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), plain.toPlainText());
+    }
+
+    // A list with a limit keeps its last lines, whole paragraphs of them, after a first line that
+    // says how many went, whatever the length of the run; emptied, it starts again.
+    void memoKeepsTheLastLines_data() {
+        QTest::addColumn<int>("maximo");
+        QTest::addColumn<int>("total");
+        QTest::newRow("under the limit") << 20 << 20;
+        QTest::newRow("just over") << 20 << 21;
+        QTest::newRow("far over") << 20 << 100;
+        QTest::newRow("a long run") << 100 << 20000;
+    }
+    void memoKeepsTheLastLines() {
+        QFETCH(int, maximo);
+        QFETCH(int, total);
+        runner::MemoLog memo;
+        memo.setMaximoLinhas(maximo);
+        memo.resize(300, 120);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        for (int round = 0; round < 2; ++round) {
+            memo.clear();
+            QStringList todas;
+            for (int i = 1; i <= total; ++i) {
+                todas << QStringLiteral("contato%1@listavo.test").arg(i);
+                memo.acrescenta(todas.last());
+            }
+            QCOMPARE(memo.linhas(), qint64(total));
+            const QStringList mostradas = memo.toPlainText().split('\n');
+            if (total <= maximo) {
+                QCOMPARE(mostradas, todas);
+                continue;
+            }
+            const int ficam = int(mostradas.size()) - 1;
+            QVERIFY2(ficam <= maximo && ficam > maximo - runner::MemoLog::LinhasPorParagrafo,
+                     qPrintable(QString::number(ficam)));
+            QCOMPARE(mostradas.first(), runner::MemoLog::textoOmitidas(total - ficam));
+            QCOMPARE(mostradas.mid(1), todas.mid(total - ficam));
+            QVERIFY(memo.document()->blockCount() <= 2 + maximo / runner::MemoLog::LinhasPorParagrafo);
+            QCOMPARE(memo.verticalScrollBar()->value(), memo.verticalScrollBar()->maximum());
+        }
     }
 
     void memoTripleClickSelectsOneLine() {

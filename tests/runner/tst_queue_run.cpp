@@ -502,6 +502,86 @@ private slots:
         QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
     }
 
+    // A mailbox that asks to be tried later (greylisting, its receiving rate) goes to the end of
+    // the queue for a while; the others go meanwhile, and nobody counts as failed. After
+    // MaxAdiamentos such answers it is a temporary failure, offered for a resend.
+    void mailboxAsksForLater_data() {
+        QTest::addColumn<int>("vezes"); // how many times the mailbox says "later"
+        QTest::newRow("greylisted once") << 1;
+        QTest::newRow("every time") << runner::MaxAdiamentos + 1;
+    }
+    void mailboxAsksForLater() {
+        QFETCH(int, vezes);
+        Fixture f;
+        f.run.setAdiamentoMs(300);
+        f.run.start({"a@x", "b@x", "c@x"});
+        const QString depois = "450 4.2.0 <a@x>: Recipient address rejected: Greylisted";
+        f.run.WMCopyData(f.fail("a@x", depois));
+        QCOMPARE(f.run.inFlight(), QString("b@x"));
+        QCOMPARE(f.run.adiados(), 1);
+        QVERIFY(f.failed.isEmpty());
+        f.run.WMCopyData(f.ok("b@x"));
+        f.run.WMCopyData(f.ok("c@x"));
+        // Only the one asked to wait is left: the run waits for it, and says so.
+        QVERIFY(f.run.pausing());
+        QVERIFY(!f.run.finished());
+        QVERIFY(f.run.cancelAvailable());
+        QVERIFY2(f.run.status().startsWith("Aguardando até ") &&
+                     f.run.status().endsWith("para enviar de novo 1 e-mail(s) que o servidor do destinatário "
+                                             "pediu para tentar mais tarde"),
+                 qPrintable(f.run.status()));
+        for (int vez = 2; vez <= vezes; ++vez) {
+            QTRY_COMPARE_WITH_TIMEOUT(f.run.inFlight(), QString("a@x"), 20000);
+            f.run.WMCopyData(f.fail("a@x", depois));
+        }
+        if (vezes > runner::MaxAdiamentos) {
+            QVERIFY(f.run.finished());
+            QCOMPARE(f.failed, (QStringList{"a@x", "ERRO: " + depois}));
+            QCOMPARE(f.run.erro(), 1);
+            QCOMPARE(f.run.linhasParaReenviar(false), QStringList{"a@x"});
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.run.inFlight(), QString("a@x"), 20000);
+        f.run.WMCopyData(f.ok("a@x"));
+        QCOMPARE(f.sent, (QStringList{"b@x", "c@x", "a@x"}));
+        QVERIFY(f.failed.isEmpty());
+        QCOMPARE(f.run.certo(), 3);
+        QCOMPARE(f.run.status(), QString("Fim do envio de e-mails"));
+        QVERIFY(f.run.finished());
+    }
+
+    // The provider's daily limit stops the run: nothing more is started, the recipients not sent
+    // (the one refused, the rest of the list and any waiting to be tried later) wait for a resend,
+    // counted neither as sent nor as failed.
+    void dailyLimitStopsTheRun() {
+        Fixture f;
+        f.run.setAdiamentoMs(600000);
+        bool over = false;
+        QObject::connect(&f.run, &QueueRun::runFinished, [&] { over = true; });
+        f.run.start({"a@x", "b@x", "c@x", "d@x", "e@x"});
+        f.run.WMCopyData(f.ok("a@x"));
+        f.run.WMCopyData(f.fail("b@x", "450 4.2.0 <b@x>: Greylisted"));
+        const QString limite = "550 5.4.5 Daily user sending limit exceeded";
+        f.run.WMCopyData(f.fail("c@x", limite));
+        QCOMPARE(f.started.size(), 3);
+        QVERIFY(over);
+        QVERIFY(f.run.finished());
+        QVERIFY(!f.run.cancelAvailable());
+        QCOMPARE(f.run.certo(), 1);
+        QCOMPARE(f.run.erro(), 0);
+        QCOMPARE(f.run.naoEnviadosPorLimite(), 4);
+        QCOMPARE(f.run.respostaDoLimite(), limite);
+        QCOMPARE(f.failed,
+                 (QStringList{"Envio interrompido pelo provedor: " + limite,
+                              "4 e-mail(s) não enviados (limite diário do provedor); use \"Reenviar "
+                              "falhas\" depois que o provedor renovar o limite."}));
+        QCOMPARE(f.run.status(), QString("Envio interrompido: limite diário do provedor (4 não enviados)"));
+        QCOMPARE(f.run.statusCor(), Cor::Vermelho);
+        QCOMPARE(f.run.linhasParaReenviar(false), (QStringList{"b@x", "c@x", "d@x", "e@x"}));
+        QTest::qWait(50);
+        QCOMPARE(f.started.size(), 3);
+    }
+
     void pauseFromEnvironment() {
         QCOMPARE(runner::DefaultPausaMs, 600000);
         qputenv("LISTAVO_LOG_PAUSA_MS", "1234");
@@ -509,6 +589,10 @@ private slots:
         qputenv("LISTAVO_LOG_PAUSA_MS", "x");
         QCOMPARE(runner::pausaFromEnvironment(), 600000);
         qunsetenv("LISTAVO_LOG_PAUSA_MS");
+        QCOMPARE(runner::adiamentoFromEnvironment(), 300000);
+        qputenv("LISTAVO_LOG_ADIAMENTO_MS", "2500");
+        QCOMPARE(runner::adiamentoFromEnvironment(), 2500);
+        qunsetenv("LISTAVO_LOG_ADIAMENTO_MS");
     }
 
     // Each sender is told its row of the list file, so it finds its own values; a resend is not.

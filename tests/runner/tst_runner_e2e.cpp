@@ -1,5 +1,6 @@
 // The mail pipeline end to end: the spool written by the spool writer, the runner window with its
 // real report channel, the built `email` started once per recipient, and a real SMTP server.
+#include "compose/nao_enviados.h"
 #include "compose/spool.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
@@ -7,12 +8,15 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +50,7 @@ public:
     QTemporaryDir runtime{QStringLiteral("/tmp/lsv-XXXXXX")}; // short: socket paths are limited
     QString spoolDir;
     QStringList paceLines; // lines 9 and 10 of the account file; none: an eight-line file
+    QString mode;          // line 14, the security mode; empty: none (the old meaning)
     mailtest::SmtpServer server;
     std::unique_ptr<platform::WindowEndpoint> endpoint;
     std::unique_ptr<TFLog_Email> window;
@@ -70,12 +75,15 @@ public:
         if (!server.start(root.filePath("received"), options)) return fail(server.errorText());
 
         // Server, sender, name, login (no), user, password, port, STARTTLS (yes).
-        if (!spool::writeLines(spoolDir + spool::ConfigMail,
-                               QStringList{"127.0.0.1", "remetente@listavo.test", "Listavo", "N", "", "",
-                                           QString::number(server.port()), "S"} +
-                                   paceLines,
-                               &error))
-            return fail(error);
+        QStringList account{"127.0.0.1", "remetente@listavo.test",       "Listavo", "N", "",
+                            "",          QString::number(server.port()), "S"};
+        account += paceLines;
+        if (!mode.isEmpty()) {
+            while (account.size() < 13)
+                account << (account.size() < 10 ? "0" : "");
+            account << mode;
+        }
+        if (!spool::writeLines(spoolDir + spool::ConfigMail, account, &error)) return fail(error);
         Document document;
         spool::Mensagem m;
         m.destinatarios = recipients;
@@ -133,6 +141,8 @@ class TestRunnerEndToEnd : public QObject {
 private slots:
     void init() {
         qunsetenv("LISTAVO_LOG_TIMEOUT_MS");
+        qunsetenv("LISTAVO_LOG_PAUSA_MS");
+        qunsetenv("LISTAVO_LOG_ADIAMENTO_MS");
         qunsetenv("LISTAVO_EMAIL_DEADLINE_MS");
     }
 
@@ -196,6 +206,205 @@ private slots:
         QVERIFY(p.memo("EdErro").isEmpty());
         QCOMPARE(p.text("LbErrado"), QString("0"));
         QCOMPARE(p.delivered(), to);
+    }
+
+    // Replies as providers write them, one row each, at the stage they come: what the run does
+    // with each (pause the run / try this recipient later / stop for the day / fail and offer the
+    // address for the opt-out list), through the real `log` window and `email`.
+    void providersReplies_data() {
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<int>("skip"); // messages that pass before the reply comes
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("action");
+        const QString pause("pause"), later("later"), stop("stop"), optOut("opt-out");
+        QTest::newRow("Postfix message rate")
+            << "mail" << 0 << "450 4.7.1 Error: too much mail from 127.0.0.1" << pause;
+        QTest::newRow("Postfix connections")
+            << "greeting" << 0 << "421 4.7.0 mail.example Error: too many connections from 127.0.0.1"
+            << pause;
+        QTest::newRow("Postfix recipients")
+            << "rcpt" << 0 << "450 4.7.1 Error: too many recipients from 127.0.0.1" << pause;
+        QTest::newRow("Gmail rate, on three lines")
+            << "data" << 0
+            << "421-4.7.28 [127.0.0.1] Our system has detected an unusual rate of\r\n"
+               "421-4.7.28 unsolicited mail originating from your IP address. To protect our\r\n"
+               "421 4.7.28 users from spam, mail sent from your IP address has been temporarily rate limited."
+            << pause;
+        QTest::newRow("Yahoo deferred")
+            << "mail" << 0
+            << "421 4.7.0 [TSS04] Messages from 127.0.0.1 temporarily deferred due to unexpected volume or "
+               "user "
+               "complaints - 4.16.55.1; see https://postmaster.yahooinc.com/error-codes"
+            << pause;
+        QTest::newRow("Microsoft reputation")
+            << "rcpt" << 0
+            << "451 4.7.650 The mail server [1.2.3.4] has been temporarily rate limited due to IP reputation."
+            << pause;
+        QTest::newRow("Microsoft busy")
+            << "greeting" << 0 << "421 4.7.500 Server busy. Please try again later from [1.2.3.4]. (S77719)"
+            << pause;
+        QTest::newRow("greylisted") << "rcpt" << 0
+                                    << "450 4.2.0 <{addr}>: Recipient address rejected: Greylisted, see "
+                                       "http://postgrey.schweikert.ch/help/listavo.test.html"
+                                    << later;
+        QTest::newRow("Gmail recipient's rate")
+            << "rcpt" << 0
+            << "450 4.2.1 The user you are trying to contact is receiving mail at a rate that prevents "
+               "additional "
+               "messages from being delivered. Please resend your message at a later point."
+            << later;
+        QTest::newRow("Gmail daily limit") << "mail" << 1
+                                           << "550 5.4.5 Daily user sending limit exceeded. For more "
+                                              "information on Gmail sending limits go to "
+                                              "https://support.google.com/a/answer/166852"
+                                           << stop;
+        QTest::newRow("Microsoft submission quota")
+            << "data" << 1
+            << "554 5.2.0 STOREDRV.Submission.Exception:SubmissionQuotaExceededException; Failed to process "
+               "message "
+               "due to a permanent exception with message [BeginDiagnosticData]"
+            << stop;
+        QTest::newRow("user unknown")
+            << "rcpt" << 1
+            << "550 5.1.1 <{addr}>: Recipient address rejected: User unknown in local recipient table"
+            << optOut;
+    }
+    void providersReplies() {
+        QFETCH(QString, stage);
+        QFETCH(int, skip);
+        QFETCH(QString, reply);
+        QFETCH(QString, action);
+        reply.replace("\\r\\n", "\r\n");
+        qputenv("LISTAVO_LOG_PAUSA_MS", "2000");
+        qputenv("LISTAVO_LOG_ADIAMENTO_MS", "2000");
+        Pipeline p;
+        mailtest::ServerOptions options;
+        options.answers << mailtest::Answer{stage, skip, 1, reply};
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test", "carla@listavo.test"};
+        QVERIFY2(p.prepare(to, options), qPrintable(p.why));
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        qunsetenv("LISTAVO_LOG_PAUSA_MS");
+        qunsetenv("LISTAVO_LOG_ADIAMENTO_MS");
+        const QString firstLine =
+            reply.left(reply.indexOf("\r\n") > 0 ? reply.indexOf("\r\n") : reply.size());
+        auto trace = [&] {
+            return p.memo("EdErro").join(" | ") + " || " + p.memo("EdSucesso").join(" | ") + " || " +
+                   p.text("LbParcial");
+        };
+
+        if (action == "pause") {
+            // The whole run waits, saying why, and the window keeps its width however long the reply.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                p.text("LbParcial").contains("o servidor pediu uma pausa: " + firstLine.left(30)),
+                qPrintable(trace()), LongWait);
+            QCOMPARE(p.text("LbErrado"), QString("0"));
+            QVERIFY(p.memo("EdErro").isEmpty());
+            const QRect screen = p.window->screen()->availableGeometry();
+            QVERIFY2(screen.contains(p.window->frameGeometry()),
+                     qPrintable(QString::number(p.window->width())));
+            QCOMPARE(p.window->width(), 603);
+            // The reply wraps, every line of it shown.
+            auto* status = p.window->findChild<QLabel*>("LbParcial");
+            QTRY_VERIFY2(
+                status->height() >= status->heightForWidth(status->width()),
+                qPrintable(
+                    QString("%1 < %2").arg(status->height()).arg(status->heightForWidth(status->width()))));
+            auto* cancel = p.button("BtCancelar");
+            QVERIFY(cancel->isVisible());
+            QVERIFY(p.window->rect().contains(
+                QRect(cancel->mapTo(p.window.get(), QPoint(0, 0)), cancel->size())));
+            QTRY_COMPARE_WITH_TIMEOUT(p.text("LbParcial"), QString("Fim do envio de e-mails"), LongWait);
+            QCOMPARE(p.delivered(), to);
+            QCOMPARE(p.memo("EdSucesso"), to);
+            QVERIFY(p.memo("EdErro").isEmpty());
+            return;
+        }
+        if (action == "later") {
+            // This recipient goes again after the others; nobody fails.
+            QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                      qPrintable(trace()), LongWait);
+            QCOMPARE(p.delivered(),
+                     (QStringList{"bruno@listavo.test", "carla@listavo.test", "ana@listavo.test"}));
+            QCOMPARE(p.text("LbCerto"), QString("3"));
+            QCOMPARE(p.text("LbErrado"), QString("0"));
+            QVERIFY(p.memo("EdErro").isEmpty());
+            return;
+        }
+        if (action == "stop") {
+            // Ana went; the provider refused Bruno for the day: nothing more is sent, and Bruno and
+            // Carla wait for "Reenviar falhas", counted as neither sent nor failed.
+            const QString stopped("Envio interrompido: limite diário do provedor (2 não enviados)");
+            QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == stopped, qPrintable(trace()), LongWait);
+            QCOMPARE(p.color("LbParcial"), QColor(0xFF, 0, 0));
+            QCOMPARE(p.delivered(), QStringList{"ana@listavo.test"});
+            QCOMPARE(p.text("LbCerto"), QString("1"));
+            QCOMPARE(p.text("LbErrado"), QString("0"));
+            QCOMPARE(p.text("LbLimite"), QString("2"));
+            QVERIFY(p.window->findChild<QLabel*>("LbLimite")->isVisible());
+            QCOMPARE(p.text("lb5"), QString("Não enviados (limite diário do provedor):"));
+            QCOMPARE(p.memo("EdErro").value(0), "Envio interrompido pelo provedor: " + firstLine);
+            QCOMPARE(p.memo("EdErro").size(), 2);
+            auto* reenviar = p.button("BtReenviar");
+            QTRY_VERIFY(reenviar->isVisible() && reenviar->isEnabled());
+            QTest::qWait(2000); // nothing else is started meanwhile
+            QCOMPARE(p.server.messageCount(), 1);
+            reenviar->click();
+            QCOMPARE(spool::readLines(p.spoolDir + spool::ListaDeEnvio).value_or(QStringList{}), to.mid(1));
+            QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                      qPrintable(trace()), LongWait);
+            QCOMPARE(p.delivered(), to);
+            QVERIFY(!p.window->findChild<QLabel*>("LbLimite")->isVisible());
+            return;
+        }
+        // A mailbox that does not exist: a failure, and the address is left for listavo to offer
+        // for the opt-out list.
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(trace()), LongWait);
+        QCOMPARE(p.delivered(), (QStringList{"ana@listavo.test", "carla@listavo.test"}));
+        QCOMPARE(p.text("LbErrado"), QString("1"));
+        QCOMPARE(p.text("LbPermanentes"), QString("Recusas permanentes: 1"));
+        const QString refused = QString(reply).replace("{addr}", "bruno@listavo.test");
+        QCOMPARE(spool::readLines(p.spoolDir + spool::RecusasPermanentes).value_or(QStringList{}),
+                 QStringList{"bruno@listavo.test" + QString(QChar(0x00A3)) + refused});
+    }
+
+    // TLS from the first byte on a port other than 465: the SSL/TLS mode delivers there; the
+    // STARTTLS mode against it fails each recipient within the connection's time limit, saying
+    // which mode to choose, and the run goes on.
+    void securityModeOnAnyPort_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("SSL/TLS") << "SSL/TLS";
+        QTest::newRow("STARTTLS against a TLS-first port") << "STARTTLS";
+    }
+    void securityModeOnAnyPort() {
+        QFETCH(QString, mode);
+        Pipeline p;
+        p.mode = mode;
+        mailtest::ServerOptions options;
+        options.implicitTls = true;
+        const QStringList to{"ana@listavo.test", "bruno@listavo.test"};
+        QVERIFY2(p.prepare(to, options), qPrintable(p.why));
+        QVERIFY(p.server.port() != 465);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY2(p.openWindow(), qPrintable(p.why));
+        QTRY_VERIFY2_WITH_TIMEOUT(p.text("LbParcial") == QString("Fim do envio de e-mails"),
+                                  qPrintable(p.memo("EdErro").join(" | ") + " || " + p.text("LbParcial")),
+                                  LongWait);
+        if (mode == "SSL/TLS") {
+            QCOMPARE(p.delivered(), to);
+            QVERIFY(!p.server.wireLog().contains("CLEAR "));
+            return;
+        }
+        QVERIFY2(t.elapsed() < 2 * 30000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(p.delivered().isEmpty());
+        QCOMPARE(p.text("LbErrado"), QString("2"));
+        const QStringList erro = p.memo("EdErro");
+        QCOMPARE(erro.size(), 4);
+        QVERIFY2(
+            erro.at(1).startsWith("ERRO: O servidor \"127.0.0.1\" não respondeu em 25 segundos na porta ") &&
+                erro.at(1).contains("Escolha o modo de segurança SSL/TLS"),
+            qPrintable(erro.at(1)));
     }
 
     void hungServerTimesOutAndLateReportIsMatched() {

@@ -4,17 +4,106 @@
 #include "sender/envio.h"
 #include "sender/settings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+// Run by TstConfiguracoes::wholeTexts in a process of its own, on a screen of the size it gives
+// (the offscreen platform's configuration) and at its scale.
+class TstTela : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void wholeTexts() {
+        qputenv("LISTAVO_KEY_DIR", (m_dir.path() + "/key").toLocal8Bit());
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const double escala = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble();
+        QCOMPARE(screen->geometry().size(), (QSizeF(1024, 768) / escala).toSize());
+        TFConfiguracoes d(m_dir.path() + "/config_mail.ini", nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY2(screen->availableGeometry().contains(d.frameGeometry()),
+                 qPrintable(QString("%1x%2").arg(d.width()).arg(d.height())));
+        // Nothing cut in width; in height the groups scroll.
+        auto* area = d.findChild<QScrollArea*>("SbConfiguracoes");
+        QVERIFY(area);
+        QWidget* conteudo = area->widget();
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(conteudo->width() <= area->viewport()->width());
+        int textos = 0;
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->objectName().startsWith("qt_")) continue;
+            QString texto;
+            if (auto* l = qobject_cast<QLabel*>(w)) {
+                texto = l->text();
+                if (texto.isEmpty()) continue;
+                if (l->wordWrap())
+                    QVERIFY2(l->height() >= l->heightForWidth(l->width()), qPrintable(texto));
+                else
+                    QVERIFY2(l->width() >= l->sizeHint().width() && l->height() >= l->sizeHint().height(),
+                             qPrintable(texto));
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                texto = b->text();
+                QVERIFY2(b->width() >= b->sizeHint().width() && b->height() >= b->sizeHint().height(),
+                         qPrintable(texto));
+            } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+                texto = g->title();
+                QVERIFY2(g->width() >= g->minimumSizeHint().width(), qPrintable(texto));
+            } else {
+                continue;
+            }
+            // Within what holds it: the dialog, or the scrolled groups.
+            QWidget* dentro = conteudo->isAncestorOf(w) ? conteudo : static_cast<QWidget*>(&d);
+            const QRect r(w->mapTo(dentro, QPoint(0, 0)), w->size());
+            QVERIFY2(dentro->rect().contains(r), qPrintable(texto));
+            ++textos;
+        }
+        QVERIFY(textos >= 17); // every label, box, button and group of the dialog was looked at
+        // Every field is announced by its label's text.
+        int rotulados = 0;
+        for (QLabel* l : d.findChildren<QLabel*>()) {
+            if (!l->buddy()) continue;
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(l->buddy());
+            QVERIFY(i);
+            if (qobject_cast<QComboBox*>(l->buddy())) {
+                // Here a combo box's name is its current item; its label is told as a relation.
+                bool rotulado = false;
+                for (const auto& r : i->relations(QAccessible::Label))
+                    rotulado = rotulado || r.first->object() == l;
+                QVERIFY2(rotulado, qPrintable(l->text()));
+            } else {
+                QCOMPARE(i->text(QAccessible::Name), l->text());
+            }
+            ++rotulados;
+        }
+        QCOMPARE(rotulados, 9);
+        for (QWidget* w : d.findChildren<QWidget*>()) {
+            if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                  qobject_cast<QComboBox*>(w)) ||
+                w->objectName().startsWith("qt_") || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+                continue;
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(i && !i->text(QAccessible::Name).isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+};
 
 class TstConfiguracoes : public QObject {
     Q_OBJECT
@@ -54,10 +143,11 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.windowTitle(), QStringLiteral("Configurações do E-mail"));
-        QCOMPARE(d.size(), QSize(339, 312 + TFConfiguracoes::AlturaDescadastro));
+        QVERIFY(d.minimumSize() != d.maximumSize()); // resizable
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(d.EdSMTP->text(), QString());
-        QVERIFY(!d.CkAutenticacao->isChecked() && !d.CkSsl->isChecked());
+        QVERIFY(!d.CkAutenticacao->isChecked());
+        QCOMPARE(d.CbSeguranca->currentText(), QString("Nenhuma"));
         QCOMPARE(d.EdPorta->value(), 25);
         QVERIFY(!d.EdUsuario->isEnabled() && !d.EdSenha->isEnabled());
         QCOMPARE(d.EdSenha->echoMode(), QLineEdit::Password);
@@ -109,11 +199,12 @@ private slots:
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         QVERIFY(!d.isVisible());
-        QCOMPARE(read(),
-                 QByteArray(
-                     " smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"
-                     "N\r\nN\r\nPara n\xE3o receber mais nossos e-mails, responda com a palavra SAIR.\r\n"));
-        QCOMPARE(list.size(), 13);
+        QCOMPARE(
+            read(),
+            QByteArray(" smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"
+                       "N\r\nN\r\nPara n\xE3o receber mais nossos e-mails, responda com a palavra SAIR.\r\n"
+                       "Nenhuma\r\n"));
+        QCOMPARE(list.size(), 14);
         TFConfiguracoes again(path(), nullptr);
         again.show();
         QCOMPARE(again.EdSMTP->text(), "smtp.exemplo.com"); // read back trimmed
@@ -138,8 +229,8 @@ private slots:
             QVERIFY(d.confirmou);
         }
         const QStringList l = spool::readLines(path()).value_or(QStringList{});
-        QCOMPARE(l.size(), 13);
-        QCOMPARE(l.mid(10), QStringList({"S", "S", "Responda SAIR Bcc: x@y"}));
+        QCOMPARE(l.size(), 14);
+        QCOMPARE(l.mid(10, 3), QStringList({"S", "S", "Responda SAIR Bcc: x@y"}));
         TFConfiguracoes again(path(), nullptr);
         again.show();
         QVERIFY(again.CkListUnsubscribe->isChecked());
@@ -156,14 +247,15 @@ private slots:
         d.EdUsuario->setText("usuario");
         d.EdSenha->setText(QStringLiteral("minha senha ç"));
         d.EdPorta->setValue(587);
-        QTest::mouseClick(d.CkSsl, Qt::LeftButton);
+        d.setSeguranca(sender::Seguranca::StartTls);
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
+        QCOMPARE(lines.size(), 15); // fourteen lines, each ended
         QCOMPARE(lines[3], "S\r");
         QCOMPARE(lines[6], "587\r");
-        QCOMPARE(lines[7], "S\r");
+        QCOMPARE(lines[7], "S\r"); // either TLS mode, for an older sender
+        QCOMPARE(lines[13], "STARTTLS\r");
         const QByteArray six = lines[5].chopped(1);
         QVERIFY2(six.startsWith("LSVAES1:") && !six.contains("senha"), six.constData());
         QCOMPARE(sender::unprotectPassword(QString::fromLatin1(six)), QStringLiteral("minha senha ç"));
@@ -186,29 +278,112 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<int>("porta");
-        QTest::addColumn<bool>("ssl");
-        // Plain password from an older file; seven lines leave the SSL box as it was (ticked here).
+        QTest::addColumn<QString>("modo");
+        // Plain password from an older file; seven lines leave the mode as it was (SSL/TLS here).
         QTest::newRow("plain password, seven lines")
-            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\n segredo \r\n465\r\n") << "segredo" << 465 << true;
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\n segredo \r\n465\r\n") << "segredo" << 465 << "SSL/TLS";
         QTest::newRow("port not a number stops there")
-            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nx\r\nabc\r\nN\r\n") << "x" << 25 << true;
-        // Our marker that no key opens is no password: it must be typed again.
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nx\r\nabc\r\nN\r\n") << "x" << 25 << "SSL/TLS";
+        // Our marker that no key opens is no password: it must be typed again. Without SSL an older
+        // file always went to port 25, and the dialog shows the port used.
         QTest::newRow("unreadable marker")
-            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nLSVAES1:QUJD\r\n1\r\nN\r\n") << "" << 1 << false;
+            << QByteArray("h\r\nm\r\nn\r\nS\r\nu\r\nLSVAES1:QUJD\r\n1\r\nN\r\n") << "" << 25 << "Nenhuma";
+        // Files without line 14 keep their meaning.
+        QTest::newRow("old file, SSL on 465")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n465\r\nS\r\n") << "" << 465 << "SSL/TLS";
+        QTest::newRow("old file, SSL on 587")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n587\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\n") << "" << 587
+            << "STARTTLS";
+        QTest::newRow("old file, no SSL, port 587")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n587\r\nN\r\n") << "" << 25 << "Nenhuma";
+        // Line 14 decides, on any port.
+        QTest::newRow("SSL/TLS on 2465")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n2465\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSSL/TLS\r\n")
+            << "" << 2465 << "SSL/TLS";
+        QTest::newRow("Nenhuma on 2525, line 8 notwithstanding")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n2525\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\n nenhuma \r\n")
+            << "" << 2525 << "Nenhuma";
+        QTest::newRow("a mode this version does not know")
+            << QByteArray("h\r\nm\r\nn\r\nN\r\n\r\n\r\n587\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nDANE\r\n") << ""
+            << 587 << "STARTTLS";
     }
     void loading() {
         QFETCH(QByteArray, file);
         QFETCH(QString, senha);
         QFETCH(int, porta);
-        QFETCH(bool, ssl);
+        QFETCH(QString, modo);
         write(file);
         TFConfiguracoes d(path(), nullptr);
-        d.CkSsl->setChecked(true);
+        d.setSeguranca(sender::Seguranca::SslTls);
         d.show();
         QCOMPARE(d.EdSMTP->text(), "h");
         QCOMPARE(d.EdSenha->text(), senha);
         QCOMPARE(d.EdPorta->value(), porta);
-        QCOMPARE(d.CkSsl->isChecked(), ssl);
+        QCOMPARE(d.CbSeguranca->currentText(), modo);
+    }
+
+    // Choosing a mode proposes its usual port, but never replaces a port the user chose: typed in
+    // this showing, or loaded when it is none of the usual ones.
+    void portProposal_data() {
+        QTest::addColumn<int>("loaded");    // the file's port (mode STARTTLS)
+        QTest::addColumn<QString>("typed"); // typed into the port before the mode changes; empty: nothing
+        QTest::addColumn<QStringList>("modes");
+        QTest::addColumn<QList<int>>("ports"); // the port after each mode
+        QTest::newRow("usual ports follow the mode")
+            << 587 << QString() << QStringList{"SSL/TLS", "Nenhuma", "STARTTLS"} << QList<int>{465, 25, 587};
+        QTest::newRow("a port typed stays")
+            << 587 << "2525" << QStringList{"SSL/TLS", "Nenhuma"} << QList<int>{2525, 2525};
+        QTest::newRow("a usual port typed stays too")
+            << 587 << "25" << QStringList{"SSL/TLS"} << QList<int>{25};
+        QTest::newRow("an unusual port loaded stays")
+            << 2587 << QString() << QStringList{"SSL/TLS"} << QList<int>{2587};
+    }
+    void portProposal() {
+        QFETCH(int, loaded);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, modes);
+        QFETCH(QList<int>, ports);
+        write("h\r\nm\r\nn\r\nN\r\n\r\n\r\n" + QByteArray::number(loaded) +
+              "\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSTARTTLS\r\n");
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.EdPorta->value(), loaded);
+        if (!typed.isEmpty()) {
+            d.EdPorta->setFocus();
+            d.EdPorta->selectAll();
+            QTest::keyClicks(d.EdPorta, typed);
+            QCOMPARE(d.EdPorta->value(), typed.toInt());
+        }
+        for (int i = 0; i < modes.size(); ++i) {
+            // Chosen from the keyboard, as a user does it.
+            d.CbSeguranca->setFocus();
+            const int alvo = d.CbSeguranca->findText(modes[i]);
+            while (d.CbSeguranca->currentIndex() != alvo)
+                QTest::keyClick(d.CbSeguranca,
+                                d.CbSeguranca->currentIndex() < alvo ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(d.EdPorta->value(), ports[i]);
+        }
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        const QStringList l = spool::readLines(path()).value_or(QStringList{});
+        QCOMPARE(l.value(6), QString::number(ports.last()));
+        QCOMPARE(l.value(7), modes.last() == "Nenhuma" ? QString("N") : QString("S"));
+        QCOMPARE(l.value(13), modes.last());
+    }
+
+    // Lines a newer version wrote after those this one knows come back as they were.
+    void laterLinesKept() {
+        write("h\r\nm@x.com\r\nn\r\nN\r\n\r\n\r\n465\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSSL/TLS\r\n"
+              "imap.exemplo.com\r\n\r\n993\r\n");
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        d.EdNome->setText("Outro");
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QVERIFY(d.confirmou);
+        const QStringList l = spool::readLines(path()).value_or(QStringList{});
+        QCOMPARE(l.size(), 17);
+        QCOMPARE(l.value(2), QString("Outro"));
+        QCOMPARE(l.mid(13), (QStringList{"SSL/TLS", "imap.exemplo.com", "", "993"}));
     }
 
     void keyFileOfWrongSize() {
@@ -263,11 +438,41 @@ private slots:
         d.findChild<QSpinBox*>("EdIntervalo")->setValue(intervalo + 1);
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 14); // thirteen lines, each ended
+        QCOMPARE(lines.size(), 15); // fourteen lines, each ended
         QCOMPARE(lines[0], "h\r");
         QCOMPARE(lines[7], "N\r");
         QCOMPARE(lines[8], QByteArray::number(intervalo + 1) + "\r");
         QCOMPARE(lines[9], QByteArray::number(maximo) + "\r");
+    }
+
+    // On a 1024 x 768 screen and at twice the scale on it (512 x 384 in the dialog's own pixels):
+    // the dialog fits, every text is whole and every field is announced by its label. Each runs
+    // in a process of its own, since a screen's size and scale are set when a program starts.
+    void wholeTexts_data() {
+        QTest::addColumn<QString>("escala");
+        QTest::newRow("1024 x 768") << "1";
+        QTest::newRow("1024 x 768 at twice the scale") << "2";
+    }
+    void wholeTexts() {
+        QFETCH(QString, escala);
+        const QString json = m_dir.path() + "/tela.json";
+        QFile f(json);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"screens": [{"name": "Tela", "x": 0, "y": 0, "width": 1024, "height": 768,
+                    "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        f.close();
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + json);
+        env.insert("QT_SCALE_FACTOR", escala);
+        env.insert("LISTAVO_TELA_FILHA", "1");
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::MergedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(filho.waitForFinished(120000));
+        const QString saida = QString::fromLocal8Bit(filho.readAll());
+        QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0, qPrintable(saida));
+        QVERIFY2(saida.contains("PASS   : TstTela::wholeTexts()"), qPrintable(saida));
     }
 
     // A sending run without settings whose dialog is not confirmed reports it, naming no recipient.
@@ -290,5 +495,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstConfiguracoes)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QTEST_SET_MAIN_SOURCE_PATH
+    if (qEnvironmentVariableIsSet("LISTAVO_TELA_FILHA")) {
+        TstTela tela;
+        return QTest::qExec(&tela, argc, argv);
+    }
+    TstConfiguracoes t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_configuracoes.moc"

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -222,14 +223,25 @@ private slots:
             QCOMPARE(pic["cte"].toString(), "base64");
             QCOMPARE(pic["disposition"].toString(), "inline");
             QCOMPARE(pic["filename"].toString(), names[i]);
-            QCOMPARE(pic["content_id"].toString(), "<" + names[i] + ">");
+            // An address (RFC 2392): the name, a part of this message's own, the sender's domain;
+            // the HTML names the picture by it.
+            const QString id = pic["content_id"].toString();
+            QVERIFY2(QRegularExpression("^<" + QRegularExpression::escape(names[i]) +
+                                        "\\.[0-9a-z]+@exemplo\\.com\\.br>$")
+                         .match(id)
+                         .hasMatch(),
+                     qPrintable(id));
+            QVERIFY2(html["text"].toString().contains("src=\"cid:" + id.mid(1).chopped(1) + "\""),
+                     qPrintable(html["text"].toString()));
             QCOMPARE(pic["sha1"].toString(),
                      QCryptographicHash::hash(fakeJpeg(seeds[i]), QCryptographicHash::Sha1).toHex());
         }
+        // The PDF says it is one; a ".xls" without a workbook's signature is not claimed to be one.
         const QString files[] = {QStringLiteral("relatório.pdf"), "planilha.xls"};
+        const QString types[] = {"application/pdf", "application/octet-stream"};
         for (int i = 0; i < 2; ++i) {
             const QJsonObject a = top[i + 1].toObject();
-            QCOMPARE(a["type"].toString(), "application/octet-stream");
+            QCOMPARE(a["type"].toString(), types[i]);
             QCOMPARE(a["cte"].toString(), "base64");
             QCOMPARE(a["disposition"].toString(), "attachment");
             QCOMPARE(a["filename"].toString(), files[i]);
@@ -309,9 +321,11 @@ private slots:
         QVERIFY(raw.contains("multipart/related; type=\"text/html\";\r\n boundary="));
         QJsonArray ids;
         for (const auto& p : rel["parts"].toArray())
-            if (p.toObject()["type"].toString() == "image/jpeg") ids << p.toObject()["content_id"];
-        QCOMPARE(ids.first().toString(), "<email1.jpg>");
-        QCOMPARE(ids.last().toString(), "<foto%0D%0AX-Injetado:%20sim%0D%0A.jpg>");
+            if (p.toObject()["type"].toString() == "image/jpeg")
+                ids << p.toObject()["content_id"].toString().trimmed();
+        QVERIFY2(ids.first().toString().startsWith("<email1.jpg."), qPrintable(ids.first().toString()));
+        QVERIFY2(ids.last().toString().startsWith("<foto%0D%0AX-Injetado:%20sim%0D%0A.jpg."),
+                 qPrintable(ids.last().toString()));
         for (const auto& p : rel["parts"].toArray())
             QCOMPARE(p.toObject()["defects"].toArray().size(), 0);
     }
@@ -342,6 +356,7 @@ private slots:
         QCOMPARE(s.wireLog().contains("AUTH"), !expected.isEmpty());
     }
 
+    // A refused login says so in Portuguese, the server's own reply after it.
     void wrongPasswordIsServersReply() {
         SmtpServer s;
         SmtpServer::Options o;
@@ -350,7 +365,10 @@ private slots:
         writeConfig("localhost", s.port(), true, "usuario", true);
         const QStringList r = runEmail({"x@y.com"});
         QCOMPARE(r.size(), 1);
-        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: 535"), qPrintable(r[0]));
+        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) +
+                                 "ERRO: O servidor SMTP recusou o usuário ou a senha."),
+                 qPrintable(r[0]));
+        QVERIFY2(r[0].endsWith("(535 5.7.8 Authentication credentials invalid)"), qPrintable(r[0]));
         QCOMPARE(s.messageCount(), 0);
     }
 
@@ -373,14 +391,21 @@ private slots:
     }
 
     // With SSL on, nothing goes in clear when TLS cannot be had.
+    // With SSL on, nothing goes in clear when TLS cannot be had; the report says why in Portuguese.
     void tlsFailureSendsNothing_data() {
         QTest::addColumn<int>("mode");
-        QTest::newRow("STARTTLS refused") << 0;
-        QTest::newRow("STARTTLS not offered") << 1;
-        QTest::newRow("certificate for another host") << 2;
+        QTest::addColumn<QString>("said"); // the start of the reason
+        QTest::newRow("STARTTLS refused") << 0 << "O servidor \"localhost\" recusou o STARTTLS na porta ";
+        QTest::newRow("STARTTLS not offered")
+            << 1 << "O servidor \"localhost\" não oferece STARTTLS na porta ";
+        QTest::newRow("certificate for another host")
+            << 2 << "O certificado do servidor não é para o nome \"localhost\"; a conexão foi interrompida";
+        QTest::newRow("certificate of an authority not trusted")
+            << 3 << "O certificado do servidor \"localhost\" não é de uma autoridade certificadora em que";
     }
     void tlsFailureSendsNothing() {
         QFETCH(int, mode);
+        QFETCH(QString, said);
         SmtpServer s;
         SmtpServer::Options o;
         o.auth = "usuario:" + kPassword;
@@ -393,17 +418,119 @@ private slots:
         startServer(s, o);
         writeConfig("localhost", s.port(), true, "usuario", true);
         QProcessEnvironment e = env();
-        if (mode == 2) e.insert("SSL_CERT_FILE", m_wrongCerts.caFile);
+        if (mode >= 2) e.insert("SSL_CERT_FILE", m_wrongCerts.caFile);
         const QStringList r = runEmail({"x@y.com"}, e);
         QCOMPARE(r.size(), 1);
-        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: "), qPrintable(r[0]));
-        QVERIFY(r[0].size() > QString("x@y.com£ERRO: ").size());
+        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: " + said), qPrintable(r[0]));
+        // The library's own words follow, for whoever looks into it.
+        QVERIFY2(r[0].endsWith(")") && r[0].contains(" ("), qPrintable(r[0]));
         QCOMPARE(s.messageCount(), 0);
         const QByteArray wire = s.wireLog();
         QVERIFY2(!wire.contains("AUTH") && !wire.contains("MAIL") && !wire.contains("mail FROM"),
                  wire.constData());
         QVERIFY(!wire.contains(kPassword.toUtf8().toBase64()) && !wire.contains(kPassword.toUtf8()));
         QVERIFY(!wire.contains("TLS ")); // nothing went through an encrypted session either
+    }
+
+    // Line 14's security mode on any port. A server that speaks the other mode fails the run
+    // within the connection's time limit, and the report says which mode to choose.
+    void securityModes_data() {
+        QTest::addColumn<QString>("mode"); // line 14; line 8 says "S" all the same
+        QTest::addColumn<int>("server"); // 0: plain with STARTTLS, 1: TLS from the first byte, 2: plain only
+        QTest::addColumn<QString>("said"); // empty: delivered; else what the failure says
+        QTest::newRow("SSL/TLS on a port other than 465") << "SSL/TLS" << 1 << "";
+        QTest::newRow("STARTTLS") << "STARTTLS" << 0 << "";
+        QTest::newRow("Nenhuma on the port of line 7, over line 8") << "Nenhuma" << 2 << "";
+        QTest::newRow("mode in small letters") << " ssl/tls " << 1 << "";
+        QTest::newRow("STARTTLS against a TLS-first port")
+            << "STARTTLS" << 1 << "Escolha o modo de segurança SSL/TLS (porta usual 465).";
+        QTest::newRow("SSL/TLS against a plain port")
+            << "SSL/TLS" << 0 << "Escolha o modo de segurança STARTTLS (porta usual 587).";
+    }
+    void securityModes() {
+        QFETCH(QString, mode);
+        QFETCH(int, server);
+        QFETCH(QString, said);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.implicitTls = server == 1;
+        o.noEhloStartTls = server == 2;
+        if (server == 1) {
+            o.tlsCert = m_certs.certFile;
+            o.tlsKey = m_certs.keyFile;
+        }
+        startServer(s, o);
+        QVERIFY(s.port() != 465 && s.port() != 25);
+        writeFile(m_envio + "/config_mail.ini",
+                  lines({"localhost", "remetente@exemplo.com.br", "Remetente", "N", "", "",
+                         QString::number(s.port()), "S", "0", "0", "N", "N", "", mode}));
+        QElapsedTimer t;
+        t.start();
+        const QStringList r = runEmail({"x@y.com"});
+        const qint64 elapsed = t.elapsed();
+        QCOMPARE(r.size(), 1);
+        const QByteArray wire = s.wireLog();
+        if (said.isEmpty()) {
+            QCOMPARE(r[0], report::success("x@y.com"));
+            QCOMPARE(s.messageCount(), 1);
+            if (server == 1) QVERIFY2(!wire.contains("CLEAR "), wire.constData());
+            if (server == 0)
+                QVERIFY2(wire.contains("TLS MAIL FROM") && !wire.contains("CLEAR MAIL"), wire.constData());
+            if (server == 2) QVERIFY2(!wire.contains("TLS "), wire.constData());
+            return;
+        }
+        QVERIFY2(r[0].startsWith("x@y.com" + QString(report::Separador) + "ERRO: "), qPrintable(r[0]));
+        QVERIFY2(r[0].contains(said), qPrintable(r[0]));
+        QVERIFY2(elapsed < 30000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(s.messageCount(), 0);
+        QVERIFY2(!wire.contains("MAIL"), wire.constData());
+    }
+
+    // 8-bit text goes as it is where the server takes it (BODY=8BITMIME), else quoted-printable;
+    // the reader gets the same text either way.
+    void eightBitText_data() {
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("8BITMIME offered") << true;
+        QTest::newRow("8BITMIME not offered") << false;
+    }
+    void eightBitText() {
+        QFETCH(bool, offered);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.noEightBitMime = !offered;
+        startServer(s, o);
+        writeConfig("localhost", s.port(), false, "", true);
+        QCOMPARE(runEmail({"x@y.com"}), QStringList{report::success("x@y.com")});
+        const QStringList options = s.envelope(1)["mail_options"].toVariant().toStringList();
+        QCOMPARE(options.contains("BODY=8BITMIME"), offered);
+        const QJsonObject plain =
+            parse(s.message(1))["parts"].toArray()[0].toObject()["parts"].toArray()[0].toObject();
+        QCOMPARE(plain["type"].toString(), "text/plain");
+        QCOMPARE(plain["cte"].toString(), offered ? QString("8bit") : QString("quoted-printable"));
+        QCOMPARE(plain["text"].toString(), QStringLiteral("Olá, ação e informação!\nSegunda linha.\n"));
+        if (!offered) {
+            for (const char c : s.message(1))
+                QVERIFY2(static_cast<unsigned char>(c) < 0x80,
+                         "an 8-bit byte went to a server that did not take it");
+        }
+    }
+
+    // EHLO names this machine by its full domain name, or by the address it connects from when it
+    // has none (the name `hostname -f` gives, checked as a user of the machine would).
+    void greetsWithDomainOrAddressLiteral() {
+        SmtpServer s;
+        startServer(s, {});
+        writeConfig("localhost", s.port(), false, "", true);
+        QCOMPARE(runEmail({"x@y.com"}), QStringList{report::success("x@y.com")});
+        QProcess hostname;
+        hostname.start("hostname", {"-f"});
+        QVERIFY(hostname.waitForFinished(30000));
+        const QString fqdn = QString::fromLocal8Bit(hostname.readAllStandardOutput()).trimmed();
+        const bool hasDomain =
+            fqdn.contains('.') && !fqdn.startsWith("localhost") && !fqdn.endsWith(".localdomain");
+        const QJsonObject envl = s.envelope(1);
+        const QString expected = hasDomain ? fqdn : "[" + envl["peer"].toString() + "]";
+        QCOMPARE(envl["ehlo"].toString(), expected);
     }
 
     void refusedRecipient() {
@@ -455,9 +582,17 @@ private slots:
         QTest::newRow("no email.htm") << 1 << "x@y.com" + sep + "ERRO: …";
         QTest::newRow("missing attachment") << 2 << "x@y.com" + sep + "ERRO: …";
         QTest::newRow("nobody listening")
-            << 3 << "x@y.com" + sep + "ERRO: Não foi possível conectar-se ao servidor SMTP.";
+            << 3
+            << "x@y.com" + sep +
+                   "ERRO: Não foi possível conectar-se ao servidor SMTP. O servidor \"localhost\" "
+                   "recusou a conexão na porta …";
         QTest::newRow("settings with seven lines") << 4 << "x@y.com" + sep + "ERRO: …";
         QTest::newRow("port not a number") << 5 << "x@y.com" + sep + "ERRO: …";
+        QTest::newRow("host not found")
+            << 6
+            << "x@y.com" + sep +
+                   "ERRO: Não foi possível conectar-se ao servidor SMTP. O nome \"nao-existe.invalid\" "
+                   "não foi encontrado…";
     }
     void failures() {
         QFETCH(int, kind);
@@ -475,6 +610,7 @@ private slots:
         if (kind == 5)
             writeFile(m_envio + "/config_mail.ini",
                       lines({"localhost", "a@b.com", "", "N", "", "", "25x", "S"}));
+        if (kind == 6) writeConfig("nao-existe.invalid", s.port(), false, "", true);
         const QStringList r = runEmail({"x@y.com"});
         QCOMPARE(r.size(), 1);
         if (expected.endsWith(QChar(0x2026))) {
@@ -484,7 +620,7 @@ private slots:
         } else {
             QCOMPARE(r[0], expected);
         }
-        if (kind != 3) QCOMPARE(s.messageCount(), 0);
+        QCOMPARE(s.messageCount(), 0);
     }
 
     // A recipient that cannot stand between angle brackets changes no SMTP command.

@@ -617,17 +617,24 @@ private slots:
         QCOMPARE(decoyed, 0);
     }
 
-    void pinnedWithoutPlacementFile() {
+    void wholeOnScreenWithoutPlacementFile() {
         QTemporaryDir dir;
         TFPrincipal w;
         w.usePlacementFile(dir.filePath("form_principal.ini"));
         QVERIFY(w.placementFlag());
-        w.show();
+        w.Mostra();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.move(120, 80);
+        // In the middle of the screen as far as it fits, its top never above it.
+        const QRect tela = w.screen()->availableGeometry();
+        QTRY_VERIFY(w.frameGeometry().top() >= tela.top());
+        QVERIFY(w.frameGeometry().left() >= tela.left());
+        if (w.frameGeometry().width() <= tela.width())
+            QVERIFY(qAbs(w.frameGeometry().center().x() - tela.center().x()) <= 1);
+        // Moved and resized, it stays where it was put.
+        w.move(tela.left() + 20, tela.top() + 10);
         w.resize(900, 620);
-        QTRY_COMPARE(w.pos(), QPoint(0, 0));
-        QCOMPARE(w.size(), QSize(900, 620));
+        QTRY_COMPARE(w.size(), QSize(900, 620));
+        QCOMPARE(w.pos(), QPoint(tela.left() + 20, tela.top() + 10));
         // Never smaller than 808 x 560.
         w.resize(500, 300);
         QTRY_COMPARE(w.size(), QSize(808, 560));
@@ -662,7 +669,7 @@ private slots:
         ini.setValue("NormPos", "40,30,940,680");
         ini.sync();
 
-        // With the file present the window is not pinned and comes back where it was.
+        // With the file present the window comes back where it was.
         TFPrincipal w;
         w.usePlacementFile(file);
         QVERIFY(!w.placementFlag());

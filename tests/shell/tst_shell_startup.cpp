@@ -262,8 +262,10 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.messages(), QStringList());
         QVERIFY2(r.shown(), qPrintable(r.lines.join('\n')));
-        // The contacts page is the first one shown; no placement file yet, so pinned top-left.
-        QVERIFY(r.lines.contains("SHOWN\tContatos\t0,0"));
+        // The contacts page is the first one shown; no placement file yet, so the window opens in
+        // the middle of the screen, its title bar on it.
+        const QStringList shown = r.lines.filter(QRegularExpression("^SHOWN\\tContatos\\t\\d+,\\d+$"));
+        QVERIFY2(shown.size() == 1, qPrintable(r.lines.join('\n')));
 
         QFile log(s.logFile());
         QVERIFY(log.open(QIODevice::ReadOnly));

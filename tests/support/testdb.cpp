@@ -1,5 +1,6 @@
 #include "testdb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -19,6 +20,39 @@ db::Login login() {
 
 QString server() {
     return qEnvironmentVariable("LISTAVO_TEST_SERVER");
+}
+
+db::Database& conecta(db::Database& base, const QString& nome) {
+    base.databaseName = nome;
+    base.login = login();
+    base.connect();
+    return base;
+}
+
+db::Contagens contagens(const QString& nome) {
+    db::Database d;
+    return db::contaLinhas(conecta(d, nome));
+}
+
+void executa(db::Database& base, const QString& sql) {
+    db::Transaction t(base);
+    db::Query q(t, sql);
+    q.exec();
+    t.commit();
+}
+
+bool OutroPrograma::inicia(const QString& nome) {
+    m_p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/conexao_helper"), {nome, binDir()});
+    if (!m_p.waitForStarted()) return false;
+    QByteArray out;
+    while (!out.contains('\n') && m_p.waitForReadyRead(20000))
+        out += m_p.readAllStandardOutput();
+    return out.startsWith("CONECTADO");
+}
+
+OutroPrograma::~OutroPrograma() {
+    m_p.closeWriteChannel();
+    if (!m_p.waitForFinished(20000)) m_p.kill();
 }
 
 TempDatabase::TempDatabase(bool onServer) : m_dir(QDir::tempPath() + QStringLiteral("/listavo-test-XXXXXX")) {

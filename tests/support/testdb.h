@@ -1,7 +1,9 @@
 #pragma once
 // A fresh database made from the project's schema, in a temporary folder, for one test.
 #include "data/schema.h"
+#include "data/servicos.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -13,6 +15,24 @@ void useBuildEngine();
 db::Login login();
 // The server the shared-database tests use ("127.0.0.1"), or empty when none was started.
 QString server();
+
+// An attachment to `nome` with the build's login.
+db::Database& conecta(db::Database& base, const QString& nome);
+// The rows of every table of `nome`, on an attachment of its own.
+db::Contagens contagens(const QString& nome);
+// One statement on a transaction of its own, committed.
+void executa(db::Database& base, const QString& sql);
+
+// Another program connected to a database (tests/bin/conexao_helper) until it is stopped.
+class OutroPrograma {
+public:
+    // False when it did not connect.
+    bool inicia(const QString& nome);
+    ~OutroPrograma();
+
+private:
+    QProcess m_p;
+};
 
 class TempDatabase {
 public:

@@ -19,9 +19,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,6 +203,77 @@ private slots:
         QVERIFY(!QFile::exists(spoolDir + spool::RecusasPermanentes));
         w.reset();
         platform::terminateProcesses(spoolDir + spool::ProgramaLog);
+    }
+
+    // Each refusal is recorded on its own: an odd character in one reply stops none of them (the
+    // reason goes in as the table can keep it), and only what could not be recorded stays in the
+    // file, shown, to be offered again; "Não" is an answer and the file goes.
+    void refusalsRecordedOneByOne_data() {
+        QTest::addColumn<QStringList>("arquivo");
+        QTest::addColumn<bool>("sim");
+        QTest::addColumn<QStringList>("guardados");
+        QTest::addColumn<QStringList>("ficam"); // the file's lines after the offer
+        const QString longo =
+            QString(64, 'l') + "@" + QString(190, 'd') + ".test"; // longer than the list keeps
+        const QStringList odd{QStringLiteral("carla2@listavo.test£550 5.1.1 Caixa postal ☃ inexistente"),
+                              QStringLiteral("dora@listavo.test£550 5.1.1 <dora@listavo.test>: unknown")};
+        QTest::newRow("odd character in a reply")
+            << odd << true << QStringList{"carla2@listavo.test", "dora@listavo.test"} << QStringList();
+        const QStringList comLongo{longo + QStringLiteral("£550 5.1.1 unknown"),
+                                   QStringLiteral("eva2@listavo.test£550 5.1.1 unknown"),
+                                   QStringLiteral("não é endereço£550 x")};
+        QTest::newRow("an address the list cannot keep")
+            << comLongo << true << QStringList{"eva2@listavo.test"} << QStringList{comLongo.first()};
+        QTest::newRow("no") << odd << false << QStringList() << QStringList();
+    }
+    void refusalsRecordedOneByOne() {
+        QFETCH(QStringList, arquivo);
+        QFETCH(bool, sim);
+        QFETCH(QStringList, guardados);
+        QFETCH(QStringList, ficam);
+        std::unique_ptr<db::Database> outra = st->base().attach();
+        // The addresses the table can be asked about (a longer one cannot even be looked up).
+        QStringList enderecos;
+        for (const QString& l : arquivo)
+            if (const QString e = spool::leLinhaMarcada(l).endereco; e.size() <= descadastro::TamanhoEmail)
+                enderecos << e;
+        for (const QString& e : enderecos)
+            descadastro::remove(*outra, e);
+        const QString recusas = spoolDir + spool::RecusasPermanentes;
+        QVERIFY(spool::writeLines(recusas, arquivo));
+        st->messages.clear();
+        st->answers = {sim};
+        QCOMPARE(compose::ofereceRecusas(spoolDir, nullptr), int(guardados.size()));
+        for (const QString& e : enderecos)
+            QCOMPARE(descadastro::descadastrado(*outra, e), guardados.contains(e));
+        if (guardados.contains("carla2@listavo.test")) {
+            // The character the table cannot hold, or the reply whole where it can.
+            const QString motivo = descadastro::consulta(*outra, "carla2@listavo.test")->motivo;
+            QVERIFY2(QRegularExpression(
+                         "^Recusa permanente do servidor: 550 5\\.1\\.1 Caixa postal [☃?] inexistente$")
+                         .match(motivo)
+                         .hasMatch(),
+                     qPrintable(motivo));
+        }
+        QCOMPARE(QFile::exists(recusas), !ficam.isEmpty());
+        if (ficam.isEmpty()) {
+            QCOMPARE(st->messages.size(), 1); // the question alone
+            return;
+        }
+        QCOMPARE(spool::readLines(recusas).value_or(QStringList{"<unread>"}), ficam);
+        QCOMPARE(st->messages.size(), 2);
+        const QString aviso = st->messages.last().text;
+        QCOMPARE(st->messages.last().kind, int(shell::Erro));
+        QVERIFY2(aviso.contains("serão oferecidos de novo") &&
+                     aviso.contains(spool::leLinhaMarcada(ficam.first()).endereco + ": "),
+                 qPrintable(aviso));
+        // The next offer asks for what is left only, and keeps it while it cannot be recorded.
+        st->messages.clear();
+        st->answers = {true};
+        QCOMPARE(compose::ofereceRecusas(spoolDir, nullptr), 0);
+        QVERIFY(!st->messages.first().text.contains("eva2@"));
+        QCOMPARE(spool::readLines(recusas).value_or(QStringList{"<unread>"}), ficam);
+        QVERIFY(QFile::remove(recusas));
     }
 
     // The window of "Utilitários": an address typed in, a CSV file imported after a question that

@@ -296,7 +296,7 @@ private slots:
         for (char ch : bytes)
             QVERIFY2(uchar(ch) < 0x80, "only ASCII in the HTML");
         const QString html = QString::fromLatin1(bytes);
-        QVERIFY(html.contains("charset=windows-1252"));
+        QVERIFY(html.contains("<meta charset=\"windows-1252\" />"));
         QCOMPARE(html.count(QRegularExpression("charset=")), 1);
         QCOMPARE(html.count("src=\"email1.jpg\""), 2);
         QCOMPARE(html.count("src=\"email2.jpg\""), 1);
@@ -304,6 +304,14 @@ private slots:
         QVERIFY(html.contains("promo&#231;&#227;o"));
         QVERIFY(html.contains("font-weight:700") || html.contains("font-weight:600"));
         QVERIFY(!html.contains("figura:1"));
+        // None of the engine's own markers, no style sheet: only the styles used, inline.
+        for (const char* proprio :
+             {"qrichtext", "-qt-", "<style", "white-space", "li.checked", "font-weight:400"})
+            QVERIFY2(!html.contains(proprio), proprio);
+        QVERIFY2(html.contains("<body><table "), qPrintable(html));
+        // A paragraph without space around it is a line, as mail programs write one.
+        QVERIFY2(html.contains("<div>Ol&#225;, "), qPrintable(html));
+        QVERIFY2(html.startsWith("<!DOCTYPE html>"), qPrintable(html));
 
         QVERIFY2(exp.exportText(dir.filePath("email.txt"), 500, &erro), qPrintable(erro));
         QCOMPARE(ler(dir.filePath("email.txt")), QByteArray("Ol\xE1, promo\xE7\xE3o\r\n"));
@@ -338,6 +346,56 @@ private slots:
         const QImage img(dir.filePath("out/email1.jpg"));
         QCOMPARE(img.size(), QSize(40, 20));
         QVERIFY(!openDocument(lido, dir.filePath("nao-existe.htm"), &erro));
+    }
+
+    // The copy every send, preview and save makes: the document as it is, an empty list item
+    // included, also when copied again (the export copies the send's copy). Where the toolkit's
+    // own copy copes, it is that copy, byte for byte.
+    void copia_data() {
+        QTest::addColumn<QString>("html"); // the document's HTML; empty: a new document
+        QTest::addColumn<int>("lista");    // a list made on it, as the list buttons do (-1: none)
+        QTest::addColumn<bool>("figura");  // a picture added at its end
+        QTest::addColumn<bool>("doToolkit");
+        QTest::newRow("new") << QString() << -1 << false << true;
+        QTest::newRow("empty bold paragraph") << "<b></b>" << -1 << false << true;
+        QTest::newRow("empty centred paragraph") << "<p align=\"center\"></p>" << -1 << false << true;
+        QTest::newRow("empty, bullets") << QString() << int(QTextListFormat::ListDisc) << false << false;
+        QTest::newRow("empty, numbering") << QString() << int(QTextListFormat::ListDecimal) << false << false;
+        QTest::newRow("opened <ol><li") << "<ol><li" << -1 << false << false;
+        QTest::newRow("opened list, title, page colour, indent")
+            << "<title>Carta</title><body bgcolor=\"#ccddee\"><ol type=\"i\" style=\"-qt-list-indent: "
+               "3;\"><li>"
+            << -1 << false << false;
+        QTest::newRow("closed empty list") << "<ul><li></li></ul>" << -1 << false << true;
+        QTest::newRow("list with items and a picture") << "<ol><li>um<li>dois</ol>" << -1 << true << true;
+        QTest::newRow("table") << "<table border=\"1\"><tr><td>a</td><td><b>b</b></td></tr></table>" << -1
+                               << false << true;
+    }
+    void copia() {
+        QFETCH(QString, html);
+        QFETCH(int, lista);
+        QFETCH(bool, figura);
+        QFETCH(bool, doToolkit);
+        QTextDocument doc;
+        doc.setDefaultFont(QFont(QStringLiteral("Arial"), 11));
+        doc.setIndentWidth(30);
+        if (!html.isEmpty()) doc.setHtml(html);
+        if (lista >= 0) QTextCursor(&doc).createList(QTextListFormat::Style(lista));
+        if (figura) insereFigura(doc, "figura:1", meioTransparente());
+        const std::unique_ptr<QTextDocument> c = copiaDocumento(doc);
+        QCOMPARE(c->toHtml(), doc.toHtml());
+        QCOMPARE(c->toPlainText(), doc.toPlainText());
+        QCOMPARE(c->defaultFont(), doc.defaultFont());
+        QCOMPARE(c->indentWidth(), doc.indentWidth());
+        QCOMPARE(bool(QTextCursor(c.get()).currentList()), bool(QTextCursor(&doc).currentList()));
+        if (figura)
+            QCOMPARE(c->resource(QTextDocument::ImageResource, QUrl("figura:1")).value<QImage>(),
+                     meioTransparente());
+        QCOMPARE(copiaDocumento(*c)->toHtml(), doc.toHtml());
+        if (doToolkit) {
+            const std::unique_ptr<QTextDocument> clone(doc.clone());
+            QCOMPARE(c->toHtml(), clone->toHtml());
+        }
     }
 
     // ---- HTML for mail readers ------------------------------------------------------------------
@@ -376,6 +434,32 @@ private slots:
             << QStringList{"border:2px dashed #ff0000;", "background-color:#ffff00;", "padding:6px;",
                            "cellspacing=\"0\""}
             << QStringList();
+        QTest::newRow("engine-markers-and-style-sheet-go")
+            << "<html><head><meta name=\"qrichtext\" content=\"1\" /><style type=\"text/css\">\np, li { "
+               "white-space: "
+               "pre-wrap; }\nhr { height: 1px; border-width: 0; }\n</style></head><body style=\" "
+               "font-family:'Arial'; "
+               "font-size:10pt; font-weight:400; font-style:normal;\"><p style=\"-qt-paragraph-type:empty; "
+               "margin-top:0px; "
+               "margin-bottom:0px; margin-left:0px; margin-right:0px; -qt-block-indent:0; "
+               "text-indent:0px;\"><br /></p>"
+               "</body></html>"
+            << QStringList()
+            << QStringList{"<div><br /></div>", "<td style=\"font-family:'Arial'; font-size:10pt;\">",
+                           "<body><table "}
+            << QStringList{"qrichtext",         "<style",     "-qt-", "white-space", "font-weight:400",
+                           "font-style:normal", "text-indent"};
+        QTest::newRow("blanks-kept-only-where-typed")
+            << corpo.arg(
+                   "<p style=\"margin-top:0px;\">a  b</p><p style=\"margin-top:0px;\">c d</p><li> e</li>")
+            << QStringList()
+            << QStringList{"<p style=\"margin-top:0px; white-space:pre-wrap;\">a  b</p>",
+                           "<p style=\"margin-top:0px;\">c d</p>",
+                           "<li style=\"white-space:pre-wrap;\"> e</li>"}
+            << QStringList();
+        QTest::newRow("a-rule-one-pixel-thin")
+            << corpo.arg("<hr />") << QStringList()
+            << QStringList{"<hr style=\"height:1px; border-width:0;\" />"} << QStringList();
         QTest::newRow("page-colour-and-font-on-a-table")
             << "<html><body style=\" font-family:'Arial';\" bgcolor=\"#ccddee\"><p>x</p></body></html>"
             << QStringList()

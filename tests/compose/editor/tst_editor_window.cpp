@@ -1,10 +1,12 @@
 // The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
 // on a real database; the spool a send writes; and the built `log` and `email` delivering the
 // composed message to a real SMTP server.
+#include "acessivel.h"
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
 #include "compose/editor/descadastro_envio.h"
 #include "compose/editor/dialogos.h"
+#include "compose/editor/documento.h"
 #include "compose/editor/editor.h"
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/fonte_avancada.h"
@@ -13,33 +15,29 @@
 #include "compose/editor/paragrafo.h"
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
-#include "data/modules/descadastros.h"
-#include "shell/dm_db.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "data/modules/descadastros.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
 #include "shell/accessibility.h"
+#include "shell/dm_db.h"
 #include "station.h"
-#include "acessivel.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QBuffer>
-#include <QTextList>
-#include <QTextFrame>
-#include <QSpinBox>
-#include <QDoubleSpinBox>
-#include <QComboBox>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,13 +47,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextFrame>
+#include <QTextList>
+#include <QToolButton>
 
 using compose::Editor_Mail;
 using station::Station;
@@ -207,6 +212,15 @@ class TstEditorWindow : public QObject {
         });
         ed->findChild<QAction*>(acao)->trigger();
         QVERIFY2(visto, acao);
+    }
+    // The editor shown with a new document (discarding the one it had is confirmed).
+    compose::TFEditor_Mail* editorComDocumentoNovo() {
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true};
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        return ed;
     }
     void fechaRunners() {
         platform::terminateProcesses(spool() + spool::ProgramaLog);
@@ -1016,11 +1030,7 @@ private slots:
         mailtest::SmtpServer server;
         iniciaServidor(dir, server);
         if (QTest::currentTestFailed()) return;
-        compose::TFEditor_Mail* ed = Editor_Mail();
-        ed->show();
-        st->answers = {true}; // a changed document may be discarded
-        ed->findChild<QAction*>("AcNovo")->trigger();
-        st->messages.clear();
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
         ed->edtexto->setPlainText("Centro\nBorda\nitem um\nitem dois\nletras aqui");
         QStringList menus;
         for (const char* nome : {"AcFontes", "AcFonte", "AcParagrafo", "AcBordas", "AcMarcadores", "AcFundo"})
@@ -1100,7 +1110,8 @@ private slots:
             QVERIFY2(QRegularExpression(css).match(centro).hasMatch(), qPrintable(QString(css) + "\n" + corpo));
         // Border and shading, with the space to the text.
         QVERIFY2(tem("<table [^>]*style=\"[^\"]*border:2px dashed #ff0000;[^\"]*background-color:#ffff00;"), qPrintable(corpo));
-        QVERIFY2(tem("<td style=\"border: none; padding:6px;\">\\s*<p[^>]*>Borda"), qPrintable(corpo));
+        QVERIFY2(tem("<td style=\"border: none; padding:6px;\">\\s*<(?:p|div)[^>]*>Borda"),
+                 qPrintable(corpo));
         // Roman numerals from iii, on the second level.
         const QString lista = QRegularExpression("<ol ([^>]*)>").match(corpo).captured(1);
         for (const char* atributo : {"type=\"i\"", "start=\"3\"", "padding-left:80px;", "list-style-type:lower-roman;"})
@@ -1348,6 +1359,95 @@ private slots:
         QCOMPARE(texto, QStringLiteral("Prezado  de sua empresa"));
     }
 
+    // An empty document whose one paragraph is a list item, from the list buttons on a new
+    // document or from the seven bytes "<ol><li" opened with "Abrir": previewed, saved and sent
+    // as it stands (the toolkit's own copy of such a document ended the program).
+    void emptyListItem_data() {
+        QTest::addColumn<QString>("botao"); // the list button pressed; empty: the file opened
+        QTest::addColumn<QString>("lista"); // the list's tag in the HTML
+        QTest::newRow("bullets") << QStringLiteral("•") << "<ul";
+        QTest::newRow("numbering") << QStringLiteral("1.") << "<ol";
+        QTest::newRow("file <ol><li") << QString() << "<ol";
+    }
+    void emptyListItem() {
+        QFETCH(QString, botao);
+        QFETCH(QString, lista);
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        iniciaServidor(dir, server);
+        if (QTest::currentTestFailed()) return;
+        compose::TFEditor_Mail* ed = editorComDocumentoNovo();
+        QVERIFY(QTest::qWaitForWindowExposed(ed));
+        // Answers the file dialog of "Abrir" or "Salvar" with `arquivo`.
+        const auto dialogo = [](const QString& arquivo, bool* visto) {
+            Station::onModal([arquivo, visto](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                QVERIFY2(d, qPrintable(w->objectName()));
+                *visto = true;
+                d->setDirectory(QFileInfo(arquivo).absolutePath());
+                QTest::qWait(50);
+                auto* nome = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(nome);
+                nome->setText(QFileInfo(arquivo).fileName());
+                QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+            });
+        };
+        const auto acao = [ed](const QString& texto) -> QAction* {
+            for (QAction* a : ed->actions())
+                if (a->text() == texto) return a;
+            return nullptr;
+        };
+        const QString arquivo = dir.filePath(botao.isEmpty() ? "lista.htm" : "salvo.htm");
+        bool visto = false;
+        if (botao.isEmpty()) {
+            QFile f(arquivo);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("<ol><li") == 7);
+            f.close();
+            dialogo(arquivo, &visto);
+            acao("&Abrir...")->trigger();
+            QVERIFY(visto);
+        } else {
+            QToolButton* b = nullptr;
+            for (QToolButton* t : ed->findChildren<QToolButton*>())
+                if (t->defaultAction() && t->defaultAction()->iconText() == botao) b = t;
+            QVERIFY2(b, qPrintable(botao));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QVERIFY(ed->edtexto->document()->isEmpty());
+        QVERIFY(ed->edtexto->textCursor().currentList());
+
+        ed->LsLista = QStringList{"ana@listavo.test"};
+        QString previa;
+        Station::onModal([&previa](QWidget* w) {
+            if (auto* v = qobject_cast<compose::TFVisualizar_Email*>(w)) previa = v->EdMensagem->toHtml();
+            w->close();
+        });
+        QTest::mouseClick(ed->findChild<QPushButton*>("PreviewButton"), Qt::LeftButton);
+        QVERIFY2(previa.contains(lista), qPrintable(previa));
+
+        // "Salvar": a new document asks for its name, an opened one is written where it was.
+        visto = false;
+        if (!botao.isEmpty()) dialogo(arquivo, &visto);
+        acao("&Salvar")->trigger();
+        QCOMPARE(visto, !botao.isEmpty());
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTextDocument salvo;
+        QString erro;
+        QVERIFY2(compose::openDocument(salvo, arquivo, &erro), qPrintable(erro));
+        QVERIFY(salvo.isEmpty());
+        QVERIFY(QTextCursor(&salvo).currentList());
+
+        ed->EdAssunto->setText("Lista vazia");
+        ed->LsAnexos->clear();
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 1, LongWait);
+        const QString corpo = parte(partes(server.message(1)), "text/html").value("text").toString();
+        QVERIFY2(corpo.contains(lista), qPrintable(corpo));
+        fechaRunners();
+        ed->hide();
+    }
+
     // A message composed as a user would — typed text with a bold word and a link, a pasted
     // picture, an attachment — sent to the listed contacts through `log` and `email` to a real
     // SMTP server. The spool is checked file by file, then what arrived.
@@ -1442,12 +1542,14 @@ private slots:
         QVERIFY2(QRegularExpression("font-weight:[67]00;\">importante</span>").match(corpo).hasMatch(),
                  qPrintable(corpo));
         QVERIFY2(corpo.contains("href=\"http://www.listavo.test\""), qPrintable(corpo));
-        QVERIFY2(corpo.contains("src=\"cid:email1.jpg\""), qPrintable(corpo));
         QVERIFY2(corpo.contains("Ol&#225;"), qPrintable(corpo));
         QCOMPARE(parte(m, "text/plain").value("text").toString().remove('\r'),
                  QString("Olá, importante veja www.listavo.test \n\n"));
         const QJsonObject img = parte(m, "image/jpeg");
-        QCOMPARE(img.value("cid").toString(), QString("<email1.jpg>"));
+        // The picture's Content-ID is an address, and the HTML names the picture by it.
+        const QString cid = img.value("cid").toString();
+        QVERIFY2(cid.startsWith("<email1.jpg.") && cid.endsWith("@listavo.test>"), qPrintable(cid));
+        QVERIFY2(corpo.contains("src=\"cid:" + cid.mid(1).chopped(1) + "\""), qPrintable(corpo));
         QCOMPARE(img.value("disposition").toString(), QString("inline"));
         QCOMPARE(QByteArray::fromHex(img.value("hex").toString().toLatin1()), ler(msg + "email1.jpg"));
         const QJsonObject arq = parte(m, "application/octet-stream");
@@ -1455,6 +1557,123 @@ private slots:
         QCOMPARE(arq.value("disposition").toString(), QString("attachment"));
         QCOMPARE(QByteArray::fromHex(arq.value("hex").toString().toLatin1()), anexo);
         fechaRunners();
+    }
+
+    // A typical campaign — some 300 characters of text typed in the editor, a pasted picture, a
+    // PDF catalogue — sent through `log` and `email`: what arrives is clean MIME (the picture's
+    // Content-ID an address, the PDF a PDF), and Debian's SpamAssassin, on local tests only,
+    // scores it under 1 with none of the rules that read a message's build as spam's (MIME_*,
+    // MPART_ALT_DIFF, T_OBFU_*), and of HTML_IMAGE_ONLY_* only the lowest band (see below).
+    void typicalCampaignScoresLow() {
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        iniciaServidor(dir, server);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(spool::writeLines(spool() + spool::ConfigMail,
+                                  {"127.0.0.1", "contato@listavo.test", QStringLiteral("Papelaria Exemplo"),
+                                   "N", "", "", QString::number(server.port()), "S"}));
+        const QString pdf = dir.filePath(QStringLiteral("catálogo de março.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter p(&writer);
+            p.drawText(QRect(0, 0, 4000, 1000), QStringLiteral("Catálogo de março"));
+        }
+        QImage foto(320, 200, QImage::Format_RGB32);
+        {
+            QPainter p(&foto);
+            QLinearGradient g(0, 0, 320, 200);
+            g.setColorAt(0, QColor(30, 90, 160));
+            g.setColorAt(1, QColor(240, 200, 60));
+            p.fillRect(foto.rect(), g);
+            p.setPen(Qt::white);
+            p.drawText(foto.rect(), Qt::AlignCenter, QStringLiteral("Novidades"));
+        }
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->show();
+        st->answers = {true}; // a changed document may be discarded
+        ed->findChild<QAction*>("AcNovo")->trigger();
+        st->messages.clear();
+        ed->LsAnexos->clear();
+        ed->edtexto->setFocus();
+        const QStringList paragrafos{
+            QStringLiteral("Olá, cliente!"),
+            QStringLiteral(
+                "Neste mês a Papelaria Exemplo preparou condições especiais para o seu escritório: "
+                "cadernos, agendas e material de escritório com entrega no mesmo dia para toda a cidade."),
+            QStringLiteral(
+                "Veja abaixo a foto das novidades e, em anexo, o catálogo completo com os preços de março."),
+            QStringLiteral("Atenciosamente,"), QStringLiteral("Equipe da Papelaria Exemplo")};
+        for (int i = 0; i < paragrafos.size(); ++i) {
+            digita(ed->edtexto, paragrafos[i]);
+            if (i + 1 < paragrafos.size()) QTest::keyClick(ed->edtexto, Qt::Key_Return);
+            if (i == 2) {
+                QApplication::clipboard()->setImage(foto);
+                QTest::keyClick(ed->edtexto, Qt::Key_V, Qt::ControlModifier);
+                QTest::keyClick(ed->edtexto, Qt::Key_Return);
+            }
+        }
+        QVERIFY(paragrafos.join(' ').size() >= 280);
+        ed->EdAssunto->setText(QStringLiteral("Novidades de março na Papelaria Exemplo"));
+        ed->adicionaAnexos({pdf});
+        ed->LsLista = QStringList{"cliente@listavo.test"};
+        QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+        QVERIFY2(st->messages.isEmpty(), qPrintable(textos().join(" | ")));
+        QTRY_COMPARE_WITH_TIMEOUT(server.messageCount(), 1, LongWait);
+        fechaRunners();
+        ed->hide();
+
+        // What the spool holds: the editor's HTML without its own markers and sheet.
+        const QString htm = QString::fromLatin1(ler(spool::messageFolder(spool()) + spool::EmailHtm));
+        for (const char* proprio : {"qrichtext", "-qt-", "<style"})
+            QVERIFY2(!htm.contains(proprio), qPrintable(QString(proprio) + "\n" + htm));
+
+        const QByteArray recebida = server.message(1);
+        const QJsonObject m = partes(recebida);
+        const QJsonObject img = parte(m, "image/jpeg");
+        QVERIFY2(QRegularExpression("^<email1\\.jpg\\.[0-9a-z]+@listavo\\.test>$")
+                     .match(img.value("cid").toString())
+                     .hasMatch(),
+                 qPrintable(img.value("cid").toString()));
+        QVERIFY(parte(m, "text/html")
+                    .value("text")
+                    .toString()
+                    .contains("src=\"cid:" + img.value("cid").toString().mid(1).chopped(1)));
+        QCOMPARE(parte(m, "application/pdf").value("filename").toString(),
+                 QStringLiteral("catálogo de março.pdf"));
+
+        // SpamAssassin as a mailbox provider runs it, without the network.
+        const QString eml = dir.filePath("recebida.eml");
+        {
+            QFile f(eml);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(recebida) == recebida.size());
+        }
+        QProcess sa;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", dir.path()); // no user's rules or learned data
+        sa.setProcessEnvironment(env);
+        sa.setStandardInputFile(eml);
+        sa.start("spamassassin", {"-L", "-x", "-t"});
+        QVERIFY2(sa.waitForFinished(180000), "spamassassin did not finish");
+        const QString saida = QString::fromUtf8(sa.readAllStandardOutput());
+        const QRegularExpressionMatch status =
+            QRegularExpression(
+                "X-Spam-Status: \\w+, score=(-?[0-9.]+) required=[0-9.]+ tests=([^\\n]*(?:\\n\\t[^\\n]*)*)")
+                .match(saida);
+        QVERIFY2(status.hasMatch(),
+                 qPrintable(saida.left(3000) + QString::fromUtf8(sa.readAllStandardError())));
+        const double score = status.captured(1).toDouble();
+        const QStringList regras =
+            status.captured(2).split(QRegularExpression("[,\\s]+"), Qt::SkipEmptyParts);
+        const QString relatorio = saida.mid(saida.indexOf("Content analysis details:"));
+        QVERIFY2(score < 1.0, qPrintable(relatorio));
+        // HTML_IMAGE_ONLY_nn counts every byte of an HTML part that shows a picture: any HTML under
+        // 3,200 bytes falls in one of its bands, words and markup alike. What is left is the band
+        // of the fewest bytes and points, that of any short message with a picture.
+        for (const QString& r : regras)
+            QVERIFY2(!(r.startsWith("HTML_IMAGE_ONLY_") && r != "HTML_IMAGE_ONLY_08") &&
+                         !r.startsWith("MIME_") && r != "MPART_ALT_DIFF" && !r.startsWith("T_OBFU_"),
+                     qPrintable(r + "\n" + relatorio));
+        qInfo().noquote() << "SpamAssassin:" << score << regras.join(',');
     }
 };
 
