@@ -63,27 +63,31 @@ qsizetype inicioDosDigitos(const QString& s, const QString& digitos) {
 // false for anything else.
 bool dddBrasileiro(const QString& principal, QString& ddd, QString& assinante) {
     if (digitos(principal) < 10) return false;
+    if (temLetra(principal)) return false;
+    // The digits alone (and a leading "+"): what libphonenumber reads of the signs between them,
+    // read faster.
+    std::string digitosEMais;
+    digitosEMais.reserve(size_t(principal.size()));
+    for (QChar c : principal)
+        if (c.isDigit())
+            digitosEMais += char('0' + c.digitValue());
+        else if (c == QLatin1Char('+') && digitosEMais.empty())
+            digitosEMais += '+';
     const PhoneNumberUtil* u = PhoneNumberUtil::GetInstance();
     PhoneNumber n;
-    if (u->Parse(principal.toStdString(), "BR", &n) != PhoneNumberUtil::NO_PARSING_ERROR) return false;
+    if (u->Parse(digitosEMais, "BR", &n) != PhoneNumberUtil::NO_PARSING_ERROR) return false;
     if (n.country_code() != 55) return false;
     std::string nsn;
     u->GetNationalSignificantNumber(n, &nsn);
     const QString nacional = QString::fromStdString(nsn);
     if (nacional.size() != 10 && nacional.size() != 11) return false;
     if (!ddds().contains(nacional.left(2))) return false;
-    bool vale = false;
-    if (u->IsValidNumber(n)) {
-        const auto tipo = u->GetNumberType(n);
-        vale = tipo == PhoneNumberUtil::FIXED_LINE || tipo == PhoneNumberUtil::MOBILE ||
-               tipo == PhoneNumberUtil::FIXED_LINE_OR_MOBILE;
-        if (!vale) return false; // toll-free, shared cost, premium: no DDD of a place
-    } else {
-        // A number libphonenumber does not know as assigned (an old mobile of eight digits, a
-        // test number) still has a place's DDD when it is all digits and signs.
-        vale = !temLetra(principal);
-    }
-    if (!vale) return false;
+    // Toll-free, shared-cost and premium numbers have no place's DDD. A number libphonenumber does
+    // not know as assigned (an old mobile of eight digits, a test number) still has one.
+    const auto tipo = u->GetNumberType(n);
+    if (tipo != PhoneNumberUtil::FIXED_LINE && tipo != PhoneNumberUtil::MOBILE &&
+        tipo != PhoneNumberUtil::FIXED_LINE_OR_MOBILE && tipo != PhoneNumberUtil::UNKNOWN)
+        return false;
     ddd = nacional.left(2);
     assinante = nacional.mid(2);
     return true;

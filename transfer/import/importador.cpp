@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <future>
+#include <thread>
 
 namespace importacao {
 
@@ -56,6 +58,13 @@ bool existe(db::Query& q, const QString& param, const QVariant& valor) {
 }
 
 } // namespace
+
+// A row's telephone cells, split into numbers (the costly part of a row: libphonenumber reads each
+// number), apart from the rest so that they can be split on other threads ahead of the writing.
+struct Importador::Telefones {
+    std::array<QString, Num_Telefones> celulas;
+    std::array<QList<telefone::Numero>, Num_Telefones> numeros;
+};
 
 // A row as it will be written: each value fitted to its column, the telephones split, and what
 // was moved or changed to that end.
@@ -149,7 +158,8 @@ int Importador::tipoDoTelefone(const QString& rotulo, int padrao) const {
     return padrao > 0 ? padrao : m_tipoPadrao;
 }
 
-Importador::Linha Importador::prepara(const Celula& celula, int linha, const Opcoes& o) const {
+Importador::Linha Importador::prepara(const Celula& celula, int linha, const Opcoes& o,
+                                      const Telefones& telefones) const {
     Linha l;
     l.linha = linha;
     l.nomeLido = o.mapa[Nome] >= 0 ? celula(linha, o.mapa[Nome]) : QString();
@@ -222,10 +232,9 @@ Importador::Linha Importador::prepara(const Celula& celula, int linha, const Opc
     // The telephones of every telephone field, each number once.
     QSet<QString> vistos;
     for (int k = 0; k < Num_Telefones; ++k) {
-        const int coluna = o.mapa[Telefone1 + k];
-        if (coluna < 0) continue;
-        const QString cel = celula(linha, coluna);
-        const QList<telefone::Numero> numeros = telefone::daCelula(cel);
+        if (o.mapa[Telefone1 + k] < 0) continue;
+        const QString& cel = telefones.celulas[k];
+        const QList<telefone::Numero>& numeros = telefones.numeros[k];
         if (numeros.isEmpty()) {
             bool letra = false;
             for (QChar ch : cel)
@@ -456,9 +465,48 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
                                o.mapa[OrigemConsentimento] >= 0 || o.mapa[TextoConsentimento] >= 0;
     const bool comPonto = telefones || consentimento || o.nome == ModoNome::AtualizarAdicionar ||
                           o.nome == ModoNome::AtualizarSubstituir;
+    // The telephone cells of a block of rows are split on the other cores while the block before is
+    // written: reading the numbers costs about as much as writing them.
+    const auto divide = [&](int de, int ate) {
+        std::vector<Telefones> t(size_t(std::max(0, ate - de)));
+        if (!telefones) return t;
+        const auto parte = [&](int primeira, int passo) {
+            for (int linha = de + primeira; linha < ate; linha += passo) {
+                Telefones& x = t[size_t(linha - de)];
+                for (int k = 0; k < Num_Telefones; ++k)
+                    if (const int coluna = o.mapa[Telefone1 + k]; coluna >= 0) {
+                        x.celulas[k] = celula(linha, coluna);
+                        x.numeros[k] = telefone::daCelula(x.celulas[k]);
+                    }
+            }
+        };
+        const int fios = std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 8);
+        std::vector<std::future<void>> partes;
+        for (int f = 1; f < fios; ++f)
+            partes.push_back(std::async(std::launch::async, parte, f, fios));
+        parte(0, fios);
+        for (auto& p : partes)
+            p.get();
+        return t;
+    };
+    constexpr int Bloco = 1024;
+    const bool adiante = telefones && std::thread::hardware_concurrency() > 1;
+    std::vector<Telefones> bloco;
+    std::future<std::vector<Telefones>> proximo;
+    if (adiante) proximo = std::async(std::launch::async, divide, 0, std::min(Bloco, linhas));
     try {
         for (int linha = 0; linha < linhas; ++linha) {
-            Linha l = prepara(celula, linha, o);
+            if (linha % Bloco == 0) {
+                const int fim = std::min(linha + Bloco, linhas);
+                if (adiante) {
+                    bloco = proximo.get();
+                    if (fim < linhas)
+                        proximo = std::async(std::launch::async, divide, fim, std::min(fim + Bloco, linhas));
+                } else {
+                    bloco = divide(linha, fim);
+                }
+            }
+            Linha l = prepara(celula, linha, o, bloco[size_t(linha % Bloco)]);
             QString recusa;
             // A row whose only fallible write is the contact itself needs no savepoint: a failed
             // statement leaves nothing behind.

@@ -29,6 +29,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace contacts {
 class GravadorContatos;
@@ -88,7 +89,8 @@ public:
 
 private:
     struct Linha;
-    Linha prepara(const Celula& celula, int linha, const Opcoes& o) const;
+    struct Telefones;
+    Linha prepara(const Celula& celula, int linha, const Opcoes& o, const Telefones& telefones) const;
     QString importaLinha(Linha& l, const Opcoes& o);
     QString atualizaContato(int codigo, Linha& l, const Opcoes& o);
     int tipoDoTelefone(const QString& rotulo, int padrao) const;
