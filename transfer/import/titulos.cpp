@@ -223,9 +223,10 @@ QString valorComposto(const Composta& c, const std::function<QString(int coluna)
     if (c.regra == Composta::Regra::Nome) {
         if (const QString completo = valor(c.colunas.value(0, -1)); !completo.isEmpty()) return completo;
         QStringList partes;
-        for (int i = 1; i < c.colunas.size(); ++i)
+        for (int i = 1; i < 4 && i < c.colunas.size(); ++i)
             if (const QString p = valor(c.colunas[i]); !p.isEmpty()) partes << p;
-        return partes.join(QLatin1Char(' '));
+        // A company kept without a person's name (as Outlook keeps one) is named by the company.
+        return partes.isEmpty() ? valor(c.colunas.value(4, -1)) : partes.join(QLatin1Char(' '));
     }
     QStringList numeros;
     for (int i = 0; i < c.colunas.size(); ++i) {
@@ -308,14 +309,16 @@ MapeamentoPorTitulos mapeiaPorTitulos(const QStringList& titulos, const std::fun
     if (primeiro >= 0 || meio >= 0 || ultimo >= 0) {
         Composta nome;
         nome.regra = Composta::Regra::Nome;
-        nome.colunas = {completo, primeiro, meio, ultimo};
+        nome.colunas = {completo, primeiro, meio, ultimo, m.mapa[Empresa]};
         QStringList partes;
-        for (int c : nome.colunas)
+        for (int c : nome.colunas.mid(0, 4))
             if (c >= 0) partes << titulos[c].trimmed();
         nome.titulo = partes.join(QStringLiteral(" + "));
         m.mapa[Nome] = acrescenta(nome);
     } else if (completo >= 0) {
         m.mapa[Nome] = completo;
+    } else if (m.mapa[Empresa] >= 0) {
+        m.mapa[Nome] = m.mapa[Empresa]; // a list of companies: each named by its company
     }
     // The telephones that hold numbers, the main kinds first; past the third, the rest go with it.
     std::stable_sort(fones.begin(), fones.end(), [](const Fone& a, const Fone& b) { return a.ordem < b.ordem; });

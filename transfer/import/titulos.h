@@ -29,8 +29,8 @@ struct Composta {
     enum class Regra { Nome, Telefones };
     Regra regra = Regra::Nome;
     QString titulo; // shown under the column's number
-    // Nome: the full name, first, middle and last name (-1: absent); the full name when the row
-    // has one, else the parts joined.
+    // Nome: the full name, first, middle and last name and the company (-1: absent); the full
+    // name when the row has one, else the parts joined, else the company.
     // Telefones: each column of numbers, with the column naming its kind (-1: none) or the kind
     // its title names.
     QList<int> colunas, colunasDoTipo;

@@ -85,6 +85,7 @@ public:
         const uint32_t deslocamento = u16(m_b, 0x1E);
         if (deslocamento != 9 && deslocamento != 12) return false;
         m_setor = size_t(1) << deslocamento;
+        if (m_b.size() < 2 * m_setor) return false; // a header and at least one sector
         m_setores = m_b.size() / m_setor - 1; // the header takes the first sector's place
         const uint32_t nFat = u32(m_b, 0x2C);
         if (nFat == 0 || nFat > m_setores) return false;

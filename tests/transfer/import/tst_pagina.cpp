@@ -945,9 +945,13 @@ private slots:
                                         "(81) 98765-4321,,,,(81) 3222-1234,,,,,0/0/00,,,0/0/00,,Clientes,,,"
                                         "daniel@pereira.adv.br,SMTP,Daniel Pereira (daniel@pereira.adv.br),,,,"
                                         "\"Prefere e-mail\",www.pereira.adv.br\n"
+                                        ",,,,,Gráfica Central,,,,,,Olinda,PE,,,,,,,,,,,,,,,,,,,(81) 3333-0000,,,,,,,,,,,,,,,,,"
+                                        ",,,,,,,,,grafica@x.com,,,,,,,\n"
                                  << QStringList{"Daniel Pereira|daniel@pereira.adv.br|Advocacia Pereira|Advogado|"
                                                 "Av. Brasil, 500||Recife|PE|51020-000|||Prefere e-mail|"
-                                                "(81) 3222-1234 Comercial P|(81) 98765-4321 Celular|(81) 3222-9999 Fax"};
+                                                "(81) 3222-1234 Comercial P|(81) 98765-4321 Celular|(81) 3222-9999 Fax",
+                                                "Gráfica Central|grafica@x.com|Gráfica Central||||Olinda|PE|||||"
+                                                "(81) 3333-0000 Comercial P"};
         QTest::newRow("outlook em portugues")
             << QByteArray("Tratamento,Nome,Segundo nome,Sobrenome,Sufixo,Empresa,Departamento,Cargo,"
                           "Rua do endereço comercial,Rua do endereço comercial 2,Cidade do endereço comercial,"
