@@ -324,6 +324,36 @@ bool gravaCampos(const QString& spoolFolderPath, const Mensagem& m, QString* err
     return true;
 }
 
+bool gravaIdentificadores(const QString& spoolFolderPath, const Mensagem& m, QString* error) {
+    const QString spoolDir = withSeparator(spoolFolderPath);
+    const QString path = spoolDir + QString::fromLatin1(identificacao::Arquivo);
+    if (!m.envio) {
+        if (!m.teste) QFile::remove(path);
+        return true;
+    }
+    const QStringList config = readLines(spoolDir + ConfigMail).value_or(QStringList());
+    const std::string remetente = config.value(1).trimmed().toStdString();
+    const qsizetype n = m.lista ? linhasDe(m) : m.destinatarios.size();
+    QSaveFile f(path);
+    QByteArray bloco("\xEF\xBB\xBF");
+    bloco += QByteArray::fromStdString(identificacao::cabecalho(*m.envio)) + "\r\n";
+    bool ok = f.open(QIODevice::WriteOnly);
+    for (qsizetype i = 0; ok && i < n; ++i) {
+        if (m.lista && m.aoAndar && i % 512 == 0) m.aoAndar();
+        const QString linha = m.lista ? m.lista->at(linhaNaLista(m, i)) : m.destinatarios.at(i);
+        bloco += QByteArray::fromStdString(
+            identificacao::linhaDoArquivo(linha.toStdString(), *m.envio, long(i + 1), remetente));
+        bloco += "\r\n";
+        if (bloco.size() >= 256 * 1024) {
+            ok = f.write(bloco) == bloco.size();
+            bloco.clear();
+        }
+    }
+    ok = ok && f.write(bloco) == bloco.size() && (m.lista ? commitLongo(f, m) : f.commit());
+    if (!ok && error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    return ok;
+}
+
 bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExporter& exporter,
                   QString* error) {
     const QString spoolDir = withSeparator(spoolFolderPath);
@@ -332,6 +362,7 @@ bool Salvar_Email(const QString& spoolFolderPath, const Mensagem& m, DocumentExp
     if (m.lista ? !gravaListaLonga(spoolDir + lista, m, error) : !writeLines(spoolDir + lista, m.destinatarios, error))
         return false;
     if (!gravaCampos(spoolDir, m, error)) return false;
+    if (!gravaIdentificadores(spoolDir, m, error)) return false;
     // Written at every send, empty too, so that no earlier send's lines are shown again; a test
     // send leaves the real send's file alone.
     if (!m.teste && !writeLines(spoolDir + NaoEnviados, m.naoEnviados, error)) return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "compose/identificacao_text.h"
 #include "compose/spool_text.h"
 
 namespace spool {
@@ -116,11 +117,18 @@ struct Mensagem {
     // Runs a long step of writing a long list (a file's sync to disk) and returns when it is done;
     // the editor runs it away from its window. None: in place.
     std::function<void(const std::function<void()>&)> aParte = {};
+    // The send's identifier and key: each row's Message-ID and token go into the run's file
+    // (identificacao_text.h) beside its list line. None (a test send): no such file is written.
+    std::optional<identificacao::Envio> envio = std::nullopt;
 };
 
 // The values file of a message (beside its list), UTF-8 with its byte-order mark. Without keys
 // an old values file is removed, so it cannot be taken for this message's.
 bool gravaCampos(const QString& spoolFolder, const Mensagem& mensagem, QString* error = nullptr);
+
+// The run's file of a message with `envio`: each row's Message-ID and token beside its list line,
+// the Message-IDs on the domain of the sender address of "config_mail.ini".
+bool gravaIdentificadores(const QString& spoolFolder, const Mensagem& mensagem, QString* error = nullptr);
 
 // Writes the recipient list and the message folder in the fixed order. The first failure
 // stops it with `error` set (files written before stay).

@@ -82,16 +82,20 @@ DbGridColumn coluna(const char* campo, const char* titulo, int pixels) {
     return c;
 }
 
-// "Total:    " and the count, at the right of a status line.
-QHBoxLayout* linhaTotal(QLabel*& total, const char* nome, QWidget* pai, QLabel* esquerda = nullptr) {
+// "Total:    " and the count, at the right of a status line; `oQue` is what a screen reader hears
+// with the count.
+QHBoxLayout* linhaTotal(QLabel*& total, const char* nome, const QString& oQue, QWidget* pai,
+                        QLabel* esquerda = nullptr) {
     auto* h = new QHBoxLayout;
     h->setContentsMargins(0, 0, 0, 0);
     if (esquerda)
         h->addWidget(esquerda, 1);
     else
         h->addStretch(1);
-    h->addWidget(new QLabel(QStringLiteral("Total:    "), pai));
+    auto* rotulo = new QLabel(QStringLiteral("Total:    "), pai);
+    h->addWidget(rotulo);
     total = new QLabel(QStringLiteral("0"), pai);
+    forms::rotuloDaContagem(rotulo, total, oQue);
     total->setObjectName(QString::fromLatin1(nome));
     total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     total->setMinimumWidth(30);
@@ -208,7 +212,8 @@ void TFCad_Contatos::montaTela() {
     };
     par(QStringLiteral("F. Tratamento:"), EdForma_Tratamento, QStringLiteral("Nome:"), EdNome);
     par(QStringLiteral("E-mail:"), EdEmail, QStringLiteral("Data Nasc.:"), EdData_Aniversario);
-    g->addWidget(new contacts::EstadoDescadastro(EdEmail, gb), r++, 1, 1, 5);
+    auto* descadastro = new contacts::EstadoDescadastro(EdEmail, gb);
+    g->addWidget(descadastro, r++, 1, 1, 5);
     par(QStringLiteral("Empresa:"), EdEmpresa, QStringLiteral("Contato:"), EdContato);
     par(QStringLiteral("Cargo:"), EdCargo, QStringLiteral("Site:"), EdSite);
     par(QStringLiteral("Endereço:"), EdEndereco, QStringLiteral("CEP:"), EdCep);
@@ -278,7 +283,7 @@ void TFCad_Contatos::montaTela() {
     QPalette pa = aviso->palette();
     pa.setColor(QPalette::WindowText, QColor(128, 0, 0));
     aviso->setPalette(pa);
-    vt->addLayout(linhaTotal(lbtotal2, "lbtotal2", GbTelefones, aviso));
+    vt->addLayout(linhaTotal(lbtotal2, "lbtotal2", QStringLiteral("Total de telefones"), GbTelefones, aviso));
 
     // ---- tab "Categorias" ----
     TsCategorias = new QWidget;
@@ -306,10 +311,9 @@ void TFCad_Contatos::montaTela() {
     BtAlterar_Categoria = forms::botao("BtAlterar_Categoria", QStringLiteral("..."),
                                        QStringLiteral("Alterar categoria selecionada."), GbCategorias);
     BtAlterar_Categoria->setAccessibleName(QStringLiteral("Alterar categoria"));
-    for (QPushButton* b : {BtNova_Categoria, BtAlterar_Categoria}) {
-        b->setFocusPolicy(Qt::NoFocus); // no tab stop
+    // Small, but tab stops: the keyboard reaches them as the mouse does.
+    for (QPushButton* b : {BtNova_Categoria, BtAlterar_Categoria})
         b->setFixedWidth(26);
-    }
     BtAdicionar = forms::botao("BtAdicionar", QStringLiteral("Adicionar"),
                                QStringLiteral("Vincular categoria a este contato"), GbCategorias);
     BtExcluir = forms::botao("BtExcluir", QStringLiteral("Excluir"),
@@ -324,7 +328,7 @@ void TFCad_Contatos::montaTela() {
     Grid_Categoria = grade("Grid_Categoria", QStringLiteral("Categorias"), GbCategorias);
     Grid_Categoria->setColumns({coluna("nome", "Categoria", 571)});
     vc->addWidget(Grid_Categoria, 1);
-    vc->addLayout(linhaTotal(LbTotal, "LbTotal", GbCategorias));
+    vc->addLayout(linhaTotal(LbTotal, "LbTotal", QStringLiteral("Total de categorias"), GbCategorias));
 
     TsConsentimento_ = new TsConsentimento;
     PageControl->addTab(TsConsentimento_, QStringLiteral("Consentimento"));
@@ -347,11 +351,13 @@ void TFCad_Contatos::montaTela() {
     hb->addWidget(BtVoltar);
     raiz->addWidget(barra);
 
-    // Tab order: the fields in screen order, the telephones, the categories, the bottom bar.
+    // Tab order: the fields in screen order, the telephones, the categories, the consent, the
+    // bottom bar.
     const QList<QWidget*> ordem{EdForma_Tratamento,
                                 EdNome,
                                 EdEmail,
                                 EdData_Aniversario,
+                                descadastro->BtDescadastro,
                                 EdEmpresa,
                                 EdContato,
                                 EdCargo,
@@ -373,9 +379,15 @@ void TFCad_Contatos::montaTela() {
                                 BtExcluir_Telefone,
                                 Grid_Telefones,
                                 EdCategoria,
+                                BtNova_Categoria,
+                                BtAlterar_Categoria,
                                 BtAdicionar,
                                 BtExcluir,
                                 Grid_Categoria,
+                                TsConsentimento_->EdBase_Legal,
+                                TsConsentimento_->EdData_Consentimento,
+                                TsConsentimento_->EdOrigem_Consentimento,
+                                TsConsentimento_->EdTexto_Consentimento,
                                 BtConfirmar,
                                 BtVoltar};
     for (int i = 0; i + 1 < ordem.size(); ++i)
@@ -730,7 +742,7 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
 }
 
 void TFCad_Contatos::BtExcluir_TelefoneClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr)) return;
+    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyTelefones;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int id = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
@@ -792,7 +804,7 @@ void TFCad_Contatos::BtAdicionarClick() {
 }
 
 void TFCad_Contatos::BtExcluirClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr)) return;
+    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyCategorias;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int chave = qy.currentValue(QStringLiteral("cod")).toInt();

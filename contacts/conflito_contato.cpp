@@ -52,6 +52,7 @@ TFConflito_Contato::TFConflito_Contato(const contacts::Mescla& mescla, QWidget* 
 
     auto* area = new QScrollArea(this);
     area->setObjectName(QStringLiteral("SbConflitos"));
+    area->setAccessibleName(QStringLiteral("Itens alterados pelas duas estações"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto* conteudo = new QWidget(area);

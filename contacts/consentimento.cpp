@@ -1,5 +1,6 @@
 #include "contacts/consentimento.h"
 
+#include "data/forms/combo_acessivel.h"
 #include "data/grid/date_edit.h"
 #include "shell/util.h"
 
@@ -23,6 +24,7 @@ TsConsentimento::TsConsentimento(QWidget* parent) : QWidget(parent) {
 
     EdBase_Legal = new QComboBox(gb);
     EdBase_Legal->setObjectName(QStringLiteral("EdBase_Legal"));
+    forms::mantemNomeAcessivel(EdBase_Legal); // announced as "Base legal", not as its value
     EdBase_Legal->setEditable(true);
     EdBase_Legal->setInsertPolicy(QComboBox::NoInsert);
     EdBase_Legal->addItem(QString());

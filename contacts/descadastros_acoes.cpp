@@ -24,12 +24,33 @@ QString listaParaPergunta(const QStringList& linhas, int maximo) {
 
 namespace {
 
-// The question that lists the requests; false on "Não".
+// The texts of the requests that are not one address (never added), as the question lists them.
+QStringList deFora(const QList<Pedido>& pedidos) {
+    QStringList r;
+    for (const Pedido& p : pedidos)
+        if (!ehEndereco(p.email)) r << p.email.trimmed();
+    return r;
+}
+
+// The question that lists the requests that are addresses, and apart those left out; false on
+// "Não". With no address among them it says so instead, and answers false.
 bool confirma(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo, QWidget* foco) {
     QStringList linhas;
     for (const Pedido& p : pedidos)
-        linhas << (comMotivo ? p.email + QStringLiteral(" (") + p.motivo + QLatin1Char(')') : p.email);
-    return FUtil()->Confirmar(pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas), foco);
+        if (ehEndereco(p.email))
+            linhas << (comMotivo ? p.email + QStringLiteral(" (") + p.motivo + QLatin1Char(')') : p.email);
+    const QStringList fora = deFora(pedidos);
+    const QString foraDaLista =
+        fora.isEmpty()
+            ? QString()
+            : QStringLiteral("Não são um endereço de e-mail e ficam de fora:\r") + listaParaPergunta(fora);
+    if (linhas.isEmpty()) {
+        FUtil()->Avisa_Se(true, foraDaLista, foco, shell::Informacao);
+        return false;
+    }
+    QString texto = pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas);
+    if (!foraDaLista.isEmpty()) texto += QStringLiteral("\r\r") + foraDaLista;
+    return FUtil()->Confirmar(texto, foco);
 }
 
 } // namespace
@@ -56,6 +77,7 @@ int adicionaOsQuePuder(const QList<Pedido>& pedidos, const QString& pergunta, bo
     int novos = 0;
     for (qsizetype i = 0; i < pedidos.size(); ++i) {
         const Pedido& p = pedidos.at(i);
+        if (!ehEndereco(p.email)) continue; // listed as left out
         QString erro;
         try {
             if (adiciona(*db, p.email, p.motivo, quem)) ++novos;
@@ -88,7 +110,7 @@ int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta
     try {
         const QString quem = estacao();
         for (const Pedido& p : pedidos)
-            if (adiciona(*db, p.email, p.motivo, quem)) ++novos;
+            if (ehEndereco(p.email) && adiciona(*db, p.email, p.motivo, quem)) ++novos;
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), foco, shell::Erro);
         return novos > 0 ? novos : -1;

@@ -20,12 +20,15 @@ struct Pedido {
     QString motivo;
 };
 // Asks `pergunta`, listing the addresses (and with `comMotivo` each one's reason), and adds them
-// on "Sim". Returns how many were added now (those already on the list are not counted); -1 when
-// the user said no or nothing could be added. Database errors are shown, never thrown.
+// on "Sim". What is not one address (descadastro::motivoInvalido) is never added: the question
+// lists it apart as left out, and when nothing else is left a message says so instead. Returns
+// how many were added now (those already on the list are not counted); -1 when the user said no
+// or nothing could be added. Database errors are shown, never thrown.
 int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta, bool comMotivo,
                            QWidget* foco);
 
-// The same question, then every address that can be stored is added, one failure stopping none
+// The same question, then every address that can be stored is added (what is not one address is
+// left out as above), one failure stopping none
 // of the others: a reason the table cannot keep as it is goes in as motivoGuardavel() makes it.
 // The addresses that still cannot be stored come back in `naoGuardados` (their place in
 // `pedidos` and the database's error), to be shown by the caller. Returns how many were added

@@ -1,6 +1,5 @@
 #include "contacts/descadastros_arquivo.h"
 #include "data/modules/descadastros.h"
-#include "data/texto_delimitado.h"
 
 #include <QSet>
 
@@ -8,54 +7,68 @@ namespace descadastro {
 
 namespace {
 
-// The fields of a line as the import page splits them: a quoted field keeps its separators.
-QStringList campos(const QString& linha, QChar sep) {
-    QStringList out = delimitado::divideLinha(linha, sep);
-    for (QString& c : out)
-        c = c.trimmed();
-    return out;
+LeitorDeArquivo& leitor() {
+    static LeitorDeArquivo l;
+    return l;
 }
 
-bool pareceEndereco(const QString& s) {
-    if (!s.contains(QLatin1Char('@')) || s.startsWith(QLatin1Char('@')) || s.endsWith(QLatin1Char('@')))
-        return false;
-    for (QChar c : s)
-        if (c.isSpace() || c.category() == QChar::Other_Control) return false;
-    return s.size() <= TamanhoEmail;
+int colunaDeEmail(const QStringList& titulos) {
+    for (int i = 0; i < titulos.size(); ++i) {
+        const QString t = titulos[i].trimmed().toLower().remove(QLatin1Char('-'));
+        if (t == QLatin1String("email")) return i;
+    }
+    return -1;
 }
 
 } // namespace
 
-QStringList enderecosDoArquivo(const QByteArray& bytes) {
-    QString texto = delimitado::decodifica(bytes);
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    const QStringList linhas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    int coluna = -1;
-    QChar sep;
-    int inicio = 0;
-    if (!linhas.isEmpty()) {
-        for (QChar s : {QLatin1Char(';'), QLatin1Char('\t'), QLatin1Char(',')}) {
-            const QStringList titulos = campos(linhas.first(), s);
-            for (int i = 0; i < titulos.size() && coluna < 0; ++i) {
-                const QString t = titulos[i].toLower().remove(QLatin1Char('-'));
-                if (t == QLatin1String("email")) coluna = i;
-            }
-            if (coluna >= 0) {
-                sep = s;
-                inicio = 1;
-                break;
-            }
-        }
-    }
-    QStringList out;
+EnderecosDoArquivo enderecosDaTabela(const QList<QStringList>& linhas) {
+    EnderecosDoArquivo r;
     QSet<QString> vistos;
-    for (int i = inicio; i < linhas.size(); ++i) {
-        const QString e = normaliza(coluna >= 0 ? campos(linhas[i], sep).value(coluna) : linhas[i]);
-        if (!pareceEndereco(e) || vistos.contains(e)) continue;
-        vistos << e;
-        out << e;
+    auto toma = [&](const QString& campo, bool esperado) {
+        const QString e = normaliza(campo);
+        if (e.isEmpty()) return;
+        if (!ehEndereco(e)) {
+            if (esperado) r.naoEnderecos << campo.trimmed();
+            return;
+        }
+        if (vistos.contains(e)) return;
+        vistos.insert(e);
+        r.enderecos << e;
+    };
+    const int coluna = linhas.isEmpty() ? -1 : colunaDeEmail(linhas.first());
+    for (qsizetype i = coluna >= 0 ? 1 : 0; i < linhas.size(); ++i) {
+        const QStringList& campos = linhas[i];
+        if (coluna >= 0) {
+            toma(campos.value(coluna), true);
+            continue;
+        }
+        // Without titles a row's other fields (a name, a city) are no addresses to report; a row
+        // with something in it but no address at all is.
+        bool algo = false, achou = false;
+        for (const QString& c : campos) {
+            algo = algo || !c.trimmed().isEmpty();
+            achou = achou || ehEndereco(c);
+            toma(c, false);
+        }
+        if (algo && !achou) r.naoEnderecos << campos.join(QStringLiteral("; ")).trimmed();
     }
-    return out;
+    return r;
+}
+
+void defineLeitorDeArquivo(LeitorDeArquivo l) {
+    leitor() = std::move(l);
+}
+
+bool enderecosDoArquivo(const QString& arquivo, EnderecosDoArquivo& r, QString& erro) {
+    if (!leitor()) {
+        erro = QStringLiteral("Não há leitor de arquivos de texto neste programa.");
+        return false;
+    }
+    QList<QStringList> linhas;
+    if (!leitor()(arquivo, linhas, erro)) return false;
+    r = enderecosDaTabela(linhas);
+    return true;
 }
 
 } // namespace descadastro

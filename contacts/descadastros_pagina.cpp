@@ -20,14 +20,20 @@ namespace contacts {
 void DescadastrarSelecionados(TFrContatos* page) {
     if (!page->Qy || !page->Qy->isOpen() || page->Qy->isEmpty()) return;
     // Ctrl+T's marks are walked from the list, not read into it; an address seen once is enough.
+    // A field may hold several addresses: each goes on the list, and what is not one is shown as
+    // left out.
     QList<descadastro::Pedido> pedidos;
     QSet<QString> vistos;
     try {
         listrows::forEach(page->Grid, false, [&](const ListQuery& q, int r) {
-            const QString e = descadastro::normaliza(q.value(r, QStringLiteral("EMAIL")).toString());
-            if (e.isEmpty() || vistos.contains(e)) return true;
-            vistos.insert(e);
-            pedidos << descadastro::Pedido{e, descadastro::MotivoPedido};
+            QStringList naoEnderecos;
+            const QStringList enderecos =
+                descadastro::enderecosDoCampo(q.value(r, QStringLiteral("EMAIL")).toString(), &naoEnderecos);
+            for (const QString& e : enderecos + naoEnderecos) {
+                if (vistos.contains(e)) continue;
+                vistos.insert(e);
+                pedidos << descadastro::Pedido{e, descadastro::MotivoPedido};
+            }
             return true;
         });
     } catch (const db::Error& e) {

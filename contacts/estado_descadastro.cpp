@@ -54,7 +54,8 @@ void EstadoDescadastro::atualiza() {
     LbDescadastro->setVisible(m_descadastrado);
     BtDescadastro->setText(m_descadastrado ? QStringLiteral("Voltar a receber e-mails")
                                            : QStringLiteral("Não enviar mais e-mails"));
-    BtDescadastro->setVisible(db && email.contains(QLatin1Char('@')));
+    // Only one address can be put on the list (a field of several goes through the contacts page).
+    BtDescadastro->setVisible(db && (m_descadastrado || descadastro::ehEndereco(email)));
 }
 
 void EstadoDescadastro::BtDescadastroClick() {
@@ -63,7 +64,8 @@ void EstadoDescadastro::BtDescadastroClick() {
     if (!db || email.isEmpty()) return;
     atualiza(); // decide on the state as it is now
     if (m_descadastrado) {
-        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email), BtDescadastro))
+        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
+                                BtDescadastro, shell::Padrao::Nao))
             return;
         try {
             descadastro::remove(*db, email);

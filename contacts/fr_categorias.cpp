@@ -55,6 +55,7 @@ void TFrCategorias::montaTela() {
     LbTotal->setObjectName(QStringLiteral("LbTotal"));
     LbTotal->setStyleSheet(QStringLiteral("color: navy;"));
     LbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    forms::rotuloDaContagem(LbTotal_Aux, LbTotal, QStringLiteral("Total de categorias"));
     status->addStretch(1);
     status->addWidget(LbTotal_Aux);
     status->addWidget(LbTotal);
@@ -100,12 +101,13 @@ void TFrCategorias::montaTela() {
     GbOpcoes->setFixedWidth(200);
     raiz->addLayout(painel);
 
+    // As the page reads: the list at the left, then the search and the options at the right.
+    setTabOrder(Grid, EdNome);
     setTabOrder(EdNome, BtPesquisar);
     setTabOrder(BtPesquisar, BtLimpar);
     setTabOrder(BtLimpar, BtInserir);
     setTabOrder(BtInserir, BtAlterar);
     setTabOrder(BtAlterar, BtExcluir);
-    setTabOrder(BtExcluir, Grid);
 
     for (QWidget* w : {static_cast<QWidget*>(EdNome), static_cast<QWidget*>(Grid)}) {
         w->setProperty("OnKeyDown", true);
@@ -231,7 +233,9 @@ void TFrCategorias::BtExcluirClick() {
         u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
         return;
     }
-    if (!u->Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr)) return;
+    if (!u->Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
+                      shell::Padrao::Nao))
+        return;
     u->SQL_Del(true, QStringLiteral("CATEGORIAS"), codigo, m_modulos.contexto.atualizarListas,
                DmDB()->Trans_Up, true, true);
     u->Focus_Component(Grid);

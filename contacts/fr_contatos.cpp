@@ -15,6 +15,7 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "shell/principal.h"
 #include "shell/util.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -135,6 +137,7 @@ void TFrContatos::montaTela() {
     LbTotal->setObjectName(QStringLiteral("LbTotal"));
     LbTotal->setStyleSheet(QStringLiteral("color: navy;"));
     LbTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    forms::rotuloDaContagem(LbTotal_Aux, LbTotal, QStringLiteral("Total de contatos"));
     LbEspaco = new QLabel(QStringLiteral("  "), GbListagem);
     LbEspaco->setObjectName(QStringLiteral("LbEspaco"));
     status->addStretch(1);
@@ -186,6 +189,7 @@ void TFrContatos::montaTela() {
     AcSelecionar_Todos->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(AcSelecionar_Todos);
     connect(AcSelecionar_Todos, &QAction::triggered, this, &TFrContatos::AcSelecionar_TodosExecute);
+    montaAtalhos();
 
     setTabOrder(EdNome, EdEmail);
     setTabOrder(EdEmail, EdTelefone);
@@ -238,6 +242,42 @@ void TFrContatos::montaTela() {
     };
     menuNoBotao(BtEtiquetas, Popup_etiquetas);
     menuNoBotao(BtEmail, Popup_Email);
+}
+
+void TFrContatos::montaAtalhos() {
+    // The page's common keys, working while the focus is on the page.
+    auto atalho = [this](const char* nome, const QString& texto, const QKeySequence& tecla, auto faz) {
+        auto* a = new QAction(texto, this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setShortcut(tecla);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, faz);
+        return a;
+    };
+    AcNovo =
+        atalho("AcNovo", QStringLiteral("&Novo Contato"), QKeySequence::New, [this] { BtInserir->click(); });
+    AcLocalizar = atalho("AcLocalizar", QStringLiteral("&Localizar"), QKeySequence::Find, [this] {
+        FUtil()->Focus_Component(EdNome);
+        EdNome->selectAll();
+    });
+    AcImprimir = atalho("AcImprimir", QStringLiteral("&Imprimir Listagem"), QKeySequence::Print,
+                        [this] { BtImprimir->click(); });
+    AcSelecionar_Todos->setText(QStringLiteral("Selecionar &Todos"));
+
+    // In the main window's menu bar, beside "Abrir", while the page is shown: the menu shows the keys.
+    TFPrincipal* principal = FPrincipal();
+    QMenuBar* barra = principal ? principal->menuBar() : nullptr;
+    auto* utilitarios = principal ? principal->findChild<QMenu*>(QStringLiteral("MiUtilitarios")) : nullptr;
+    if (!barra || !utilitarios) return;
+    MnContatos = new QMenu(QStringLiteral("&Contatos"), barra);
+    MnContatos->setObjectName(QStringLiteral("MiContatos_Pagina"));
+    MnContatos->addActions({AcNovo, AcLocalizar, AcImprimir});
+    MnContatos->addSeparator();
+    MnContatos->addAction(AcSelecionar_Todos);
+    barra->insertMenu(utilitarios->menuAction(), MnContatos);
+    MnContatos->menuAction()->setVisible(false);
+    installEventFilter(this);
 }
 
 void TFrContatos::Inicializa() {
@@ -358,6 +398,8 @@ bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
 }
 
 bool TFrContatos::eventFilter(QObject* o, QEvent* e) {
+    if (o == this && MnContatos && (e->type() == QEvent::Show || e->type() == QEvent::Hide))
+        MnContatos->menuAction()->setVisible(e->type() == QEvent::Show);
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (EdNomeKeyDown(o, k->key())) return true;
@@ -424,7 +466,7 @@ void TFrContatos::BtExcluirClick() {
     if (!Qy || !Qy->isOpen() || Qy->isEmpty() || !Grid->linkActive()) return;
     if (!FUtil()->Confirmar(
             QStringLiteral("Esta operação excluirá todos os contatos selecionados. Deseja Continuar?"),
-            nullptr))
+            nullptr, shell::Padrao::Nao))
         return;
     // Ctrl+T's marks stand for the whole list, rows never read included: counted, not read.
     const bool lista = Grid->wholeListMarked();
@@ -433,7 +475,7 @@ void TFrContatos::BtExcluirClick() {
     if (!FUtil()->Confirmar(
             QStringLiteral("Há ") + QString::number(n) +
                 QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
-            nullptr))
+            nullptr, shell::Padrao::Nao))
         return;
 
     FUtil()->Abre_Fecha_Texto(true, EdTexto,

@@ -58,6 +58,10 @@ public:
     QPushButton *BtInserir = nullptr, *BtAlterar = nullptr, *BtExcluir = nullptr, *BtDuplicar = nullptr,
                 *BtImprimir = nullptr, *BtEtiquetas = nullptr, *BtEmail = nullptr;
     QAction* AcSelecionar_Todos = nullptr;
+    // Ctrl+N (the editor for a new contact), Ctrl+F (to the name filter), Ctrl+P (the printed list);
+    // with Ctrl+T in the main window's menu "Contatos" while the page is shown.
+    QAction *AcNovo = nullptr, *AcLocalizar = nullptr, *AcImprimir = nullptr;
+    QMenu* MnContatos = nullptr;
     // The grid's title-row menu ("Escolher Colunas"), the labels menu and the e-mail menu; their
     // items belong to the column choice, the labels and the e-mail editor.
     QMenu *Popup_Colunas = nullptr, *Popup_etiquetas = nullptr, *Popup_Email = nullptr;
@@ -73,6 +77,7 @@ private:
     // Takes the grid's list once: counted on the side, the label placed when the count arrives.
     void preparaLista();
     void montaTela();
+    void montaAtalhos();
     void Posiciona_Total();
     void abreEditor(bool duplicar);
     void excluiUm(int codigo);

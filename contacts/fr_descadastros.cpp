@@ -5,7 +5,6 @@
 #include "shell/messages.h"
 #include "shell/util.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +44,9 @@ TFDescadastros::TFDescadastros(QWidget* parent) : QDialog(parent) {
 
     Grid = new QTableWidget(0, 4, this);
     Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setAccessibleName(QStringLiteral("Endereços descadastrados"));
+    // Tab goes on to the next control; the arrows walk the cells.
+    Grid->setTabKeyNavigation(false);
     Grid->setHorizontalHeaderLabels(
         {QStringLiteral("E-mail"), QStringLiteral("Data"), QStringLiteral("Motivo"), QStringLiteral("Estação")});
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -117,9 +119,8 @@ void TFDescadastros::Atualiza_Lista() {
 void TFDescadastros::BtIncluirClick() {
     db::Database* db = descadastro::base();
     const QString email = descadastro::normaliza(EdEmail->text());
-    if (!db || FUtil()->Avisa_Se(!email.contains(QLatin1Char('@')) || email.contains(QLatin1Char(' ')),
-                                 QStringLiteral("Informe um endereço de e-mail."), EdEmail, shell::Informacao))
-        return;
+    const QString invalido = descadastro::motivoInvalido(email);
+    if (!db || FUtil()->Avisa_Se(!invalido.isEmpty(), invalido, EdEmail, shell::Informacao)) return;
     try {
         if (!descadastro::adiciona(*db, email, descadastro::MotivoPedido, descadastro::estacao()))
             FUtil()->Avisa_Se(true, QStringLiteral("Este endereço já está nos descadastros."), EdEmail,
@@ -141,8 +142,9 @@ void TFDescadastros::BtExcluirClick() {
         return;
     const QString email = Grid->item(r, 0)->text();
     if (!FUtil()->Confirmar(
-            QStringLiteral("Deseja excluir %1 dos descadastros? O endereço voltará a receber e-mails.").arg(email),
-            Grid))
+            QStringLiteral("Deseja excluir %1 dos descadastros? O endereço voltará a receber e-mails.")
+                .arg(email),
+            Grid, shell::Padrao::Nao))
         return;
     try {
         descadastro::remove(*db, email);
@@ -160,17 +162,22 @@ void TFDescadastros::BtImportarClick() {
 }
 
 int TFDescadastros::importaArquivo(const QString& path) {
-    QFile f(path);
-    if (FUtil()->Avisa_Se(!f.open(QIODevice::ReadOnly),
-                          QStringLiteral("Não foi possível abrir o arquivo %1.").arg(path), BtImportar, shell::Erro))
+    descadastro::EnderecosDoArquivo lidos;
+    QString erro;
+    if (FUtil()->Avisa_Se(!descadastro::enderecosDoArquivo(path, lidos, erro),
+                          QStringLiteral("Não foi possível ler o arquivo %1.\r%2").arg(path, erro),
+                          BtImportar, shell::Erro))
         return 0;
-    const QStringList enderecos = descadastro::enderecosDoArquivo(f.readAll());
+    const QStringList& enderecos = lidos.enderecos;
     if (FUtil()->Avisa_Se(enderecos.isEmpty(),
                           QStringLiteral("O arquivo %1 não tem endereços de e-mail.").arg(path), BtImportar,
                           shell::Informacao))
         return 0;
     QList<descadastro::Pedido> pedidos;
     for (const QString& e : enderecos)
+        pedidos << descadastro::Pedido{e, descadastro::MotivoImportado};
+    // What stood where an address was expected is shown as left out.
+    for (const QString& e : lidos.naoEnderecos)
         pedidos << descadastro::Pedido{e, descadastro::MotivoImportado};
     const int n = descadastro::adicionaComConfirmacao(
         pedidos, QStringLiteral("Deseja incluir nos descadastros os %1 endereço(s) abaixo?").arg(enderecos.size()),

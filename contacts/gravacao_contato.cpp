@@ -52,6 +52,18 @@ Contato normalizado(Contato c) {
     return c;
 }
 
+// Every column of the contact's row, bound from `c`.
+void ligaCampos(db::Query& q, const Contato& c) {
+    auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    for (const DefinicaoCampo& d : camposContato())
+        if (d.texto) q.bind(QString::fromLatin1(d.colunas.front()), texto(c.*d.texto));
+    q.bind(QStringLiteral("DATA_ANIVERSARIO"), data(c.aniversario));
+    q.bind(QStringLiteral("BASE_LEGAL"), texto(c.consentimento.base));
+    q.bind(QStringLiteral("DATA_CONSENTIMENTO"), data(c.consentimento.data));
+    q.bind(QStringLiteral("ORIGEM_CONSENTIMENTO"), texto(c.consentimento.origem));
+    q.bind(QStringLiteral("TEXTO_CONSENTIMENTO"), texto(c.consentimento.texto));
+}
+
 } // namespace
 
 bool ehConflitoDeTrava(const db::Error& e) {
@@ -61,7 +73,7 @@ bool ehConflitoDeTrava(const db::Error& e) {
 struct GravadorContatos::Comandos {
     explicit Comandos(db::Transaction& t)
         : le(t), leTravado(t), telefones(t), categorias(t), insere(t), altera(t), insTel(t), upTel(t),
-          delTel(t), insCat(t), delCat(t), delTels(t), delCats(t), delContato(t) {
+          delTel(t), insCat(t), delCat(t), delTels(t), delCats(t), delContato(t), apagaTels(t) {
         const QStringList cols = colunas();
         const QString lista = cols.join(QStringLiteral(", "));
         const QString selecao =
@@ -103,9 +115,11 @@ struct GravadorContatos::Comandos {
         delTels.setSql(QStringLiteral("delete from contatos_telefones where cod_contato = :c"));
         delCats.setSql(QStringLiteral("delete from contatos_categorias where cod_contato = :c"));
         delContato.setSql(QStringLiteral("delete from contatos where cod_contato = :c"));
+        apagaTels.setSql(QStringLiteral(
+            "update contatos_telefones set telefone = '', ddd_ddi = '' where cod_contato = :c"));
     }
     db::Query le, leTravado, telefones, categorias, insere, altera, insTel, upTel, delTel, insCat, delCat,
-        delTels, delCats, delContato;
+        delTels, delCats, delContato, apagaTels;
 };
 
 GravadorContatos::GravadorContatos(db::Transaction& t) : m_t(t), m_c(std::make_unique<Comandos>(t)) {}
@@ -163,14 +177,7 @@ void GravadorContatos::escreve(const Contato& antes, Contato& depois) {
         campos = campos || !mesmoCampo(antes, depois, d.campo);
     if (campos) {
         db::Query& q = novo ? c.insere : c.altera;
-        auto data = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
-        for (const DefinicaoCampo& d : camposContato())
-            if (d.texto) q.bind(QString::fromLatin1(d.colunas.front()), depois.*d.texto);
-        q.bind(QStringLiteral("DATA_ANIVERSARIO"), data(depois.aniversario));
-        q.bind(QStringLiteral("BASE_LEGAL"), depois.consentimento.base);
-        q.bind(QStringLiteral("DATA_CONSENTIMENTO"), data(depois.consentimento.data));
-        q.bind(QStringLiteral("ORIGEM_CONSENTIMENTO"), depois.consentimento.origem);
-        q.bind(QStringLiteral("TEXTO_CONSENTIMENTO"), depois.consentimento.texto);
+        ligaCampos(q, depois);
         if (!novo) q.bind(QStringLiteral("cod_contato"), depois.codigo);
         q.exec();
         if (novo) {
@@ -281,10 +288,21 @@ ResultadoGravacao GravadorContatos::gravaSobre(const Contato& original, const Co
     return r;
 }
 
-Situacao GravadorContatos::exclui(int codigo, const Contato* carregado) {
+Situacao GravadorContatos::exclui(int codigo, const Contato* carregado, Apagamento apagamento) {
     const std::optional<Contato> agora = le(codigo, true);
     if (!agora) return Situacao::ExcluidoEmOutraEstacao;
     if (carregado && !normalizado(*carregado).mesmosValores(*agora)) return Situacao::Conflito;
+    if (apagamento == Apagamento::Sobrescreve) {
+        // Every text of the row (the consent's with it) and of its telephones emptied, the dates
+        // gone, before the rows go.
+        Contato vazio;
+        vazio.codigo = codigo;
+        ligaCampos(m_c->altera, vazio);
+        m_c->altera.bind(QStringLiteral("cod_contato"), codigo);
+        m_c->altera.exec();
+        m_c->apagaTels.bind(QStringLiteral("c"), codigo);
+        m_c->apagaTels.exec();
+    }
     // Children first.
     for (db::Query* q : {&m_c->delTels, &m_c->delCats, &m_c->delContato}) {
         q->bind(QStringLiteral("c"), codigo);

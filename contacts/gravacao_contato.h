@@ -60,7 +60,13 @@ public:
 
     // Deletes the contact (its row locked first) with its telephones and category links, on `t`.
     // With `carregado`, only while it is still as loaded: else Conflito and nothing is deleted.
-    Situacao exclui(int codigo, const Contato* carregado = nullptr);
+    // Apagamento::Sobrescreve first overwrites every text of the row and of its telephones with
+    // the empty text (the dates with none). The engine still keeps the former versions' bytes in
+    // the file's free space until they are reused or the database is rebuilt (a backup restored):
+    // the overwrite alone does not clear the file.
+    enum class Apagamento { Simples, Sobrescreve };
+    Situacao exclui(int codigo, const Contato* carregado = nullptr,
+                    Apagamento apagamento = Apagamento::Simples);
 
     // grava() on a transaction of its own, committed. Every failure (the commit's too) rolls all of
     // it back and comes as Falhou with the engine's reason: the database stays as it was. Another

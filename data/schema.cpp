@@ -29,6 +29,40 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.executeScript(schemaScript());
 }
 
+namespace {
+
+// The return mailbox's tables, for a database made before them; a line per table made.
+QStringList criaTabelasDeRetornos(Database& database) {
+    static const std::pair<const char*, const char*> tabelas[] = {
+        {"RETORNOS_LIDOS",
+         "CREATE TABLE RETORNOS_LIDOS (CAIXA VARCHAR(40) NOT NULL, IDENTIFICADOR VARCHAR(70) NOT NULL, "
+         "DATA TIMESTAMP NOT NULL, ESTACAO VARCHAR(60) DEFAULT '', "
+         "CONSTRAINT PK_RETORNOS_LIDOS PRIMARY KEY (CAIXA, IDENTIFICADOR))"},
+        {"RETORNOS_TEMPORARIOS",
+         "CREATE TABLE RETORNOS_TEMPORARIOS (EMAIL VARCHAR(254) NOT NULL, SEGUIDOS INTEGER NOT NULL, "
+         "ULTIMA VARCHAR(40) DEFAULT '', DATA TIMESTAMP NOT NULL, "
+         "CONSTRAINT PK_RETORNOS_TEMPORARIOS PRIMARY KEY (EMAIL))"},
+    };
+    QStringList feitas;
+    for (const auto& [nome, criacao] : tabelas) {
+        Transaction t(database);
+        Query existe(t, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = :nome"));
+        existe.bind(QStringLiteral("nome"), QString::fromLatin1(nome));
+        existe.open();
+        const bool tem = existe.next();
+        existe.close();
+        t.commit();
+        if (tem) continue;
+        Query cria(t, QString::fromLatin1(criacao));
+        cria.exec();
+        t.commit();
+        feitas << QStringLiteral("Tabela criada: %1").arg(QString::fromLatin1(nome));
+    }
+    return feitas;
+}
+
+} // namespace
+
 QStringList upgradeDatabase(Database& database) {
     // What was added to the schema after databases were made with it, each as the schema creates
     // it, with the catalogue query that tells whether a database has it already.
@@ -92,6 +126,7 @@ QStringList upgradeDatabase(Database& database) {
         }
         feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
+    feitas << criaTabelasDeRetornos(database);
     feitas << alargaColunas(database);
     return feitas;
 }

@@ -164,6 +164,24 @@ BEGIN
 END^
 SET TERM ; ^
 
+-- The return mailbox's messages already read (a mailbox identity and the message's UID or
+-- UIDL), so that stations checking one mailbox record each return once; and, per address, the
+-- temporary returns in a row and the last message counted.
+CREATE TABLE RETORNOS_LIDOS (
+  CAIXA         VARCHAR(40) NOT NULL,
+  IDENTIFICADOR VARCHAR(70) NOT NULL,
+  DATA          TIMESTAMP NOT NULL,
+  ESTACAO       VARCHAR(60) DEFAULT '',
+  CONSTRAINT PK_RETORNOS_LIDOS PRIMARY KEY (CAIXA, IDENTIFICADOR)
+);
+CREATE TABLE RETORNOS_TEMPORARIOS (
+  EMAIL    VARCHAR(254) NOT NULL,
+  SEGUIDOS INTEGER NOT NULL,
+  ULTIMA   VARCHAR(40) DEFAULT '',
+  DATA     TIMESTAMP NOT NULL,
+  CONSTRAINT PK_RETORNOS_TEMPORARIOS PRIMARY KEY (EMAIL)
+);
+
 -- The temporary owner of the telephones and categories of a contact not saved yet.
 INSERT INTO CONTATOS (COD_CONTATO, NOME) VALUES (0, '');
 

@@ -35,6 +35,29 @@ bool moveFolderToTrash(const QString& folder) {
     return QDir(path).removeRecursively();
 }
 
+bool wipeFile(const QString& path, QString* error) {
+    auto falha = [error](const QString& porque) {
+        if (error) *error = porque;
+        return false;
+    };
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile()) return falha(QStringLiteral("%1 não é um arquivo.").arg(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return falha(f.errorString());
+    const QByteArray zeros(1 << 20, '\0');
+    for (qint64 resta = f.size(); resta > 0;) {
+        const qint64 n = qMin<qint64>(resta, zeros.size());
+        if (f.write(zeros.constData(), n) != n) return falha(f.errorString());
+        resta -= n;
+    }
+    // Written to the disk before the name goes: the blocks of a removed file are never written.
+    if (!f.flush() || ::fsync(f.handle()) != 0)
+        return falha(QStringLiteral("%1 não pôde ser gravado no disco.").arg(path));
+    f.close();
+    if (!QFile::remove(path)) return falha(QStringLiteral("%1 não pôde ser removido.").arg(path));
+    return true;
+}
+
 bool writeResourceToFile(const QString& resourcePath, const QString& target, bool executable) {
     QFile source(resourcePath);
     if (target.isEmpty() || !source.open(QIODevice::ReadOnly)) return false;

@@ -220,6 +220,14 @@ int probeFolder(const QString& folder);
 // itself, never what it points to.
 bool moveFolderToTrash(const QString& folder);
 
+// Overwrites a file's bytes with zeros, waits until they are on the disk, then removes the file,
+// so that what it held is not left in the file system's free space (where a file system rewrites
+// a file's blocks in place; a copy-on-write one, or a flash drive's own remapping, may still keep
+// former blocks). A symbolic link or anything but a plain file is refused. False, with the reason
+// in `error`, when the file cannot be opened, written or removed; a file overwritten but not
+// removed holds zeros only.
+bool wipeFile(const QString& path, QString* error = nullptr);
+
 // Writes the resource `resourcePath` (a Qt resource path such as ":/exe/email") to `target`
 // byte for byte, making it executable (0755) when `executable` is set. True on success. The
 // bytes go to a temporary file in the target's folder that then replaces the target, so a copy

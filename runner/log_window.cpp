@@ -155,6 +155,17 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     BtEnviar = new QPushButton(QStringLiteral("Enviar e-mail"), Panel1);
     BtEnviar->setObjectName(QStringLiteral("BtEnviar"));
     BtEnviar->setVisible(false);
+    // Closes the window once the run is over, as Esc then does; during a run only the window's
+    // own close ends it (and the program with it).
+    BtFechar = new QPushButton(QStringLiteral("Fechar"), Panel1);
+    BtFechar->setObjectName(QStringLiteral("BtFechar"));
+    BtFechar->setToolTip(QStringLiteral("Fechar esta janela (Esc), depois do fim do envio"));
+    BtFechar->setEnabled(false);
+    grid->addWidget(BtFechar, 0, 4, 3, 1, Qt::AlignVCenter);
+    // Each count is read with the caption that says what it counts.
+    lb1->setBuddy(LbTotal);
+    lb3->setBuddy(LbCerto);
+    lb4->setBuddy(LbErrado);
     panel->addLayout(grid);
     panel->addStretch(1);
     panel->addWidget(blackLine(Panel1));
@@ -195,6 +206,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     EdSucesso = memo(QStringLiteral("EdSucesso"), top);
     // A run of any length keeps the same memory: the last sent lines (their count is LbCerto).
     EdSucesso->setMaximoLinhas(MaximoSucesso);
+    EdSucesso->setAccessibleName(QStringLiteral("E-mails enviados com sucesso"));
+    top->findChild<QLabel*>(QStringLiteral("LbSucesso"))->setBuddy(EdSucesso);
     topLayout->addWidget(EdSucesso, 1);
     // The floor at 100 pixels is enforced after a drag, not by the layout.
     top->setMinimumHeight(1);
@@ -206,6 +219,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     bottomLayout->addWidget(
         label(QStringLiteral("LbErro"), QStringLiteral("  E-mails não enviados:"), bottom));
     EdErro = memo(QStringLiteral("EdErro"), bottom);
+    EdErro->setAccessibleName(QStringLiteral("E-mails não enviados"));
+    bottom->findChild<QLabel*>(QStringLiteral("LbErro"))->setBuddy(EdErro);
     bottomLayout->addWidget(EdErro, 1);
     Splitter1->addWidget(top);
     Splitter1->addWidget(bottom);
@@ -222,7 +237,8 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     auto* version = new QLabel(QStringLiteral("Versão 1.01"), statusBar());
     version->setObjectName(QStringLiteral("StatusPanel1"));
     version->setAlignment(Qt::AlignCenter);
-    version->setFixedWidth(50);
+    // 50 pixels at the least, and never less than the whole text.
+    version->setMinimumWidth(50);
     statusBar()->addWidget(empty);
     statusBar()->addWidget(version);
     statusBar()->setSizeGripEnabled(false);
@@ -233,10 +249,19 @@ TFLog_Email::TFLog_Email(const QString& folder, QueueRun::Starter startSender, Q
     Selecionartudo1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     Selecionartudo1->setShortcutContext(Qt::WindowShortcut);
     addAction(Selecionartudo1);
+    AcFechar = new QAction(QStringLiteral("Fechar"), this);
+    AcFechar->setObjectName(QStringLiteral("AcFechar"));
+    AcFechar->setShortcut(QKeySequence(Qt::Key_Escape));
+    AcFechar->setShortcutContext(Qt::WindowShortcut);
+    addAction(AcFechar);
 
     connect(BtEnviar, &QPushButton::clicked, this, &TFLog_Email::BtEnviarClick);
     connect(BtCancelar, &QPushButton::clicked, this, &TFLog_Email::BtCancelarClick);
     connect(BtReenviar, &QPushButton::clicked, this, &TFLog_Email::BtReenviarClick);
+    connect(BtFechar, &QPushButton::clicked, this, &QWidget::close);
+    connect(AcFechar, &QAction::triggered, this, [this] {
+        if (BtFechar->isEnabled()) close();
+    });
     connect(CkPermanentes, &QCheckBox::toggled, this, &TFLog_Email::atualizaReenvio);
     connect(m_run, &QueueRun::runFinished, this, &TFLog_Email::runFinished);
     connect(Selecionartudo1, &QAction::triggered, this, &TFLog_Email::Selecionartudo1Click);
@@ -281,6 +306,7 @@ void TFLog_Email::FormShow() {
 void TFLog_Email::semCanal() {
     m_semCanal = true;
     BtCancelar->setVisible(false);
+    BtFechar->setEnabled(true);
     if (m_shown) showStatus(TextoSemCanal, Cor::Vermelho);
 }
 
@@ -302,8 +328,10 @@ void TFLog_Email::BtEnviarClick() {
     CkPermanentes->setVisible(false);
     LbPermanentes->setVisible(false);
     preparaNaoEnviados();
+    BtFechar->setEnabled(false);
     m_run->start(lines);
     LbTotal->setText(QString::number(m_run->total()));
+    BtFechar->setEnabled(m_run->finished());
 }
 
 void TFLog_Email::preparaNaoEnviados() {
@@ -351,6 +379,7 @@ void TFLog_Email::runFinished() {
 
 void TFLog_Email::atualizaReenvio() {
     const bool over = m_run->finished() && !m_semCanal;
+    BtFechar->setEnabled(m_run->finished() || m_semCanal);
     const bool any = over && !m_run->linhasParaReenviar(true).isEmpty();
     BtReenviar->setVisible(any);
     // Permanent refusals are listed apart, beside the choice to send them again too.
@@ -390,7 +419,9 @@ void TFLog_Email::BtReenviarClick() {
     LbLimite->setVisible(false);
     CkPermanentes->setChecked(false);
     carregaRitmo();
+    BtFechar->setEnabled(false);
     m_run->start(lines, false);
+    BtFechar->setEnabled(m_run->finished());
 }
 
 void TFLog_Email::BtCancelarClick() {

@@ -85,6 +85,7 @@ private:
     QPushButton* BtCancelar = nullptr;
     QPushButton* BtEnviar = nullptr;
     QPushButton* BtReenviar = nullptr;
+    QPushButton* BtFechar = nullptr;
     QCheckBox* CkPermanentes = nullptr;
     QLabel* LbPermanentes = nullptr;
     QLabel* lb2 = nullptr;
@@ -93,6 +94,7 @@ private:
     MemoLog* EdErro = nullptr;
     QSplitter* Splitter1 = nullptr;
     QAction* Selecionartudo1 = nullptr;
+    QAction* AcFechar = nullptr; // Esc: closes the window once the run is over
 };
 
 // The colours of the window, as the counters and the status line use them.

@@ -21,7 +21,8 @@ fi
 if [ "$what" = test ]; then
   pkgs+=(firebird3.0-server python3 python3-aiosmtpd curl util-linux
         poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui
-        "${packaging[@]}" lintian desktop-file-utils appstream spamassassin)
+        "${packaging[@]}" lintian desktop-file-utils appstream spamassassin
+        dovecot-imapd dovecot-pop3d)
 fi
 if [ "$what" = fuzz ]; then
   pkgs+=(clang-14)

@@ -61,4 +61,23 @@ std::optional<std::string> fromBase64(std::string_view text) {
     return out;
 }
 
+std::string fromBase64Tolerante(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    unsigned acc = 0;
+    int bits = 0;
+    for (const char c : text) {
+        if (c == '=') break;
+        const int d = valueOf(c);
+        if (d < 0) continue;
+        acc = (acc << 6 | unsigned(d)) & 0xFFFFFF;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += char(acc >> bits & 0xFF);
+        }
+    }
+    return out;
+}
+
 } // namespace sender

@@ -104,6 +104,7 @@ TFConfiguracoes::TFConfiguracoes(const QString& path, QStringList* lsConfig, QWi
     EdMaximoHora = spin("EdMaximoHora", 1000000);
     linha(envio, "Label9", QStringLiteral("Máximo por hora:"), EdMaximoHora);
     montaDescadastro(envio);
+    montaRetorno();
     m_grupos->addStretch(1);
 
     auto* botoes = new QHBoxLayout;
@@ -270,7 +271,8 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
         EdIntervalo->setValue(numero(8));
         EdMaximoHora->setValue(numero(9));
         carregaDescadastro(l);
-        m_seguintes = l.mid(sender::LinhaSeguranca);
+        carregaRetorno(l);
+        m_seguintes = l.mid(sender::LinhaRetornoPasta);
         return true;
     }
     sender::Configuracoes c;
@@ -288,6 +290,15 @@ bool TFConfiguracoes::Salvar_Carregar(bool carregar, const QString& path) {
     c.listUnsubscribe = CkListUnsubscribe->isChecked();
     c.rodape = CkRodape->isChecked();
     c.textoRodape = EdRodape->text();
+    c.retorno.ativo = CkRetorno->isChecked();
+    c.retorno.servico = sender::Servico(CbRetornoProtocolo->currentData().toInt());
+    c.retorno.host = EdRetornoServidor->text();
+    c.retorno.porta = EdRetornoPorta->text();
+    c.retorno.seguranca = sender::Seguranca(CbRetornoSeguranca->currentData().toInt());
+    c.retorno.mesmaConta = CkRetornoMesmaConta->isChecked();
+    c.retorno.usuario = EdRetornoUsuario->text();
+    c.retorno.senha = EdRetornoSenha->text();
+    c.retorno.pasta = EdRetornoPasta->text();
     QStringList lines;
     if (!sender::settingsLines(c, &lines, &m_erro)) return false;
     *m_lsConfig = lines;
@@ -302,6 +313,7 @@ void TFConfiguracoes::showEvent(QShowEvent* e) {
 void TFConfiguracoes::FormShow() {
     confirmou = false;
     m_portaDigitada = false;
+    m_portaRetornoDigitada = false;
     Salvar_Carregar(true, m_path);
     EdSMTP->setFocus();
     habilita_autenticacao();
@@ -336,6 +348,11 @@ void TFConfiguracoes::BtconfirmaClick() {
     if (EdMail->text().trimmed().isEmpty()) {
         informar(QStringLiteral("Você deve informar o seu endereço de e-mail."));
         EdMail->setFocus();
+        return;
+    }
+    if (CkRetorno->isChecked() && EdRetornoServidor->text().trimmed().isEmpty()) {
+        informar(QStringLiteral("Você deve informar o servidor da caixa de retorno."));
+        EdRetornoServidor->setFocus();
         return;
     }
     confirmou = true;
@@ -390,4 +407,116 @@ void TFConfiguracoes::carregaDescadastro(const QStringList& l) {
     EdRodape->setText(texto.isEmpty() ? QString::fromUtf8(sender::RodapePadrao.data(),
                                                           qsizetype(sender::RodapePadrao.size()))
                                       : texto);
+}
+
+// ---- Return mailbox ------------------------------------------------------------------------
+
+void TFConfiguracoes::montaRetorno() {
+    QFormLayout* form = novoGrupo("GbRetorno", QStringLiteral("Caixa de retorno"));
+    CkRetorno = new QCheckBox(QStringLiteral("Ler retornos e pedidos de descadastro desta caixa"));
+    CkRetorno->setObjectName(QStringLiteral("CkRetorno"));
+    CkRetorno->setToolTip(
+        QStringLiteral("\"Verificar retornos\" lê nesta caixa os avisos de entrega que "
+                       "falhou e as respostas SAIR, sem apagar nem mover nenhuma mensagem."));
+    form->addRow(CkRetorno);
+    CbRetornoProtocolo = new QComboBox;
+    CbRetornoProtocolo->setObjectName(QStringLiteral("CbRetornoProtocolo"));
+    CbRetornoProtocolo->addItem(QStringLiteral("IMAP"), int(sender::Servico::Imap));
+    CbRetornoProtocolo->addItem(QStringLiteral("POP3"), int(sender::Servico::Pop3));
+    linha(form, "LbRetornoProtocolo", QStringLiteral("Protocolo:"), CbRetornoProtocolo);
+    EdRetornoServidor = new QLineEdit;
+    EdRetornoServidor->setObjectName(QStringLiteral("EdRetornoServidor"));
+    EdRetornoServidor->setToolTip(QStringLiteral("Exemplo: imap.gmail.com"));
+    linha(form, "LbRetornoServidor", QStringLiteral("Servidor:"), EdRetornoServidor);
+    CbRetornoSeguranca = new QComboBox;
+    CbRetornoSeguranca->setObjectName(QStringLiteral("CbRetornoSeguranca"));
+    for (sender::Seguranca modo :
+         {sender::Seguranca::SslTls, sender::Seguranca::StartTls, sender::Seguranca::Nenhuma}) {
+        const std::string_view nome = sender::nomeSeguranca(modo);
+        CbRetornoSeguranca->addItem(QString::fromUtf8(nome.data(), qsizetype(nome.size())), int(modo));
+    }
+    linha(form, "LbRetornoSeguranca", QStringLiteral("Segurança da conexão da caixa:"), CbRetornoSeguranca);
+    EdRetornoPorta = new QSpinBox;
+    EdRetornoPorta->setObjectName(QStringLiteral("EdRetornoPorta"));
+    EdRetornoPorta->setRange(1, 65535);
+    EdRetornoPorta->setValue(sender::portaUsual(sender::Servico::Imap, sender::Seguranca::SslTls));
+    linha(form, "LbRetornoPorta", QStringLiteral("Porta da caixa:"), EdRetornoPorta);
+    CkRetornoMesmaConta = new QCheckBox(QStringLiteral("Mesmo usuário e senha da conta de envio"));
+    CkRetornoMesmaConta->setObjectName(QStringLiteral("CkRetornoMesmaConta"));
+    CkRetornoMesmaConta->setChecked(true);
+    form->addRow(CkRetornoMesmaConta);
+    EdRetornoUsuario = new QLineEdit;
+    EdRetornoUsuario->setObjectName(QStringLiteral("EdRetornoUsuario"));
+    linha(form, "LbRetornoUsuario", QStringLiteral("Usuário da caixa:"), EdRetornoUsuario);
+    EdRetornoSenha = new QLineEdit;
+    EdRetornoSenha->setObjectName(QStringLiteral("EdRetornoSenha"));
+    EdRetornoSenha->setEchoMode(QLineEdit::Password);
+    linha(form, "LbRetornoSenha", QStringLiteral("Senha da caixa:"), EdRetornoSenha);
+    EdRetornoPasta = new QLineEdit;
+    EdRetornoPasta->setObjectName(QStringLiteral("EdRetornoPasta"));
+    EdRetornoPasta->setPlaceholderText(QStringLiteral("INBOX"));
+    linha(form, "LbRetornoPasta", QStringLiteral("Pasta (IMAP):"), EdRetornoPasta);
+
+    connect(CkRetorno, &QCheckBox::toggled, this, &TFConfiguracoes::habilitaRetorno);
+    connect(CkRetornoMesmaConta, &QCheckBox::toggled, this, &TFConfiguracoes::habilitaRetorno);
+    connect(CbRetornoProtocolo, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::retornoMudou);
+    connect(CbRetornoSeguranca, &QComboBox::currentIndexChanged, this, &TFConfiguracoes::retornoMudou);
+    connect(EdRetornoPorta, &QSpinBox::valueChanged, this, [this] {
+        if (!m_propondo) m_portaRetornoDigitada = true;
+    });
+    habilitaRetorno();
+}
+
+void TFConfiguracoes::habilitaRetorno() {
+    const bool on = CkRetorno->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             CbRetornoProtocolo, EdRetornoServidor, CbRetornoSeguranca, EdRetornoPorta, CkRetornoMesmaConta})
+        w->setEnabled(on);
+    const bool propria = on && !CkRetornoMesmaConta->isChecked();
+    EdRetornoUsuario->setEnabled(propria);
+    EdRetornoSenha->setEnabled(propria);
+    // POP3 has one mailbox and no folders.
+    EdRetornoPasta->setEnabled(on && sender::Servico(CbRetornoProtocolo->currentData().toInt()) ==
+                                         sender::Servico::Imap);
+}
+
+void TFConfiguracoes::retornoMudou() {
+    habilitaRetorno();
+    if (m_propondo) return;
+    // The usual port of the protocol and mode, unless the user chose one (as for SMTP).
+    const int porta = EdRetornoPorta->value();
+    const bool usual = porta == 143 || porta == 993 || porta == 110 || porta == 995;
+    if (m_portaRetornoDigitada || !usual) return;
+    m_propondo = true;
+    EdRetornoPorta->setValue(
+        sender::portaUsual(sender::Servico(CbRetornoProtocolo->currentData().toInt()),
+                           sender::Seguranca(CbRetornoSeguranca->currentData().toInt())));
+    m_propondo = false;
+}
+
+void TFConfiguracoes::carregaRetorno(const QStringList& l) {
+    // Lines 15 to 21; a file without them has no return mailbox.
+    const bool antes = m_propondo;
+    m_propondo = true;
+    const std::optional<sender::Servico> servico = sender::servicoDoNome(l.value(sender::LinhaRetorno - 1));
+    CkRetorno->setChecked(servico.has_value());
+    const sender::Servico s = servico.value_or(sender::Servico::Imap);
+    CbRetornoProtocolo->setCurrentIndex(CbRetornoProtocolo->findData(int(s)));
+    EdRetornoServidor->setText(l.value(sender::LinhaRetorno).trimmed());
+    const sender::Seguranca modo = sender::segurancaDoNome(l.value(sender::LinhaRetorno + 2).toStdString())
+                                       .value_or(sender::Seguranca::SslTls);
+    CbRetornoSeguranca->setCurrentIndex(CbRetornoSeguranca->findData(int(modo)));
+    bool ok = false;
+    const int porta = l.value(sender::LinhaRetorno + 1).trimmed().toInt(&ok, 10);
+    EdRetornoPorta->setValue(ok && porta > 0 ? porta : sender::portaUsual(s, modo));
+    const QString usuario = l.value(sender::LinhaRetorno + 3).trimmed();
+    CkRetornoMesmaConta->setChecked(usuario.isEmpty());
+    EdRetornoUsuario->setText(usuario);
+    bool legivel = true;
+    EdRetornoSenha->setText(
+        sender::unprotectPassword(l.value(sender::LinhaRetorno + 4).trimmed(), &legivel).trimmed());
+    EdRetornoSenha->setPlaceholderText(legivel ? QString() : SenhaPerdida);
+    EdRetornoPasta->setText(l.value(sender::LinhaRetornoPasta - 1).trimmed());
+    m_propondo = antes;
+    habilitaRetorno();
 }

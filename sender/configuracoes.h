@@ -44,6 +44,12 @@ public:
     QComboBox* CbSeguranca; // "Nenhuma", "STARTTLS", "SSL/TLS"
     QCheckBox *CkListUnsubscribe = nullptr, *CkRodape = nullptr;
     QLineEdit* EdRodape = nullptr;
+    // "Caixa de retorno": where bounces and replies arrive, read by "Verificar retornos".
+    QCheckBox *CkRetorno = nullptr, *CkRetornoMesmaConta = nullptr;
+    QComboBox *CbRetornoProtocolo = nullptr, *CbRetornoSeguranca = nullptr;
+    QLineEdit *EdRetornoServidor = nullptr, *EdRetornoUsuario = nullptr, *EdRetornoSenha = nullptr,
+              *EdRetornoPasta = nullptr;
+    QSpinBox* EdRetornoPorta = nullptr;
     QPushButton *Btconfirma, *BtVoltar;
     QTimer* Timer;
 
@@ -66,6 +72,10 @@ private:
     void informar(const QString& texto);
     void montaDescadastro(QFormLayout* form);
     void carregaDescadastro(const QStringList& lines);
+    void montaRetorno();
+    void carregaRetorno(const QStringList& lines);
+    void habilitaRetorno();
+    void retornoMudou();
     void tamanhoInicial();
 
     QString m_path, m_erro;
@@ -76,4 +86,5 @@ private:
     QScrollArea* m_rolagem = nullptr;
     bool m_portaDigitada = false; // the user set the port in this showing: never replaced
     bool m_propondo = false;      // the dialog itself is setting the port or the mode
+    bool m_portaRetornoDigitada = false; // the same for the return mailbox's port
 };

@@ -1,5 +1,7 @@
 #include "sender/envio.h"
 
+#include "compose/campos_text.h"
+#include "compose/identificacao_text.h"
 #include "compose/spool_text.h"
 #include "platform/report_channel.h"
 #include "runner/report_text.h"
@@ -83,6 +85,25 @@ void Envio::descadastroDasConfiguracoes(Mensagem* m) const {
     }
 }
 
+void Envio::identificaLinha(const std::string& para, Mensagem* m, Entrega* e) const {
+    // The test send goes to the sender's own address, outside any run's list.
+    const char* teste = std::getenv(spool::campos::AmbienteTeste);
+    if (teste && std::string_view(teste) == "1") return;
+    const std::string pasta = m_pasta.empty() || m_pasta.back() == '/' ? m_pasta : m_pasta + '/';
+    const std::string arquivo = pasta + spool::identificacao::Arquivo;
+    const std::optional<spool::identificacao::Envio> envio = spool::identificacao::leDoArquivo(arquivo);
+    if (!envio) return;
+    // `log` names the row of the run's list; a resend of failures does not, and the first row of
+    // the address is taken then.
+    const char* v = std::getenv(spool::campos::AmbienteLinha);
+    long linha = v ? std::atol(v) : 0;
+    if (linha < 1) linha = spool::identificacao::linhaDe(arquivo, para);
+    if (linha < 1) return;
+    m->messageId = spool::identificacao::messageId(*envio, linha, m->remetente);
+    m->assuntoDescadastro = spool::identificacao::assuntoDescadastro(*envio, linha);
+    e->envid = spool::identificacao::idMensagem(*envio, linha);
+}
+
 void Envio::Cria_Email() {
     const std::string para = argumento(0);
     auto falha = [&](std::string_view texto) { Envia_Mensagem(report::texto::failure(para, texto)); };
@@ -153,6 +174,7 @@ void Envio::Cria_Email() {
     m.anexos = LsAnexos;
     aplicaCampos(m, m_pasta, para);
     descadastroDasConfiguracoes(&m);
+    identificaLinha(para, &m, &e);
     if (!buildMessage(m, &e.mensagem, &erro, true, &e.oitoBits)) {
         falha(erro);
         return;

@@ -26,6 +26,7 @@ void iniciarPrazo(int64_t ms);
 
 using Linhas = std::vector<std::string>;
 struct Mensagem;
+struct Entrega;
 
 class Envio {
 public:
@@ -52,6 +53,8 @@ public:
 private:
     // The opt-out header and footer the settings ask for.
     void descadastroDasConfiguracoes(Mensagem* m) const;
+    // This row's Message-ID, unsubscribe token and envelope identifier, from the run's file.
+    void identificaLinha(const std::string& para, Mensagem* m, Entrega* e) const;
     std::string argumento(size_t i) const { return i < m_args.size() ? m_args[i] : std::string(); }
     std::string m_pasta, m_pastaEmail;
     Linhas m_args;

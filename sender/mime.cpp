@@ -1,5 +1,6 @@
 #include "sender/mime.h"
 
+#include "compose/identificacao_text.h"
 #include "compose/spool_text.h"
 #include "sender/codificacao.h"
 #include "sender/tipos.h"
@@ -114,14 +115,7 @@ std::string nameParameter(std::string_view key, std::string_view name) {
 // The right-hand side of the identifiers this message makes: the sender's domain when it is a
 // plain one, else "localhost".
 std::string identifierDomain(const std::string& from) {
-    const size_t at = from.rfind('@');
-    std::string domain = at == std::string::npos ? std::string() : from.substr(at + 1);
-    bool ok = !domain.empty();
-    for (char c : domain)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-              c == '-'))
-            ok = false;
-    return ok ? domain : "localhost";
+    return spool::identificacao::dominioDe(from);
 }
 
 std::string messageId(const std::string& from) {
@@ -326,13 +320,23 @@ std::string quotedPrintable(std::string_view bytes) {
     return out;
 }
 
-std::string listUnsubscribeHeader(std::string_view address) {
+std::string listUnsubscribeHeader(std::string_view address, std::string_view assunto) {
     if (!isUsableAddress(address)) return {};
-    const std::string url = "<mailto:" + percentEncoded(address, [](unsigned char c) {
-                                constexpr std::string_view plain = "-._~!$'*+=@";
-                                return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                       plain.find(char(c)) != std::string_view::npos;
-                            }) + "?subject=SAIR>";
+    const std::string url =
+        "<mailto:" +
+        percentEncoded(address,
+                       [](unsigned char c) {
+                           constexpr std::string_view plain = "-._~!$'*+=@";
+                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                  (c >= '0' && c <= '9') || plain.find(char(c)) != std::string_view::npos;
+                       }) +
+        "?subject=" +
+        percentEncoded(assunto,
+                       [](unsigned char c) {
+                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                  (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+                       }) +
+        ">";
     constexpr std::string_view name = "List-Unsubscribe:";
     const bool fold = name.size() + 1 + url.size() > size_t(LineLimit);
     return std::string(name) + (fold ? "\r\n " : " ") + url + "\r\n";
@@ -402,8 +406,12 @@ bool buildMessage(const Mensagem& m, std::string* out, std::string* error, bool 
     msg.append("To: <").append(m.destinatario).append(">").append(CRLF);
     msg.append("Subject: ").append(encodeHeaderText(m.assunto, 9)).append(CRLF);
     msg.append("Date: ").append(rfc2822Now()).append(CRLF);
-    msg.append("Message-ID: ").append(messageId(m.remetente)).append(CRLF);
-    if (!m.descadastro.empty()) msg.append(listUnsubscribeHeader(m.descadastro));
+    msg.append("Message-ID: ")
+        .append(m.messageId.empty() ? messageId(m.remetente) : m.messageId)
+        .append(CRLF);
+    if (!m.descadastro.empty())
+        msg.append(listUnsubscribeHeader(
+            m.descadastro, m.assuntoDescadastro.empty() ? std::string_view("SAIR") : m.assuntoDescadastro));
     msg.append("MIME-Version: 1.0").append(CRLF);
 
     const std::string alt = boundary(), rel = boundary();

@@ -17,6 +17,10 @@ struct Mensagem {
     std::vector<std::string> anexos;  // full paths of the attachments, in order
     // Optional: the address a reply "SAIR" goes to, for a List-Unsubscribe header; empty: none.
     std::string descadastro;
+    // The subject of that reply: "SAIR" and the recipient's token (empty: "SAIR" alone).
+    std::string assuntoDescadastro;
+    // "<...>": the Message-ID of this recipient's row; empty: a random one.
+    std::string messageId;
 };
 
 // The footer that tells how to stop receiving the mail, unless the settings give another.
@@ -25,10 +29,11 @@ inline constexpr std::string_view RodapePadrao =
 // Adds `rodape` (one line of text) to the end of both bodies: after an empty line in the plain
 // text, as a paragraph before the end of the HTML body (its characters escaped).
 void acrescentaRodape(Mensagem* m, std::string_view rodape);
-// "List-Unsubscribe: <mailto:ADDRESS?subject=SAIR>" (RFC 2369) with its CR LF, folded before the
-// bracket when the line would pass 78 characters; the address percent-encoded (RFC 6068) so that
-// nothing in it can end the header or add to the link. Empty for an address that cannot be used.
-std::string listUnsubscribeHeader(std::string_view address);
+// "List-Unsubscribe: <mailto:ADDRESS?subject=SAIR%20TOKEN>" (RFC 2369) with its CR LF, folded
+// before the bracket when the line would pass 78 characters; the address and the subject
+// percent-encoded (RFC 6068) so that nothing in them can end the header or add to the link. Empty
+// for an address that cannot be used.
+std::string listUnsubscribeHeader(std::string_view address, std::string_view assunto = "SAIR");
 
 // The whole message, CR LF line ends. False with `error` (the failure's text) when a picture
 // or attachment cannot be read. `oitoBits`: a text part beyond ASCII may go as 8-bit text (for a

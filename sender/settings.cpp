@@ -116,8 +116,45 @@ bool settingsLines(const Configuracoes& c, QStringList* lines, QString* error) {
     *lines << (c.listUnsubscribe ? s : n) << (c.rodape ? s : n) << c.textoRodape.simplified();
     const std::string_view modo = nomeSeguranca(c.seguranca);
     *lines << QString::fromUtf8(modo.data(), qsizetype(modo.size()));
+    // The mailbox's fields stay in the file when it is turned off, so turning it on again finds them.
+    const Configuracoes::Retorno& r = c.retorno;
+    QString senhaRetorno;
+    if (!r.mesmaConta && !r.senha.isEmpty() && !protectPassword(r.senha, &senhaRetorno, error)) return false;
+    const std::string_view servico = nomeServico(r.servico), modoRetorno = nomeSeguranca(r.seguranca);
+    *lines << (r.ativo ? QString::fromUtf8(servico.data(), qsizetype(servico.size())) : QString())
+           << r.host.trimmed() << r.porta.trimmed()
+           << QString::fromUtf8(modoRetorno.data(), qsizetype(modoRetorno.size()))
+           << (r.mesmaConta ? QString() : r.usuario) << senhaRetorno << r.pasta.trimmed();
     *lines << c.seguintes;
     return true;
+}
+
+std::optional<Servico> servicoDoNome(const QString& nome) {
+    const QString n = nome.trimmed().toUpper();
+    if (n == QLatin1String("IMAP")) return Servico::Imap;
+    if (n == QLatin1String("POP3")) return Servico::Pop3;
+    return std::nullopt;
+}
+
+std::optional<CaixaRetorno> caixaRetorno(const QStringList& l) {
+    const std::optional<Servico> servico = servicoDoNome(l.value(LinhaRetorno - 1));
+    const QString host = l.value(LinhaRetorno).trimmed();
+    if (!servico || host.isEmpty()) return std::nullopt;
+    CaixaRetorno c;
+    c.servico = *servico;
+    c.host = host;
+    c.seguranca = segurancaDoNome(l.value(LinhaRetorno + 2).toStdString()).value_or(Seguranca::SslTls);
+    bool ok = false;
+    const int porta = l.value(LinhaRetorno + 1).trimmed().toInt(&ok, 10);
+    c.porta = ok && porta > 0 && porta <= 65535 ? porta : portaUsual(c.servico, c.seguranca);
+    // Without a login of its own, the SMTP account's (lines 5 and 6), whether or not it logs in.
+    const QString usuario = l.value(LinhaRetorno + 3).trimmed();
+    const bool propria = !usuario.isEmpty();
+    c.usuario = propria ? usuario : l.value(4).trimmed();
+    c.senha = unprotectPassword(l.value(propria ? LinhaRetorno + 4 : 5).trimmed(), &c.senhaLegivel).trimmed();
+    c.pasta = l.value(LinhaRetornoPasta - 1).trimmed();
+    if (c.pasta.isEmpty()) c.pasta = QStringLiteral("INBOX");
+    return c;
 }
 
 } // namespace sender

@@ -1,5 +1,7 @@
 #include "sender/smtp.h"
 
+#include "sender/canal.h"
+
 #include "compose/spool_text.h"
 #include "platform/program_folder.h"
 #include "runner/respostas.h"
@@ -139,11 +141,6 @@ struct Global {
     Global() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 };
 
-std::string environment(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-}
-
 std::string simplificado(std::string_view s) {
     return spool::texto::simplified(spool::texto::validUtf8(s));
 }
@@ -152,13 +149,7 @@ std::string simplificado(std::string_view s) {
 // reply; a refusal ends the transaction with the server's words.
 class Transacao {
 public:
-    explicit Transacao(CURL* curl) : m_curl(curl), m_multi(curl_multi_init()) {
-        curl_socket_t s = CURL_SOCKET_BAD;
-        if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &s) == CURLE_OK) m_socket = s;
-    }
-    ~Transacao() { curl_multi_cleanup(m_multi); }
-    Transacao(const Transacao&) = delete;
-    Transacao& operator=(const Transacao&) = delete;
+    explicit Transacao(CURL* curl) : m_canal(curl) {}
 
     // Sends `comando` and reads its reply; true when its code is `esperado` (the first digit
     // only when `esperado` < 10). `*resposta` gets the reply, or, when none came, nothing (and
@@ -174,19 +165,9 @@ public:
         return esperado < 10 ? codigo / 100 == esperado : codigo == esperado;
     }
     bool envia(std::string_view dados, int esperaMs) {
-        const auto ate = Relogio::now() + std::chrono::milliseconds(esperaMs);
-        while (!dados.empty()) {
-            size_t n = 0;
-            const CURLcode rc =
-                curl_easy_send(m_curl, dados.data(), std::min<size_t>(dados.size(), 65536), &n);
-            if (rc == CURLE_AGAIN) {
-                if (!espera(true, ate)) return false;
-                continue;
-            }
-            if (rc != CURLE_OK) return falhou(curl_easy_strerror(rc));
-            dados.remove_prefix(n);
-        }
-        return true;
+        if (m_canal.envia(dados, esperaMs)) return true;
+        m_falha = m_canal.falha();
+        return false;
     }
     const std::string& falha() const { return m_falha; }
 
@@ -195,42 +176,16 @@ private:
         m_falha = simplificado(texto);
         return false;
     }
-    bool espera(bool escrever, Relogio::time_point ate) {
-        if (m_socket == CURL_SOCKET_BAD || !m_multi) return falhou("sem conexão");
-        for (;;) {
-            const auto resta =
-                std::chrono::duration_cast<std::chrono::milliseconds>(ate - Relogio::now()).count();
-            if (resta <= 0) return falhou("o servidor não respondeu a tempo");
-            curl_waitfd fd{m_socket, short(escrever ? CURL_WAIT_POLLOUT : CURL_WAIT_POLLIN), 0};
-            int prontos = 0;
-            if (curl_multi_wait(m_multi, &fd, 1, int(std::min<long long>(resta, 1000)), &prontos) != CURLM_OK)
-                return falhou("falha ao esperar pela conexão");
-            if (fd.revents) return true;
-        }
-    }
     // One whole reply, its lines joined by blanks.
     bool resposta_(int esperaMs, int* codigo, std::string* texto) {
         const auto ate = Relogio::now() + std::chrono::milliseconds(esperaMs);
         texto->clear();
         for (;;) {
-            const size_t fim = m_buffer.find('\n');
-            if (fim == std::string::npos) {
-                if (m_buffer.size() > MaxLinha) return falhou("resposta longa demais do servidor");
-                char bloco[4096];
-                size_t n = 0;
-                const CURLcode rc = curl_easy_recv(m_curl, bloco, sizeof bloco, &n);
-                if (rc == CURLE_AGAIN) {
-                    if (!espera(false, ate)) return false;
-                    continue;
-                }
-                if (rc != CURLE_OK) return falhou(curl_easy_strerror(rc));
-                if (n == 0) return falhou("o servidor encerrou a conexão");
-                m_buffer.append(bloco, n);
-                continue;
-            }
-            std::string linha = m_buffer.substr(0, fim);
-            m_buffer.erase(0, fim + 1);
-            if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+            const long long resta =
+                std::chrono::duration_cast<std::chrono::milliseconds>(ate - Relogio::now()).count();
+            std::string linha;
+            if (resta <= 0 || !m_canal.linha(&linha, MaxLinha, int(std::max<long long>(resta, 1))))
+                return falhou(resta <= 0 ? std::string("o servidor não respondeu a tempo") : m_canal.falha());
             if (linha.size() < 3 ||
                 !std::all_of(linha.begin(), linha.begin() + 3, [](char c) { return c >= '0' && c <= '9'; }))
                 return falhou("resposta inválida do servidor: " + linha.substr(0, 200));
@@ -246,10 +201,8 @@ private:
         }
     }
 
-    CURL* m_curl;
-    CURLM* m_multi;
-    curl_socket_t m_socket = CURL_SOCKET_BAD;
-    std::string m_buffer, m_falha;
+    Canal m_canal;
+    std::string m_falha;
 };
 
 Resultado recusa(const std::string& resposta) {
@@ -297,13 +250,21 @@ Resultado depoisDeConectar(CURL* curl, const Entrega& e, const Escuta& escuta) {
     if (e.oitoBits && oitoBitsAceito) mail += " BODY=8BITMIME";
     if (oferece(escuta, "SIZE")) mail += " SIZE=" + std::to_string(mensagem->size());
     if ((!isAscii(de) || !isAscii(para)) && oferece(escuta, "SMTPUTF8")) mail += " SMTPUTF8";
+    const bool dsn = oferece(escuta, "DSN");
+    std::string rcpt = "RCPT TO:<" + para + ">";
+    if (dsn) {
+        mail += " RET=HDRS";
+        if (!e.envid.empty()) mail += " ENVID=" + xtext(e.envid);
+        rcpt += " NOTIFY=FAILURE,DELAY";
+        if (isAscii(e.destinatario)) rcpt += " ORCPT=rfc822;" + xtext(e.destinatario);
+    }
     std::string resposta;
     if (!t.passo(mail + "\r\n", 2, EsperaRespostaMs, &resposta)) {
         if (resposta.empty()) return semResposta("no envelope");
         sai();
         return recusa(resposta);
     }
-    if (!t.passo("RCPT TO:<" + para + ">\r\n", 2, EsperaRespostaMs, &resposta)) {
+    if (!t.passo(rcpt + "\r\n", 2, EsperaRespostaMs, &resposta)) {
         if (resposta.empty()) return semResposta("no envelope");
         sai();
         return recusa(resposta);
@@ -344,31 +305,13 @@ Resultado enviarUmaVez(const Entrega& e, bool* semLogin) {
     }
     char errbuf[CURL_ERROR_SIZE] = {};
     Escuta escuta;
-    const std::string caFile = environment("SSL_CERT_FILE"), caDir = environment("SSL_CERT_DIR");
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, esquema.c_str());
     // The library connects, secures, greets and logs in; the transaction is ours.
-    curl_easy_setopt(curl, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    preparaConexao(curl, url, esquema, e.seguranca);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
     curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &escuta);
-    // A server that waits for the other mode's first words (TLS on a plain port, a greeting on a
-    // TLS one) is given up on well before the run's time limit.
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(EsperaConexaoSeg) * 1000);
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(EsperaConexaoSeg));
-    if (e.seguranca != Seguranca::Nenhuma) {
-        // Everything after the greeting goes through TLS or nothing goes at all.
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        if (!caDir.empty()) curl_easy_setopt(curl, CURLOPT_CAPATH, caDir.c_str());
-    } else {
-        curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_NONE));
-    }
     if (e.autenticar && !e.usuario.empty()) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, e.usuario.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, e.senha.c_str());
@@ -445,6 +388,22 @@ std::string enderecoDoEnvelope(std::string_view endereco) {
     if (idn2_to_ascii_8z(dominio.c_str(), &ascii, IDN2_NONTRANSITIONAL) != IDN2_OK || !ascii) return {};
     std::string out = std::string(endereco.substr(0, at + 1)) + ascii;
     idn2_free(ascii);
+    return out;
+}
+
+std::string xtext(std::string_view valor) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : valor) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= '!' && c <= '~' && c != '+' && c != '=') {
+            out += char(c);
+        } else {
+            out += '+';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
     return out;
 }
 

@@ -24,6 +24,10 @@ struct Entrega {
     std::string mensagem;
     bool oitoBits = false;
     std::function<bool(std::string* mensagem, std::string* erro)> seteBits;
+    // The envelope's identifier (RFC 3461 ENVID): with a server that offers DSN, the envelope asks
+    // for notices of failure and delay with the returned headers only, naming this identifier and
+    // the recipient as given (ORCPT), so that a notice that comes back can be tied to its row.
+    std::string envid;
     // The name EHLO gives for this machine; empty: its full domain name, else the address literal
     // of the address it reaches the server from.
     std::string saudacao;
@@ -51,6 +55,9 @@ std::string hostInUrl(const std::string& host);
 // The address as the envelope carries it: a domain beyond ASCII in its ASCII form (IDNA), the
 // local part as it is. Empty when the domain cannot be converted.
 std::string enderecoDoEnvelope(std::string_view endereco);
+
+// A value as RFC 3461's xtext: "+", "=" and every byte outside "!" to "~" as "+HH".
+std::string xtext(std::string_view valor);
 
 // The message as it goes after DATA: every line that starts with "." gets one more in front, and
 // the end is a line break (added when missing) followed by ".".

@@ -42,7 +42,7 @@ QString messageTitle(int kind) {
     }
 }
 
-QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent) {
+QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent, Padrao padrao) {
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == Aviso) icon = QMessageBox::Warning;
     if (kind == Erro) icon = QMessageBox::Critical;
@@ -58,7 +58,7 @@ QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidg
         QPushButton* nao = box->addButton(QStringLiteral("&Não"), QMessageBox::NoRole);
         sim->setObjectName(QStringLiteral("BtSim"));
         nao->setObjectName(QStringLiteral("BtNao"));
-        box->setDefaultButton(sim);
+        box->setDefaultButton(padrao == Padrao::Nao ? nao : sim);
         box->setEscapeButton(nao);
     } else {
         QPushButton* ok = box->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -69,12 +69,14 @@ QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidg
     return box;
 }
 
-static bool run(int kind, const QString& text, bool question) {
+static bool run(int kind, const QString& text, bool question, Padrao padrao = Padrao::Sim) {
     if (responder()) {
-        ShownMessage m{kind, messageTitle(kind), text, buttonsFor(question)};
+        const QStringList buttons = buttonsFor(question);
+        ShownMessage m{kind, messageTitle(kind), text, buttons,
+                       question && padrao == Padrao::Nao ? buttons.value(1) : buttons.value(0)};
         return responder()(m) && question;
     }
-    QMessageBox* box = buildMessageBox(kind, text, question, QApplication::activeWindow());
+    QMessageBox* box = buildMessageBox(kind, text, question, QApplication::activeWindow(), padrao);
     box->setWindowModality(Qt::ApplicationModal);
     box->exec();
     const bool sim =
@@ -87,8 +89,8 @@ void showMessage(int kind, const QString& text) {
     run(kind, text, false);
 }
 
-bool askQuestion(const QString& text) {
-    return run(Confirmacao, text, true);
+bool askQuestion(const QString& text, Padrao padrao) {
+    return run(Confirmacao, text, true, padrao);
 }
 
 Answer askQuestionOrCancel(const QString& text) {

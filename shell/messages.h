@@ -16,14 +16,19 @@ enum MessageKind { Aviso = 0, Erro = 1, Informacao = 2, Confirmacao = 3 };
 // "Atenção", "Erro", "Informação", "Confirme".
 QString messageTitle(int kind);
 
+// The button a question opens with, the one Enter answers: "Sim", or "Não" for a question whose
+// "Sim" cannot be undone (deleting, anonymising, replacing a file), so that a stray Enter keeps all.
+enum class Padrao { Sim, Nao };
+
 // A box of the given kind with `text` (a CR is a line break) and the button "OK", or for a
 // question "&Sim" and "&Não", where "&Não" also answers the close button and Escape. Not shown.
-QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent = nullptr);
+QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent = nullptr,
+                             Padrao padrao = Padrao::Sim);
 
 // Shows a notice and waits until it is closed.
 void showMessage(int kind, const QString& text);
 // Asks a question; true only when "&Sim" was chosen.
-bool askQuestion(const QString& text);
+bool askQuestion(const QString& text, Padrao padrao = Padrao::Sim);
 
 // The answers of a question that may also be called off.
 enum class Answer { Sim = 0, Nao = 1, Cancelar = 2 };
@@ -37,6 +42,7 @@ struct ShownMessage {
     QString title;
     QString text; // as the caller passed it
     QStringList buttons;
+    QString defaultButton; // the button the box opens with: one of `buttons`
 };
 
 namespace testing {

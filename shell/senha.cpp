@@ -6,6 +6,8 @@
 #include "shell/util.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,8 +62,10 @@ QPushButton* botao(const char* nome, const QString& texto, const QString& dica, 
     return b;
 }
 
-QLineEdit* campo(const char* nome, const QString& rotulo, QWidget* pai, QRect onde, int xRotulo) {
+QLineEdit* campo(const char* nome, const QString& rotulo, QWidget* pai, QRect onde, int xRotulo,
+                 QLabel** rotuloCriado = nullptr) {
     auto* lb = new QLabel(rotulo, pai);
+    if (rotuloCriado) *rotuloCriado = lb;
     lb->setGeometry(xRotulo, onde.y() + 2, onde.x() - xRotulo - 4, 20);
     lb->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* ed = new QLineEdit(pai);
@@ -151,6 +155,7 @@ TFLogin::TFLogin(QWidget* parent)
     QFont negrito = LbTitulo->font();
     negrito.setBold(true);
     LbTitulo->setFont(negrito);
+    LbTitulo->setWordWrap(true); // two lines where the font is wider than the classic one
     LbTitulo->setGeometry(44, 6, 216, 32);
 
     EdSenha = campo("EdSenha", QStringLiteral("Senha:"), this, QRect(60, 56, 190, 22), 4);
@@ -239,27 +244,48 @@ TFOpcoes::TFOpcoes(QWidget* parent)
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("FOpcoes"));
     setWindowTitle(QStringLiteral("Alterar Senha de Acesso"));
-    setFixedSize(264, 113);
 
     GbSenha = new QGroupBox(this);
     GbSenha->setObjectName(QStringLiteral("GbSenha"));
-    GbSenha->setGeometry(4, 0, 256, 76);
-    EdSenha = campo("EdSenha", QStringLiteral("Nova Senha:"), GbSenha, QRect(80, 8, 166, 22), 4);
-    EdConfirma = campo("EdConfirma", QStringLiteral("Confirma:"), GbSenha, QRect(80, 34, 166, 22), 4);
+    QLabel *lbSenha = nullptr, *lbConfirma = nullptr;
+    EdSenha = campo("EdSenha", QStringLiteral("Nova Senha:"), GbSenha, QRect(80, 8, 166, 22), 4, &lbSenha);
+    EdConfirma =
+        campo("EdConfirma", QStringLiteral("Confirma:"), GbSenha, QRect(80, 34, 166, 22), 4, &lbConfirma);
     // Enter here confirms instead of moving on.
     EdConfirma->setProperty("OnKeyDown", true);
     LbAviso = new QLabel(QStringLiteral("<Deixe em braco para entrar no sistema sem senha>"), GbSenha);
     LbAviso->setObjectName(QStringLiteral("LbAviso"));
     LbAviso->setTextFormat(Qt::PlainText); // the angle brackets are text, not markup
     LbAviso->setStyleSheet(QStringLiteral("color: maroon;"));
-    LbAviso->setGeometry(6, 58, 246, 16);
 
     BtConfirmar =
         botao("BtConfirmar", QStringLiteral("Confirmar"), QStringLiteral("Confirma dados informados."), this);
-    BtConfirmar->setGeometry(100, 81, 78, 28);
     BtVoltar = botao("BtVoltar", QStringLiteral("Voltar"),
                      QStringLiteral("Cancela operação e retorna para tela anterior"), this);
-    BtVoltar->setGeometry(182, 81, 78, 28);
+    // Laid out rather than placed, so that the captions and the note stay whole in any font; the
+    // classic size is the least.
+    auto* grade = new QGridLayout(GbSenha);
+    grade->setContentsMargins(4, 6, 6, 2);
+    grade->setVerticalSpacing(4);
+    grade->addWidget(lbSenha, 0, 0);
+    grade->addWidget(EdSenha, 0, 1);
+    grade->addWidget(lbConfirma, 1, 0);
+    grade->addWidget(EdConfirma, 1, 1);
+    grade->addWidget(LbAviso, 2, 0, 1, 2);
+    for (QLineEdit* e : {EdSenha, EdConfirma})
+        e->setMinimumWidth(166);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    for (QPushButton* b : {BtConfirmar, BtVoltar}) {
+        b->setMinimumSize(78, 28);
+        botoes->addWidget(b);
+    }
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 0, 4, 4);
+    raiz->setSpacing(5);
+    raiz->addWidget(GbSenha);
+    raiz->addLayout(botoes);
+    setFixedSize(sizeHint().expandedTo(QSize(264, 113)));
     setTabOrder(EdSenha, EdConfirma);
     setTabOrder(EdConfirma, BtConfirmar);
     setTabOrder(BtConfirmar, BtVoltar);

@@ -3,6 +3,8 @@
 #include "platform/platform.h"
 #include "shell/settings.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -12,8 +14,48 @@
 
 namespace shell {
 
+namespace {
+
+// What a screen reader gets of a LinkLabel: a link named by its text, with its target as value
+// and a press action, instead of a plain text.
+class LinkAcessivel : public QAccessibleWidget {
+public:
+    explicit LinkAcessivel(LinkLabel* link) : QAccessibleWidget(link, QAccessible::Link) {}
+    QString text(QAccessible::Text t) const override {
+        auto* link = static_cast<LinkLabel*>(widget());
+        if (t == QAccessible::Name)
+            return link->accessibleName().isEmpty() ? link->text() : link->accessibleName();
+        if (t == QAccessible::Value) return link->target();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.linked = true;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction())
+            static_cast<LinkLabel*>(widget())->activate();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* interfaceDoLink(const QString& classe, QObject* objeto) {
+    if (classe == QLatin1String("shell::LinkLabel") && objeto && objeto->isWidgetType())
+        return new LinkAcessivel(static_cast<LinkLabel*>(objeto));
+    return nullptr;
+}
+
+} // namespace
+
 LinkLabel::LinkLabel(const QString& text, const QString& prefix, QWidget* parent)
     : QLabel(text, parent), m_prefix(prefix) {
+    static const bool instalada = (QAccessible::installFactory(interfaceDoLink), true);
+    (void)instalada;
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(text);

@@ -7,7 +7,8 @@
 namespace shell {
 
 // A blue underlined label that opens `prefix` + its text with the desktop's handler when clicked,
-// or when Enter or Space is pressed on it (it takes the keyboard focus).
+// or when Enter or Space is pressed on it (it takes the keyboard focus). A screen reader meets it
+// as a link, with the press action that opens it.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:

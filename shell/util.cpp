@@ -42,8 +42,8 @@ bool TFUtil::Avisa_Se(bool condicao, const QString& texto, QWidget* controle, in
     return true;
 }
 
-bool TFUtil::Confirmar(const QString& texto, QWidget* controle) {
-    const bool sim = shell::askQuestion(texto);
+bool TFUtil::Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao) {
+    const bool sim = shell::askQuestion(texto, padrao);
     if (!sim && controle) Focus_Component(controle);
     return sim;
 }

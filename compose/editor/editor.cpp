@@ -6,12 +6,13 @@
 #include "compose/editor/envio_contatos.h"
 #include "contacts/descadastros_pagina.h"
 #include "contacts/fr_contatos.h"
-#include "data/grid/db_grid.h"
 #include "data/db.h"
+#include "data/grid/db_grid.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_query.h"
 #include "data/grid/list_stream.h"
 #include "platform/platform.h"
+#include "returns/janela_retornos.h"
 #include "shell/messages.h"
 #include "shell/util.h"
 
@@ -177,6 +178,14 @@ void registerEditor() {
     contacts::addContactsPageExtension([](TFrContatos* page) { new EnvioContatos(page); });
     // After the ways of sending, in the same menu.
     contacts::registerDescadastros();
+    contacts::addContactsPageExtension([](TFrContatos* page) {
+        QAction* a = page->Popup_Email->addAction(QStringLiteral("Verificar retornos"));
+        a->setObjectName(QStringLiteral("MiVerificar_Retornos"));
+        QObject::connect(a, &QAction::triggered, page, [page] {
+            const QString spool = Editor_Mail()->spoolPath();
+            retornos::Verificar_Retornos(spool, pastaDosDados(spool), page->Grid);
+        });
+    });
 }
 
 } // namespace compose

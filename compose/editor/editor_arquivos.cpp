@@ -13,7 +13,7 @@ namespace compose {
 void TFEditor_Mail::novo() {
     if (edtexto->document()->isModified() &&
         !FUtil()->Confirmar(QStringLiteral("O documento foi alterado. Deseja descartar as alterações?"),
-                            edtexto))
+                            edtexto, shell::Padrao::Nao))
         return;
     edtexto->clear();
     // A new document starts plain: no link, style or background carried over from the old one.

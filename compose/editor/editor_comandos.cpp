@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -88,7 +89,7 @@ void TFEditor_Mail::montaComandos() {
         [this] { substituir(); }, QKeySequence(Qt::CTRL | Qt::Key_H), "edit-find-replace",
         QStringLiteral("Substituir"));
     QAction* aTudo = acao(
-        QStringLiteral("Selecionar &tudo"), QStringLiteral("Selecionar o documento inteiro."),
+        QStringLiteral("Selecionar t&udo"), QStringLiteral("Selecionar o documento inteiro."),
         [this] { edtexto->selectAll(); }, QKeySequence::SelectAll);
     // Actions of the window take their shortcuts from the editor while it has the focus.
     for (QAction* a : {aDesfazer, aRefazer, aRecortar, aCopiar, aColar, aTudo})
@@ -100,11 +101,11 @@ void TFEditor_Mail::montaComandos() {
 
     // Font
     QAction* aFontes =
-        acao(QStringLiteral("&Fontes (Standard)…"), QStringLiteral("Fonte, estilo e tamanho da seleção."),
+        acao(QStringLiteral("&Fontes (Padrão)…"), QStringLiteral("Fonte, estilo e tamanho da seleção."),
              [this] { Fontes(edtexto, this); });
     aFontes->setObjectName(QStringLiteral("AcFontes"));
     QAction* aFonte =
-        acao(QStringLiteral("Fo&nte (Advanced)…"),
+        acao(QStringLiteral("Fo&nte (Avançada)…"),
              QStringLiteral("Fonte, cor, sublinhado, tachado, posição e espaçamento da seleção."),
              [this] { Fonte(edtexto, this); });
     aFonte->setObjectName(QStringLiteral("AcFonte"));
@@ -144,15 +145,17 @@ void TFEditor_Mail::montaComandos() {
         [this] { mudaTamanho(+1, false); }, {}, nullptr, QStringLiteral("A+"));
     QAction* aDiminuir1 = acao(
         QStringLiteral("Diminuir &1 ponto"), QStringLiteral("Diminuir a fonte em 1 ponto."),
-        [this] { mudaTamanho(-1, true); }, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft));
+        [this] { mudaTamanho(-1, true); }, QKeySequence(Qt::CTRL | Qt::Key_BracketLeft), nullptr,
+        QStringLiteral("A-"));
     QAction* aAumentar1 = acao(
         QStringLiteral("Aumentar 1 &ponto"), QStringLiteral("Aumentar a fonte em 1 ponto."),
-        [this] { mudaTamanho(+1, true); }, QKeySequence(Qt::CTRL | Qt::Key_BracketRight));
+        [this] { mudaTamanho(+1, true); }, QKeySequence(Qt::CTRL | Qt::Key_BracketRight), nullptr,
+        QStringLiteral("A+"));
     QAction* aCorTexto = acao(
         QStringLiteral("&Cor do texto..."), QStringLiteral("Cor do texto."), [this] { escolheCor(0); }, {},
         "format-text-color", QStringLiteral("Cor"));
     aCorTexto->setObjectName(QStringLiteral("AcCorTexto"));
-    QAction* aFundoTexto = acao(QStringLiteral("Cor de &fundo do texto..."),
+    QAction* aFundoTexto = acao(QStringLiteral("Cor de fundo do te&xto..."),
                                 QStringLiteral("Cor de fundo do texto."), [this] { escolheCor(1); });
 
     // Paragraph
@@ -177,7 +180,7 @@ void TFEditor_Mail::montaComandos() {
         QStringLiteral("&Numeração"), QStringLiteral("Lista numerada."),
         [this] { lista(QTextListFormat::ListDecimal); }, {}, "format-list-ordered", QStringLiteral("1."));
     QAction* aMenosRecuo = acao(
-        QStringLiteral("Di&minuir recuo"), QStringLiteral("Diminuir o recuo."), [this] { recua(-1); }, {},
+        QStringLiteral("Dim&inuir recuo"), QStringLiteral("Diminuir o recuo."), [this] { recua(-1); }, {},
         "format-indent-less", QStringLiteral("<<"));
     QAction* aMaisRecuo = acao(
         QStringLiteral("&Aumentar recuo"), QStringLiteral("Aumentar o recuo."), [this] { recua(+1); }, {},
@@ -187,7 +190,7 @@ void TFEditor_Mail::montaComandos() {
              [this] { espacamento(100); });
     QAction* aUmEMeio = acao(QStringLiteral("Espaçamento &1,5"), QStringLiteral("Espaçamento de 1,5 linha."),
                              [this] { espacamento(150); });
-    QAction* aDuplo = acao(QStringLiteral("Espaçamento &duplo"),
+    QAction* aDuplo = acao(QStringLiteral("Espaçamento du&plo"),
                            QStringLiteral("Espaçamento duplo entre linhas."), [this] { espacamento(200); });
     QAction* aParagrafo =
         acao(QStringLiteral("Pará&grafo…"), QStringLiteral("Alinhamento, recuos e espaçamento."),
@@ -273,13 +276,19 @@ void TFEditor_Mail::montaComandos() {
 
     bars.value(0)->addActions({aNovo, aAbrir, aSalvar});
     bars.value(0)->addSeparator();
-    bars.value(0)->addActions({aLocalizar, aSubstituir});
-    bars.value(0)->addSeparator();
     bars.value(0)->addActions({aRecortar, aCopiar, aColar, aDesfazer, aRefazer});
     bars.value(0)->addSeparator();
     bars.value(0)->addActions({aFigura, aLink, aEspeciais});
-    bars.value(1)->addWidget(cmbFont);
-    bars.value(1)->addWidget(cmbFontSize);
+    // Labels name the two boxes (a screen reader reads a combo box's value as its name); without
+    // access keys, which the menu bar's "Fonte" has.
+    for (auto [texto, caixa] :
+         {std::pair{"Fonte:", static_cast<QComboBox*>(cmbFont)}, {"Tamanho:", cmbFontSize}}) {
+        auto* rotulo = new QLabel(QString::fromUtf8(texto), bars.value(1));
+        rotulo->setBuddy(caixa);
+        rotulo->setContentsMargins(4, 0, 2, 0);
+        bars.value(1)->addWidget(rotulo);
+        bars.value(1)->addWidget(caixa);
+    }
     bars.value(1)->addSeparator();
     bars.value(1)->addActions({aNegrito, aItalico, aSublinhado, aTachado});
     bars.value(1)->addSeparator();
@@ -287,8 +296,19 @@ void TFEditor_Mail::montaComandos() {
     bars.value(2)->addActions({aEsquerda, aCentro, aDireita, aJustificar});
     bars.value(2)->addSeparator();
     bars.value(2)->addActions({aMarcadores, aNumeracao, aMenosRecuo, aMaisRecuo});
+    bars.value(2)->addSeparator();
+    bars.value(2)->addActions({aLocalizar, aSubstituir});
     if (QWidget* b = bars.value(1)->widgetForAction(aCorTexto))
         b->setObjectName(QStringLiteral("ToolButton36"));
+    // A button that shows a symbol ("N", "•", ">>") is named by its command ("Negrito", "Lista
+    // com marcadores", "Aumentar o recuo"): the hint, without its full stop.
+    for (QToolBar* bar : bars)
+        for (QAction* a : bar->actions())
+            if (QWidget* b = bar->widgetForAction(a); b && !a->isSeparator() && !a->toolTip().isEmpty()) {
+                QString nome = a->toolTip();
+                if (nome.endsWith(QLatin1Char('.'))) nome.chop(1);
+                b->setAccessibleName(nome);
+            }
 
     // The bar and menu marks follow the text under the cursor.
     auto atualizaMarcas = [=, this] {

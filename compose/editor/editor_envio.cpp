@@ -6,9 +6,12 @@
 #include "compose/spool.h"
 #include "data/grid/entrada_suspensa.h"
 #include "platform/platform.h"
+#include "returns/janela_retornos.h"
 #include "shell/messages.h"
+#include "shell/principal.h"
 #include "shell/util.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -27,6 +30,13 @@ const QString TituloLog = QStringLiteral("Log");
 
 } // namespace
 
+QString pastaDosDados(const QString& spoolFolder) {
+    // The data folder every station of the office shares; without one (no main window), the spool.
+    TFPrincipal* p = FPrincipal();
+    const QString dados = p ? p->LsConfig.value(1).trimmed() : QString();
+    return dados.isEmpty() ? spoolFolder : dados;
+}
+
 void TFEditor_Mail::envia(bool teste) {
     if (m_runner || !SendButton->isEnabled()) return;
     if (FUtil()->Avisa_Se(
@@ -38,8 +48,16 @@ void TFEditor_Mail::envia(bool teste) {
     // From here until the runner answers or ends, a second click cannot start another one.
     SendButton->setEnabled(false);
 
-    // Refusals of the last run first, so that this send leaves them out already.
-    if (!teste) ofereceRecusas(m_spool, this);
+    // Refusals of the last run and the returns in the mailbox first, so that this send leaves
+    // them out already.
+    if (!teste) {
+        ofereceRecusas(m_spool, this);
+        if (retornos::caixaConfigurada(m_spool)) {
+            const retornos::Verificacao v =
+                retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
+            if (!v.resumo.isEmpty()) StatusBar->showMessage(v.resumo);
+        }
+    }
     Preparo preparo;
     QString erro;
     if (!preparaEnvio(*this, teste, &preparo, &erro)) {
@@ -51,6 +69,13 @@ void TFEditor_Mail::envia(bool teste) {
     if (!teste && !deixaDeFora(&preparo.mensagem, &separacao, this)) {
         liberaEnvio();
         return;
+    }
+    // Each row's Message-ID and token, from the send's identifier and key (none for a test).
+    if (!teste) {
+        spool::identificacao::Envio envio =
+            spool::identificacao::novo(QDateTime::currentDateTime().toString(Qt::ISODate).toStdString(),
+                                       preparo.mensagem.assunto.toStdString());
+        if (!envio.id.empty()) preparo.mensagem.envio = std::move(envio);
     }
     const spool::Mensagem& m = preparo.mensagem;
     DocumentoEmail documento(*preparo.documento);
@@ -80,10 +105,15 @@ void TFEditor_Mail::envia(bool teste) {
         liberaEnvio();
         return;
     }
+    // The send's file goes where every station finds it, to tie the returns to their rows; a send
+    // whose file cannot be kept still goes (its returns are only not recognised).
+    QString aviso;
+    if (!teste && !retornos::arquivaEnvio(m_spool, pastaDosDados(m_spool), &erro))
+        aviso = QStringLiteral(" Os retornos deste envio não poderão ser reconhecidos: ") + erro;
     if (teste)
         StatusBar->showMessage(QStringLiteral("Teste enviado para %1.").arg(m.destinatarios.value(0)));
     else
-        StatusBar->showMessage(QStringLiteral("Envio iniciado: ") + resumo(separacao));
+        StatusBar->showMessage(QStringLiteral("Envio iniciado: ") + resumo(separacao) + aviso);
     auto* p = new QProcess(this);
     m_runner = p;
     p->setProgram(programa);
@@ -96,9 +126,15 @@ void TFEditor_Mail::envia(bool teste) {
         if (m_runner == p) liberaEnvio();
         p->deleteLater();
         ofereceRecusas(m_spool, this);
+        if (retornos::caixaConfigurada(m_spool)) {
+            const retornos::Verificacao v =
+                retornos::Verificar_Retornos(m_spool, pastaDosDados(m_spool), this, true);
+            if (!v.resumo.isEmpty()) StatusBar->showMessage(v.resumo);
+        }
     });
-    connect(p, &QProcess::errorOccurred, this, [this, p, programa](QProcess::ProcessError e) {
+    connect(p, &QProcess::errorOccurred, this, [this, p, programa, teste](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart || m_runner != p) return;
+        if (!teste) m_naoEnviado = true; // nothing went out after all
         liberaEnvio();
         p->deleteLater();
         FUtil()->Avisa_Se(true,
@@ -115,6 +151,8 @@ void TFEditor_Mail::envia(bool teste) {
     }
     m_esperaRunner->start();
     p->start();
+    // Handed to the runner: closing the editor now loses nothing unsent.
+    if (!teste) m_naoEnviado = false;
 }
 
 void TFEditor_Mail::mostraDestinatarios() {

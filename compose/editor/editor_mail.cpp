@@ -136,6 +136,8 @@ void TFEditor_Mail::montaTela() {
     connect(cmbFontSize, &QComboBox::activated, this, &TFEditor_Mail::cmbFontSizeClick);
     connect(edtexto, &QTextEdit::currentCharFormatChanged, this, &TFEditor_Mail::edtextoCurTextStyleChanged);
     connect(edtexto, &EdTexto::linkAberto, this, [](const QString& alvo) { platform::shellOpen(alvo); });
+    connect(EdAssunto, &QLineEdit::textChanged, this, [this] { m_naoEnviado = true; });
+    connect(edtexto->document(), &QTextDocument::contentsChanged, this, [this] { m_naoEnviado = true; });
     edtextoCurTextStyleChanged();
 }
 
@@ -145,6 +147,17 @@ bool TFEditor_Mail::event(QEvent* e) {
         return true;
     }
     return QDialog::event(e);
+}
+
+void TFEditor_Mail::reject() {
+    const bool digitado =
+        !EdAssunto->text().trimmed().isEmpty() || !edtexto->toPlainText().trimmed().isEmpty();
+    if (m_naoEnviado && digitado &&
+        !FUtil()->Confirmar(
+            QStringLiteral("O e-mail digitado ainda não foi enviado. Deseja fechar o editor assim mesmo?"),
+            edtexto, shell::Padrao::Nao))
+        return;
+    QDialog::reject();
 }
 
 void TFEditor_Mail::moveEvent(QMoveEvent* e) {

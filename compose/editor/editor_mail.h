@@ -83,6 +83,11 @@ public:
     void cmbFontSizeClick();
     void edtextoCurTextStyleChanged();
     void mitExitClick() { reject(); }
+    // Esc, the window's close and "Sair": with a subject or text typed since the last send, asks
+    // first ("Não" the default); the window keeps them for its next opening either way.
+    void reject() override;
+    // A subject or text was typed (or changed) since the editor last handed the e-mail to the runner.
+    bool naoEnviado() const { return m_naoEnviado; }
     // The status bar tells how many recipients the list holds.
     void mostraDestinatarios();
 
@@ -130,11 +135,15 @@ private:
 
     QString m_programFolder, m_spool, m_arquivo, m_ultimaBusca;
     bool m_guarda = false;
+    bool m_naoEnviado = false;
     QProcess* m_runner = nullptr;
     QTimer* m_esperaRunner = nullptr;
 };
 
 // The one editor of the program, made on first use with the spool beside the program.
+// The data folder of this station (config.ini's line 2), where the sends' files are kept for the
+// returns; the spool folder when there is no main window.
+QString pastaDosDados(const QString& spoolFolder);
 TFEditor_Mail* Editor_Mail();
 // The folder the editor takes as the program's (the running program's folder unless set first).
 void setProgramFolder(const QString& folder);

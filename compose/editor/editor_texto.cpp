@@ -14,7 +14,9 @@ namespace compose {
 EdTexto::EdTexto(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("edtexto"));
     setAccessibleName(QStringLiteral("Texto do e-mail"));
-    setStatusTip(QStringLiteral("Ctrl+clique em um link o abre."));
+    // Tab belongs to the text (and ends a link typed before it); the keyboard leaves with Ctrl+Tab.
+    setAccessibleDescription(QStringLiteral("Ctrl+Tab vai ao próximo campo; Ctrl+Shift+Tab, ao anterior."));
+    setStatusTip(QStringLiteral("Ctrl+clique em um link o abre. Ctrl+Tab sai do texto."));
     setAcceptRichText(true);
     document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
 }
@@ -63,6 +65,10 @@ bool EdTexto::criaLinkAntesDoCursor() {
 
 void EdTexto::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
+    if ((k == Qt::Key_Tab || k == Qt::Key_Backtab) && (e->modifiers() & Qt::ControlModifier)) {
+        QWidget::focusNextPrevChild(k == Qt::Key_Tab && !(e->modifiers() & Qt::ShiftModifier));
+        return;
+    }
     if (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space)
         criaLinkAntesDoCursor();
     QTextEdit::keyPressEvent(e);

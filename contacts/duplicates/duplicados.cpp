@@ -31,6 +31,8 @@ QTableWidget* tabela(const char* nome, const QString& acessivel, const QStringLi
     t->setAccessibleName(acessivel);
     t->setHorizontalHeaderLabels(titulos);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the next control; the arrows walk the cells.
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
     t->horizontalHeader()->setStretchLastSection(true);
     return t;
@@ -74,7 +76,7 @@ TFDuplicados::TFDuplicados(Modulos& modulos, QWidget* parent) : QDialog(parent),
     GridCampos->setColumnWidth(0, 130);
     GridCampos->setColumnWidth(1, 360);
     GridCampos->setToolTip(QStringLiteral("Marque o valor que fica em cada campo; telefones e categorias dos "
-                                          "dois contatos são todos mantidos."));
+                                          "dois contatos são todos mantidos, cada número uma vez."));
     divisao->addWidget(GridPares);
     divisao->addWidget(GridCampos);
     raiz->addWidget(divisao, 1);
@@ -202,7 +204,8 @@ void TFDuplicados::mostraPar(int linha) {
     }
     const int base = int(campos.size());
     const QString todos = QStringLiteral(" (todos ficam)");
-    GridCampos->setItem(base, 0, new QTableWidgetItem(QStringLiteral("Telefones") + todos));
+    GridCampos->setItem(base, 0,
+                        new QTableWidgetItem(QStringLiteral("Telefones (todos ficam, cada número uma vez)")));
     GridCampos->setItem(base, 1, new QTableWidgetItem(tel1.join(QStringLiteral("; "))));
     GridCampos->setItem(base, 2, new QTableWidgetItem(tel2.join(QStringLiteral("; "))));
     GridCampos->setItem(base + 1, 0, new QTableWidgetItem(QStringLiteral("Categorias") + todos));
@@ -262,10 +265,12 @@ void TFDuplicados::BtMesclarClick() {
     if (m_ocupado || linha < 0 || GridCampos->rowCount() == 0) return;
     const duplicados::Par p = m_pares[linha];
     const QHash<QString, QVariant> valores = valoresEscolhidos();
-    if (!FUtil()->Confirmar(QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
-                                           "marcados e todos os telefones e categorias dos dois. Deseja continuar?")
-                                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
+                           "marcados e todos os telefones (cada número uma vez) e categorias dos "
+                           "dois. Deseja continuar?")
+                .arg(m_nomes.value(p.contato1), m_nomes.value(p.contato2)),
+            nullptr, shell::Padrao::Nao))
         return;
     bool mudou = false;
     try {

@@ -185,23 +185,47 @@ contacts::Situacao mescla(db::Transaction& t, const contacts::Contato& fica, con
         if (!conhecida || !contacts::defineColuna(junto, it.key(), it.value()))
             throw db::Error(QStringLiteral("Campo desconhecido: %1").arg(it.key()));
     }
-    // Telephones: those `fica` has, by their digits; `sai`'s others come as new ones.
+    // Telephones: one per number by the duplicates' own rule (a mobile's ninth digit does not
+    // count), written in the form with the ninth digit; a number the rule cannot read, by its
+    // digits. `fica`'s entries come first and keep their keys and kinds; `sai`'s others come as new
+    // ones. `fica` keeps its main mark; `sai`'s counts only when `fica` has none.
     auto chave = [](const contacts::Telefone& x) {
-        return digitos(x.ddd) + QLatin1Char('|') + digitos(x.numero);
+        const QString k = chaveTelefone(x.ddd, x.numero);
+        return k.isEmpty() ? QLatin1Char('=') + digitos(x.ddd) + QLatin1Char('|') + digitos(x.numero) : k;
     };
-    QSet<QString> tem;
+    QList<contacts::Telefone> telefones;
+    QHash<QString, qsizetype> porNumero;
+    bool temPrincipal = false;
+    auto junta = [&](contacts::Telefone x, bool deSai) {
+        const QString k = chave(x);
+        const auto ja = porNumero.constFind(k);
+        if (ja == porNumero.cend()) {
+            if (deSai) {
+                x.codigo = 0;
+                x.principal = x.principal && !temPrincipal;
+            }
+            temPrincipal = temPrincipal || x.principal;
+            porNumero.insert(k, telefones.size());
+            telefones << x;
+            return;
+        }
+        contacts::Telefone& fica = telefones[*ja];
+        if (temNonoDigito(x.ddd, x.numero) && !temNonoDigito(fica.ddd, fica.numero)) {
+            fica.ddd = x.ddd;
+            fica.numero = x.numero;
+        }
+        // One of two entries for a number is the main one: the entry kept is (`fica`'s own main
+        // mark first, `sai`'s only when `fica` has none).
+        if (x.principal && (!deSai || !temPrincipal)) {
+            fica.principal = true;
+            temPrincipal = true;
+        }
+    };
     for (const contacts::Telefone& x : junto.telefones)
-        tem.insert(chave(x));
-    bool temPrincipal = junto.principal() != nullptr;
-    for (const contacts::Telefone& x : sai.telefones) {
-        if (tem.contains(chave(x))) continue;
-        tem.insert(chave(x));
-        contacts::Telefone novo = x;
-        novo.codigo = 0;
-        novo.principal = x.principal && !temPrincipal;
-        temPrincipal = temPrincipal || novo.principal;
-        junto.telefones << novo;
-    }
+        junta(x, false);
+    for (const contacts::Telefone& x : sai.telefones)
+        junta(x, true);
+    junto.telefones = telefones;
     for (const contacts::Categoria& k : sai.categorias)
         if (!junto.temCategoria(k.codigo)) junto.categorias << k;
 

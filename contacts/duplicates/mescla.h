@@ -40,9 +40,10 @@ QStringList categoriasDoContato(db::Transaction& t, int contato);
 
 // Merges `sai` into `fica`, both as the window loaded them, on `t` through the contact-saving
 // service (the caller commits when the answer is a save, else rolls back; database errors go to
-// the caller): `fica` takes `valores` (column -> value), every telephone of both (one of `sai`
-// with the same digits of DDD and number as one `fica` has is not repeated; `fica` keeps its main
-// one, else takes `sai`'s) and every category of both (each once), and `sai` is deleted with its
+// the caller): `fica` takes `valores` (column -> value), every telephone of both, one per number
+// by chaveTelefone() (a mobile with and without its ninth digit is one number, kept in the form
+// with it; `fica` keeps its main one, else takes `sai`'s), every category of both (each once), and
+// `sai` is deleted with its
 // own. A change another station made meanwhile is kept where the merge does not touch it; one it
 // does touch, or a change of `sai`, or either contact gone, is the answer instead (nothing to keep).
 contacts::Situacao mescla(db::Transaction& t, const contacts::Contato& fica, const contacts::Contato& sai,

@@ -54,18 +54,40 @@ QStringList chavesEmail(const QString& email) {
     return r;
 }
 
-QString chaveTelefone(const QString& ddd, const QString& numero) {
+namespace {
+
+// The telephone as DDD (empty when it has none) and number, digits only; false for no number.
+bool partesTelefone(const QString& ddd, const QString& numero, QString* area, QString* linha) {
     QString n = digitos(numero);
     // A number typed with its own DDD ignores the DDD field.
     if (n.size() < 10) n = digitos(ddd) + n;
     if (n.size() >= 12 && n.startsWith(QLatin1String("55"))) n = n.mid(2);
     if ((n.size() == 11 || n.size() == 12) && n.startsWith(QLatin1Char('0'))) n = n.mid(1);
     if (n.size() == 10 || n.size() == 11) {
-        if (n[0] == QLatin1Char('0')) return {};
-        return n.left(2) + semNonoDigito(n.mid(2));
+        if (n[0] == QLatin1Char('0')) return false;
+        *area = n.left(2);
+        *linha = n.mid(2);
+        return true;
     }
-    if (n.size() == 8 || n.size() == 9) return semNonoDigito(n);
-    return {};
+    if (n.size() == 8 || n.size() == 9) {
+        area->clear();
+        *linha = n;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString chaveTelefone(const QString& ddd, const QString& numero) {
+    QString area, linha;
+    if (!partesTelefone(ddd, numero, &area, &linha)) return {};
+    return area + semNonoDigito(linha);
+}
+
+bool temNonoDigito(const QString& ddd, const QString& numero) {
+    QString area, linha;
+    return partesTelefone(ddd, numero, &area, &linha) && semNonoDigito(linha) != linha;
 }
 
 QString chaveNome(const QString& nome) {

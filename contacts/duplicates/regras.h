@@ -37,6 +37,8 @@ constexpr int kGrupoMaximo = 25;
 QString chaveDocumento(const QString& documento);
 QStringList chavesEmail(const QString& email);
 QString chaveTelefone(const QString& ddd, const QString& numero);
+// True for a mobile number written with the ninth digit that chaveTelefone() drops.
+bool temNonoDigito(const QString& ddd, const QString& numero);
 QString chaveNome(const QString& nome);
 
 // "Mesmo CPF/CNPJ, mesmo e-mail, mesmo telefone, nome semelhante" for the reasons set in `motivos`.

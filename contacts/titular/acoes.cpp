@@ -1,12 +1,13 @@
 #include "contacts/titular/acoes.h"
 
 #include "contacts/fr_contatos.h"
-#include "contacts/transacao.h"
 #include "contacts/titular/titular.h"
+#include "contacts/transacao.h"
 #include "data/forms/widgets.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "data/modules/modules.h"
+#include "shell/copias/copias.h"
 #include "shell/dm_db.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
@@ -64,7 +65,8 @@ bool Dados_Do_Titular(TFrContatos* page) {
     // The JSON goes beside the PDF, under the same name.
     const QString json = pdf.left(pdf.size() - 4) + QStringLiteral(".json");
     if (QFileInfo::exists(json) &&
-        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json), nullptr))
+        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json),
+                            nullptr, shell::Padrao::Nao))
         return false;
     QString erro;
     if (!gravaPdf(pdf, d, &erro) || !gravaJson(json, d, &erro)) {
@@ -81,15 +83,21 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     const int contato = contatoAtual(page);
     if (contato <= 0) return false;
     const QString nome = page->Qy->currentValue(QStringLiteral("NOME")).toString().trimmed();
-    if (!FUtil()->Confirmar(QStringLiteral("O contato \"%1\" será excluído com seus telefones, categorias e "
-                                           "consentimento. Fica apenas o registro de descadastro do seu e-mail, "
-                                           "quando houver, para que não volte a receber e-mails. Deseja continuar?")
-                                .arg(nome),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral(
+                "O contato \"%1\" será excluído com seus telefones, categorias e consentimento, seus "
+                "textos apagados antes. Fica apenas o registro de descadastro do seu e-mail, quando "
+                "houver, para que não volte a receber e-mails.\r\rO que foi copiado antes não muda: "
+                "as cópias de segurança da base de dados, os arquivos exportados, os \"Dados do "
+                "Titular\" gravados, as listas de envio de e-mails e as impressões continuam com os "
+                "dados dele, até que sejam apagados ou destruídos. Deseja continuar?")
+                .arg(nome),
+            nullptr, shell::Padrao::Nao))
         return false;
-    if (!FUtil()->Confirmar(QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
-                                           "anonimizar este contato?"),
-                            nullptr))
+    if (!FUtil()->Confirmar(
+            QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
+                           "anonimizar este contato?"),
+            nullptr, shell::Padrao::Nao))
         return false;
     try {
         contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) { excluiEAnonimiza(t, contato); });
@@ -100,6 +108,19 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     if (Modulos* m = Dm()) m->contexto.atualizaPagina();
     page->Atualiza_Lista();
     FUtil()->Avisa_Se(true, QStringLiteral("Contato excluído e anonimizado."), nullptr, 2);
+    // The engine leaves the former bytes in the file's free space: only a database rebuilt from
+    // a copy is free of them, and the database it replaces is wiped, not kept.
+    if (FUtil()->Confirmar(
+            QStringLiteral(
+                "Os textos excluídos ainda podem ser lidos no arquivo da base de dados, até que ela "
+                "seja refeita. Deseja refazê-la agora?\r\rÉ feita uma cópia de segurança, que é "
+                "restaurada no lugar da base atual; a base atual é apagada. Nenhuma outra estação "
+                "pode estar conectada, e o Listavo é fechado e aberto de novo."),
+            nullptr))
+        copias::copiaERestaura(page->window(),
+                               QStringLiteral("Limpeza da base de dados depois de excluir e "
+                                              "anonimizar um contato."),
+                               true);
     return true;
 }
 

@@ -244,14 +244,16 @@ bool gravaJson(const QString& arquivo, const QJsonObject& d, QString* erro) {
 void excluiEAnonimiza(db::Transaction& t, int contato) {
     if (contato <= 0) throw db::Error(QStringLiteral("Contato inválido."));
     // Its "not duplicates" pairs, then the contact through the contact-saving service: its row
-    // locked (a station saving it at this moment stops the deletion), its telephones and links, the
-    // row with the consent record. DESCADASTROS is never touched: it is what keeps them from being
-    // mailed.
+    // locked (a station saving it at this moment stops the deletion), every text of it and of its
+    // telephones overwritten, then its telephones and links and the row with the consent record.
+    // DESCADASTROS is never touched: it is what keeps them from being mailed.
     db::Query q(t,
                 QStringLiteral("delete from nao_duplicados where cod_contato_1 = :c or cod_contato_2 = :c"));
     q.bind(QStringLiteral("c"), contato);
     q.exec();
-    if (contacts::GravadorContatos(t).exclui(contato) != contacts::Situacao::Gravado)
+    if (contacts::GravadorContatos(t).exclui(contato, nullptr,
+                                             contacts::GravadorContatos::Apagamento::Sobrescreve) !=
+        contacts::Situacao::Gravado)
         throw db::Error(QStringLiteral("O contato não existe mais."));
 }
 

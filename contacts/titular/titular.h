@@ -30,7 +30,9 @@ bool gravaPdf(const QString& arquivo, const QJsonObject& dados, QString* erro);
 bool gravaJson(const QString& arquivo, const QJsonObject& dados, QString* erro);
 
 // Deletes the contact with its telephones, category links, consent record and "not duplicates"
-// pairs, on `t` (the caller commits). Its opt-out entry, when there is one, stays.
+// pairs, on `t` (the caller commits), their texts overwritten first. Its opt-out entry, when there
+// is one, stays. The file keeps the former bytes until the database is rebuilt (see
+// GravadorContatos::exclui).
 void excluiEAnonimiza(db::Transaction& t, int contato);
 
 } // namespace titular

@@ -1,6 +1,7 @@
 #include "data/copias/copias.h"
 
 #include "data/criacao.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -501,10 +502,11 @@ Troca preparaTroca(const QString& base, const QString& pastaDados, const Restaur
 }
 
 bool gravaPedido(const QString& arquivo, const Troca& t) {
-    const QString texto =
+    QString texto =
         QStringLiteral("processo=%1\r\nbase=%2\r\narquivo=%3\r\nprovisoria=%4\r\nguardada=%5\r\ncopia=%6\r\n")
             .arg(QString::number(t.processo), t.base, t.baseArquivo, t.provisoriaArquivo, t.guardadaArquivo,
                  t.descricao);
+    if (t.apagaGuardada) texto += QStringLiteral("apagar_guardada=1\r\n");
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(texto.toUtf8());
@@ -531,6 +533,8 @@ bool lePedido(const QString& arquivo, Troca& t) {
             lida.guardadaArquivo = valor;
         else if (chave == QLatin1String("copia"))
             lida.descricao = valor;
+        else if (chave == QLatin1String("apagar_guardada"))
+            lida.apagaGuardada = valor == QLatin1String("1");
     }
     if (lida.base.isEmpty() || lida.baseArquivo.isEmpty() || lida.provisoriaArquivo.isEmpty() ||
         lida.guardadaArquivo.isEmpty())
@@ -541,6 +545,13 @@ bool lePedido(const QString& arquivo, Troca& t) {
 
 ResultadoTroca troca(const Troca& t, const db::Login& login, const QString& versao, int segundos) {
     ResultadoTroca r;
+    // The replaced database, closed to every attachment, goes for good.
+    const auto apaga = [&t](ResultadoTroca& res) {
+        QString erro;
+        res.guardadaApagada =
+            !QFileInfo::exists(t.guardadaArquivo) || platform::wipeFile(t.guardadaArquivo, &erro);
+        if (!res.guardadaApagada) res.erro = erro;
+    };
     const QFileInfo base(t.baseArquivo), provisoria(t.provisoriaArquivo), guardada(t.guardadaArquivo);
     // Only the names preparaTroca gives, beside the working database: an order in a settings
     // file renames nothing else.
@@ -558,6 +569,10 @@ ResultadoTroca troca(const Troca& t, const db::Login& login, const QString& vers
     try {
         db::Servico servico(t.base, login);
         const auto abreGuardada = [&] {
+            if (t.apagaGuardada) {
+                apaga(r);
+                return;
+            }
             // The engine may still be letting go of the file it closed a moment ago.
             for (int tentativa = 0; tentativa < kTentativasDeAbrir; ++tentativa) {
                 try {
@@ -570,7 +585,12 @@ ResultadoTroca troca(const Troca& t, const db::Login& login, const QString& vers
             // Left closed (or open already): the working database is in place either way.
         };
         if (temBase && !temProvisoria) {
-            // Done by an earlier start (cut short before it said so), or given up.
+            // Done by an earlier start (cut short before it said so), or given up. An order to
+            // wipe the replaced database finds it gone once it is done.
+            if (!temGuardada && t.apagaGuardada) {
+                r.ok = r.feita = r.guardadaApagada = true;
+                return r;
+            }
             if (!temGuardada) {
                 r.erro =
                     QStringLiteral("A base de dados restaurada %1 não existe mais.").arg(t.provisoriaArquivo);

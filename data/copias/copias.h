@@ -118,6 +118,10 @@ struct Troca {
     QString provisoriaArquivo;
     QString guardadaArquivo; // where the working database is kept: its name with the date
     QString descricao;       // the copy, for the message after
+    // The database it replaces is overwritten and removed once the restored one is in place,
+    // instead of kept: after an anonymisation it still holds what was deleted, and the verified
+    // copy just made holds everything else. An order file without the line keeps it.
+    bool apagaGuardada = false;
 };
 
 Troca preparaTroca(const QString& base, const QString& pastaDados, const Restauracao& r,
@@ -129,7 +133,8 @@ bool lePedido(const QString& arquivo, Troca& t);
 struct ResultadoTroca {
     bool ok = false;
     bool feita = false; // the restored database is in place (now or by an earlier run)
-    QString erro;
+    bool guardadaApagada = false; // with apagaGuardada: the database it replaced is gone
+    QString erro;                 // with apagaGuardada and feita: why the replaced one stayed
     QStringList conectados; // who kept it from happening
 };
 
@@ -138,7 +143,8 @@ struct ResultadoTroca {
 // short between its two renames is completed. Refused, with nothing changed: an order whose files
 // are not beside the working database under the names preparaTroca gives, a restored database
 // that does not open as this program's in version `versao`, or attachments that stay (named in
-// `conectados`).
+// `conectados`). With apagaGuardada the replaced database is then wiped (platform::wipeFile) and
+// not opened again; a failure of that leaves the swap done, the reason in `erro`.
 ResultadoTroca troca(const Troca& t, const db::Login& login, const QString& versao, int segundos);
 
 } // namespace copias

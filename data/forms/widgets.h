@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -21,6 +22,13 @@ inline QPushButton* botao(const char* nome, const QString& texto, const QString&
     b->setToolTip(dica);
     b->setAutoDefault(false);
     return b;
+}
+
+// Ties a count to the caption before it: a screen reader reads the count with `oQue` ("Total de
+// contatos"), the caption's name, and not as a number alone.
+inline void rotuloDaContagem(QLabel* rotulo, QLabel* contagem, const QString& oQue) {
+    rotulo->setBuddy(contagem);
+    rotulo->setAccessibleName(oQue);
 }
 
 // The "Listagem" group of a list page: the grid (marked for sorting, zoom and type-ahead, with

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QStyle>
 
 namespace {
@@ -13,8 +14,20 @@ DateEdit::DateEdit(QWidget* parent) : QLineEdit(parent) {
     QAction* pick =
         addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
     pick->setText(QStringLiteral("Calendário"));
+    pick->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo ou F4)"));
+    setAccessibleDescription(QStringLiteral("Dia/mês/ano. Alt+Seta para baixo ou F4 abre o calendário."));
     connect(pick, &QAction::triggered, this, &DateEdit::showCalendar);
     connect(this, &QLineEdit::textChanged, this, [this] { emit dateChanged(date()); });
+}
+
+void DateEdit::keyPressEvent(QKeyEvent* e) {
+    const bool alt = e->modifiers() & Qt::AltModifier;
+    if ((e->key() == Qt::Key_F4 && !(e->modifiers() & ~Qt::KeypadModifier)) ||
+        (e->key() == Qt::Key_Down && alt)) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 QDate DateEdit::date() const {

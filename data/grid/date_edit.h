@@ -1,5 +1,6 @@
 #pragma once
-// A date field that may be left empty, typed as dd/mm/yyyy or picked from a calendar.
+// A date field that may be left empty, typed as dd/mm/yyyy or picked from a calendar, which opens
+// from its button, from Alt+Down and from F4; Enter picks the date, Escape closes it.
 
 #include <QDate>
 #include <QLineEdit>
@@ -22,6 +23,9 @@ public:
 
 signals:
     void dateChanged(const QDate& d);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QCalendarWidget* m_cal = nullptr;

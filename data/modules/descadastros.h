@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -32,9 +33,24 @@ struct Entrada {
 // Blanks off both ends, lower case: the key of the list.
 QString normaliza(const QString& email);
 
+// Why `email` (normalised first) is not one address the list can keep; empty when it is. One
+// address is one "@" between a local part and a domain: the local part at most 64 bytes of UTF-8,
+// without blanks, control characters or any of `"(),:;<>[\]`, and dots only between other
+// characters; the domain at most 255 bytes, two or more labels joined by dots, each label of
+// letters, digits and inner hyphens (at most 63), the last not only digits; 254 characters in all.
+// So "@", "a@" and "a@b.com;c@d.com" are refused: stored, they would protect no one.
+QString motivoInvalido(const QString& email);
+inline bool ehEndereco(const QString& email) {
+    return motivoInvalido(email).isEmpty();
+}
+// The addresses of a contact's e-mail field, which may hold several separated by ";", "," or
+// blanks: each part normalised, in order, each once. `naoEnderecos` receives the parts that are
+// not an address.
+QStringList enderecosDoCampo(const QString& campo, QStringList* naoEnderecos = nullptr);
+
 // Records `email` (normalised). An address already on the list keeps its first date and reason.
 // True when it was added now; false when it was already there or is empty after normalising.
-// Throws db::Error on a database failure or an address longer than the table keeps.
+// Throws db::Error on a database failure or a text that is not one address (motivoInvalido).
 bool adiciona(db::Database& database, const QString& email, const QString& motivo, const QString& estacao);
 // Takes the address off the list; true when it was there.
 bool remove(db::Database& database, const QString& email);

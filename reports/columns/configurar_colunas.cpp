@@ -25,6 +25,8 @@ TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
     GbCampos = new QGroupBox(QStringLiteral(" Campos a serem visualizados "), this);
     GbCampos->setObjectName(QStringLiteral("GbCampos"));
     GbCampos->setGeometry(4, 2, 292, 300);
+    // The list first: a screen reader meets the controls in the order Tab walks them.
+    LsOpcoes = new QListWidget(GbCampos);
     BtSubir = forms::botao("BtSubir", QString(QChar(0x25B2)),
                            QStringLiteral("Sobe a posição do campo selecionado"), GbCampos);
     BtSubir->setAccessibleName(QStringLiteral("Subir"));
@@ -33,7 +35,6 @@ TFConfigurar_Colunas::TFConfigurar_Colunas(QWidget* parent)
                             QStringLiteral("Desce a posição do campo selecionado"), GbCampos);
     BtDescer->setAccessibleName(QStringLiteral("Descer"));
     BtDescer->setGeometry(8, 132, 28, 28);
-    LsOpcoes = new QListWidget(GbCampos);
     LsOpcoes->setObjectName(QStringLiteral("LsOpcoes"));
     LsOpcoes->setAccessibleName(QStringLiteral("Campos a serem visualizados"));
     LsOpcoes->setGeometry(42, 20, 240, 238);

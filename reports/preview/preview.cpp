@@ -145,14 +145,19 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
     : QDialog(parent), m_printer(printer), m_doc(doc), m_planilha(planilha) {
     setObjectName(QStringLiteral("FPreview"));
     setWindowTitle(titulo);
-    auto* layout = new QVBoxLayout(this);
+    // The commands stand in a column beside the page: all of them fit on a small screen, none
+    // hidden in a bar's overflow button.
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     Barra = new QToolBar(this);
     Barra->setObjectName(QStringLiteral("Barra"));
+    Barra->setOrientation(Qt::Vertical);
+    Barra->setAccessibleName(QStringLiteral("Comandos da visualização"));
     layout->addWidget(Barra);
     m_rolagem = new QScrollArea(this);
     m_rolagem->setObjectName(QStringLiteral("Rolagem"));
+    m_rolagem->setAccessibleName(QStringLiteral("Página"));
     m_rolagem->setBackgroundRole(QPalette::Dark);
     m_rolagem->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_vista = new Vista(this);
@@ -164,14 +169,20 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
                              const QList<QKeySequence>& teclas, const std::function<void()>& faz) {
         QAction* a = Barra->addAction(texto);
         a->setObjectName(QString::fromLatin1(nome));
-        a->setToolTip(dica);
+        // The hint says the key too.
+        a->setToolTip(teclas.isEmpty()
+                          ? dica
+                          : dica + QStringLiteral(" (") + teclas.first().toString(QKeySequence::NativeText) +
+                                QLatin1Char(')'));
         a->setShortcuts(teclas);
         a->setShortcutContext(Qt::WindowShortcut);
         connect(a, &QAction::triggered, this, [this, faz] { trata(faz); });
-        // A screen reader names the button by its action.
+        // A screen reader names the button by its action; Tab reaches it, Space presses it.
         if (QWidget* b = Barra->widgetForAction(a)) {
             b->setAccessibleName(texto);
-            b->setAccessibleDescription(dica);
+            b->setAccessibleDescription(a->toolTip());
+            b->setFocusPolicy(Qt::TabFocus);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         }
         return a;
     };
@@ -182,7 +193,7 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
                       {QKeySequence(Qt::Key_PageUp)}, [this] { setCurrentPage(m_atual - 1); });
     EdPagina = new QSpinBox(Barra);
     EdPagina->setObjectName(QStringLiteral("EdPagina"));
-    EdPagina->setAccessibleName(QStringLiteral("Página"));
+    EdPagina->setAccessibleName(QStringLiteral("Número da página"));
     EdPagina->setKeyboardTracking(false);
     Barra->addWidget(EdPagina);
     LbPaginas = new QLabel(Barra);
@@ -239,11 +250,22 @@ TFPreview::TFPreview(QPrinter& printer, Documento& doc, const QString& titulo, Q
     AcImprimir = acao("AcImprimir", QStringLiteral("Imprimir"), QStringLiteral("Imprimir"),
                       {QKeySequence::Print}, [this] { imprimir(); });
     AcSalvar_PDF = acao("AcSalvar_PDF", QStringLiteral("Salvar PDF"),
-                        QStringLiteral("Salvar a listagem em um arquivo PDF"), {}, [this] { salvarPdf(); });
+                        QStringLiteral("Salvar a listagem em um arquivo PDF"), {QKeySequence::Save},
+                        [this] { salvarPdf(); });
     if (m_planilha)
-        AcSalvar_Planilha = acao("AcSalvar_Planilha", QStringLiteral("Salvar Planilha"),
-                                 QStringLiteral("Salvar a listagem em uma planilha do Excel"), {},
-                                 [this] { salvarPlanilha(); });
+        AcSalvar_Planilha =
+            acao("AcSalvar_Planilha", QStringLiteral("Salvar Planilha"),
+                 QStringLiteral("Salvar a listagem em uma planilha do Excel"),
+                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { salvarPlanilha(); });
+    // Tab walks the commands from the top, then the page.
+    QWidget* anterior = nullptr;
+    for (QAction* a : Barra->actions())
+        if (QWidget* w = Barra->widgetForAction(a);
+            w && !a->isSeparator() && w->focusPolicy() != Qt::NoFocus) {
+            if (anterior) setTabOrder(anterior, w);
+            anterior = w;
+        }
+    if (anterior) setTabOrder(anterior, m_rolagem);
     repagina();
     m_rolagem->setFocus();
 }
@@ -318,6 +340,8 @@ void TFPreview::atualiza() {
     AcAnterior->setEnabled(m_atual > 1);
     AcProxima->setEnabled(m_atual < m_paginas);
     AcUltima->setEnabled(m_atual < m_paginas);
+    m_rolagem->setAccessibleDescription(
+        QStringLiteral("Página %1 de %2").arg(m_paginas > 0 ? m_atual : 0).arg(m_paginas));
     const bool retrato = m_printer.pageLayout().orientation() == QPageLayout::Portrait;
     AcRetrato->setCheckable(true);
     AcPaisagem->setCheckable(true);

@@ -5,8 +5,9 @@
 // (how many pages for this paper, draw page N) over its records on disk (registros.h). From the
 // preview the user prints, saves the pages as PDF ("Salvar PDF") and, for a list, "Salvar
 // Planilha"; printing and the PDF walk the pages one at a time while the window keeps painting.
-// Keyboard: Page Up / Page Down, Home, End go through the pages; every toolbar button has an
-// accessible name.
+// Keyboard: Page Up / Page Down, Home, End go through the pages; the commands stand in a column
+// beside the page, each a tab stop with an accessible name and its key in its hint; the page
+// area is named "Página" and described "Página n de m".
 
 #include <QDialog>
 #include <QImage>

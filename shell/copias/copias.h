@@ -20,8 +20,11 @@ void registerCopias();
 // (with what the copy holds), puts it in place at a new start of the program: the way to give
 // back the space that deleted or anonymised rows leave in the database file. The rules of
 // "Restaurar Cópia" hold: refused while another station is connected (the user is told who).
-// False when it stopped, the reason shown; true when the program is restarting.
-bool copiaERestaura(QWidget* janela, const QString& pergunta);
+// With `apagaSubstituida` the database it replaces is wiped (overwritten and removed) instead of
+// kept beside it: after an anonymisation it is what still holds the deleted texts, and the copy
+// just made holds everything else. False when it stopped, the reason shown; true when the
+// program is restarting.
+bool copiaERestaura(QWidget* janela, const QString& pergunta, bool apagaSubstituida = false);
 
 namespace testing {
 // For automated tests only: what is called instead of restarting the program once a restored

@@ -74,7 +74,7 @@ static bool ninguemMais(TFUtil* util) {
 }
 
 bool restauraEReinicia(const QString& arquivo, const QString& descricao, const QString& pergunta,
-                       const std::function<void(int)>& mostra) {
+                       const std::function<void(int)>& mostra, bool apagaSubstituida) {
     TFUtil* util = FUtil();
     TFPrincipal* principal = FPrincipal();
     if (!principal) return false;
@@ -107,11 +107,16 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
     if (r->linhas.contains(QStringLiteral("DESCADASTROS")))
         conteudo += QStringLiteral(", %1 endereços descadastrados")
                         .arg(numero(r->linhas.value(QStringLiteral("DESCADASTROS"))));
-    const QString texto =
-        (pergunta.isEmpty() ? QString() : pergunta + QStringLiteral("\r\r")) +
-        QStringLiteral("A %1 tem %2.\r\rSubstituir a base de dados atual por ela? A base atual será "
-                       "guardada como %3.\r\rO Listavo será fechado e aberto de novo para isso.")
-            .arg(descricao, conteudo, QFileInfo(troca.guardadaArquivo).fileName());
+    const QString destino =
+        apagaSubstituida
+            ? QStringLiteral(
+                  "A base atual será apagada (sobrescrita e removida); a cópia fica na pasta de cópias.")
+            : QStringLiteral("A base atual será guardada como %1.")
+                  .arg(QFileInfo(troca.guardadaArquivo).fileName());
+    const QString texto = (pergunta.isEmpty() ? QString() : pergunta + QStringLiteral("\r\r")) +
+                          QStringLiteral("A %1 tem %2.\r\rSubstituir a base de dados atual por ela? %3\r\rO "
+                                         "Listavo será fechado e aberto de novo para isso.")
+                              .arg(descricao, conteudo, destino);
     const bool sim = util->Confirmar(texto, nullptr);
     // Asked again: a station may have opened the database while the user read the question.
     if (!sim || !ninguemMais(util)) {
@@ -120,6 +125,7 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
     }
     Troca pedido = troca;
     pedido.processo = QCoreApplication::applicationPid();
+    pedido.apagaGuardada = apagaSubstituida;
     if (util->Avisa_Se(!gravaPedido(e.pedido, pedido),
                        QStringLiteral("Não foi possível gravar o pedido de restauração em %1.").arg(e.pedido),
                        nullptr, shell::Erro)) {
@@ -149,6 +155,8 @@ TFRestaurar::TFRestaurar(QWidget* parent) : QDialog(parent) {
     GrCopias->setHorizontalHeaderLabels(
         {QStringLiteral("Data"), QStringLiteral("Contatos"), QStringLiteral("Arquivo")});
     GrCopias->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list; the arrows walk its rows.
+    GrCopias->setTabKeyNavigation(false);
     GrCopias->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrCopias->setSelectionMode(QAbstractItemView::SingleSelection);
     GrCopias->verticalHeader()->hide();

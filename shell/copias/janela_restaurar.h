@@ -43,9 +43,10 @@ namespace copias {
 
 // Restores `arquivo` beside the working database (progress through `mostra`, in thousandths),
 // shows what it holds after `pergunta` and, once the user agrees, orders the swap and restarts the
-// program. False when it stopped (the reason shown); true when the program is restarting.
+// program. With `apagaSubstituida` the database it replaces is wiped instead of kept. False when
+// it stopped (the reason shown); true when the program is restarting.
 bool restauraEReinicia(const QString& arquivo, const QString& descricao, const QString& pergunta,
-                       const std::function<void(int)>& mostra);
+                       const std::function<void(int)>& mostra, bool apagaSubstituida = false);
 // The message that refuses to replace the database while others are connected.
 QString msgConectados(const QStringList& conectados);
 // Restarts the program (or what a test put in its place).

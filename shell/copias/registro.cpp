@@ -125,12 +125,18 @@ void antesDeConectar(TFPrincipal& principal) {
         troca(t, e.login, QString::fromLatin1(shell::kDatabaseVersion), kEsperaDasConexoes);
     QFile::remove(e.pedido);
     if (r.ok && r.feita) {
+        QString depois = QStringLiteral("A base que ela substituiu foi guardada como %1.")
+                             .arg(QDir::toNativeSeparators(t.guardadaArquivo));
+        if (t.apagaGuardada)
+            depois =
+                r.guardadaApagada
+                    ? QStringLiteral("A base que ela substituiu foi apagada (sobrescrita e removida).")
+                    : QStringLiteral("A base que ela substituiu, %1, não pôde ser apagada: %2\rApague esse "
+                                     "arquivo: ele ainda tem os dados excluídos.")
+                          .arg(QDir::toNativeSeparators(t.guardadaArquivo), r.erro);
         FUtil()->Avisa_Se(
-            true,
-            QStringLiteral("A base de dados foi substituída pela %1.\r\rA base que ela substituiu foi "
-                           "guardada como %2.")
-                .arg(t.descricao, QDir::toNativeSeparators(t.guardadaArquivo)),
-            nullptr, shell::Informacao);
+            true, QStringLiteral("A base de dados foi substituída pela %1.\r\r").arg(t.descricao) + depois,
+            nullptr, r.guardadaApagada || !t.apagaGuardada ? shell::Informacao : shell::Aviso);
         return;
     }
     Restauracao sobra;
@@ -176,7 +182,7 @@ void registerCopias() {
     TFPrincipal::addExtensao({montada, antesDeConectar, aoMostrar});
 }
 
-bool copiaERestaura(QWidget* janela, const QString& pergunta) {
+bool copiaERestaura(QWidget* janela, const QString& pergunta, bool apagaSubstituida) {
     TFPrincipal* principal = FPrincipal();
     if (!principal) return false;
     Copiador& c = Copiador::instancia();
@@ -210,8 +216,9 @@ bool copiaERestaura(QWidget* janela, const QString& pergunta) {
     const Resultado r = c.resultado();
     if (FUtil()->Avisa_Se(!r.ok, r.erro, nullptr, shell::Erro)) return false;
     andamento.setLabelText(QStringLiteral("Restaurando a cópia numa base provisória..."));
-    return restauraEReinicia(r.copia.arquivo, QStringLiteral("cópia de %1").arg(dataHora(r.copia.feitaEm)),
-                             pergunta, [&andamento](int m) { andamento.setValue(1000 + m); });
+    return restauraEReinicia(
+        r.copia.arquivo, QStringLiteral("cópia de %1").arg(dataHora(r.copia.feitaEm)), pergunta,
+        [&andamento](int m) { andamento.setValue(1000 + m); }, apagaSubstituida);
 }
 
 } // namespace copias

@@ -77,6 +77,7 @@ bool SmtpServer::start(const QString& spoolDir, const Options& o, int timeoutMs)
     if (o.stall) args << QStringLiteral("--stall");
     if (o.noEhloStartTls) args << QStringLiteral("--no-ehlo-starttls");
     if (o.refuseStartTls) args << QStringLiteral("--refuse-starttls");
+    if (o.dsn) args << QStringLiteral("--dsn");
     if (o.noAuthLogin) args << QStringLiteral("--no-auth-login");
     if (o.implicitTls) args << QStringLiteral("--implicit-tls");
     if (o.rateLimit > 0) args << QStringLiteral("--rate-limit") << QString::number(o.rateLimit);

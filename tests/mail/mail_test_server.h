@@ -43,6 +43,7 @@ struct ServerOptions {
     bool implicitTls = false; // TLS from the first byte (SMTPS), with tlsCert and tlsKey
     int rateLimit = 0;        // the first N recipients answered "421 4.7.28" (rate limited)
     bool noEightBitMime = false; // 8BITMIME kept out of the EHLO answer
+    bool dsn = false;            // DSN offered; its parameters kept in the envelope (dsn_mail, dsn_rcpt)
     QList<Answer> answers;
 };
 

@@ -30,6 +30,8 @@ prove that nothing (a password least of all) travelled in clear text.
                   STARTTLS is offered.
 --rate-limit N    answer the first N RCPT commands with 421 4.7.28 (the sender is rate limited).
 --no-8bitmime     keep 8BITMIME out of the EHLO answer.
+--dsn             offer DSN (RFC 3461): its MAIL and RCPT parameters are taken and kept, as written,
+                  in the envelope's "dsn_mail" and "dsn_rcpt" lists.
 --answer STAGE SKIP COUNT REPLY  at STAGE (greeting, mail, rcpt, data: the reply to the message's
                   end), let SKIP pass, then answer COUNT (0: every one after) with REPLY, a provider's
                   reply as written ("{addr}" stands for the recipient). A greeting answered so closes
@@ -64,6 +66,7 @@ def parse_args():
     p.add_argument("--implicit-tls", action="store_true")
     p.add_argument("--rate-limit", type=int, default=0)
     p.add_argument("--no-8bitmime", action="store_true")
+    p.add_argument("--dsn", action="store_true")
     p.add_argument("--answer", nargs=4, action="append", default=[],
                    metavar=("STAGE", "SKIP", "COUNT", "REPLY"))
     return p.parse_args()
@@ -114,7 +117,8 @@ class Store:
         meta = {"mail_from": envelope.mail_from, "rcpt_tos": list(envelope.rcpt_tos),
                 "auth_user": auth_user, "received_at": time.time(),
                 "mail_options": list(envelope.mail_options), "ehlo": session.host_name,
-                "peer": session.peer[0] if session.peer else None}
+                "peer": session.peer[0] if session.peer else None,
+                "dsn_mail": getattr(session, "dsn_mail", []), "dsn_rcpt": getattr(session, "dsn_rcpt", [])}
         with open(base + ".json.tmp", "w", encoding="utf-8") as f:
             json.dump(meta, f, ensure_ascii=False)
         os.replace(base + ".json.tmp", base + ".json")
@@ -134,9 +138,12 @@ class Handler:
             addr, _, n = item.rpartition(":") if item.rpartition(":")[2].isdigit() else (item, "", "")
             self.refused_temp[addr.lower()] = int(n) if n else None
         self.hide_starttls = hide_starttls
+        self.dsn = False
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         session.host_name = hostname
+        if self.dsn:
+            responses = responses[:-1] + ["250-DSN"] + responses[-1:]
         if self.hide_starttls:
             responses = [r for r in responses if "STARTTLS" not in r]
         if self.hide_8bitmime:
@@ -184,8 +191,34 @@ class Handler:
         return "250 Message accepted for delivery"
 
 
-def make_smtp_class(store, refuse_starttls, implicit_tls=False, answers=None):
+DSN_MAIL = ("RET", "ENVID")
+DSN_RCPT = ("NOTIFY", "ORCPT")
+
+
+def take_params(arg, names):
+    """The parameters of `names` out of a MAIL or RCPT argument, as written, and the rest."""
+    if arg is None:
+        return arg, []
+    words = arg.split(" ")
+    taken = [w for w in words if w.split("=", 1)[0].upper() in names]
+    return " ".join(w for w in words if w not in taken), taken
+
+
+def make_smtp_class(store, refuse_starttls, implicit_tls=False, answers=None, dsn=False):
     class Server(SMTP):
+        async def smtp_MAIL(self, arg):
+            if dsn:
+                arg, taken = take_params(arg, DSN_MAIL)
+                self.session.dsn_mail = taken
+                self.session.dsn_rcpt = []
+            await super().smtp_MAIL(arg)
+
+        async def smtp_RCPT(self, arg):
+            if dsn:
+                arg, taken = take_params(arg, DSN_RCPT)
+                self.session.dsn_rcpt = getattr(self.session, "dsn_rcpt", []) + taken
+            await super().smtp_RCPT(arg)
+
         def data_received(self, data):
             store.wire(implicit_tls or self._tls_protocol is not None, data)
             super().data_received(data)
@@ -249,7 +282,8 @@ async def main():
         answers = Answers(args.answer)
         handler = Handler(store, args.refuse, args.no_ehlo_starttls, args.refuse_temp, args.rate_limit,
                           args.no_8bitmime, answers)
-        cls = make_smtp_class(store, args.refuse_starttls, args.implicit_tls, answers)
+        handler.dsn = args.dsn
+        cls = make_smtp_class(store, args.refuse_starttls, args.implicit_tls, answers, args.dsn)
         server = await loop.create_server(lambda: cls(handler, **kwargs), "127.0.0.1", args.port,
                                           ssl=tls if args.implicit_tls else None)
 

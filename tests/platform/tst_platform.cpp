@@ -120,6 +120,8 @@ private slots:
     void moveFolderToTrash();
     void moveFolderToTrashLeavesLinkTarget();
 
+    void wipeFile();
+
     void writeResourceToFile_data();
     void writeResourceToFile();
     void writeResourceOverRunningProgram();
@@ -566,6 +568,40 @@ void PlatformTest::moveFolderToTrashLeavesLinkTarget() {
     QVERIFY(platform::moveFolderToTrash(link));
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/importante.txt")));
+}
+
+void PlatformTest::wipeFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString arquivo = dir.filePath(QStringLiteral("base_substituida.fdb"));
+    QByteArray conteudo;
+    for (int i = 0; i < 300000; ++i)
+        conteudo += "Zulmira Quintanilha ";
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(conteudo) == conteudo.size());
+    f.close();
+    // Held open meanwhile, the file's own blocks show what the wipe left in them.
+    QFile blocos(arquivo);
+    QVERIFY(blocos.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QString erro;
+    QVERIFY2(platform::wipeFile(arquivo, &erro), qPrintable(erro));
+    QVERIFY(!QFileInfo::exists(arquivo));
+    QCOMPARE(blocos.readAll(), QByteArray(conteudo.size(), '\0'));
+
+    // Only a plain file: a link is refused and what it points to is left whole, a folder too.
+    const QString alvo = dir.filePath(QStringLiteral("alvo.txt"));
+    QFile a(alvo);
+    QVERIFY(a.open(QIODevice::WriteOnly) && a.write("importante") == 10);
+    a.close();
+    const QString atalho = dir.filePath(QStringLiteral("atalho"));
+    QVERIFY(QFile::link(alvo, atalho));
+    QVERIFY(!platform::wipeFile(atalho, &erro));
+    QVERIFY(!erro.isEmpty());
+    QVERIFY(QFileInfo(atalho).isSymLink());
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll(), QByteArray("importante"));
+    QVERIFY(!platform::wipeFile(dir.path()));
+    QVERIFY(!platform::wipeFile(dir.filePath(QStringLiteral("nao_existe"))));
 }
 
 void PlatformTest::writeResourceToFile_data() {

@@ -5,6 +5,7 @@
 #include "platform/process_state.h"
 #include "runner/log_window.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,11 @@ private slots:
             QCOMPARE(e->palette().color(QPalette::Text), QColor(0x80, 0, 0));
         }
         QCOMPARE(f.text("StatusPanel1"), QString("Versão 1.01"));
-        QCOMPARE(f.get<QLabel>("StatusPanel1")->width(), 50);
+        // 50 pixels at the least, and the version whole.
+        f.show();
+        auto* versao = f.get<QLabel>("StatusPanel1");
+        QVERIFY(versao->width() >= 50);
+        QVERIFY(versao->width() >= versao->fontMetrics().horizontalAdvance(versao->text()));
         QCOMPARE(f.get<QLabel>("StatusPanel0")->width(), 500);
         QCOMPARE(f.text("StatusPanel0"), QString());
     }
@@ -204,6 +209,53 @@ private slots:
         QCOMPARE(f.text("LbErrado"), QString("1"));
         QCOMPARE(f.text("LbParcial"), QString("Envio de e-mails cancelado."));
         QCOMPARE(f.started.size(), 2);
+    }
+
+    // Esc and "Fechar" close the window once the run is over, not while it runs (only the window's
+    // own close does, ending the program).
+    void closesOnceTheRunIsOver_data() {
+        QTest::addColumn<bool>("esc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("Fechar") << false;
+    }
+    void closesOnceTheRunIsOver() {
+        QFETCH(bool, esc);
+        Window f(QStringList{"a@x", "b@x"});
+        f.show();
+        f.w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.w.get()));
+        auto* fechar = f.get<QPushButton>("BtFechar");
+        QCOMPARE(fechar->text(), QString("Fechar"));
+        QVERIFY(fechar->isVisible() && !fechar->isEnabled());
+        QTest::keyClick(f.get<QPlainTextEdit>("EdSucesso"), Qt::Key_Escape);
+        QVERIFY(f.w->isVisible());
+        f.w->WMCopyData(Sec + "a@x");
+        QVERIFY(!fechar->isEnabled()); // the second is on its way
+        f.w->WMCopyData(Sec + "b@x");
+        QVERIFY(fechar->isEnabled());
+        if (esc)
+            QTest::keyClick(f.get<QPlainTextEdit>("EdSucesso"), Qt::Key_Escape);
+        else
+            QTest::mouseClick(fechar, Qt::LeftButton);
+        QTRY_VERIFY(!f.w->isVisible());
+    }
+
+    // A screen reader hears each list by its caption and each count with what it counts.
+    void namesForTheScreenReader() {
+        Window f(QStringList{});
+        f.show();
+        auto nome = [&f](const char* n) {
+            return QAccessible::queryAccessibleInterface(f.get<QWidget>(n))->text(QAccessible::Name);
+        };
+        QCOMPARE(nome("EdSucesso"), QString("E-mails enviados com sucesso"));
+        QCOMPARE(nome("EdErro"), QString("E-mails não enviados"));
+        for (auto [contagem, rotulo] :
+             {std::pair{"LbTotal", "lb1"}, {"LbCerto", "lb3"}, {"LbErrado", "lb4"}}) {
+            const auto rel = QAccessible::queryAccessibleInterface(f.get<QWidget>(contagem))
+                                 ->relations(QAccessible::Label);
+            QCOMPARE(rel.size(), 1);
+            QCOMPARE(rel[0].first->object(), f.get<QLabel>(rotulo));
+        }
     }
 
     void ctrlASelectsTheFocusedList() {

@@ -39,6 +39,7 @@ out["headers"] = {
     "date": str(msg["Date"]) if msg["Date"] else None,
     "date_ok": msg["Date"] is not None and msg["Date"].datetime is not None,
     "message_id": msg["Message-ID"],
+    "list_unsubscribe": str(msg["List-Unsubscribe"]) if msg["List-Unsubscribe"] else None,
     "names": list(msg.keys()),
 }
 json.dump(out, sys.stdout, ensure_ascii=False)

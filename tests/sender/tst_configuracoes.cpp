@@ -93,7 +93,7 @@ private slots:
             }
             ++rotulados;
         }
-        QCOMPARE(rotulados, 9);
+        QCOMPARE(rotulados, 16);
         for (QWidget* w : d.findChildren<QWidget*>()) {
             if (!(qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
                   qobject_cast<QComboBox*>(w)) ||
@@ -203,8 +203,8 @@ private slots:
             read(),
             QByteArray(" smtp.exemplo.com \r\njo\xE3o@exemplo.com\r\n\r\nN\r\n\r\n\r\n25\r\nN\r\n0\r\n0\r\n"
                        "N\r\nN\r\nPara n\xE3o receber mais nossos e-mails, responda com a palavra SAIR.\r\n"
-                       "Nenhuma\r\n"));
-        QCOMPARE(list.size(), 14);
+                       "Nenhuma\r\n\r\n\r\n993\r\nSSL/TLS\r\n\r\n\r\n\r\n"));
+        QCOMPARE(list.size(), 21);
         TFConfiguracoes again(path(), nullptr);
         again.show();
         QCOMPARE(again.EdSMTP->text(), "smtp.exemplo.com"); // read back trimmed
@@ -229,7 +229,7 @@ private slots:
             QVERIFY(d.confirmou);
         }
         const QStringList l = spool::readLines(path()).value_or(QStringList{});
-        QCOMPARE(l.size(), 14);
+        QCOMPARE(l.size(), 21);
         QCOMPARE(l.mid(10, 3), QStringList({"S", "S", "Responda SAIR Bcc: x@y"}));
         TFConfiguracoes again(path(), nullptr);
         again.show();
@@ -251,7 +251,7 @@ private slots:
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 15); // fourteen lines, each ended
+        QCOMPARE(lines.size(), 22); // twenty-one lines, each ended
         QCOMPARE(lines[3], "S\r");
         QCOMPARE(lines[6], "587\r");
         QCOMPARE(lines[7], "S\r"); // either TLS mode, for an older sender
@@ -374,16 +374,106 @@ private slots:
     // Lines a newer version wrote after those this one knows come back as they were.
     void laterLinesKept() {
         write("h\r\nm@x.com\r\nn\r\nN\r\n\r\n\r\n465\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSSL/TLS\r\n"
-              "imap.exemplo.com\r\n\r\n993\r\n");
+              "IMAP\r\nimap.exemplo.com\r\n993\r\nSSL/TLS\r\n\r\n\r\nRetornos\r\n"
+              "futura 1\r\n\r\nfutura 3\r\n");
         TFConfiguracoes d(path(), nullptr);
         d.show();
         d.EdNome->setText("Outro");
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         QVERIFY(d.confirmou);
         const QStringList l = spool::readLines(path()).value_or(QStringList{});
-        QCOMPARE(l.size(), 17);
+        QCOMPARE(l.size(), 24);
         QCOMPARE(l.value(2), QString("Outro"));
-        QCOMPARE(l.mid(13), (QStringList{"SSL/TLS", "imap.exemplo.com", "", "993"}));
+        QCOMPARE(l.mid(13, 8),
+                 (QStringList{"SSL/TLS", "IMAP", "imap.exemplo.com", "993", "SSL/TLS", "", "", "Retornos"}));
+        QCOMPARE(l.mid(21), (QStringList{"futura 1", "", "futura 3"}));
+    }
+
+    // The return mailbox: an older file (no lines 15 to 21) means none; what the group shows is
+    // what the file says, and a check reads it with the SMTP account's login unless it has its own.
+    void returnMailbox_data() {
+        QTest::addColumn<QByteArray>("tail"); // lines 15 to 21
+        QTest::addColumn<bool>("set");
+        QTest::addColumn<int>("port");     // what the check connects to
+        QTest::addColumn<QString>("user"); // and logs in as
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("older file") << QByteArray() << false << 0 << ""
+                                    << "";
+        QTest::newRow("IMAP, usual port, SMTP login")
+            << QByteArray("IMAP\r\nimap.x.com\r\n\r\nSSL/TLS\r\n\r\n\r\n\r\n") << true << 993 << "smtpuser"
+            << "INBOX";
+        QTest::newRow("POP3 STARTTLS, own login")
+            << QByteArray(" pop3 \r\npop.x.com\r\n\r\nSTARTTLS\r\ncaixa\r\nsegredo\r\n\r\n") << true << 110
+            << "caixa"
+            << "INBOX";
+        QTest::newRow("IMAP, own port and folder")
+            << QByteArray("IMAP\r\nimap.x.com\r\n1993\r\nNenhuma\r\n\r\n\r\nRetornos\r\n") << true << 1993
+            << "smtpuser"
+            << "Retornos";
+        QTest::newRow("turned off: fields kept, none set")
+            << QByteArray("\r\nimap.x.com\r\n993\r\nSSL/TLS\r\n\r\n\r\n\r\n") << false << 0 << ""
+            << "";
+    }
+    void returnMailbox() {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, set);
+        QFETCH(int, port);
+        QFETCH(QString, user);
+        QFETCH(QString, folder);
+        write("h\r\nm@x."
+              "com\r\nn\r\nS\r\nsmtpuser\r\nsmtppass\r\n587\r\nS\r\n0\r\n0\r\nN\r\nN\r\n\r\nSTARTTLS\r\n" +
+              tail);
+        const std::optional<sender::CaixaRetorno> antes =
+            sender::caixaRetorno(spool::readLines(path()).value_or(QStringList{}));
+        QCOMPARE(antes.has_value(), set);
+        if (set) {
+            QCOMPARE(antes->porta, port);
+            QCOMPARE(antes->usuario, user);
+            QCOMPARE(antes->senha, user == "caixa" ? QString("segredo") : QString("smtppass"));
+            QCOMPARE(antes->pasta, folder);
+        }
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        QCOMPARE(d.CkRetorno->isChecked(), set);
+        QCOMPARE(d.EdRetornoServidor->isEnabled(), set);
+        if (!tail.isEmpty())
+            QCOMPARE(d.EdRetornoServidor->text(), QString(tail.contains("pop") ? "pop.x.com" : "imap.x.com"));
+        QCOMPARE(d.EdRetornoUsuario->isEnabled(), set && user == "caixa");
+        // Confirming again writes the same meaning back (the own password protected).
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QVERIFY(d.confirmou);
+        const QStringList l = spool::readLines(path()).value_or(QStringList{});
+        QCOMPARE(l.size(), 21);
+        if (user == "caixa") QVERIFY(l.value(19).startsWith(QLatin1String("LSVAES1:")));
+        const std::optional<sender::CaixaRetorno> depois = sender::caixaRetorno(l);
+        QCOMPARE(depois.has_value(), set);
+        if (set) {
+            QCOMPARE(depois->porta, port);
+            QCOMPARE(depois->usuario, antes->usuario);
+            QCOMPARE(depois->senha, antes->senha);
+            QCOMPARE(depois->pasta, folder);
+            QCOMPARE(depois->servico, antes->servico);
+            QCOMPARE(depois->seguranca, antes->seguranca);
+        }
+    }
+
+    void returnMailboxNeedsItsServer() {
+        TFConfiguracoes d(path(), nullptr);
+        d.show();
+        d.EdSMTP->setText("smtp.x.com");
+        d.EdMail->setText("a@x.com");
+        QTest::mouseClick(d.CkRetorno, Qt::LeftButton);
+        QVERIFY(d.EdRetornoServidor->isEnabled());
+        // Switching to POP3 proposes its port and leaves the folder out.
+        d.CbRetornoProtocolo->setCurrentIndex(d.CbRetornoProtocolo->findText("POP3"));
+        QCOMPARE(d.EdRetornoPorta->value(), 995);
+        QVERIFY(!d.EdRetornoPasta->isEnabled());
+        QString shown;
+        answerNextBox(&shown);
+        QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
+        QCOMPARE(shown, QString("Você deve informar o servidor da caixa de retorno."));
+        QVERIFY(!d.confirmou);
+        QVERIFY(!QFile::exists(path()));
     }
 
     void keyFileOfWrongSize() {
@@ -438,7 +528,7 @@ private slots:
         d.findChild<QSpinBox*>("EdIntervalo")->setValue(intervalo + 1);
         QTest::mouseClick(d.Btconfirma, Qt::LeftButton);
         const QList<QByteArray> lines = read().split('\n');
-        QCOMPARE(lines.size(), 15); // fourteen lines, each ended
+        QCOMPARE(lines.size(), 22); // twenty-one lines, each ended
         QCOMPARE(lines[0], "h\r");
         QCOMPARE(lines[7], "N\r");
         QCOMPARE(lines[8], QByteArray::number(intervalo + 1) + "\r");

@@ -1,10 +1,11 @@
 // The `email` program against a real SMTP server: message structure, STARTTLS, login, failures
 // and the result report that reaches a receiver standing for the runner's window.
+#include "compose/identificacao_text.h"
 #include "mail/mail_test_server.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
-#include "runner/report_text.h"
 #include "runner/report.h"
+#include "runner/report_text.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -750,6 +751,78 @@ private slots:
         const QString corpo = rel["parts"].toArray()[0].toObject()["text"].toString();
         QVERIFY2(corpo.contains("<p>Prezado <b>" + html + "</b>[]</p>"), qPrintable(corpo.left(300)));
         QCOMPARE(s.envelope(1)["rcpt_tos"].toArray().toVariantList(), QVariantList{"a@b.com"});
+    }
+
+    // Each row of a send carries its own Message-ID (the one its file records beside its line)
+    // and token in the List-Unsubscribe subject; with a server that offers DSN the envelope names
+    // the row (ENVID) and the recipient as given (ORCPT). A resend finds the row by its address;
+    // the test send, outside any send's list, carries neither.
+    void eachRowIdentified_data() {
+        QTest::addColumn<bool>("dsn");
+        QTest::addColumn<QString>("linha"); // LISTAVO_CAMPOS_LINHA; empty: a resend
+        QTest::addColumn<bool>("teste");
+        QTest::addColumn<long>("esperada"); // the row whose identifiers it carries; 0: none
+        QTest::newRow("row given, DSN offered") << true << "3" << false << 3L;
+        QTest::newRow("row given, no DSN") << false << "3" << false << 3L;
+        QTest::newRow("resend: the address's first row") << true << "" << false << 2L;
+        QTest::newRow("test send") << true << "1" << true << 0L;
+    }
+    void eachRowIdentified() {
+        QFETCH(bool, dsn);
+        QFETCH(QString, linha);
+        QFETCH(bool, teste);
+        QFETCH(long, esperada);
+        SmtpServer s;
+        SmtpServer::Options o;
+        o.dsn = dsn;
+        startServer(s, o);
+        writeFile(m_envio + "/config_mail.ini",
+                  lines({"localhost", "remetente@exemplo.com.br", "Loja", "N", "", "",
+                         QString::number(s.port()), "S", "0", "0", "S"}));
+        QFile::remove(msgDir() + "/anexos.ini");
+        namespace ident = spool::identificacao;
+        ident::Envio envio = ident::novo("2025-03-04T10:00:00", "Boletim");
+        QByteArray arquivo = "\xEF\xBB\xBF" + QByteArray::fromStdString(ident::cabecalho(envio)) + "\r\n";
+        const char* lista[] = {"outro@b.com", "a@b.com", "a@b.com"};
+        for (long n = 1; n <= 3; ++n)
+            arquivo += QByteArray::fromStdString(
+                           ident::linhaDoArquivo(lista[n - 1], envio, n, "remetente@exemplo.com.br")) +
+                       "\r\n";
+        writeFile(m_envio + "/" + ident::Arquivo, arquivo);
+        QProcessEnvironment e = env();
+        if (linha.isEmpty())
+            e.remove("LISTAVO_CAMPOS_LINHA");
+        else
+            e.insert("LISTAVO_CAMPOS_LINHA", linha);
+        if (teste) e.insert("LISTAVO_ENVIO_TESTE", "1");
+        QCOMPARE(runEmail({"a@b.com"}, e), QStringList{report::success("a@b.com")});
+        QFile::remove(m_envio + "/" + ident::Arquivo);
+        const QJsonObject h = parse(s.message(1))["headers"].toObject();
+        const QString mid = h["message_id"].toString();
+        const QString lu = h["list_unsubscribe"].toString().trimmed(); // folded before its bracket when long
+        const QJsonObject env = s.envelope(1);
+        if (esperada == 0) {
+            QVERIFY(!mid.contains(QString::fromStdString(envio.id)));
+            QVERIFY2(lu.endsWith("?subject=SAIR>"), qPrintable(lu));
+            QVERIFY(env["dsn_mail"].toArray().contains(QJsonValue("RET=HDRS")) || !dsn);
+            return;
+        }
+        // The Message-ID the file records for that row, beside its line.
+        const std::optional<ident::Linha> registrada =
+            ident::leLinha(arquivo.split('\n')[int(esperada)].trimmed().toStdString());
+        QVERIFY(registrada);
+        QCOMPARE(mid, QString::fromStdString(registrada->messageId));
+        QCOMPARE(lu, "<mailto:remetente@exemplo.com.br?subject=SAIR%20" +
+                         QString::fromStdString(registrada->token) + ">");
+        const QStringList dsnMail = env["dsn_mail"].toVariant().toStringList(),
+                          dsnRcpt = env["dsn_rcpt"].toVariant().toStringList();
+        if (dsn) {
+            QCOMPARE(dsnMail, (QStringList{"RET=HDRS", "ENVID=" + QString::fromStdString(
+                                                                      ident::idMensagem(envio, esperada))}));
+            QCOMPARE(dsnRcpt, (QStringList{"NOTIFY=FAILURE,DELAY", "ORCPT=rfc822;a@b.com"}));
+        } else {
+            QVERIFY(dsnMail.isEmpty() && dsnRcpt.isEmpty());
+        }
     }
 
     // Without a row for the recipient (or without the file) fields are empty or their fallback;

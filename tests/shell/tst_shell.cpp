@@ -13,15 +13,22 @@
 #include "shell/util.h"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -115,6 +122,9 @@ class ShellTest : public QObject {
             }
         });
     }
+
+public slots:
+    void naoAbre(const QUrl&) {}
 
 private slots:
     void initTestCase() {
@@ -724,6 +734,150 @@ private slots:
         QVERIFY(w.EdVersao_BD->isHidden());
     }
 
+    // The audit catches each fault a screen-reader or keyboard user meets, in a shown window, and
+    // says nothing once it is mended.
+    void accessibilityRules_data() {
+        QTest::addColumn<int>("caso");
+        QTest::addColumn<QString>("problema");
+        QTest::newRow("symbol button") << 0 << "o nome \"N\" não diz o comando";
+        QTest::newRow("combo box without a label") << 1 << "QComboBox CbTamanho: sem nome acessível";
+        QTest::newRow("table keeps Tab") << 2 << "QTableWidget Grade: Tab anda pelas células em vez de sair";
+        QTest::newRow("count alone") << 3 << "QLabel LbTotal: contagem sem o rótulo do que ela conta";
+        QTest::newRow("button out of the Tab order") << 4 << "QPushButton BtNova: botão fora do Tab";
+        QTest::newRow("access key twice")
+            << 5 << "menu \"Fonte\": a tecla \"f\" serve a \"Fontes\" e a \"Cor de fundo\"";
+        QTest::newRow("cut caption") << 6 << "QLabel LbAviso: texto cortado";
+        QTest::newRow("text area keeps Tab") << 7 << "QTextEdit EdTexto: Tab não sai dele";
+        QTest::newRow("focusable label")
+            << 8 << "QLabel LbLink: rótulo que recebe o foco não é anunciado como link";
+    }
+    void accessibilityRules() {
+        QFETCH(int, caso);
+        QFETCH(QString, problema);
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* nome = new QLineEdit(&form);
+        nome->setAccessibleName("Nome");
+        layout->addWidget(nome);
+        // The fault, and how it is mended.
+        std::function<void()> conserta;
+        switch (caso) {
+        case 0: {
+            auto* b = new QPushButton("N", &form);
+            layout->addWidget(b);
+            conserta = [b] { b->setAccessibleName("Negrito"); };
+            break;
+        }
+        case 1: {
+            auto* c = new QComboBox(&form);
+            c->setObjectName("CbTamanho");
+            c->addItem("10");
+            c->setAccessibleName("Tamanho"); // read as its value all the same
+            layout->addWidget(c);
+            conserta = [c, layout, &form] {
+                auto* l = new QLabel("Tamanho:", &form);
+                l->setBuddy(c);
+                layout->addWidget(l);
+            };
+            break;
+        }
+        case 2: {
+            auto* t = new QTableWidget(2, 2, &form);
+            t->setObjectName("Grade");
+            t->setAccessibleName("Valores");
+            layout->addWidget(t);
+            conserta = [t] { t->setTabKeyNavigation(false); };
+            break;
+        }
+        case 3: {
+            auto* l = new QLabel("Total:", &form);
+            auto* n = new QLabel("12", &form);
+            n->setObjectName("LbTotal");
+            layout->addWidget(l);
+            layout->addWidget(n);
+            conserta = [l, n] { l->setBuddy(n); };
+            break;
+        }
+        case 4: {
+            auto* b = new QPushButton("Nova categoria", &form);
+            b->setObjectName("BtNova");
+            b->setFocusPolicy(Qt::NoFocus);
+            layout->addWidget(b);
+            conserta = [b] { b->setFocusPolicy(Qt::StrongFocus); };
+            break;
+        }
+        case 5: {
+            auto* barra = new QMenuBar(&form);
+            layout->setMenuBar(barra);
+            QMenu* m = barra->addMenu("&Fonte");
+            m->addAction("&Fontes");
+            QAction* cor = m->addAction("Cor de &fundo");
+            conserta = [cor] { cor->setText("Cor de fu&ndo"); };
+            break;
+        }
+        case 6: {
+            auto* l = new QLabel("<Deixe em branco para entrar no sistema sem senha>", &form);
+            l->setObjectName("LbAviso");
+            l->setFixedWidth(120);
+            layout->addWidget(l);
+            conserta = [l] {
+                l->setWordWrap(true);
+                l->setFixedHeight(l->heightForWidth(120));
+            };
+            break;
+        }
+        case 7: {
+            auto* t = new QTextEdit(&form);
+            t->setObjectName("EdTexto");
+            t->setAccessibleName("Texto");
+            layout->addWidget(t);
+            conserta = [t] { t->setTabChangesFocus(true); };
+            break;
+        }
+        case 8: {
+            auto* l = new QLabel("suporte@listavo.com.br", &form);
+            l->setObjectName("LbLink");
+            l->setFocusPolicy(Qt::StrongFocus);
+            layout->addWidget(l);
+            conserta = [l] { l->setFocusPolicy(Qt::NoFocus); };
+            break;
+        }
+        }
+        layout->addWidget(new QPushButton("Confirmar", &form));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        nome->setFocus();
+        const QStringList antes = shell::accessibilityProblems(&form);
+        QVERIFY2(antes.contains(problema) ||
+                     std::any_of(antes.begin(), antes.end(),
+                                 [&](const QString& p) { return p.endsWith(problema); }),
+                 qPrintable(antes.join(" | ")));
+        conserta();
+        QTest::qWait(10);
+        QCOMPARE(shell::accessibilityProblems(&form).join(" | "), QString());
+        // The walk gave the focus back.
+        QVERIFY(nome->hasFocus() || !form.isActiveWindow());
+    }
+
+    // Tab goes round the controls in order; a text area that keeps Tab is left with Ctrl+Tab.
+    void tabOrderWalksAsTheUserDoes() {
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        auto* a = new QLineEdit(&form);
+        auto* t = new QTextEdit(&form);
+        auto* b = new QPushButton("OK", &form);
+        for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(t), static_cast<QWidget*>(b)})
+            layout->addWidget(w);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        a->setFocus();
+        QVERIFY(shell::keepsTab(t));
+        // A stock text area keeps Ctrl+Tab too: the walk stops there.
+        QCOMPARE(shell::tabOrder(&form), (QList<QWidget*>{a, t}));
+        t->setTabChangesFocus(true);
+        QCOMPARE(shell::tabOrder(&form), (QList<QWidget*>{a, t, b}));
+    }
+
     void aboutBox() {
         TFSobre* sobre = TFSobre::instance();
         QCOMPARE(TFSobre::instance(), sobre);
@@ -732,6 +886,22 @@ private slots:
         QVERIFY(sobre->LbPagina->target().startsWith("http://"));
         QVERIFY(sobre->LbEmail->target().startsWith("mailto:"));
         QCOMPARE(sobre->LbPagina->focusPolicy(), Qt::StrongFocus);
+        // A screen reader meets both as links, and its press opens them.
+        for (shell::LinkLabel* link : {sobre->LbPagina, sobre->LbEmail}) {
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(link);
+            QCOMPARE(i->role(), QAccessible::Link);
+            QCOMPARE(i->text(QAccessible::Name), link->text());
+            QCOMPARE(i->text(QAccessible::Value), link->target());
+            QVERIFY(i->state().focusable);
+        }
+        QSignalSpy aberto(sobre->LbEmail, &shell::LinkLabel::activated);
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "naoAbre");
+        QAccessible::queryAccessibleInterface(sobre->LbEmail)
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        QCOMPARE(aberto.size(), 1);
+        QCOMPARE(aberto[0][0].toString(), sobre->LbEmail->target());
     }
 
     void accessibility() {

@@ -251,7 +251,7 @@ bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
     // The dialog asked about replacing the name as typed; the name written may differ.
     if (arquivo != escolhido && QFileInfo::exists(arquivo) &&
         !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo),
-                            grid))
+                            grid, shell::Padrao::Nao))
         return false;
 
     QString erro;

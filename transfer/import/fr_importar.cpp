@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,6 +201,11 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     LsCategorias = new ListaQuatroColunas(TbCategorias);
     LsCategorias->setObjectName(QStringLiteral("LsCategorias"));
     LsCategorias->setAccessibleName(QStringLiteral("Categorias"));
+    // Each entry is a check box for a screen reader too; the hint says how to tick it.
+    LsCategorias->setToolTip(QStringLiteral(
+        "Marque ou desmarque uma categoria com um clique ou, no teclado, com a barra de espaço "
+        "(as setas andam pela lista)."));
+    LsCategorias->setAccessibleDescription(LsCategorias->toolTip());
     LsCategorias->setFlow(QListView::TopToBottom);
     LsCategorias->setWrapping(true);
     LsCategorias->setResizeMode(QListView::Adjust);
@@ -282,6 +288,8 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     grid = new GradeImportacao(GbListagem);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setAccessibleName(QStringLiteral("Listagem do arquivo"));
+    grid->setAccessibleDescription(QStringLiteral("As setas andam pelas células; a tecla Menu ou Shift+F10 "
+                                                  "oferece remover a linha ou a coluna da célula."));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setFont(QFont(QStringLiteral("Arial")));
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -293,7 +301,8 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(
         nota(QStringLiteral("<Para excluir uma linha ou coluna clique com o botão direito do mouse "
-                            "na linha ou coluna desejada e escolha a opção de exclusão>"),
+                            "na linha ou coluna desejada (no teclado: tecla Menu ou Shift+F10 na célula) e "
+                            "escolha a opção de exclusão>"),
              GbListagem),
         1);
     BtImportar = new QPushButton(QStringLiteral("Importar"), GbListagem);
@@ -625,8 +634,11 @@ bool TFrImportar::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == grid && event->type() == QEvent::ContextMenu &&
-        static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse) {
+    const bool shiftF10 = watched == grid && event->type() == QEvent::KeyPress &&
+                          static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                          static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier;
+    if (shiftF10 || (watched == grid && event->type() == QEvent::ContextMenu &&
+                     static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Mouse)) {
         const QModelIndex i = grid->currentIndex();
         if (i.isValid() && !m_executando) {
             grid->scrollTo(i);

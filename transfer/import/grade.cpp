@@ -250,6 +250,8 @@ Qt::ItemFlags ModeloCelulas::flags(const QModelIndex& indice) const {
 
 GradeImportacao::GradeImportacao(QWidget* parent) : QTableView(parent), m_modelo(new ModeloCelulas(this)) {
     setModel(m_modelo);
+    // Tab goes on to the next control; the arrows walk the cells.
+    setTabKeyNavigation(false);
 }
 
 void GradeImportacao::setCurrentCell(int linha, int coluna) {

@@ -13,6 +13,7 @@
 #include "runner/log_window.h"
 #include "shell/util.h"
 #include "station.h"
+#include "transfer/transfer.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <utility>
 
 using station::Station;
 
@@ -87,6 +89,7 @@ class TstDescadastroEnvio : public QObject {
 
 private slots:
     void initTestCase() {
+        transfer::registraLeitorDescadastros();
         QVERIFY(root.isValid() && runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         spoolDir = spool::spoolFolder(root.path());
@@ -214,16 +217,18 @@ private slots:
         QTest::addColumn<QStringList>("guardados");
         QTest::addColumn<QStringList>("ficam"); // the file's lines after the offer
         const QString longo =
-            QString(64, 'l') + "@" + QString(190, 'd') + ".test"; // longer than the list keeps
+            QString(64, 'l') + "@" + QString(190, 'd') + ".test"; // longer than one address can be
         const QStringList odd{QStringLiteral("carla2@listavo.test£550 5.1.1 Caixa postal ☃ inexistente"),
                               QStringLiteral("dora@listavo.test£550 5.1.1 <dora@listavo.test>: unknown")};
         QTest::newRow("odd character in a reply")
             << odd << true << QStringList{"carla2@listavo.test", "dora@listavo.test"} << QStringList();
-        const QStringList comLongo{longo + QStringLiteral("£550 5.1.1 unknown"),
+        // The database refuses falha@ (a trigger of the test's own): that line waits for the next
+        // offer. The long one is no address at all: left out, never offered again.
+        const QStringList comFalha{QStringLiteral("falha@listavo.test£550 5.1.1 unknown"),
                                    QStringLiteral("eva2@listavo.test£550 5.1.1 unknown"),
-                                   QStringLiteral("não é endereço£550 x")};
+                                   longo + "£550 5.1.1 x", QStringLiteral("não é endereço£550 x")};
         QTest::newRow("an address the list cannot keep")
-            << comLongo << true << QStringList{"eva2@listavo.test"} << QStringList{comLongo.first()};
+            << comFalha << true << QStringList{"eva2@listavo.test"} << QStringList{comFalha.first()};
         QTest::newRow("no") << odd << false << QStringList() << QStringList();
     }
     void refusalsRecordedOneByOne() {
@@ -232,6 +237,13 @@ private slots:
         QFETCH(QStringList, guardados);
         QFETCH(QStringList, ficam);
         std::unique_ptr<db::Database> outra = st->base().attach();
+        static bool recusa = false; // the database's refusal of falha@, made once
+        if (!std::exchange(recusa, true)) {
+            testdb::executa(*outra, "create exception recusada_pelo_teste 'recusada pelo teste'");
+            testdb::executa(*outra, "create trigger tbi_descadastros_teste for descadastros before insert as "
+                                    "begin if (new.email = 'falha@listavo.test') then exception "
+                                    "recusada_pelo_teste; end");
+        }
         // The addresses the table can be asked about (a longer one cannot even be looked up).
         QStringList enderecos;
         for (const QString& l : arquivo)
@@ -244,6 +256,10 @@ private slots:
         st->messages.clear();
         st->answers = {sim};
         QCOMPARE(compose::ofereceRecusas(spoolDir, nullptr), int(guardados.size()));
+        if (sim && arquivo.size() > 2)
+            QVERIFY2(st->messages.first().text.contains(QStringLiteral("ficam de fora:\r") +
+                                                        QString(64, 'l') + "@"),
+                     qPrintable(st->messages.first().text));
         for (const QString& e : enderecos)
             QCOMPARE(descadastro::descadastrado(*outra, e), guardados.contains(e));
         if (guardados.contains("carla2@listavo.test")) {

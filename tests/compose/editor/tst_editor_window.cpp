@@ -359,7 +359,8 @@ private slots:
         contatos->Popup_Email->close();
         st->host()->move(antes);
         QVERIFY(st->messages.isEmpty());
-        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)"};
+        const QStringList itens{"Via Listavo", "Via Correio Padrão", "", "Descadastrar contato(s) selecionado(s)",
+                                "Verificar retornos"};
         QStringList vistos;
         for (QAction* a : contatos->Popup_Email->actions())
             vistos << a->text();
@@ -409,7 +410,8 @@ private slots:
             QCOMPARE(menu->pos(), b->mapToGlobal(QPoint(0, b->height())));
             QVERIFY(acessivel::mostrado(menu, QAccessible::PopupMenu));
             QCOMPARE(acessivel::filhos(menu), QStringList({"Via Listavo", "Via Correio Padrão",
-                                                          "Descadastrar contato(s) selecionado(s)"}));
+                                                          "Descadastrar contato(s) selecionado(s)",
+                                                          "Verificar retornos"}));
             QTest::qWait(150);
             QVERIFY(menu->isVisible()); // the press's late click does not close or reopen it
             menu->close();
@@ -676,6 +678,60 @@ private slots:
         QCOMPARE(anexos, QStringList{dir.filePath("a.pdf")});
     }
 
+    // Esc, the window's close and "Sair" ask before leaving a subject or text not sent, with "Não"
+    // as the default; answered "Não", the editor stays as it was. Nothing typed, nothing is asked.
+    void closingAsksAboutUnsentText_data() {
+        QTest::addColumn<int>("como");
+        QTest::addColumn<bool>("digita");
+        QTest::newRow("Esc, assunto digitado") << 0 << true;
+        QTest::newRow("fechar da janela, assunto digitado") << 1 << true;
+        QTest::newRow("Sair, assunto digitado") << 2 << true;
+        QTest::newRow("Esc, nada digitado") << 0 << false;
+    }
+    void closingAsksAboutUnsentText() {
+        QFETCH(int, como);
+        QFETCH(bool, digita);
+        compose::TFEditor_Mail* ed = Editor_Mail();
+        ed->EdAssunto->clear();
+        ed->edtexto->clear();
+        ed->show();
+        QVERIFY(QTest::qWaitForWindowActive(ed));
+        if (digita) {
+            ed->EdAssunto->setFocus();
+            QTest::keyClicks(ed->EdAssunto, QStringLiteral("Promocao de maio"));
+        }
+        auto fecha = [&] {
+            if (como == 0)
+                QTest::keyClick(ed->EdAssunto, Qt::Key_Escape);
+            else if (como == 1)
+                ed->close();
+            else
+                ed->findChild<QAction*>("mitExit")->trigger();
+        };
+        st->messages.clear();
+        st->answers = {false};
+        fecha();
+        if (!digita) {
+            QVERIFY(st->messages.isEmpty());
+            QVERIFY(!ed->isVisible());
+            return;
+        }
+        QCOMPARE(st->messages.size(), 1);
+        QCOMPARE(st->messages[0].kind, int(shell::Confirmacao));
+        QCOMPARE(
+            st->messages[0].text,
+            QStringLiteral("O e-mail digitado ainda não foi enviado. Deseja fechar o editor assim mesmo?"));
+        QCOMPARE(st->messages[0].defaultButton, QStringLiteral("&Não"));
+        QVERIFY(ed->isVisible());
+        QCOMPARE(ed->EdAssunto->text(), QStringLiteral("Promocao de maio"));
+        st->answers = {true};
+        fecha();
+        QTRY_VERIFY(!ed->isVisible());
+        // Kept for the next opening, as the editor keeps its message.
+        QCOMPARE(ed->EdAssunto->text(), QStringLiteral("Promocao de maio"));
+        ed->EdAssunto->clear();
+    }
+
     void attachmentListKeys() {
         compose::TFEditor_Mail* ed = Editor_Mail();
         ed->LsAnexos->clear();
@@ -930,6 +986,7 @@ private slots:
         compose::TFEditor_Mail* ed = Editor_Mail();
         ed->show();
         ed->LsLista.clear();
+        ed->EdAssunto->setText(QStringLiteral("Aviso aos clientes"));
         QFile::remove(spool() + spool::ListaDeEnvio);
         {
             platform::WindowEndpoint janela("TFLog_Email", "Log");
@@ -958,6 +1015,12 @@ private slots:
         QCOMPARE(processosDe(spool() + spool::ProgramaLog), 1);
         QCOMPARE(ler(spool() + spool::ListaDeEnvio), QByteArray());
         QVERIFY(st->messages.isEmpty());
+        // Handed to the runner: the editor closes without asking.
+        QVERIFY(!ed->naoEnviado());
+        ed->reject();
+        QVERIFY(st->messages.isEmpty());
+        QVERIFY(!ed->isVisible());
+        ed->show();
         // The runner that is now open refuses the next send.
         QTest::mouseClick(ed->SendButton, Qt::LeftButton);
         QCOMPARE(st->messages.size(), 1);
@@ -1035,7 +1098,7 @@ private slots:
         QStringList menus;
         for (const char* nome : {"AcFontes", "AcFonte", "AcParagrafo", "AcBordas", "AcMarcadores", "AcFundo"})
             menus << ed->findChild<QAction*>(nome)->text();
-        QCOMPARE(menus, QStringList({"&Fontes (Standard)…", "Fo&nte (Advanced)…", "Pará&grafo…", "&Bordas…",
+        QCOMPARE(menus, QStringList({"&Fontes (Padrão)…", "Fo&nte (Avançada)…", "Pará&grafo…", "&Bordas…",
                                      "Marcadores e n&umeração…", "F&undo…"}));
 
         seleciona(ed, "Centro");

@@ -1,5 +1,6 @@
 // "Localizar Duplicados" through its real window against a real database: the pairs found, a merge
-// that keeps every telephone and category of both without repeats, a merge that fails and leaves
+// that keeps every telephone and category of both without repeats (a mobile with and without its
+// ninth digit is one number), a merge that fails and leaves
 // both contacts whole, one after another station's change, and "Não são duplicados" remembered
 // in the database.
 
@@ -76,7 +77,7 @@ private slots:
         const int e = st->addContact("P. Nascimento", "PAULA@clinica.com");
         exec(QStringLiteral("update contatos set email = 'Paula@Clinica.com ' where cod_contato = %1").arg(d));
         auto w = abre();
-        QVERIFY(shell::accessibilityProblems(w.get()).isEmpty());
+        QCOMPARE(shell::accessibilityProblems(w.get()).join(" | "), QString());
         QCOMPARE(w->GridPares->rowCount(), 2);
         const int ab = linhaDoPar(w.get(), a, b), de = linhaDoPar(w.get(), d, e);
         QVERIFY(ab >= 0 && de >= 0);
@@ -98,7 +99,7 @@ private slots:
         telefone(a, "81", "98765-4321", true);
         telefone(b, "(81)", "98765 4321", true); // the same number: not repeated
         telefone(b, "81", "3333-4444", false);
-        telefone(b, "81", "8765-4321", false); // without the ninth digit: kept, it is not an exact repeat
+        telefone(b, "81", "8765-4321", false); // without the ninth digit: the same mobile, not repeated
         const int clientes = st->addCategory("Clientes"), amigos = st->addCategory("Amigos");
         st->link(a, clientes);
         st->link(b, clientes);
@@ -129,14 +130,69 @@ private slots:
         QCOMPARE(coluna(QStringLiteral("select obs from contatos where cod_contato = %1").arg(a)),
                  QStringList{"Prefere telefone\nCliente desde 2019"});
         QCOMPARE(coluna(QStringLiteral("select telefone || '/' || principal from contatos_telefones where "
-                                       "cod_contato = %1 order by cod_telefone").arg(a)),
-                 (QStringList{"98765-4321/P", "3333-4444/", "8765-4321/"}));
+                                       "cod_contato = %1 order by cod_telefone")
+                            .arg(a)),
+                 (QStringList{"98765-4321/P", "3333-4444/"}));
         QCOMPARE(coluna(QStringLiteral("select c.nome from contatos_categorias cc join categorias c on "
                                        "c.cod_categoria = cc.cod_categoria where cc.cod_contato = %1 order by 1").arg(a)),
                  (QStringList{"Amigos", "Clientes"}));
         QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(b)), 0);
         QCOMPARE(w->GridPares->rowCount(), 0);
         QCOMPARE(st->messages.last().text, QStringLiteral("Contatos mesclados com sucesso."));
+    }
+
+    // One telephone per number by the pairing rule, written with the ninth digit where either had
+    // it. Each side is "ddd|number|P" entries; the result is contact 1's telephones afterwards.
+    void mergeKeepsOneTelephonePerNumber_data() {
+        QTest::addColumn<QStringList>("fica");
+        QTest::addColumn<QStringList>("sai");
+        QTest::addColumn<QStringList>("depois");
+        QTest::newRow("the ninth digit comes from contact 2, the main mark stays")
+            << QStringList{"21|9876-5432|P"} << QStringList{"21|99876-5432|P"}
+            << QStringList{"21|99876-5432|P"};
+        QTest::newRow("contact 1 has the ninth digit already")
+            << QStringList{"21|99876-5432|"} << QStringList{"(21)|9876 5432|P"}
+            << QStringList{"21|99876-5432|P"};
+        QTest::newRow("DDD typed in the number")
+            << QStringList{"|(21) 9876-5432|P"} << QStringList{"21|998765432|"}
+            << QStringList{"21|998765432|P"};
+        QTest::newRow("contact 1 holds the number twice") << QStringList{"21|9876-5432|", "21|99876-5432|P"}
+                                                          << QStringList{} << QStringList{"21|99876-5432|P"};
+        QTest::newRow("a landline never meets the mobile")
+            << QStringList{"21|3456-7890|P"} << QStringList{"21|93456-7890|"}
+            << QStringList{"21|3456-7890|P", "21|93456-7890|"};
+        QTest::newRow("another DDD is another number")
+            << QStringList{"21|99876-5432|P"} << QStringList{"11|99876-5432|"}
+            << QStringList{"21|99876-5432|P", "11|99876-5432|"};
+        QTest::newRow("without DDD it meets only numbers without DDD")
+            << QStringList{"21|99876-5432|"} << QStringList{"|9876-5432|P", "|99876-5432|"}
+            << QStringList{"21|99876-5432|", "|99876-5432|P"};
+        QTest::newRow("a short number by its digits")
+            << QStringList{"|190|P"} << QStringList{"|1-9-0|", "|192|"} << QStringList{"|190|P", "|192|"};
+    }
+    void mergeKeepsOneTelephonePerNumber() {
+        QFETCH(QStringList, fica);
+        QFETCH(QStringList, sai);
+        QFETCH(QStringList, depois);
+        const int a = st->addContact("Rui Teixeira", "rui@x.com");
+        const int b = st->addContact("Rui Teixeira", "");
+        for (const auto& [contato, lista] : {std::pair{a, fica}, std::pair{b, sai}})
+            for (const QString& t : lista) {
+                const QStringList p = t.split('|');
+                telefone(contato, p[0], p[1], p[2] == "P");
+            }
+        auto w = abre();
+        const int linha = linhaDoPar(w.get(), a, b);
+        QVERIFY(linha >= 0);
+        w->GridPares->setCurrentCell(linha, 0);
+        st->answers = {true};
+        w->BtMesclar->click();
+        QCOMPARE(st->messages.last().text, QStringLiteral("Contatos mesclados com sucesso."));
+        QCOMPARE(coluna(QStringLiteral(
+                            "select ddd_ddi || '|' || telefone || '|' || principal from contatos_telefones "
+                            "where cod_contato = %1 order by cod_telefone")
+                            .arg(a)),
+                 depois);
     }
 
     void failedMergeLeavesBothWhole() {

@@ -57,16 +57,47 @@ private slots:
         QTest::addColumn<QString>("dddB");
         QTest::addColumn<QString>("numB");
         QTest::addColumn<bool>("mesmo");
-        QTest::newRow("mask-vs-digits") << "11" << "98765-4321" << "" << "11987654321" << true;
-        QTest::newRow("ddd-in-number") << "" << "(11) 98765-4321" << "11" << "98765 4321" << true;
-        QTest::newRow("ninth-digit-mobile") << "11" << "98765-4321" << "11" << "8765-4321" << true;
-        QTest::newRow("ninth-digit-without-ddd") << "" << "98765-4321" << "" << "8765-4321" << true;
-        QTest::newRow("country-and-trunk") << "+55 11" << "98765-4321" << "011" << "8765-4321" << true;
-        QTest::newRow("mobile-never-landline") << "11" << "93456-7890" << "11" << "3456-7890" << false;
-        QTest::newRow("other-ddd") << "11" << "98765-4321" << "21" << "98765-4321" << false;
-        QTest::newRow("with-and-without-ddd") << "11" << "3456-7890" << "" << "3456-7890" << false;
-        QTest::newRow("landline-same") << "(61)" << "3456-7890" << "61" << "34567890" << true;
-        QTest::newRow("too-short") << "" << "1234" << "" << "1234" << false;
+        QTest::addColumn<bool>("nonoA"); // A written with the ninth digit the key drops
+        QTest::newRow("mask-vs-digits") << "11"
+                                        << "98765-4321"
+                                        << ""
+                                        << "11987654321" << true << true;
+        QTest::newRow("ddd-in-number") << ""
+                                       << "(11) 98765-4321"
+                                       << "11"
+                                       << "98765 4321" << true << true;
+        QTest::newRow("ninth-digit-mobile") << "11"
+                                            << "98765-4321"
+                                            << "11"
+                                            << "8765-4321" << true << true;
+        QTest::newRow("ninth-digit-without-ddd") << ""
+                                                 << "98765-4321"
+                                                 << ""
+                                                 << "8765-4321" << true << true;
+        QTest::newRow("country-and-trunk") << "+55 11"
+                                           << "98765-4321"
+                                           << "011"
+                                           << "8765-4321" << true << true;
+        QTest::newRow("mobile-never-landline") << "11"
+                                               << "93456-7890"
+                                               << "11"
+                                               << "3456-7890" << false << false;
+        QTest::newRow("other-ddd") << "11"
+                                   << "98765-4321"
+                                   << "21"
+                                   << "98765-4321" << false << true;
+        QTest::newRow("with-and-without-ddd") << "11"
+                                              << "3456-7890"
+                                              << ""
+                                              << "3456-7890" << false << false;
+        QTest::newRow("landline-same") << "(61)"
+                                       << "3456-7890"
+                                       << "61"
+                                       << "34567890" << true << false;
+        QTest::newRow("too-short") << ""
+                                   << "1234"
+                                   << ""
+                                   << "1234" << false << false;
     }
     void telefone() {
         QFETCH(QString, dddA);
@@ -74,8 +105,10 @@ private slots:
         QFETCH(QString, dddB);
         QFETCH(QString, numB);
         QFETCH(bool, mesmo);
+        QFETCH(bool, nonoA);
         const QString a = chaveTelefone(dddA, numA), b = chaveTelefone(dddB, numB);
         QCOMPARE(!a.isEmpty() && a == b, mesmo);
+        QCOMPARE(temNonoDigito(dddA, numA), nonoA);
     }
 
     void nome_data() {

@@ -231,7 +231,7 @@ void TstCadContatos::janela_e_acessibilidade() {
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     QCOMPARE(w->BtConfirmar->text(), QStringLiteral("Inserir"));
     QVERIFY(w->EdForma_Tratamento->hasFocus());
-    QCOMPARE(shell::accessibilityProblems(w), QStringList());
+    QCOMPARE(shell::accessibilityProblems(w).join(" | "), QString());
     // Each field is named by its label's text.
     for (auto [campo, nome] :
          std::initializer_list<std::pair<QWidget*, const char*>>{{w->EdNome, "Nome:"},

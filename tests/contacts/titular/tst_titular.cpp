@@ -1,6 +1,7 @@
 // What the office owes the person in its address book: the consent record kept in the contact
 // editor, the person's whole record as PDF and JSON, and deletion that keeps their opt-out entry.
 
+#include "acessivel.h"
 #include "contacts/cad_contatos.h"
 #include "contacts/consentimento.h"
 #include "contacts/fr_contatos.h"
@@ -11,6 +12,8 @@
 #include "shell/accessibility.h"
 #include "station.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,10 +37,14 @@ class TstTitular : public QObject {
     TFrContatos* pagina = nullptr;
 
     void exec(const QString& sql) {
-        db::Transaction t(st->base().database());
-        db::Query q(t, sql);
-        q.exec();
-        t.commit();
+        try {
+            db::Transaction t(st->base().database());
+            db::Query q(t, sql);
+            q.exec();
+            t.commit();
+        } catch (const db::Error& e) {
+            QFAIL(qPrintable(e.text() + QStringLiteral("\n") + sql));
+        }
     }
     QVariant valor(const QString& sql) {
         db::Transaction t(st->base().database());
@@ -136,6 +144,45 @@ private slots:
         QVERIFY(tab->registro().vazio());
     }
 
+    // A screen reader names the basis box by its label, with a value chosen from the list or typed,
+    // and still reads the value and opens the list.
+    void consentBasisKeepsItsName() {
+        TFCad_Contatos* w = Cad_Contatos();
+        w->Carrega_Campos(false, true, true, -1, QStringLiteral("Inserir"));
+        w->open();
+        TsConsentimento* tab = w->TsConsentimento_;
+        QComboBox* base = tab->EdBase_Legal;
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(base);
+        QVERIFY(i);
+        QCOMPARE(i->role(), QAccessible::ComboBox);
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        for (QWidget* p = tab->parentWidget(); p; p = p->parentWidget())
+            if (auto* abas = qobject_cast<QTabWidget*>(p)) abas->setCurrentWidget(tab);
+        QVERIFY(base->isVisible());
+        base->setFocus();
+        // Down twice: the list's empty line, then its first basis.
+        QTest::keyClick(base, Qt::Key_Down);
+        QTest::keyClick(base, Qt::Key_Down);
+        QCOMPARE(base->currentText(), QStringLiteral("Consentimento"));
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        QCOMPARE(i->text(QAccessible::Value), QStringLiteral("Consentimento"));
+        base->lineEdit()->selectAll();
+        QTest::keyClicks(base->lineEdit(), QStringLiteral("Contrato verbal"));
+        QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Base legal"));
+        QCOMPARE(i->text(QAccessible::Value), QStringLiteral("Contrato verbal"));
+        QVERIFY(i->state().editable);
+        // Its list is its child, and the press action opens and closes it.
+        QVERIFY(i->childCount() >= 1);
+        QCOMPARE(i->child(0)->object(), base->view());
+        QVERIFY(acessivel::pressiona(base));
+        QTRY_VERIFY(base->view()->isVisible());
+        QVERIFY(i->state().expanded);
+        QVERIFY(acessivel::pressiona(base));
+        QTRY_VERIFY(!base->view()->isVisible());
+        QVERIFY(shell::accessibilityProblems(tab).isEmpty());
+        w->close();
+    }
+
     void personsDataAsPdfAndJson() {
         const int c = st->addContact("Otávio Barbosa", " Otavio@Exemplo.com.br ");
         exec(QStringLiteral("update contatos set cidade = 'Recife', base_legal = 'Legítimo interesse', "
@@ -181,6 +228,64 @@ private slots:
             QVERIFY2(texto.contains(QString::fromUtf8(esperado)), esperado);
     }
 
+    // What the engine is asked to delete is already empty text: a trigger of the test's own records
+    // the rows' values as each deletion meets them.
+    void anonymisationOverwritesBeforeDeleting() {
+        exec(QStringLiteral("create table apagados (tabela varchar(30), valores varchar(8000))"));
+        QStringList textos;
+        for (const char* c : {"nome",
+                              "forma_tratamento",
+                              "email",
+                              "cnpj_cpf",
+                              "inscricao_estadual",
+                              "endereco",
+                              "cep",
+                              "bairro",
+                              "cidade",
+                              "estado",
+                              "pais",
+                              "cargo",
+                              "empresa",
+                              "site",
+                              "contato",
+                              "dados_bancarios",
+                              "obs",
+                              "base_legal",
+                              "origem_consentimento",
+                              "texto_consentimento"})
+            textos << QStringLiteral("old.%1").arg(c);
+        textos << QStringLiteral("coalesce(cast(old.data_aniversario as varchar(12)), '')")
+               << QStringLiteral("coalesce(cast(old.data_consentimento as varchar(12)), '')");
+        exec(QStringLiteral(
+                 "create trigger tbd_contatos for contatos before delete as begin insert into apagados "
+                 "values ('contatos', %1); end")
+                 .arg(textos.join(QStringLiteral(" || "))));
+        exec(QStringLiteral(
+            "create trigger tbd_telefones for contatos_telefones before delete as begin insert "
+            "into apagados values ('telefones', old.ddd_ddi || old.telefone); end"));
+        const int c = st->addContact("Zulmira Quintanilha", "zulmira@exemplo.com", "Rua das Hortênsias, 12",
+                                     "Tijuca", "Rio de Janeiro", "20511-000", "RJ", "Pirotecnia Aurora");
+        exec(QStringLiteral(
+                 "update contatos set cargo = 'Gerente de pirotecnia', dados_bancarios = 'Banco 341 ag "
+                 "1234 cc 98765-4', obs = 'Prefere ligação', cnpj_cpf = '529.982.247-25', "
+                 "data_aniversario = '1980-05-17', base_legal = 'Consentimento', "
+                 "data_consentimento = '2026-01-15', origem_consentimento = 'Formulário', "
+                 "texto_consentimento = 'Aceito receber ofertas' where cod_contato = %1")
+                 .arg(c));
+        st->addPhone(c, "99876-5432", true, "21");
+        st->addPhone(c, "3456-7890", false, "21");
+        seleciona("Zulmira Quintanilha");
+        st->answers = {true, true, false};
+        acao("MiExcluir_Anonimizar")->trigger();
+        QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where tabela = 'contatos'")), 1);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where tabela = 'telefones'")), 2);
+        QCOMPARE(st->count("apagados", QStringLiteral(" where valores <> ''")), 0);
+        // The table stays (the attachment still uses it); the triggers go.
+        exec(QStringLiteral("drop trigger tbd_contatos"));
+        exec(QStringLiteral("drop trigger tbd_telefones"));
+    }
+
     void deleteAndAnonymiseKeepsTheOptOut() {
         criaDescadastros();
         const int c = st->addContact("Débora Freitas", "debora@x.com");
@@ -210,7 +315,7 @@ private slots:
         QVERIFY(st->messages.last().text.startsWith(QStringLiteral("O contato não foi excluído.")));
         QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(c)), 1);
         QCOMPARE(st->count("nao_duplicados"), 1);
-        st->answers = {true, true};
+        st->answers = {true, true, false};
         acao("MiExcluir_Anonimizar")->trigger();
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
         QCOMPARE(st->count("contatos_telefones", QStringLiteral(" where cod_contato = %1").arg(c)), 0);
@@ -218,7 +323,12 @@ private slots:
         QCOMPARE(st->count("nao_duplicados"), 0);
         QCOMPARE(st->count("descadastros", QStringLiteral(" where email = 'debora@x.com'")), 1);
         QCOMPARE(st->count("contatos", QStringLiteral(" where cod_contato = %1").arg(outro)), 1);
-        QCOMPARE(st->messages.last().text, QStringLiteral("Contato excluído e anonimizado."));
+        // Then the offer to rebuild the file (refused here; the program's restart is another test's).
+        QCOMPARE(st->messages.at(st->messages.size() - 2).text,
+                 QStringLiteral("Contato excluído e anonimizado."));
+        QVERIFY(st->messages.last().text.startsWith(
+            QStringLiteral("Os textos excluídos ainda podem ser lidos no arquivo da base de dados")));
+        QCOMPARE(st->messages.last().kind, int(shell::Confirmacao));
     }
 };
 

@@ -50,6 +50,7 @@ private slots:
     void restoreRefusesWhatIsNotThisProgramsCopy();
     void serverRefusesALoginWithoutTheRight();
     void swapCutShortIsCompleted();
+    void swapCanWipeTheReplacedDatabase();
     void orderRenamesOnlyItsOwnFiles_data();
     void orderRenamesOnlyItsOwnFiles();
     void settings_data();
@@ -425,6 +426,48 @@ void CopiasTest::swapCutShortIsCompleted() {
     const copias::ResultadoTroca outraVez = copias::troca(pedido, testdb::login(), kVersao, 5);
     QVERIFY(outraVez.ok && outraVez.feita);
     QCOMPARE(testdb::contagens(base.name()), daCopia);
+}
+
+// After an anonymisation the replaced database still holds the deleted texts: the order can
+// have it wiped instead of kept, also when the swap is carried out again.
+void CopiasTest::swapCanWipeTheReplacedDatabase() {
+    testdb::TempDatabase base;
+    db::fillDemo(base.database(), 50);
+    testdb::executa(base.database(), "insert into contatos (nome, cargo) values ('Zulmira Quintanilha', "
+                                     "'Gerente de Pirotecnia')");
+    testdb::executa(base.database(), "delete from contatos where nome = 'Zulmira Quintanilha'");
+    QTemporaryDir pasta;
+    const copias::Resultado feita = copias::faz(base.name(), testdb::login(), pasta.path(), 10);
+    QVERIFY2(feita.ok, qPrintable(feita.erro));
+    const db::Contagens daCopia = db::contaLinhas(base.database());
+    base.database().disconnect();
+    const copias::Restauracao r = copias::restauraAoLado(base.name(), base.folder() + "/", testdb::login(),
+                                                         feita.copia.arquivo, kVersao);
+    QVERIFY2(r.ok, qPrintable(r.erro));
+    copias::Troca pedido = copias::preparaTroca(base.name(), base.folder() + "/", r, "x");
+    pedido.apagaGuardada = true;
+    // Written and read back; an order of an earlier version, without the line, keeps it.
+    QTemporaryDir ajustes;
+    QVERIFY(copias::gravaPedido(ajustes.filePath("restauracao.ini"), pedido));
+    copias::Troca lido;
+    QVERIFY(copias::lePedido(ajustes.filePath("restauracao.ini"), lido));
+    QVERIFY(lido.apagaGuardada);
+    copias::Troca guardar = pedido;
+    guardar.apagaGuardada = false;
+    QVERIFY(copias::gravaPedido(ajustes.filePath("antigo.ini"), guardar));
+    QVERIFY(copias::lePedido(ajustes.filePath("antigo.ini"), guardar));
+    QVERIFY(!guardar.apagaGuardada);
+
+    for (int vez = 0; vez < 2; ++vez) {
+        const copias::ResultadoTroca t = copias::troca(lido, testdb::login(), kVersao, 5);
+        QVERIFY2(t.ok && t.feita && t.guardadaApagada, qPrintable(t.erro));
+        QVERIFY(!QFileInfo::exists(pedido.guardadaArquivo));
+        QCOMPARE(testdb::contagens(base.name()), daCopia);
+    }
+    QCOMPARE(arquivos(base.folder()), QStringList{"base.fdb"});
+    QFile f(base.path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(!f.readAll().contains("Pirotecnia"));
 }
 
 void CopiasTest::orderRenamesOnlyItsOwnFiles_data() {

@@ -174,6 +174,38 @@ private slots:
         QTRY_VERIFY(after->hasFocus());
     }
 
+    // The calendar opens from the keyboard as from its button; Escape closes it, back in the field.
+    void calendarFromTheKeyboard_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificadores");
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+    }
+    void calendarFromTheKeyboard() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificadores);
+        QDialog dlg;
+        new QVBoxLayout(&dlg);
+        auto* date = new DateEdit(&dlg);
+        dlg.layout()->addWidget(date);
+        m_util.Prepara_Teclado_Form(&dlg);
+        QVERIFY(showActive(&dlg));
+        date->setDate(QDate(2021, 3, 10));
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Down); // the arrow alone moves nothing and opens nothing
+        QVERIFY(!date->popupOpen());
+        QTest::keyClick(date, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        QTRY_VERIFY(date->popupOpen());
+        QCOMPARE(date->calendar()->selectedDate(), QDate(2021, 3, 10));
+        QWidget* cal = date->calendar()->focusWidget() ? date->calendar()->focusWidget() : date->calendar();
+        QTest::keyClick(cal, Qt::Key_Right);
+        QTest::keyClick(cal, Qt::Key_Escape);
+        QTRY_VERIFY(!date->popupOpen());
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(date->date(), QDate(2021, 3, 10));
+        QTRY_VERIFY(date->hasFocus());
+    }
+
     void escape() {
         QDialog dlg;
         new QVBoxLayout(&dlg);

@@ -1,5 +1,5 @@
-// The opt-out list against real databases: normalised keys, the first reason kept, the search,
-// removal, and two stations on the test server seeing each other's entries at once.
+// The opt-out list against real databases: the one-address rule, normalised keys, the first reason
+// kept, the search, removal, and two stations on the test server seeing each other's entries at once.
 #include "data/modules/descadastros.h"
 #include "testdb.h"
 
@@ -26,6 +26,59 @@ private slots:
         QFETCH(QString, digitado);
         QFETCH(QString, chave);
         QCOMPARE(normaliza(digitado), chave);
+    }
+
+    // One address: a local part and a domain. What the list refuses never protects anyone.
+    void oneAddress_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("aceito");
+        QTest::newRow("plain") << "ana@x.com" << true;
+        QTest::newRow("dots, plus, hyphen, subdomain") << "ana.maria+news@mail.x-y.com.br" << true;
+        QTest::newRow("accented local part and domain") << "joão@correio.açaí.br" << true;
+        QTest::newRow("blanks around, capitals") << "  Ana@X.COM " << true;
+        QTest::newRow("only the at sign") << "@" << false;
+        QTest::newRow("no domain") << "a@" << false;
+        QTest::newRow("no local part") << "@x.com" << false;
+        QTest::newRow("no at sign") << "ana.x.com" << false;
+        QTest::newRow("two addresses with a semicolon") << "a@b.com;c@d.com" << false;
+        QTest::newRow("two addresses with a comma") << "a@b.com, c@d.com" << false;
+        QTest::newRow("two at signs") << "a@b@c.com" << false;
+        QTest::newRow("semicolon after the address") << "a@b.com;" << false;
+        QTest::newRow("name and address") << "Ana <ana@x.com>" << false;
+        QTest::newRow("blank inside") << "ana maria@x.com" << false;
+        QTest::newRow("tab inside") << "ana\t@x.com" << false;
+        QTest::newRow("domain without a dot") << "ana@localhost" << false;
+        QTest::newRow("domain ends in a dot") << "ana@x.com." << false;
+        QTest::newRow("empty label") << "ana@x..com" << false;
+        QTest::newRow("label starts with a hyphen") << "ana@-x.com" << false;
+        QTest::newRow("numeric top level") << "ana@10.0.0.1" << false;
+        QTest::newRow("underscore in the domain") << "ana@x_y.com" << false;
+        QTest::newRow("leading dot") << ".ana@x.com" << false;
+        QTest::newRow("double dot") << "ana..maria@x.com" << false;
+        QTest::newRow("local part of 64") << QString(64, 'a') + "@x.com" << true;
+        QTest::newRow("local part of 65") << QString(65, 'a') + "@x.com" << false;
+        QTest::newRow("label of 64") << "a@" + QString(64, 'b') + ".com" << false;
+        QTest::newRow("255 characters") << "a@" + QString(63, 'b') + "." + QString(63, 'c') + "." +
+                                               QString(63, 'd') + "." + QString(61, 'e')
+                                        << false;
+    }
+    void oneAddress() {
+        QFETCH(QString, texto);
+        QFETCH(bool, aceito);
+        const QString motivo = motivoInvalido(texto);
+        QCOMPARE(motivo.isEmpty(), aceito);
+        QCOMPARE(ehEndereco(texto), aceito);
+        if (!aceito)
+            QVERIFY2(motivo.contains(normaliza(texto)) || normaliza(texto).isEmpty(), qPrintable(motivo));
+    }
+
+    // A contact's field may hold several addresses: each is one, what is not an address apart.
+    void addressesOfAField() {
+        QStringList nao;
+        QCOMPARE(enderecosDoCampo(" Ana@X.com; bia@y.com.br,ana@x.com  carla@z.org ;; a@ ; @", &nao),
+                 (QStringList{"ana@x.com", "bia@y.com.br", "carla@z.org"}));
+        QCOMPARE(nao, (QStringList{"a@", "@"}));
+        QCOMPARE(enderecosDoCampo(QString()), QStringList{});
     }
 
     void addFindSearchRemove() {
@@ -61,6 +114,10 @@ private slots:
         QVERIFY(!remove(d, "ana@x.com"));
         QVERIFY(!descadastrado(d, "ana@x.com"));
         QVERIFY_THROWS_EXCEPTION(db::Error, adiciona(d, QString(250, 'a') + "@x.com", MotivoPedido, "b"));
+        // What is not one address is refused by the list itself, whoever adds it.
+        for (const char* nao : {"@", "a@", "a@b.com;c@d.com"})
+            QVERIFY_THROWS_EXCEPTION(db::Error, adiciona(d, nao, MotivoPedido, "b"));
+        QCOMPARE(todos(d).size(), 1);
     }
 
     // The list outlives the contact: deleting it and inserting it again leaves the entry alone.

@@ -17,25 +17,27 @@
 #include "station.h"
 #include "acessivel.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QImage>
-#include <QSet>
-#include <array>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <array>
 
 using reports::preview::TFPreview;
 using station::Station;
@@ -532,7 +534,7 @@ private slots:
     }
 
     // The preview goes through its pages from the keyboard, and its buttons have names a screen
-    // reader says.
+    // reader says; Tab reaches each of them, and the page area says which page it shows.
     void previewFromTheKeyboard_data() {
         QTest::addColumn<QList<int>>("teclas");
         QTest::addColumn<QList<int>>("paginas"); // the page shown after each key
@@ -549,27 +551,47 @@ private slots:
             st->addContact(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')));
         QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
         QList<int> vistas;
-        QStringList nomes;
+        QStringList nomes, descricoes, foraDoTab;
+        QString dicaPrimeira;
         int total = -1;
         Station::onModal([&](QWidget* w) {
             auto* p = qobject_cast<TFPreview*>(w);
             if (p) {
                 QTest::qWaitForWindowActive(p);
                 total = p->pageCount();
+                QWidget* pagina = p->findChild<QWidget*>("Rolagem");
                 for (int t : teclas) {
                     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key(t));
                     vistas << p->currentPage();
+                    descricoes << QAccessible::queryAccessibleInterface(pagina)->text(
+                        QAccessible::Description);
                 }
+                const QList<QWidget*> tab = shell::tabOrder(p);
                 for (QAction* a : p->Barra->actions())
-                    if (!a->isSeparator() && p->Barra->widgetForAction(a))
-                        nomes << p->Barra->widgetForAction(a)->accessibleName();
+                    if (QWidget* b = p->Barra->widgetForAction(a); b && !a->isSeparator()) {
+                        nomes << b->accessibleName();
+                        // Tab skips a command while it cannot run (the first page's "Primeira").
+                        if (b->isEnabled() && !qobject_cast<QLabel*>(b) && !tab.contains(b))
+                            foraDoTab << b->accessibleName();
+                    }
+                QCOMPARE(QAccessible::queryAccessibleInterface(pagina)->text(QAccessible::Name),
+                         QString("Página"));
+                dicaPrimeira = p->AcPrimeira->toolTip();
             }
             w->close();
         });
         contatos->findChild<QAction*>("MiEtiquetas_Todos")->trigger();
         QCOMPARE(total, 4);
         QCOMPARE(vistas, paginas);
-        for (const char* nome : {"Primeira", "Anterior", "Próxima", "Última", "Imprimir", "Salvar PDF"})
+        QStringList esperadas;
+        for (int n : paginas)
+            esperadas << QStringLiteral("Página %1 de 4").arg(n);
+        QCOMPARE(descricoes, esperadas);
+        QCOMPARE(foraDoTab, QStringList());
+        QCOMPARE(dicaPrimeira, QStringLiteral("Primeira página (Home)"));
+        for (const char* nome :
+             {"Primeira", "Anterior", "Próxima", "Última", "Ajustar", "Largura", "Aumentar", "Diminuir",
+              "Retrato", "Paisagem", "Configurar Página", "Imprimir", "Salvar PDF"})
             QVERIFY2(nomes.contains(QString::fromUtf8(nome)), nome);
         QVERIFY(!nomes.contains(QString()));
     }

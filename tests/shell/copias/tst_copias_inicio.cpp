@@ -4,6 +4,7 @@
 // table; the swap at start refused while another station is connected, naming it.
 #include "data/copias/copias.h"
 #include "data/schema.h"
+#include "estacao_programa.h"
 #include "testdb.h"
 
 #include <QDir>
@@ -17,47 +18,8 @@ namespace {
 
 // One station: a copy of the program with its settings, a data folder with the database, and a
 // folder of copies.
-struct Estacao {
-    QTemporaryDir dir;
-    QString program, data, copias, saida;
-
-    Estacao() {
-        // A name of its own keeps its single-instance lock apart from every other run.
-        program = dir.filePath(QStringLiteral("lvcopias%1")
-                                   .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        data = dir.filePath("dados");
-        copias = dir.filePath("copias");
-        saida = dir.filePath("saida.txt");
-        QDir().mkpath(data);
-        QFile::copy(QStringLiteral(COPIAS_TEST_HELPER), program);
-        QFile::setPermissions(program, QFile::permissions(QStringLiteral(COPIAS_TEST_HELPER)));
-        QFile::copy(qEnvironmentVariable("LISTAVO_BIN") + "/database.ini", dir.filePath("database.ini"));
-        QFile f(dir.filePath("config.ini"));
-        f.open(QIODevice::WriteOnly);
-        f.write((base() + "\r\n" + data + "/\r\n").toLocal8Bit());
-        // The copies go to their own folder; none at start, so that only the menu makes them.
-        copias::Ajustes a;
-        a.pasta = copias;
-        a.automatica = copias::Automatica::Desligada;
-        copias::gravaAjustes(salvo("copias.ini"), a);
-    }
-    QString base() const { return data + "/base.fdb"; }
-    QString salvo(const QString& nome) const {
-        return data + "/Listavo_" + QSysInfo::machineHostName().toLower() + "_" + nome;
-    }
-    // The lines of every run of the program so far (the restarted ones too).
-    QStringList linhas() const {
-        QFile f(saida);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    QStringList mensagens(int tipo) const {
-        QStringList m;
-        for (const QString& l : linhas())
-            if (l.startsWith(QStringLiteral("MSG\t%1\t").arg(tipo))) m << l.section('\t', 2);
-        return m;
-    }
-    int inicios() const { return int(linhas().filter(QRegularExpression("^SHOWN\t")).size()); }
+struct Estacao : testprog::EstacaoDePrograma {
+    Estacao() : EstacaoDePrograma(QStringLiteral(COPIAS_TEST_HELPER), QStringLiteral("lvcopias")) {}
 };
 
 void executaEm(const QString& nome, const QString& sql) {
@@ -72,24 +34,7 @@ class CopiasInicioTest : public QObject {
     QTemporaryDir m_runtime;
 
     // Runs the program until it ends; its restarted copies run on by themselves.
-    int roda(const Estacao& e, const QStringList& args) {
-        QProcess p;
-        p.setWorkingDirectory(e.dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LISTAVO_TESTE_SAIDA", e.saida);
-        env.insert("LISTAVO_TESTE_FECHAR", "1");
-        env.insert("XDG_RUNTIME_DIR", m_runtime.path());
-        p.setProcessEnvironment(env);
-        // A restarted program keeps the standard output it was given: not a pipe that closes here.
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(e.program, args);
-        if (!p.waitForFinished(180000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
+    int roda(const Estacao& e, const QStringList& args) { return e.roda(args, m_runtime.path()); }
     void criaBase(const Estacao& e, int contatos) {
         db::Database d;
         db::createDatabase(d, e.base(), testdb::login());

@@ -12,6 +12,7 @@
 #include "transfer/import/importador.h"
 #include "transfer/import/vcard.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -121,6 +123,31 @@ private slots:
 
     void acessivel() { QCOMPARE(shell::accessibilityProblems(pg), QStringList()); }
 
+    // Each category is a check box a screen reader sees as one (checkable, checked or not), ticked
+    // with the space bar on the keyboard.
+    void categoriasPeloTeclado() {
+        st->addCategory(QStringLiteral("Clientes"));
+        st->addCategory(QStringLiteral("Fornecedores"));
+        st->showPage(pg);
+        pg->PageControl1->setCurrentWidget(pg->TbCategorias);
+        QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(pg->LsCategorias);
+        QVERIFY(lista && lista->childCount() >= 2);
+        auto estado = [lista](int i) { return lista->child(i)->state(); };
+        QCOMPARE(lista->child(1)->text(QAccessible::Name), QStringLiteral("Fornecedores"));
+        QVERIFY(estado(1).checkable);
+        QVERIFY(!estado(1).checked);
+        pg->LsCategorias->setFocus();
+        pg->LsCategorias->setCurrentRow(0);
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Down);
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Space);
+        QCOMPARE(pg->LsCategorias->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(pg->LsCategorias->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(estado(1).checked);
+        QVERIFY(pg->LsCategorias->toolTip().contains(QStringLiteral("barra de espaço")));
+        QTest::keyClick(pg->LsCategorias, Qt::Key_Space);
+        QCOMPARE(pg->LsCategorias->item(1)->checkState(), Qt::Unchecked);
+    }
+
     void titulosEMapeamento() {
         carrega(QStringLiteral("a;b;c\nd;e;f\n"));
         QCOMPARE(pg->Numeros[Email]->maximum(), 3);
@@ -161,13 +188,23 @@ private slots:
         QVERIFY(pg->grid->texto(0, 0).isEmpty() && pg->grid->texto(1, 0).isEmpty());
     }
 
-    // The menu key opens the grid's menu on the current cell, as the right button does.
+    // The menu key and Shift+F10 open the grid's menu on the current cell, as the right button does.
+    void menuPeloTeclado_data() {
+        QTest::addColumn<bool>("shiftF10");
+        QTest::newRow("tecla Menu") << false;
+        QTest::newRow("Shift+F10") << true;
+    }
     void menuPeloTeclado() {
+        QFETCH(bool, shiftF10);
         carrega(QStringLiteral("a;b\nc;d\n"));
         pg->grid->setFocus();
         pg->grid->setCurrentCell(0, 1);
-        QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
-        QApplication::sendEvent(pg->grid, &tecla);
+        if (shiftF10) {
+            QTest::keyClick(pg->grid, Qt::Key_F10, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(1, 1));
+            QApplication::sendEvent(pg->grid, &tecla);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(pg->Popup->isVisible(), 5000);
         pg->MiRemover_Linha_Grid->trigger();
         pg->Popup->close();
