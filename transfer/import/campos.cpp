@@ -19,9 +19,10 @@ const std::array<DefinicaoCampo, Num_Campos> Campos{{
     {"Site: ", "EdSite", "(Site)", "cksite", 9, "SITE", "Site"},
     {"D. Banc.:", "EdDados_Bancarios", "(D. Banc.)", "ckdados_bancarios", 10, "DADOS_BANCARIOS", "Dados Bancários"},
     {"Contato:", "EdContato", "(Contato)", "CkContato", 14, "CONTATO", "Contato"},
-    {"Telefone 1:", "EdTelefone1", "(Telefone 1)", "cktelefone1", 20, nullptr, "Telefone 1"},
-    {"Telefone 2:", "EdTelefone2", "(Telefone 2)", "cktelefone2", 21, nullptr, "Telefone 2"},
-    {"Telefone 3:", "EdTelefone3", "(Telefone 3)", "cktelefone3", 22, nullptr, "Telefone 3"},
+    // A telephone's "Inexistente" is the first choice of its kind box (EdTipo_Telefone1 …).
+    {"Tel. 1:", "EdTelefone1", "(Telefone 1)", nullptr, 20, nullptr, "Telefone 1"},
+    {"Tel. 2:", "EdTelefone2", "(Telefone 2)", nullptr, 21, nullptr, "Telefone 2"},
+    {"Tel. 3:", "EdTelefone3", "(Telefone 3)", nullptr, 22, nullptr, "Telefone 3"},
     {"Aniversário:", "EdAniversario", "(Aniversário)", "ckaniversario", 23, "DATA_ANIVERSARIO", "Aniversário"},
     {"Base legal:", "EdBase_Legal", "(Base legal)", "ckbase_legal", 16, "BASE_LEGAL", "Base legal"},
     {"Data consent.:", "EdData_Consentimento", "(Data consent.)", "ckdata_consentimento", 17, "DATA_CONSENTIMENTO",

@@ -45,7 +45,7 @@ struct DefinicaoCampo {
     const char* rotulo; // caption beside the number box
     const char* numero; // the number box's name
     const char* sufixo; // appended to the title of the column it reads
-    const char* caixa;  // the "Inexistente" box's name (none for the name)
+    const char* caixa;  // the "Inexistente" box's name (none for the name and the telephones)
     int grupo;          // pairs the box with its number box
     const char* coluna; // CONTATOS column (none for a telephone)
     const char* nome;   // the field's name in the run's report and in Obs ("Estado: New York")

@@ -1,5 +1,6 @@
 #include "transfer/import/fr_importar.h"
 
+#include "data/forms/combo_acessivel.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
@@ -34,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -99,6 +101,7 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     // Sheets of a workbook, when it has more than one.
     LbPlanilha = new QLabel(QStringLiteral("Planilha:"), TbColunas);
     EdPlanilha = new QComboBox(TbColunas);
+    forms::mantemNomeAcessivel(EdPlanilha); // announced as "Planilha:", not as the sheet shown
     EdPlanilha->setObjectName(QStringLiteral("EdPlanilha"));
     EdPlanilha->setToolTip(QStringLiteral("As planilhas da pasta de trabalho: escolha a que será importada."));
     LbPlanilha->setBuddy(EdPlanilha);
@@ -111,25 +114,32 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     });
     auto* tabela = new QGridLayout;
     tabela->setVerticalSpacing(2);
-    tabela->setHorizontalSpacing(3);
+    tabela->setHorizontalSpacing(2);
     for (int c = 0; c < Num_Campos; ++c) {
         const DefinicaoCampo& d = Campos[c];
-        // Four entries a row: the sixteen fields, the consent's four, the three telephones and the
-        // birthday; under each telephone its kind.
+        // Four entries a row: the sixteen fields; the birthday and the three telephones; the
+        // consent's four. The table keeps to the smallest main window.
         int linha = c / 4, base = (c % 4) * 3;
         if (c >= BaseLegal) {
-            linha = 4;
-            base = (c - BaseLegal) * 3;
-        } else if (c >= Telefone1) {
             linha = 5;
-            base = (c - Telefone1) * 3;
+            base = (c - BaseLegal) * 3;
+        } else if (c == Aniversario) {
+            linha = 4;
+            base = 0;
+        } else if (c >= Telefone1) {
+            linha = 4;
+            base = (c - Telefone1 + 1) * 3;
         }
         // The consent's entries share one row with short captions, so that the table keeps to the
         // smallest main window; their full names are in the hint and for screen readers.
         static const QHash<int, QPair<QString, QString>> consentimento{
             {DataConsentimento, {QStringLiteral("Data cons.:"), QStringLiteral("Data do consentimento")}},
             {OrigemConsentimento, {QStringLiteral("Origem:"), QStringLiteral("Origem do consentimento")}},
-            {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}}};
+            {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}},
+            {Aniversario, {QStringLiteral("Aniv.:"), QStringLiteral("Aniversário")}},
+            {Telefone1, {QStringLiteral("Tel. 1:"), QStringLiteral("Telefone 1")}},
+            {Telefone2, {QStringLiteral("Tel. 2:"), QStringLiteral("Telefone 2")}},
+            {Telefone3, {QStringLiteral("Tel. 3:"), QStringLiteral("Telefone 3")}}};
         const auto curto = consentimento.constFind(c);
         auto* rotulo =
             new QLabel(curto != consentimento.cend() ? curto->first : QString::fromUtf8(d.rotulo), TbColunas);
@@ -175,14 +185,28 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
             connect(caixa, &QCheckBox::clicked, this, [this, caixa] { Habilitar(caixa); });
         }
         if (ehTelefone(c)) {
+            // A telephone's kind in the place of "Inexistente", which is its first choice: the kind
+            // of the numbers whose cell names none of their own.
             const int k = c - Telefone1;
             auto* tipo = new QComboBox(TbColunas);
+            forms::mantemNomeAcessivel(tipo); // announced by its name, not as the kind shown
             tipo->setObjectName(QStringLiteral("EdTipo_Telefone%1").arg(k + 1));
             tipo->setAccessibleName(QStringLiteral("Tipo do telefone %1").arg(k + 1));
-            tipo->setToolTip(QStringLiteral("O tipo dos números desta coluna que não dizem o seu"));
-            tipo->setEnabled(false);
+            tipo->setToolTip(
+                QStringLiteral("\"Inexistente\", ou o tipo dos números desta coluna que não dizem o seu"));
+            tipo->addItem(QStringLiteral("Inexistente"), 0);
+            // No wider than the "Inexistente" boxes of its column, so that the table keeps to the
+            // smallest main window; a long kind's name is elided.
+            tipo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            tipo->setMinimumContentsLength(1);
+            tipo->setMaximumWidth(QCheckBox(QStringLiteral("Inexistente")).sizeHint().width());
+            numero->setEnabled(false);
             TiposTelefone[k] = tipo;
-            tabela->addWidget(tipo, linha + 1, base + 1, 1, 2);
+            tabela->addWidget(tipo, linha, base + 2);
+            connect(tipo, &QComboBox::currentIndexChanged, this, [this, k] {
+                Numeros[Telefone1 + k]->setEnabled(TiposTelefone[k]->currentIndex() > 0);
+                Coloca_Nome_Titulos();
+            });
         }
     }
     colunas->addLayout(tabela);
@@ -297,6 +321,9 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     grid->setContextMenuPolicy(Qt::NoContextMenu);
     grid->viewport()->installEventFilter(this);
     grid->installEventFilter(this); // the menu key opens the same menu on the current cell
+    // Its header and a few rows are enough when the window is small: the mapping table above
+    // needs the height more.
+    grid->setMinimumHeight(60);
     lst->addWidget(grid, 1);
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(
@@ -383,11 +410,13 @@ void TFrImportar::Inicializa() {
         q.close();
         for (QComboBox* caixa : TiposTelefone) {
             const QString antes = caixa->currentText();
-            caixa->clear();
+            const QSignalBlocker quieta(caixa);
+            while (caixa->count() > 1)
+                caixa->removeItem(1);
             for (const auto& t : tipos)
                 caixa->addItem(t.first, t.second);
             const int i = caixa->findText(antes);
-            caixa->setCurrentIndex(i >= 0 ? i : Tipo_Padrao());
+            caixa->setCurrentIndex(i >= 0 ? i : 0);
         }
     } catch (const db::Error& e) {
         FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
@@ -396,10 +425,10 @@ void TFrImportar::Inicializa() {
     Coloca_Nome_Titulos();
 }
 
-// "Comercial", else the first kind.
+// "Comercial", else the first kind (after "Inexistente").
 int TFrImportar::Tipo_Padrao() const {
     const int i = TiposTelefone[0]->findText(QStringLiteral("Comercial"), Qt::MatchFixedString);
-    return i >= 0 ? i : 0;
+    return i > 0 ? i : std::min(1, TiposTelefone[0]->count() - 1);
 }
 
 void TFrImportar::BtCarregarClick() {
@@ -521,6 +550,15 @@ void TFrImportar::Mostra_Planilhas(const Leitura& r) {
 }
 
 void TFrImportar::Mapeia_Campo(int campo, int coluna) {
+    if (ehTelefone(campo)) {
+        QComboBox* tipo = TiposTelefone[campo - Telefone1];
+        if (coluna < 0)
+            tipo->setCurrentIndex(0);
+        else if (tipo->currentIndex() <= 0)
+            tipo->setCurrentIndex(Tipo_Padrao());
+        if (coluna >= 0) Numeros[campo]->setValue(coluna + 1);
+        return;
+    }
     QCheckBox* caixa = Inexistentes[campo];
     if (coluna < 0) {
         if (caixa && !caixa->isChecked()) {
@@ -559,10 +597,11 @@ void TFrImportar::Mapeia_Por_Titulos() {
     for (int campo = 0; campo < Num_Campos; ++campo)
         if (campo != Nome || m.mapa[Nome] >= 0) Mapeia_Campo(campo, m.mapa[campo]);
     for (int k = 0; k < Num_Telefones; ++k) {
+        if (m.mapa[Telefone1 + k] < 0) continue;
         const int i = m.tiposTelefone[k].isEmpty()
                           ? -1
                           : TiposTelefone[k]->findText(m.tiposTelefone[k], Qt::MatchFixedString);
-        TiposTelefone[k]->setCurrentIndex(i >= 0 ? i : Tipo_Padrao());
+        TiposTelefone[k]->setCurrentIndex(i > 0 ? i : Tipo_Padrao());
     }
 }
 
@@ -595,10 +634,11 @@ void TFrImportar::Numero_Escolhido(int campo) {
 
 Mapa TFrImportar::Mapa() const {
     importacao::Mapa m;
-    for (int c = 0; c < Num_Campos; ++c)
-        m[c] = Inexistentes[c] && Inexistentes[c]->isChecked()
-                   ? -1
-                   : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
+    for (int c = 0; c < Num_Campos; ++c) {
+        const bool ausente = ehTelefone(c) ? TiposTelefone[c - Telefone1]->currentIndex() <= 0
+                                           : Inexistentes[c] && Inexistentes[c]->isChecked();
+        m[c] = ausente ? -1 : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
+    }
     return m;
 }
 
@@ -615,10 +655,7 @@ void TFrImportar::Coloca_Nome_Titulos() {
 
 void TFrImportar::Habilitar(QCheckBox* caixa) {
     for (int c = 0; c < Num_Campos; ++c)
-        if (Inexistentes[c] == caixa) {
-            Numeros[c]->setEnabled(!caixa->isChecked());
-            if (ehTelefone(c)) TiposTelefone[c - Telefone1]->setEnabled(!caixa->isChecked());
-        }
+        if (Inexistentes[c] == caixa) Numeros[c]->setEnabled(!caixa->isChecked());
     Coloca_Nome_Titulos();
 }
 

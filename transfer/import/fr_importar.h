@@ -75,8 +75,9 @@ public:
     QWidget *TbColunas = nullptr, *TbCategorias = nullptr, *TbAvancado = nullptr, *TbRelatorio = nullptr;
     QPushButton *BtCarregar = nullptr, *BtImportar = nullptr, *BtSalvar_Relatorio = nullptr;
     std::array<QSpinBox*, importacao::Num_Campos> Numeros{};
-    std::array<QCheckBox*, importacao::Num_Campos> Inexistentes{}; // null for the name
-    // The kind of each telephone field's numbers that name none themselves.
+    std::array<QCheckBox*, importacao::Num_Campos> Inexistentes{}; // null for the name and the telephones
+    // Each telephone field's "Inexistente" (the first choice) or the kind of its numbers that name
+    // none themselves.
     std::array<QComboBox*, importacao::Num_Telefones> TiposTelefone{};
     QLabel* LbPlanilha = nullptr;
     QComboBox* EdPlanilha = nullptr; // a workbook's sheets, shown when it has more than one

@@ -59,6 +59,9 @@ class TstPagina : public QObject {
     // Maps a field to the 1-based column as a user does: unticks "Inexistente", sets the number.
     void mapeia(Campo campo, int coluna) {
         if (QCheckBox* c = pg->Inexistentes[campo]; c && c->isChecked()) c->click();
+        if (ehTelefone(campo) && pg->TiposTelefone[campo - Telefone1]->currentIndex() == 0)
+            pg->TiposTelefone[campo - Telefone1]->setCurrentIndex(
+                pg->TiposTelefone[campo - Telefone1]->findText(QStringLiteral("Comercial")));
         pg->Numeros[campo]->setValue(coluna);
     }
     void marcaCategoria(const QString& nome) {
@@ -116,6 +119,8 @@ private slots:
             if (pg->Inexistentes[c] && !pg->Inexistentes[c]->isChecked()) pg->Inexistentes[c]->click();
             pg->Numeros[c]->setValue(1);
         }
+        for (QComboBox* tipo : pg->TiposTelefone)
+            tipo->setCurrentIndex(0); // "Inexistente"
         pg->CkNao_Importar->setChecked(true);
         pg->CkNao_Importar2->setChecked(true);
         st->showPage(pg);
