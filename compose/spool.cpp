@@ -197,6 +197,12 @@ qsizetype linhasDe(const Mensagem& m) {
 qsizetype linhaNaLista(const Mensagem& m, qsizetype i) {
     return m.linhasDaLista ? m.linhasDaLista->at(i) : i;
 }
+// The text of the list's line `k` as the spool writes it.
+QString textoDaLinha(const Mensagem& m, qsizetype k) {
+    if (!m.linhasReduzidas.isEmpty())
+        if (const auto r = m.linhasReduzidas.constFind(k); r != m.linhasReduzidas.cend()) return *r;
+    return m.lista->at(k);
+}
 
 // Commits a long list's file, through Mensagem::aParte when it has one.
 bool commitLongo(QSaveFile& f, const Mensagem& m) {
@@ -229,7 +235,7 @@ bool gravaListaLonga(const QString& path, const Mensagem& m, QString* error) {
         bool refaz = false;
         for (qsizetype i = 0; i < n && !refaz; ++i) {
             if (m.aoAndar && i % 512 == 0) m.aoAndar();
-            const QString linha = m.lista->at(linhaNaLista(m, i)) + QStringLiteral("\r\n");
+            const QString linha = textoDaLinha(m, linhaNaLista(m, i)) + QStringLiteral("\r\n");
             if (utf8) {
                 bloco += linha.toUtf8();
             } else if (!toWindows1252(linha, &bytes)) {
@@ -273,7 +279,7 @@ bool gravaCamposLongos(const QString& path, const Mensagem& m, QString* error) {
     for (qsizetype i = 0; ok && i < n; ++i) {
         if (m.aoAndar && i % 512 == 0) m.aoAndar();
         const qsizetype k = linhaNaLista(m, i);
-        const QByteArray d = m.lista->at(k).toUtf8();
+        const QByteArray d = textoDaLinha(m, k).toUtf8();
         bloco += QByteArray::fromStdString(campos::escapa(std::string_view(d.constData(), size_t(d.size()))));
         if (!m.lista->celulas(k, chaves, celulas)) {
             motivo = m.lista->erro();
@@ -340,7 +346,7 @@ bool gravaIdentificadores(const QString& spoolFolderPath, const Mensagem& m, QSt
     bool ok = f.open(QIODevice::WriteOnly);
     for (qsizetype i = 0; ok && i < n; ++i) {
         if (m.lista && m.aoAndar && i % 512 == 0) m.aoAndar();
-        const QString linha = m.lista ? m.lista->at(linhaNaLista(m, i)) : m.destinatarios.at(i);
+        const QString linha = m.lista ? textoDaLinha(m, linhaNaLista(m, i)) : m.destinatarios.at(i);
         bloco += QByteArray::fromStdString(
             identificacao::linhaDoArquivo(linha.toStdString(), *m.envio, long(i + 1), remetente));
         bloco += "\r\n";

@@ -3,6 +3,7 @@
 // recipients reach `log` and `email`. One definition of its files and text format, shared by
 // compose/, runner/ and sender/.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,6 +112,9 @@ struct Mensagem {
     // files written are the same as from the lists of strings.
     const ListaEnvio* lista = nullptr;
     std::optional<QList<qsizetype>> linhasDaLista = std::nullopt;
+    // Of those lines, the ones written with another text (by their number in `lista`): in the
+    // list, the values file and the run's file alike, so that each row still names its line.
+    QHash<qsizetype, QString> linhasReduzidas = {};
     // Called every few hundred lines while a long list is written (the editor lets its window
     // paint there: a million lines take seconds).
     std::function<void()> aoAndar = {};

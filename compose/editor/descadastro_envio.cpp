@@ -12,18 +12,69 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <functional>
 
 namespace compose {
 
 namespace {
 
+QString motivoDescadastro(const descadastro::Entrada& d) {
+    return QStringLiteral("Descadastrado em %1 (%2).")
+        .arg(d.data.toString(QStringLiteral("dd/MM/yyyy")), d.motivo);
+}
+
+bool separaEnderecos(QChar c) {
+    return c == QLatin1Char(';') || c == QLatin1Char(',');
+}
+
+// A line of several addresses (a contact's e-mail field separates them by ";", "," or blanks; a
+// line that is an address by now holds no blank) without those on the opt-out list, each of them
+// named in `naoEnviados`. The addresses left keep the separators that followed them. Returns the
+// line itself when none of its addresses is on the list, an empty text when all are.
+QString semDescadastrados(const QString& l, const QHash<QString, descadastro::Entrada>& descadastros,
+                          Separacao& s) {
+    struct Parte {
+        qsizetype inicio, fim, proxima; // the address, then the separators after it
+    };
+    QVarLengthArray<Parte, 8> ficam;
+    bool mudou = false;
+    for (qsizetype i = 0; i < l.size();) {
+        qsizetype fim = i;
+        while (fim < l.size() && !separaEnderecos(l.at(fim)))
+            ++fim;
+        qsizetype proxima = fim;
+        while (proxima < l.size() && separaEnderecos(l.at(proxima)))
+            ++proxima;
+        if (fim > i) {
+            const QString parte = l.mid(i, fim - i);
+            const auto d = descadastros.constFind(descadastro::normaliza(parte));
+            if (d == descadastros.cend()) {
+                ficam.append({i, fim, proxima});
+            } else {
+                s.naoEnviados << spool::linhaMarcada(parte, motivoDescadastro(*d));
+                ++s.descadastrados;
+                mudou = true;
+            }
+        }
+        i = proxima;
+    }
+    if (!mudou) return l;
+    QString resto;
+    for (qsizetype k = 0; k < ficam.size(); ++k) {
+        if (k > 0) resto += QStringView(l).mid(ficam[k - 1].fim, ficam[k - 1].proxima - ficam[k - 1].fim);
+        resto += QStringView(l).mid(ficam[k].inicio, ficam[k].fim - ficam[k].inicio);
+    }
+    return resto;
+}
+
 // `guarda`: the lines kept are copied into the result too (short lists).
 Separacao separa(qsizetype n, const std::function<QString(qsizetype)>& linha,
                  const QHash<QString, descadastro::Entrada>& descadastros, bool guarda) {
     Separacao s;
     for (qsizetype i = 0; i < n; ++i) {
-        const QString l = linha(i);
+        QString l = linha(i);
         if (l.isEmpty()) {
             if (guarda) s.destinatarios << l;
             s.mantidas << i;
@@ -35,13 +86,27 @@ Separacao separa(qsizetype n, const std::function<QString(qsizetype)>& linha,
             ++s.invalidos;
             continue;
         }
+        // The whole line first: the list may hold an entry made before it kept one address each.
         const auto d = descadastros.constFind(descadastro::normaliza(l));
         if (d != descadastros.cend()) {
-            s.naoEnviados << spool::linhaMarcada(
-                l, QStringLiteral("Descadastrado em %1 (%2).")
-                       .arg(d->data.toString(QStringLiteral("dd/MM/yyyy")), d->motivo));
+            s.naoEnviados << spool::linhaMarcada(l, motivoDescadastro(*d));
             ++s.descadastrados;
             continue;
+        }
+        if (std::any_of(l.cbegin(), l.cend(), separaEnderecos)) {
+            const QString resto = semDescadastrados(l, descadastros, s);
+            if (resto.isEmpty()) continue;
+            if (resto != l) {
+                // What is left goes as any line; if it is no address, it is left out as one.
+                const QString motivo = spool::motivoNaoEndereco(resto);
+                if (!motivo.isEmpty()) {
+                    s.naoEnviados << spool::linhaMarcada(resto, motivo);
+                    ++s.invalidos;
+                    continue;
+                }
+                s.reduzidas.insert(i, resto);
+                l = resto;
+            }
         }
         if (guarda) s.destinatarios << l;
         s.mantidas << i;
@@ -125,6 +190,7 @@ bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
     if (m->lista) {
         // The lines stay in the list; the spool takes those kept, by their numbers.
         m->linhasDaLista = s->mantidas;
+        m->linhasReduzidas = s->reduzidas;
         return true;
     }
     m->destinatarios = s->destinatarios;

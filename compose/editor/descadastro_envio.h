@@ -16,6 +16,9 @@ struct Separacao {
     QStringList destinatarios; // what goes into "lista_de_envio.ini", in order (not for a ListaEnvio)
     QStringList naoEnviados;   // "<address>£<reason>", in order
     QList<qsizetype> mantidas; // for each recipient, its index among the lines separated
+    // A line kept without the addresses of it that are on the opt-out list (a contact's field of
+    // several addresses): by the line's index, what is written for it instead.
+    QHash<qsizetype, QString> reduzidas;
     int descadastrados = 0;
     int invalidos = 0;
 };
@@ -36,7 +39,8 @@ QString resumoDaLista(const spool::ListaEnvio& lista);
 // Leaves out of `m`'s recipients (of its ListaEnvio, when it has one: by the numbers of the lines
 // kept), with their values, the lines that are not addresses and the
 // addresses on the opt-out list as the database holds it now, and names them in its lines not
-// sent; false (after saying why) when the opt-out list cannot be read: nothing is sent then.
+// sent; a line of several addresses loses those on the list and goes to the rest. False (after
+// saying why) when the opt-out list cannot be read: nothing is sent then.
 bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco);
 
 // The permanent refusals a finished run left in the spool: offered to the opt-out list after a

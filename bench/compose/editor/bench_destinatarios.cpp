@@ -146,6 +146,7 @@ int umModo(const QString& base, const QString& modo, QTextStream& out) {
             const compose::Separacao s = compose::separa(lista, descadastros);
             m.lista = &lista;
             m.linhasDaLista = s.mantidas;
+            m.linhasReduzidas = s.reduzidas;
             m.naoEnviados = s.naoEnviados;
             m.aoAndar = compose::pintaAoAndar();
             m.aParte = listread::executaAParte;

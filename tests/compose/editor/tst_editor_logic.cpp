@@ -104,6 +104,68 @@ private slots:
         QCOMPARE(m.valores, QList<QStringList>({{"Ana"}, {}, {"Bia"}}));
         QCOMPARE(m.naoEnviados, QStringList{QString::fromUtf8("config£Não é um endereço de e-mail.")});
     }
+    // A line of several addresses (a contact's field) loses those on the opt-out list, each named
+    // with its reason; the rest goes, with the separators it had. Both forms of the list agree.
+    void severalAddressesOnALine_data() {
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QString>("enviada"); // empty: left out
+        QTest::addColumn<QStringList>("fora");
+        const QString bia = QString::fromUtf8("£Descadastrado em 05/03/2026 (Importado).");
+        const QString cris = QString::fromUtf8("£Descadastrado em 06/03/2026 (Pedido do contato).");
+        QTest::newRow("one of two") << "ana@x.com;Bia@X.com"
+                                    << "ana@x.com" << QStringList{"Bia@X.com" + bia};
+        QTest::newRow("first, comma") << "bia@x.com,ana@x.com"
+                                      << "ana@x.com" << QStringList{"bia@x.com" + bia};
+        QTest::newRow("middle of three") << "ana@x.com;bia@x.com,eva@x.com"
+                                         << "ana@x.com;eva@x.com" << QStringList{"bia@x.com" + bia};
+        QTest::newRow("empty parts") << ";ana@x.com;;bia@x.com;"
+                                     << "ana@x.com" << QStringList{"bia@x.com" + bia};
+        QTest::newRow("every one") << "bia@x.com,cris@x.com"
+                                   << "" << QStringList{"bia@x.com" + bia, "cris@x.com" + cris};
+        QTest::newRow("the rest is no address")
+            << "bia@x.com;fulano"
+            << "" << QStringList{"bia@x.com" + bia, QString::fromUtf8("fulano£Não é um endereço de e-mail.")};
+        QTest::newRow("none on the list") << "ana@x.com;eva@x.com"
+                                          << "ana@x.com;eva@x.com" << QStringList();
+        QTest::newRow("an entry of the whole line")
+            << "Dora@x.com;fabio@x.com"
+            << ""
+            << QStringList{
+                   QString::fromUtf8("Dora@x.com;fabio@x.com£Descadastrado em 01/02/2020 (Importado).")};
+        QTest::newRow("blanks: no address as it stands")
+            << "ana@x.com; bia@x.com"
+            << "" << QStringList{QString::fromUtf8("ana@x.com; bia@x.com£Não é um endereço de e-mail.")};
+    }
+    void severalAddressesOnALine() {
+        QFETCH(QString, linha);
+        QFETCH(QString, enviada);
+        QFETCH(QStringList, fora);
+        QHash<QString, descadastro::Entrada> lista;
+        lista.insert("bia@x.com",
+                     {"bia@x.com", QDateTime(QDate(2026, 3, 5), QTime(10, 0)), "Importado", "b"});
+        lista.insert("cris@x.com",
+                     {"cris@x.com", QDateTime(QDate(2026, 3, 6), QTime(9, 0)), "Pedido do contato", "b"});
+        // Kept from before the list held one address an entry.
+        lista.insert("dora@x.com;fabio@x.com",
+                     {"dora@x.com;fabio@x.com", QDateTime(QDate(2020, 2, 1), QTime(8, 0)), "Importado", "a"});
+        const QStringList linhas{"ana@x.com", linha, "hugo@x.com"};
+        const Separacao s = separa(linhas, lista);
+        const QStringList esperadas = enviada.isEmpty() ? QStringList{"ana@x.com", "hugo@x.com"}
+                                                        : QStringList{"ana@x.com", enviada, "hugo@x.com"};
+        QCOMPARE(s.destinatarios, esperadas);
+        QCOMPARE(s.naoEnviados, fora);
+        QCOMPARE(s.mantidas, enviada.isEmpty() ? QList<qsizetype>({0, 2}) : QList<qsizetype>({0, 1, 2}));
+        QHash<qsizetype, QString> reduzidas;
+        if (!enviada.isEmpty() && enviada != linha) reduzidas.insert(1, enviada);
+        QCOMPARE(s.reduzidas, reduzidas);
+        spool::ListaEnvio longa;
+        longa = linhas;
+        const Separacao l = separa(longa, lista);
+        QCOMPARE(l.mantidas, s.mantidas);
+        QCOMPARE(l.reduzidas, s.reduzidas);
+        QCOMPARE(l.naoEnviados, s.naoEnviados);
+        QCOMPARE(resumo(l), resumo(s));
+    }
     void recipientAddress() {
         QFETCH(QString, linha);
         QFETCH(bool, endereco);

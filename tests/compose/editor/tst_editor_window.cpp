@@ -1281,6 +1281,93 @@ private slots:
         fechaRunners();
     }
 
+    // Contacts whose e-mail field holds several addresses, some of them opted out: the send leaves
+    // out each address on the list and goes to the rest of the line, with the contact's own
+    // values; no opted-out address reaches the server. An entry made before the list kept one
+    // address each still leaves out the line it names.
+    void optedOutAddressesOfALine() {
+        Editor_Mail();
+        QTemporaryDir dir;
+        mailtest::SmtpServer server;
+        servidorComConta(dir, server);
+        if (QTest::currentTestFailed()) return;
+        db::Database& db = st->dm().Db;
+        const QStringList fora{"bia@listavo.test", "cris@listavo.test", "dani@listavo.test",
+                               "fabi@listavo.test"};
+        for (const QString& e : fora) {
+            descadastro::remove(db, e);
+            QVERIFY(descadastro::adiciona(db, e, descadastro::MotivoPedido, "t"));
+        }
+        const QString antiga = "ivo@listavo.test;joao@listavo.test";
+        descadastro::remove(db, antiga);
+        testdb::executa(db, "insert into DESCADASTROS (EMAIL, DATA, MOTIVO, ESTACAO) values ('" + antiga +
+                                "', current_timestamp, 'Importado', 'antiga')");
+        st->addContact("Ana", "ana@listavo.test;Bia@Listavo.test");
+        st->addContact("Cris", "cris@listavo.test,dani@listavo.test");
+        st->addContact("Edu", "edu@listavo.test;fabi@listavo.test;gil@listavo.test");
+        st->addContact("Hugo", "hugo@listavo.test");
+        st->addContact("Ivo", "Ivo@listavo.test;joao@listavo.test");
+        lista();
+        QString antes, depois;
+        const QString falha = viaListavo("Listavo_todos", [&](compose::TFEditor_Mail* ed) -> QString {
+            antes = ed->StatusBar->currentMessage();
+            if (const QString e = escreveMensagemComCampos(ed); !e.isEmpty()) return e;
+            st->messages.clear();
+            ed->LsAnexos->clear();
+            QTest::mouseClick(ed->SendButton, Qt::LeftButton);
+            if (!st->messages.isEmpty()) return st->messages.first().text;
+            depois = ed->StatusBar->currentMessage();
+            // Hugo comes after Edu's line: his message tells that every line has been tried.
+            QElapsedTimer t;
+            t.start();
+            while (server.messageCount() < 2 && t.elapsed() < LongWait)
+                QTest::qWait(50);
+            return QString();
+        });
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        const QString resumo = "3 destinatário(s) serão enviados; 5 ficam de fora (5 descadastrado(s)).";
+        QCOMPARE(antes, resumo);
+        QCOMPARE(depois, "Envio iniciado: " + resumo);
+
+        // Each row of the list, the values file and the run's file names the line as sent.
+        const QStringList enviadas{"ana@listavo.test", "edu@listavo.test;gil@listavo.test",
+                                   "hugo@listavo.test"};
+        QCOMPARE(spool::readLines(spool() + spool::ListaDeEnvio).value_or(QStringList{"<unread>"}), enviadas);
+        for (const QString& f : {QString("campos_de_envio.ini"), QString("identificadores_de_envio.ini")}) {
+            QStringList primeiras;
+            for (const QString& l : spool::readLines(spool() + f).value_or(QStringList{}).mid(1))
+                primeiras << l.section('\t', 0, 0);
+            QCOMPARE(primeiras, enviadas);
+        }
+        const QString motivo = "£Descadastrado em " + QDate::currentDate().toString("dd/MM/yyyy") + " (%1).";
+        QCOMPARE(spool::readLines(spool() + spool::NaoEnviados).value_or(QStringList{"<unread>"}),
+                 QStringList({"Bia@Listavo.test" + motivo.arg("Pedido do contato"),
+                              "cris@listavo.test" + motivo.arg("Pedido do contato"),
+                              "dani@listavo.test" + motivo.arg("Pedido do contato"),
+                              "fabi@listavo.test" + motivo.arg("Pedido do contato"),
+                              "Ivo@listavo.test;joao@listavo.test" + motivo.arg("Importado")}));
+
+        // What the server got: Ana with her own values; the two addresses left of Edu's line go as
+        // one recipient, as such a line always went (this server refuses it).
+        QCOMPARE(server.messageCount(), 2);
+        QHash<QString, QString> assuntos;
+        for (int n = 1; n <= 2; ++n)
+            for (const auto& r : server.envelope(n).value("rcpt_tos").toArray())
+                assuntos.insert(r.toString(), partes(server.message(n)).value("subject").toString());
+        QCOMPARE(assuntos, (QHash<QString, QString>{{"ana@listavo.test", QStringLiteral("Olá Ana")},
+                                                    {"hugo@listavo.test", QStringLiteral("Olá Hugo")}}));
+        QStringList rcpt;
+        for (const QByteArray& l : server.wireLog().split('\n'))
+            if (l.contains("RCPT TO:"))
+                rcpt << QString::fromLatin1(l.mid(l.indexOf("RCPT TO:"))).section(' ', 0, 1);
+        QCOMPARE(rcpt,
+                 QStringList({"RCPT TO:<ana@listavo.test>", "RCPT TO:<edu@listavo.test;gil@listavo.test>",
+                              "RCPT TO:<hugo@listavo.test>"}));
+        fechaRunners();
+        for (const QString& e : fora + QStringList{antiga})
+            QVERIFY(descadastro::remove(db, e));
+    }
+
     // The preview over a list as long as "all listed" makes of a large database: 200,000 lines,
     // three of them not recipients (the first, one near the end, one far down). The chooser is
     // driven as a user drives it — from the keyboard, with the mouse on its list, by a screen
