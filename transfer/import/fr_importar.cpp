@@ -59,10 +59,27 @@ protected:
     }
 };
 
+// A wrapped note without height for width: with it the page's layout takes each group's preferred
+// height as its least and shares a small window's height out evenly, and the mapping table's rows
+// overlap. The note asks instead for the height its lines need at the width it is given.
+class Nota : public QLabel {
+public:
+    Nota(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
+        setWordWrap(true);
+        QSizePolicy p = sizePolicy();
+        p.setHeightForWidth(false);
+        setSizePolicy(p);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        if (const int h = heightForWidth(width()); h > 0 && h != minimumHeight()) setMinimumHeight(h);
+    }
+};
+
 QLabel* nota(const QString& texto, QWidget* parent) {
-    auto* l = new QLabel(texto, parent);
-    l->setWordWrap(true);
-    return l;
+    return new Nota(texto, parent);
 }
 
 } // namespace
