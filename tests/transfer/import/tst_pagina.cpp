@@ -794,6 +794,38 @@ private slots:
         QCOMPARE(contatos().constLast(), QStringLiteral("Número Comprido||||Telefone 1: ") + comprido + QStringLiteral("|"));
     }
 
+    // A telephone column mapped by its title is left out from the keyboard by its kind box's first
+    // choice, "Inexistente" (the number box disabled, the column's title without the field), and
+    // mapped again by choosing a kind.
+    void telefoneInexistentePeloTeclado() {
+        carrega(QStringLiteral("Nome;Telefone;Celular\nAna;(11) 3222-1234;(11) 98765-4321\n"));
+        QComboBox* tipo = pg->TiposTelefone[0];
+        QCOMPARE(tipo->currentText(), QStringLiteral("Comercial"));
+        QCOMPARE(tipo->itemText(0), QStringLiteral("Inexistente"));
+        QVERIFY(pg->Numeros[Telefone1]->isEnabled());
+        QCOMPARE(QAccessible::queryAccessibleInterface(tipo)->text(QAccessible::Name),
+                 QStringLiteral("Tipo do telefone 1"));
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Home);
+        QCOMPARE(tipo->currentIndex(), 0);
+        QVERIFY(!pg->Numeros[Telefone1]->isEnabled());
+        QVERIFY(!pg->grid->titulo(1).contains(QStringLiteral("(Telefone 1)")));
+        pg->BtImportarClick();
+        QCOMPARE(telefonesDe(codigoDe(QStringLiteral("Ana"))), QStringList{"(11) 98765-4321 Celular P"});
+        // A kind chosen again maps the column again, with that kind.
+        carrega(QStringLiteral("Nome;Telefone\nBeto;(21) 3222-1234\n"));
+        tipo->setCurrentIndex(0);
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_End);
+        QVERIFY(tipo->currentIndex() > 0);
+        QVERIFY(pg->Numeros[Telefone1]->isEnabled());
+        QVERIFY(pg->grid->titulo(1).contains(QStringLiteral("(Telefone 1)")));
+        const QString escolhido = tipo->currentText();
+        pg->BtImportarClick();
+        QCOMPARE(telefonesDe(codigoDe(QStringLiteral("Beto"))),
+                 QStringList{QStringLiteral("(21) 3222-1234 %1 P").arg(escolhido)});
+    }
+
     // Updating a stored contact from a card adds only the telephones it lacks and keeps its main
     // one; a card without a birthday keeps the stored one. With the telephone column removed
     // from the grid, no telephone is brought.
