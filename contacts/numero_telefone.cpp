@@ -1,5 +1,7 @@
 #include "contacts/numero_telefone.h"
 
+#include "contacts/sem_acentos.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <phonenumbers/phonenumberutil.h>
@@ -91,15 +93,6 @@ bool dddBrasileiro(const QString& principal, QString& ddd, QString& assinante) {
     ddd = nacional.left(2);
     assinante = nacional.mid(2);
     return true;
-}
-
-QString semAcentos(const QString& s) {
-    const QString d = s.normalized(QString::NormalizationForm_D);
-    QString r;
-    r.reserve(d.size());
-    for (QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing) r += c.toLower();
-    return r;
 }
 
 // A part of a cell with the separator that came before it.
@@ -206,7 +199,7 @@ QList<Numero> daCelula(const QString& celula) {
 }
 
 QString tipoDoRotulo(const QString& rotulo) {
-    QString t = semAcentos(rotulo.trimmed());
+    QString t = texto::semAcentos(rotulo.trimmed()).toLower();
     if (t.startsWith(QLatin1Char('*'))) t = t.mid(1).trimmed();
     static const QRegularExpression naoLetra(QStringLiteral("[^a-z]+"));
     const QStringList palavras = t.split(naoLetra, Qt::SkipEmptyParts);
