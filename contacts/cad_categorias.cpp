@@ -1,5 +1,6 @@
 #include "contacts/cad_categorias.h"
 
+#include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
@@ -114,8 +115,8 @@ void TFCad_Categorias::BtConfirmarClick() {
     db::Transaction& up = DmDB()->Trans_Up;
     try {
         // A category name is never repeated, whatever the contacts allow.
-        if (u->Avisa_Se(u->SQL_Check_Campo_Duplicado(QStringLiteral("CATEGORIAS"), {QStringLiteral("nome")},
-                                                     {EdNome->text()}, Codigo, DmDB()->Trans),
+        // Nor one that differs only in case or accents.
+        if (u->Avisa_Se(existentes::categoriaComNome(DmDB()->Trans, EdNome->text(), Codigo),
                         QStringLiteral("Nome já existente."), EdNome, shell::Informacao))
             return;
         Confirmou = true;

@@ -11,6 +11,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
+#include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
@@ -642,13 +643,12 @@ bool TFCad_Contatos::grava(bool& novo) {
 
     db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
     try {
-        if (u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("nome")},
-                                         {EdNome->text()}, Codigo, trans) &&
+        // Taken as a user means it: "joao araujo" is "João Araújo".
+        if (existentes::contatoComNome(trans, EdNome->text(), Codigo) &&
             !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return false;
         if (!EdEmail->text().trimmed().isEmpty() &&
-            u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("email")},
-                                         {EdEmail->text()}, Codigo, trans) &&
+            existentes::contatoComEmail(trans, EdEmail->text(), Codigo) &&
             !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return false;
     } catch (const db::Error& e) {

@@ -93,19 +93,24 @@ Importador::Importador(Modulos& modulos)
     : m_ctx(semAtualizar(modulos.contexto)), m_t(modulos.DmContatos_Categorias.Trans_Categorias.database()),
       m_contatos(m_t, m_t, m_ctx), m_gravador(std::make_unique<contacts::GravadorContatos>(m_t)) {
     // Key 0 is the temporary owner of an unsaved contact's rows, never a contact; "+ 0" keeps that
-    // test off the key's index so that the name or e-mail index is the one used.
+    // test off the key's index so that the name or e-mail key's index is the one used. A name or an
+    // e-mail is taken as the editors take it, through its search key: "joao araujo da silva" is
+    // "João Araújo da Silva" (data/modules/existentes.h). Both fit their columns here, well within
+    // what TEXTO_BUSCA takes.
     auto q = [&](const char* sql) { return std::make_unique<db::Query>(m_t, QString::fromLatin1(sql)); };
     m_porNome = q("select cod_contato from contatos where cod_contato = (select min(cod_contato + 0) from "
-                  "contatos where nome = :nome and cod_contato + 0 > 0)");
-    m_existeNome = q("select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0");
-    m_contaNome = q("select count(*) from contatos where nome = :nome and cod_contato + 0 > 0");
-    m_existeEmail =
-        q("select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0");
+                  "contatos where nome_busca = texto_busca(:nome) and cod_contato + 0 > 0)");
+    m_existeNome = q("select first 1 cod_contato from contatos where nome_busca = texto_busca(:nome) and "
+                     "cod_contato + 0 > 0");
+    m_contaNome =
+        q("select count(*) from contatos where nome_busca = texto_busca(:nome) and cod_contato + 0 > 0");
+    m_existeEmail = q("select first 1 cod_contato from contatos where email_busca = texto_busca(:email) and "
+                      "cod_contato + 0 > 0");
     // Both tests of the default rules in one statement: one round trip per row instead of two.
     m_existeNomeEmail =
-        q("select (select first 1 cod_contato from contatos where nome = :nome and cod_contato + 0 > 0), "
-          "(select first 1 cod_contato from contatos where email = :email and cod_contato + 0 > 0) "
-          "from rdb$database");
+        q("select (select first 1 cod_contato from contatos where nome_busca = texto_busca(:nome) "
+          "and cod_contato + 0 > 0), (select first 1 cod_contato from contatos where "
+          "email_busca = texto_busca(:email) and cod_contato + 0 > 0) from rdb$database");
     // The link's own key is not needed, so the link is one prepared insert per category.
     m_liga = q("insert into contatos_categorias (cod_contato, cod_categoria) values (:contato, :categoria)");
     m_insTelefone = q("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, principal) "

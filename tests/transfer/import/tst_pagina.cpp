@@ -422,6 +422,64 @@ private slots:
         QCOMPARE(contatos(), esperado);
     }
 
+    // The file's names and e-mails meet the stored ones as the editors' "already exists" checks
+    // do, case and accents aside, under every rule. Stored: "João Araújo da Silva",
+    // "Joao.Araujo@Exemplo.com"; the file's row is the one below.
+    void repetidosSemMaiusculasNemAcentos_data() {
+        QTest::addColumn<QString>("modoNome");
+        QTest::addColumn<QString>("modoEmail");
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::addColumn<QStringList>("recusas");
+        const QString joao = QStringLiteral("João Araújo da Silva|Joao.Araujo@Exemplo.com|Rua A|||");
+        QTest::newRow("name refused") << "CkNao_Importar"
+                                      << "CkDuplicar2"
+                                      << "joao araujo da silva;outro@x.com" << QStringList{joao}
+                                      << QStringList{"joao araujo da silva - outro@x.com"};
+        QTest::newRow("e-mail refused") << "CkDuplicar"
+                                        << "CkNao_Importar2"
+                                        << "Maria;JOAO.ARAUJO@exemplo.com" << QStringList{joao}
+                                        << QStringList{"Maria - joao.araujo@exemplo.com"};
+        QTest::newRow("both rules, the name") << "CkNao_Importar"
+                                              << "CkNao_Importar2"
+                                              << "JOAO ARAUJO DA SILVA;novo@x.com" << QStringList{joao}
+                                              << QStringList{"JOAO ARAUJO DA SILVA - novo@x.com"};
+        QTest::newRow("both rules, the e-mail") << "CkNao_Importar"
+                                                << "CkNao_Importar2"
+                                                << "Maria;joao.araujo@exemplo.com" << QStringList{joao}
+                                                << QStringList{"Maria - joao.araujo@exemplo.com"};
+        QTest::newRow("numbered") << "CkNumero"
+                                  << "CkDuplicar2"
+                                  << "joao araujo da silva;"
+                                  << QStringList{joao, "joao araujo da silva (1)|||||"} << QStringList{};
+        // The stored contact is updated and keeps its own name.
+        QTest::newRow("updated") << "CkAtualizar"
+                                 << "CkDuplicar2"
+                                 << "JOAO ARAUJO DA SILVA;novo@x.com"
+                                 << QStringList{"João Araújo da Silva|novo@x.com|Rua A|||"} << QStringList{};
+        QTest::newRow("another name")
+            << "CkNao_Importar"
+            << "CkNao_Importar2"
+            << "Joana Araujo da Silva;joana@x.com"
+            << QStringList{joao, "Joana Araujo da Silva|joana@x.com||||"} << QStringList{};
+    }
+    void repetidosSemMaiusculasNemAcentos() {
+        QFETCH(QString, modoNome);
+        QFETCH(QString, modoEmail);
+        QFETCH(QString, linha);
+        QFETCH(QStringList, esperado);
+        QFETCH(QStringList, recusas);
+        st->addContact(QStringLiteral("João Araújo da Silva"), QStringLiteral("Joao.Araujo@Exemplo.com"),
+                       QStringLiteral("Rua A"));
+        carrega(linha + '\n');
+        mapeia(Email, 2);
+        pg->findChild<QRadioButton*>(modoNome)->setChecked(true);
+        pg->findChild<QRadioButton*>(modoEmail)->setChecked(true);
+        pg->BtImportarClick();
+        QCOMPARE(contatos(), esperado);
+        QCOMPARE(pg->Ultimo_Resultado.recusas, recusas);
+    }
+
     // Every kind of failing row is undone alone and listed with its reason; the others go in. A
     // name too long for its column is no reason: it keeps what fits and goes whole into Obs.
     void linhasRecusadas() {
@@ -451,15 +509,16 @@ private slots:
         QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cnpj_cpf = '529.982.247-25'")), 1);
     }
 
-    // A character the database cannot store refuses its row, with the database's reason.
-    void caractereQueOBancoNaoGuarda() {
+    // A character outside Windows-1252 is no reason to refuse a row.
+    void qualquerCaractere() {
         carrega(QStringLiteral("Łukasz;p@x\nBeto;b@x\n"));
         mapeia(Email, 2);
         pg->BtImportarClick();
-        QCOMPARE(contatos(), (QStringList{"Beto|b@x||||"}));
-        QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{"Łukasz - p@x"}));
-        QVERIFY2(pg->Ultimo_Resultado.ocorrencias.value(0).texto.contains(QStringLiteral("Ł")),
-                 qPrintable(pg->Ultimo_Resultado.ocorrencias.value(0).texto));
+        // Any character is stored: a name in Polish goes in like any other, nothing refused.
+        QCOMPARE(contatos(), (QStringList{QStringLiteral("Łukasz|p@x||||"), "Beto|b@x||||"}));
+        QVERIFY(pg->Ultimo_Resultado.recusas.isEmpty());
+        QVERIFY(pg->Ultimo_Resultado.ocorrencias.isEmpty());
+        QCOMPARE(textos().constLast(), QStringLiteral("Importação finalizada."));
     }
 
     void atualizaOMenorCodigo() {
@@ -1249,9 +1308,11 @@ private slots:
         pg->CkAtualizar->setChecked(true);
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
-        db::Query q(t, QStringLiteral("select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
-                                      "origem_consentimento || '|' || texto_consentimento from contatos "
-                                      "where cod_contato > 0 order by cod_contato"));
+        db::Query q(
+            t, QStringLiteral(
+                   "select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
+                   "origem_consentimento || '|' || coalesce(texto_consentimento, '') from contatos "
+                   "where cod_contato > 0 order by cod_contato"));
         q.open();
         QStringList l;
         while (q.next())
