@@ -4,9 +4,10 @@
 The table ("The folders, bottom to top") is read from the document itself: its rows in order are
 the layers, the first column's folder names them. A source belongs to the row of the longest
 folder that holds it; `apps/` sits above every row. A project header included from a folder whose
-row is below the header's row is an include upwards; includes between folders must also never
-form a circle (for instance between two sub-folders of one row). Each offence is printed with the
-file, the line, the include and the two layers; the exit status is 1 when there is any.
+row is below the header's row is an include upwards; includes between the table's folders must
+also never form a circle (each is one library: sub-folders of one row, such as transfer/import and
+transfer/export, are not told apart). Each offence is printed with the file, the line, the include
+and the two layers; the exit status is 1 when there is any.
 
 Usage: check_layers.py <source root> [table file]
 """
@@ -123,7 +124,7 @@ def main(argv):
         print(f"{table}: no layer table (section 'The folders, bottom to top')")
         return 1
     faults = []
-    edges = {}  # folder -> {included folder: first (file, line, include)}
+    edges = {}  # table folder -> {included table folder: first (file, line, include)}
     for rel in sources(root):
         mine, my_folder = layer_of(rel, rows)
         if mine is None:
@@ -145,9 +146,8 @@ def main(argv):
                 if theirs > mine:
                     faults.append(f'{rel}:{number}: #include "{m.group(1)}": {my_folder}/ (layer {mine + 1}) '
                                   f"includes {their_folder}/ (layer {theirs + 1}), which is above it")
-                a, b = os.path.dirname(rel), os.path.dirname(target)
-                if a != b:
-                    edges.setdefault(a, {}).setdefault(b, (rel, number, m.group(1)))
+                if my_folder != their_folder:
+                    edges.setdefault(my_folder, {}).setdefault(their_folder, (rel, number, m.group(1)))
     for group in circles(edges):
         cycle = shortest_cycle(group, edges)
         lines = ["a circle of includes: " + " -> ".join(f + "/" for f in cycle + cycle[:1])]
