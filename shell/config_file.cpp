@@ -142,13 +142,7 @@ bool readLines(const QString& path, QStringList& lines) {
 }
 
 bool writeLines(const QString& path, const QString& text) {
-    QString out;
-    for (const QString& line : splitLines(text))
-        out += line + QStringLiteral("\r\n");
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(cp1252::encodeFile(out));
-    return f.commit();
+    return cp1252::writeLines(path, splitLines(text));
 }
 
 QString folderReason(int shellCode) {
