@@ -1,5 +1,7 @@
 #include "shell/hosted_page.h"
 
+#include "data/grid/tag.h"
+
 #include <QHash>
 #include <QVariant>
 
@@ -7,7 +9,7 @@ namespace shell {
 
 HostedPage::HostedPage(const QString& name, const QString& hint, QWidget* parent) : QFrame(parent) {
     setObjectName(name);
-    setProperty("Tag", 1);
+    setProperty(grid::tag::Propriedade, grid::tag::Pagina);
     setProperty("HelpContext", 0);
     setProperty("Hint", hint);
     setAccessibleName(hint);
@@ -33,7 +35,7 @@ HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent
         page = (*it)(parent);
     if (!page) page = new HostedPage(name, hint, parent);
     page->setObjectName(name);
-    page->setProperty("Tag", 1);
+    page->setProperty(grid::tag::Propriedade, grid::tag::Pagina);
     if (page->property("Hint").toString().isEmpty()) page->setProperty("Hint", hint);
     page->setVisible(false);
     return page;

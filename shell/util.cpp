@@ -1,5 +1,6 @@
 #include "shell/util.h"
 
+#include "data/grid/tag.h"
 #include "data/schema.h"
 #include "platform/platform.h"
 #include "shell/config_file.h"
@@ -116,10 +117,10 @@ static QList<QWidget*> pagesOf(QWidget* principal) {
     QList<QWidget*> pages;
     const auto all = principal->findChildren<QWidget*>();
     for (QWidget* w : all) {
-        if (w->property("Tag").toInt() != 1) continue;
+        if (w->property(grid::tag::Propriedade).toInt() != grid::tag::Pagina) continue;
         bool nested = false;
         for (QWidget* p = w->parentWidget(); p && p != principal; p = p->parentWidget())
-            if (p->property("Tag").toInt() == 1) nested = true;
+            if (p->property(grid::tag::Propriedade).toInt() == grid::tag::Pagina) nested = true;
         if (!nested) pages << w;
     }
     return pages;
