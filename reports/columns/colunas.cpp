@@ -73,13 +73,6 @@ QString Get_FieldName_By_DisplayName(const QString& texto, const ListQuery& q) {
     return {};
 }
 
-QStringList Colunas_Padrao(const ListQuery& q) {
-    QStringList rotulos;
-    for (const ListField& f : q.fieldDefs())
-        if (f.tag == 1) rotulos << f.displayLabel();
-    return rotulos;
-}
-
 void Carrega_Colunas_Grid_Conforme_Arquivo(const QString& arquivo, DbGrid* grid, ListQuery* q) {
     if (!grid || !q) return;
     bool ok = false;
