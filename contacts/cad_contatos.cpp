@@ -339,7 +339,8 @@ void TFCad_Contatos::montaTela() {
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("PnBotoes"));
     barra->setFrameShape(QFrame::StyledPanel);
-    barra->setProperty(grid::tag::Propriedade, grid::tag::FocoPreparado); // a container: neither prepared nor cleared
+    // A container: neither prepared nor cleared.
+    barra->setProperty(grid::tag::Propriedade, grid::tag::FocoPreparado);
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(4, 4, 4, 4);
     hb->addStretch(1);

@@ -5,8 +5,8 @@
 #include "data/db.h"
 
 #include <QPair>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 #include <memory>
