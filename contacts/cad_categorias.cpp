@@ -67,7 +67,7 @@ void TFCad_Categorias::Carrega_Campos(bool chamadaExterna, bool modoInserir, boo
             db::Query& q = FUtil()->SQL_Abre_Por_PK(QStringLiteral("CATEGORIAS"), Codigo, DmDB()->Trans);
             EdNome->setText(q.eof() ? QString() : q.asString(QStringLiteral("NOME")));
         } catch (const db::Error& e) {
-            FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+            shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         }
     }
 }
@@ -75,7 +75,7 @@ void TFCad_Categorias::Carrega_Campos(bool chamadaExterna, bool modoInserir, boo
 void TFCad_Categorias::Limpa_Campos() {
     FUtil()->Limpa_Campos_Form(this);
     Codigo = 0;
-    FUtil()->Focus_Component(EdNome);
+    forms::Focus_Component(EdNome);
 }
 
 void TFCad_Categorias::showEvent(QShowEvent* e) {
@@ -97,7 +97,7 @@ void TFCad_Categorias::FormShow() {
     FUtil()->Prepara_Foco_Form(this);
     Confirmou = false;
     if (Registro_Novo && Modo_Inserir) Limpa_Campos();
-    FUtil()->Focus_Component(EdNome);
+    forms::Focus_Component(EdNome);
 }
 
 void TFCad_Categorias::moveEvent(QMoveEvent* e) {
@@ -108,15 +108,15 @@ void TFCad_Categorias::moveEvent(QMoveEvent* e) {
 void TFCad_Categorias::BtConfirmarClick() {
     if (!BtConfirmar->isEnabled()) return;
     TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    shell::Informacao))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
+                    shell::MessageKind::Informacao))
         return;
     db::Transaction& up = DmDB()->Trans_Up;
     try {
         // A category name is never repeated, whatever the contacts allow.
-        if (u->Avisa_Se(u->SQL_Check_Campo_Duplicado(QStringLiteral("CATEGORIAS"), {QStringLiteral("nome")},
+        if (shell::Avisa_Se(u->SQL_Check_Campo_Duplicado(QStringLiteral("CATEGORIAS"), {QStringLiteral("nome")},
                                                      {EdNome->text()}, Codigo, DmDB()->Trans),
-                        QStringLiteral("Nome já existente."), EdNome, shell::Informacao))
+                        QStringLiteral("Nome já existente."), EdNome, shell::MessageKind::Informacao))
             return;
         Confirmou = true;
         Codigo = m_modulos.DmCategorias.Insere_Altera(!Chamada_Externa, true, !Registro_Novo, Codigo,
@@ -128,11 +128,11 @@ void TFCad_Categorias::BtConfirmarClick() {
             if (up.active()) up.rollback();
         } catch (const db::Error&) {
         }
-        u->Avisa_Se(true, e.text(), EdNome, shell::Erro);
+        shell::Avisa_Se(true, e.text(), EdNome, shell::MessageKind::Erro);
         return;
     }
     if (Registro_Novo) {
-        u->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
         if (Chamada_Externa) {
             accept();
             return;

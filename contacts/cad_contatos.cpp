@@ -511,7 +511,7 @@ void TFCad_Contatos::Limpa_Campos() {
     m_carregado = contacts::Contato{};
     m_telefones.clear();
     m_categorias.clear();
-    FUtil()->Focus_Component(EdForma_Tratamento);
+    forms::Focus_Component(EdForma_Tratamento);
     Atualiza_Categorias();
     Atualiza_Telefones();
     marcaSalvo();
@@ -584,7 +584,7 @@ void TFCad_Contatos::FormShow() {
         Atualiza_Categorias();
         Atualiza_Telefones();
     }
-    u->Focus_Component(EdForma_Tratamento);
+    forms::Focus_Component(EdForma_Tratamento);
 }
 
 void TFCad_Contatos::moveEvent(QMoveEvent* e) {
@@ -599,12 +599,12 @@ void TFCad_Contatos::BtVoltarClick() {
 void TFCad_Contatos::done(int r) {
     if (r != QDialog::Accepted && !m_fechando && !m_gravando && isVisible() && Alterado()) {
         const shell::Answer resposta =
-            FUtil()->Confirmar_Ou_Cancelar(QStringLiteral("Deseja salvar as alterações?"), nullptr);
+            shell::Confirmar_Ou_Cancelar(QStringLiteral("Deseja salvar as alterações?"), nullptr);
         if (resposta == shell::Answer::Cancelar) return;
         if (resposta == shell::Answer::Sim) {
             bool novo = false;
             if (!grava(novo)) return; // the reason was shown; the window stays as typed
-            if (novo) FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+            if (novo) shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
             r = QDialog::Accepted;
         }
     }
@@ -620,12 +620,12 @@ bool TFCad_Contatos::grava(bool& novo) {
     novo = false;
     // A wrong CNPJ cannot leave the field, not even through the confirm button.
     if (!EdCNPJ_CPF->Verifica()) return false;
-    if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    2))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
+                    shell::MessageKind::Informacao))
         return false;
     // A date typed but impossible (31/02, a year left half typed) would be stored as no birthday.
-    if (u->Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
-                    QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, 2))
+    if (shell::Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
+                    QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, shell::MessageKind::Informacao))
         return false;
     if (!TsConsentimento_->valida()) return false;
 
@@ -633,15 +633,15 @@ bool TFCad_Contatos::grava(bool& novo) {
     try {
         if (u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("nome")},
                                          {EdNome->text()}, Codigo, trans) &&
-            !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
+            !shell::Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return false;
         if (!EdEmail->text().trimmed().isEmpty() &&
             u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("email")},
                                          {EdEmail->text()}, Codigo, trans) &&
-            !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
+            !shell::Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return false;
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), nullptr, 1);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
 
@@ -656,11 +656,11 @@ bool TFCad_Contatos::grava(bool& novo) {
         if (r.salvo()) break;
         if (r.situacao == contacts::Situacao::Falhou) {
             // Nothing was written: the reason, and the window as the user left it.
-            u->Avisa_Se(true, r.erro, nullptr, 1);
+            shell::Avisa_Se(true, r.erro, nullptr, shell::MessageKind::Erro);
             return false;
         }
         if (r.situacao == contacts::Situacao::ExcluidoEmOutraEstacao) {
-            if (!u->Confirmar(
+            if (!shell::Confirmar(
                     QStringLiteral("Este contato foi excluído por outra estação. Deseja gravá-lo como um "
                                    "novo contato?"),
                     nullptr))
@@ -698,7 +698,7 @@ void TFCad_Contatos::BtConfirmarClick() {
         accept();
         return;
     }
-    FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+    shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
     if (Chamada_Externa || !Modo_Inserir || !Registro_Novo) {
         accept();
     } else {
@@ -711,11 +711,11 @@ void TFCad_Contatos::BtConfirmarClick() {
 
 void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdTelefone->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o telefone."),
-                    EdTelefone, 2))
+    if (shell::Avisa_Se(EdTelefone->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o telefone."),
+                    EdTelefone, shell::MessageKind::Informacao))
         return;
     const int tipo = u->Get_Codigo_Combo(EdTipo, -1);
-    if (u->Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, 2)) return;
+    if (shell::Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, shell::MessageKind::Informacao)) return;
 
     contacts::Telefone t;
     t.ddd = EdDDD_DDI->text();
@@ -727,11 +727,11 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     m_telefones << LinhaTelefone{m_proximoId--, t};
     Atualiza_Telefones();
     u->Limpa_Componentes_Tag(this, 4);
-    u->Focus_Component(EdDDD_DDI);
+    forms::Focus_Component(EdDDD_DDI);
 }
 
 void TFCad_Contatos::BtExcluir_TelefoneClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    if (!shell::Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyTelefones;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int id = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
@@ -742,7 +742,7 @@ void TFCad_Contatos::BtExcluir_TelefoneClick() {
             }
     }
     Atualiza_Telefones();
-    FUtil()->Focus_Component(Grid_Telefones);
+    forms::Focus_Component(Grid_Telefones);
 }
 
 void TFCad_Contatos::marcaPrincipal() {
@@ -781,7 +781,7 @@ void TFCad_Contatos::EdTipoKeyDown(int& key, Qt::KeyboardModifiers) {
 void TFCad_Contatos::BtAdicionarClick() {
     TFUtil* u = FUtil();
     const int categoria = u->Get_Codigo_Combo(EdCategoria, -1);
-    if (u->Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, 2)) return;
+    if (shell::Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, shell::MessageKind::Informacao)) return;
     // A category is linked once: a second link would say nothing more.
     const bool jaTem = std::any_of(m_categorias.begin(), m_categorias.end(),
                                    [&](const contacts::Categoria& c) { return c.codigo == categoria; });
@@ -789,11 +789,11 @@ void TFCad_Contatos::BtAdicionarClick() {
     Atualiza_Categorias();
     if (jaTem) Grid_Categoria->goToKey(QStringLiteral("cod"), categoria);
     u->Limpa_Componentes_Tag(this, 3);
-    u->Focus_Component(EdCategoria);
+    forms::Focus_Component(EdCategoria);
 }
 
 void TFCad_Contatos::BtExcluirClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    if (!shell::Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyCategorias;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int chave = qy.currentValue(QStringLiteral("cod")).toInt();
@@ -804,7 +804,7 @@ void TFCad_Contatos::BtExcluirClick() {
             }
     }
     Atualiza_Categorias();
-    FUtil()->Focus_Component(Grid_Categoria);
+    forms::Focus_Component(Grid_Categoria);
 }
 
 void TFCad_Contatos::Grid_CategoriaKeyDown(int& key, Qt::KeyboardModifiers) {
@@ -830,7 +830,7 @@ void TFCad_Contatos::abreCategoria(bool nova) {
                             QStringLiteral("Alterar"));
     cad->exec();
     if (cad->Confirmou) EdCategoria->setKeyValue(cad->Codigo);
-    FUtil()->Focus_Component(EdCategoria);
+    forms::Focus_Component(EdCategoria);
 }
 
 void TFCad_Contatos::BtNova_CategoriaClick() {

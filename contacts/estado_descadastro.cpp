@@ -64,13 +64,13 @@ void EstadoDescadastro::BtDescadastroClick() {
     if (!db || email.isEmpty()) return;
     atualiza(); // decide on the state as it is now
     if (m_descadastrado) {
-        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
+        if (!shell::Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
                                 BtDescadastro, shell::Padrao::Nao))
             return;
         try {
             descadastro::remove(*db, email);
         } catch (const db::Error& err) {
-            FUtil()->Avisa_Se(true, err.text(), BtDescadastro, shell::Erro);
+            shell::Avisa_Se(true, err.text(), BtDescadastro, shell::MessageKind::Erro);
         }
     } else {
         descadastro::adicionaComConfirmacao({{email, descadastro::MotivoPedido}},

@@ -128,7 +128,7 @@ void TFrCategorias::Inicializa() {
     FUtil()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 QString TFrCategorias::Condicao() const {
@@ -152,7 +152,7 @@ void TFrCategorias::Atualiza_Lista() {
         FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
                                    QStringLiteral("order by nome"), *Qy, {3}, 4, Grid, LbTotal, nullptr);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     const bool vazia = !Qy->isOpen() || Qy->isEmpty();
     FUtil()->Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
@@ -224,19 +224,19 @@ void TFrCategorias::BtExcluirClick() {
         const bool usada = u->SQL_Check_Campo_Duplicado(QStringLiteral("contatos_categorias"),
                                                         {QStringLiteral("cod_categoria")},
                                                         {QString::number(codigo)}, -1, DmDB()->Trans);
-        if (u->Avisa_Se(
+        if (shell::Avisa_Se(
                 usada,
                 QStringLiteral("Você não pode excluir este registro, pois ele está associado a um contato."),
-                nullptr, shell::Informacao))
+                nullptr, shell::MessageKind::Informacao))
             return;
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
-    if (!u->Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
+    if (!shell::Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
                       shell::Padrao::Nao))
         return;
     u->SQL_Del(true, QStringLiteral("CATEGORIAS"), codigo, m_modulos.contexto.atualizarListas,
                DmDB()->Trans_Up, true, true);
-    u->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }

@@ -232,10 +232,10 @@ void TFrContatos::montaTela() {
     auto menuNoBotao = [this](QPushButton* b, QMenu* m) {
         forms::menuNoBotao(b, [this, m](const QPoint& onde) {
             if (m->isEmpty()) return;
-            if (FUtil()->Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
+            if (shell::Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
                                   QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
                                                  "esta função."),
-                                  nullptr, shell::Informacao))
+                                  nullptr, shell::MessageKind::Informacao))
                 return;
             m->popup(onde);
         });
@@ -258,7 +258,7 @@ void TFrContatos::montaAtalhos() {
     AcNovo =
         atalho("AcNovo", QStringLiteral("&Novo Contato"), QKeySequence::New, [this] { BtInserir->click(); });
     AcLocalizar = atalho("AcLocalizar", QStringLiteral("&Localizar"), QKeySequence::Find, [this] {
-        FUtil()->Focus_Component(EdNome);
+        forms::Focus_Component(EdNome);
         EdNome->selectAll();
     });
     AcImprimir = atalho("AcImprimir", QStringLiteral("&Imprimir Listagem"), QKeySequence::Print,
@@ -285,7 +285,7 @@ void TFrContatos::Inicializa() {
     FUtil()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 QString TFrContatos::Condicao() const {
@@ -354,7 +354,7 @@ void TFrContatos::Atualiza_Lista() {
                                    contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados), *Qy, {4},
                                    5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     Posiciona_Total();
 }
@@ -440,10 +440,10 @@ void TFrContatos::BtDuplicarClick() {
 
 void TFrContatos::abreEditor(bool duplicar) {
     if (!Qy || !Qy->isOpen() || Qy->isEmpty()) return;
-    if (FUtil()->Avisa_Se(Grid->severalMarked(),
+    if (shell::Avisa_Se(Grid->severalMarked(),
                           duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
                                    : QStringLiteral("Você só pode abrir um contato de cada vez."),
-                          nullptr, shell::Informacao))
+                          nullptr, shell::MessageKind::Informacao))
         return;
     const int codigo = Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
     TFCad_Contatos* f = Cad_Contatos();
@@ -453,7 +453,7 @@ void TFrContatos::abreEditor(bool duplicar) {
         f->Carrega_Campos(false, false, duplicar, codigo,
                           duplicar ? QStringLiteral("Duplicar") : QStringLiteral("Alterar"));
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     f->exec();
@@ -464,7 +464,7 @@ void TFrContatos::abreEditor(bool duplicar) {
 void TFrContatos::BtExcluirClick() {
     if (!BtExcluir->isEnabled() || m_ocupado) return;
     if (!Qy || !Qy->isOpen() || Qy->isEmpty() || !Grid->linkActive()) return;
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Esta operação excluirá todos os contatos selecionados. Deseja Continuar?"),
             nullptr, shell::Padrao::Nao))
         return;
@@ -472,7 +472,7 @@ void TFrContatos::BtExcluirClick() {
     const bool lista = Grid->wholeListMarked();
     const QList<int> marcadas = lista ? QList<int>() : Grid->markedRows();
     const qint64 n = lista ? Qy->exactCount() : qMax(1, int(marcadas.size()));
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Há ") + QString::number(n) +
                 QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
             nullptr, shell::Padrao::Nao))
@@ -487,7 +487,7 @@ void TFrContatos::BtExcluirClick() {
     } else {
         excluiVarios(n);
     }
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 void TFrContatos::excluiUm(int codigo) {
@@ -580,14 +580,14 @@ void TFrContatos::excluiVarios(qint64 total) {
     Atualiza_Lista();
 
     if (!erroCommit.isEmpty()) {
-        FUtil()->Avisa_Se(
+        shell::Avisa_Se(
             true, QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
-            nullptr, shell::Erro);
+            nullptr, shell::MessageKind::Erro);
         return;
     }
     if (falhas.isEmpty()) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
-                          shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
+                          shell::MessageKind::Informacao);
         return;
     }
     // Say what happened to every contact: how many went, and which stayed and why.
@@ -598,7 +598,7 @@ void TFrContatos::excluiVarios(qint64 total) {
         texto += QStringLiteral("\r- ") + falhas[i];
     if (nFalhas > mostrar)
         texto += QStringLiteral("\r... e mais ") + QString::number(nFalhas - mostrar) + QStringLiteral(".");
-    FUtil()->Avisa_Se(true, texto, nullptr, shell::Aviso);
+    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Aviso);
 }
 
 // ---- Registration -------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ void showUnhandledError(const QString& text) {
     if (showing) return;
     showing = true;
     try {
-        FUtil()->Avisa_Se(true, text, nullptr, Erro);
+        shell::Avisa_Se(true, text, nullptr, shell::MessageKind::Erro);
     } catch (...) {
     }
     showing = false;

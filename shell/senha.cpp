@@ -193,16 +193,15 @@ void TFLogin::FormShow() {
     EdSenha->clear();
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
-    FUtil()->Focus_Component(EdSenha);
+    forms::Focus_Component(EdSenha);
 }
 
 void TFLogin::BtConfirmarClick() {
-    TFUtil* u = FUtil();
     QString guardada;
     try {
         guardada = Le_Senha_Guardada();
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, e.text(), EdSenha, shell::MessageKind::Erro);
         return;
     }
     bool trocar = false, ok = false;
@@ -210,10 +209,10 @@ void TFLogin::BtConfirmarClick() {
         CursorEspera espera;
         ok = Confere(EdSenha->text(), guardada, &trocar);
     } catch (const std::exception& e) {
-        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, textoDoErro(e), EdSenha, shell::MessageKind::Erro);
         return;
     }
-    if (u->Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::Erro)) {
+    if (shell::Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::MessageKind::Erro)) {
         EdSenha->selectAll();
         return;
     }
@@ -232,7 +231,7 @@ void TFLogin::BtConfirmarClick() {
 }
 
 void TFLogin::reject() {
-    if (!Sucesso && !FUtil()->Confirmar(QStringLiteral("Você realmente deseja sair do sistema?"), EdSenha))
+    if (!Sucesso && !shell::Confirmar(QStringLiteral("Você realmente deseja sair do sistema?"), EdSenha))
         return;
     QDialog::reject();
 }
@@ -310,27 +309,26 @@ void TFOpcoes::FormShow() {
     FUtil()->Limpa_Campos_Form(this);
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
-    FUtil()->Focus_Component(EdSenha);
+    forms::Focus_Component(EdSenha);
 }
 
 void TFOpcoes::BtConfirmarClick() {
-    TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdSenha->text() != EdConfirma->text(),
-                    QStringLiteral("Confirmação da senha não confere."), EdConfirma, shell::Informacao))
+    if (shell::Avisa_Se(EdSenha->text() != EdConfirma->text(),
+                    QStringLiteral("Confirmação da senha não confere."), EdConfirma, shell::MessageKind::Informacao))
         return;
-    if (!u->Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
+    if (!shell::Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
         return;
     try {
         CursorEspera espera;
         Grava_Senha_Guardada(EdSenha->text().isEmpty() ? QString(QLatin1String(""))
                                                        : Gera_Hash(EdSenha->text()));
     } catch (const std::exception& e) {
-        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, textoDoErro(e), EdSenha, shell::MessageKind::Erro);
         return;
     }
     EdSenha->clear();
     EdConfirma->clear();
-    u->Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr, shell::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr, shell::MessageKind::Informacao);
     accept();
 }
 
@@ -355,7 +353,7 @@ bool Verifica_Senha_Acesso(TFPrincipal*) {
     try {
         guardada = Le_Senha_Guardada();
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
     if (guardada.isEmpty()) return true;

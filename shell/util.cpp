@@ -33,31 +33,6 @@ TFUtil::~TFUtil() {
     if (g_util == this) g_util = nullptr;
 }
 
-// ---- Messages --------------------------------------------------------------------------------
-
-bool TFUtil::Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo) {
-    if (!condicao) return false;
-    if (!texto.trimmed().isEmpty()) shell::showMessage(tipo, texto);
-    if (controle) Focus_Component(controle);
-    return true;
-}
-
-bool TFUtil::Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao) {
-    const bool sim = shell::askQuestion(texto, padrao);
-    if (!sim && controle) Focus_Component(controle);
-    return sim;
-}
-
-shell::Answer TFUtil::Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle) {
-    const shell::Answer r = shell::askQuestionOrCancel(texto);
-    if (r != shell::Answer::Sim && controle) Focus_Component(controle);
-    return r;
-}
-
-void TFUtil::Focus_Component(QWidget* controle) {
-    FormUtil::Focus_Component(controle);
-}
-
 // The list runner and the form helpers each declare the grid handlers; one object serves both.
 void TFUtil::Grid_Upgrade(DbGrid* grid) {
     ListaUtil::Grid_Upgrade(grid);
@@ -80,7 +55,7 @@ void TFUtil::SQL_Open_Combos(const QString& tabela) {
 }
 
 void TFUtil::SQL_Mensagem(const QString& texto) {
-    Avisa_Se(true, texto, nullptr, shell::Informacao);
+    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Informacao);
 }
 
 // ---- Single instance, names, paths -------------------------------------------------------------
@@ -221,14 +196,14 @@ void TFUtil::Carrega_Query(QWidget* principal) {
 bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem) {
     QStringList lines;
     if (!shell::readLines(arquivo, lines)) {
-        if (mostraMensagem) Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::Erro);
+        if (mostraMensagem) shell::Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
     config = lines;
     // Both lines are needed: the database and the data folder.
     if (config.size() < 2) {
-        if (mostraMensagem) Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::Erro);
+        if (mostraMensagem) shell::Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
@@ -240,7 +215,7 @@ bool TFUtil::Verifica_Config(const QStringList& config, int linha, bool mostraMe
     if (shell::databaseFilePresent(line)) return true;
     if (!mostraMensagem) return false;
     const QString reason = shell::folderReason(platform::probeFolder(line));
-    Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr, shell::Erro);
+    shell::Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr, shell::MessageKind::Erro);
     Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
@@ -267,7 +242,7 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         error = QString::fromLocal8Bit(e.what());
     }
     shell::writeLines(arquivoLog, error);
-    Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr, shell::Erro);
+    shell::Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr, shell::MessageKind::Erro);
     if (inicio) Encerrar_Programa(shell::kStartupFailed);
     return false;
 }

@@ -28,19 +28,6 @@ public:
     TFUtil();
     ~TFUtil() override;
 
-    // ---- Messages -------------------------------------------------------------------------
-    // When `condicao` holds: shows `texto` (unless it is blank) as a box of kind `tipo` (0 warning,
-    // 1 error, 2 information, 3 confirmation), then focuses `controle`. Returns `condicao`.
-    bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo);
-    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim". A question
-    // whose "Sim" cannot be undone opens with `shell::Padrao::Nao` as its default button.
-    bool Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao = shell::Padrao::Sim);
-    // Asks a question that may also be called off ("Sim", "Não", "Cancelar"); on any answer but
-    // "Sim" focuses `controle`.
-    shell::Answer Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle);
-    // Gives `controle` the focus, bringing forward the tab page that holds it.
-    void Focus_Component(QWidget* controle) override;
-
     // ---- Lookup lists and the grids' shared handlers ------------------------------------------
     Registro_Combos Registro;
     void SQL_Open_Combos(const QString& tabela) override;

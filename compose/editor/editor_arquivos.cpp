@@ -12,7 +12,7 @@ namespace compose {
 
 void TFEditor_Mail::novo() {
     if (edtexto->document()->isModified() &&
-        !FUtil()->Confirmar(QStringLiteral("O documento foi alterado. Deseja descartar as alterações?"),
+        !shell::Confirmar(QStringLiteral("O documento foi alterado. Deseja descartar as alterações?"),
                             edtexto, shell::Padrao::Nao))
         return;
     edtexto->clear();
@@ -35,7 +35,7 @@ void TFEditor_Mail::abrir() {
 
 bool TFEditor_Mail::abre(const QString& path) {
     QString erro;
-    if (FUtil()->Avisa_Se(!openDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::Erro))
+    if (shell::Avisa_Se(!openDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::MessageKind::Erro))
         return false;
     m_arquivo = path;
     return true;
@@ -58,7 +58,7 @@ void TFEditor_Mail::salvarComo() {
 
 bool TFEditor_Mail::salvaComo(const QString& path) {
     QString erro;
-    if (FUtil()->Avisa_Se(!saveDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::Erro))
+    if (shell::Avisa_Se(!saveDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::MessageKind::Erro))
         return false;
     m_arquivo = path;
     edtexto->document()->setModified(false);

@@ -45,7 +45,7 @@ TFEditor_Mail::TFEditor_Mail(const QString& programFolder, QWidget* parent)
     m_spool = spool::spoolFolder(m_programFolder);
     QString erro;
     if (!spool::Extrai_Executavel_envio_email(m_programFolder, &erro))
-        FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
+        shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
 }
 
 TFEditor_Mail::~TFEditor_Mail() = default;
@@ -153,7 +153,7 @@ void TFEditor_Mail::reject() {
     const bool digitado =
         !EdAssunto->text().trimmed().isEmpty() || !edtexto->toPlainText().trimmed().isEmpty();
     if (m_naoEnviado && digitado &&
-        !FUtil()->Confirmar(
+        !shell::Confirmar(
             QStringLiteral("O e-mail digitado ainda não foi enviado. Deseja fechar o editor assim mesmo?"),
             edtexto, shell::Padrao::Nao))
         return;

@@ -30,7 +30,7 @@ void EdTexto::insereSolto(const QUrl& url) {
                 return;
             }
             // Unreadable: say why, and leave a link to it as for any other file.
-            FUtil()->Avisa_Se(true, erro, this, shell::Aviso);
+            shell::Avisa_Se(true, erro, this, shell::MessageKind::Aviso);
         }
     }
     QTextCharFormat link = currentCharFormat();

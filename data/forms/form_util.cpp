@@ -368,23 +368,20 @@ void FormUtil::Clear_Component(QWidget* c) {
 
 // ---- focusing ----
 
-void FormUtil::Focus_Component(QWidget* c) {
+void forms::Focus_Component(QWidget* c) {
     if (!c || !in(kFocar, c)) return;
-    try {
-        if (!c->isVisibleTo(c->window())) {
-            // Most likely on a tab that is not shown: bring the tab forward first.
-            QTabWidget* tabs = nullptr;
-            if (QWidget* pagina = paginaDe(c, 8, &tabs)) {
-                for (QWidget* w = c; w && w != pagina; w = w->parentWidget()) {
-                    QTabWidget* inner = nullptr;
-                    if (QWidget* p = paginaDe(w, 0, &inner)) inner->setCurrentWidget(p);
-                }
-                tabs->setCurrentWidget(pagina);
+    if (!c->isVisibleTo(c->window())) {
+        // Most likely on a tab that is not shown: bring the tab forward first.
+        QTabWidget* tabs = nullptr;
+        if (QWidget* pagina = paginaDe(c, 8, &tabs)) {
+            for (QWidget* w = c; w && w != pagina; w = w->parentWidget()) {
+                QTabWidget* inner = nullptr;
+                if (QWidget* p = paginaDe(w, 0, &inner)) inner->setCurrentWidget(p);
             }
+            tabs->setCurrentWidget(pagina);
         }
-        c->setFocus(Qt::OtherFocusReason);
-    } catch (...) {
     }
+    c->setFocus(Qt::OtherFocusReason);
 }
 
 bool FormUtil::Fecha_Combos(QWidget* c) {

@@ -43,7 +43,6 @@ public:
     void Limpa_Campos_Frame(QWidget* pagina);
     void Limpa_Componentes_Tag(QWidget* janela, int tag);
     void Clear_Component(QWidget* c);
-    virtual void Focus_Component(QWidget* c);
     bool Fecha_Combos(QWidget* c);
     // Whether a key is held down now. Only modifier keys (Qt::Key_Control, Key_Shift, Key_Alt,
     // Key_Meta) can be asked on every platform; other keys answer false.
@@ -75,3 +74,9 @@ private:
     std::unique_ptr<Eventos> m_eventos;
     QTimer* m_timer = nullptr;
 };
+
+namespace forms {
+// Gives `c` the focus, first bringing forward the tab pages that hold it. Leaves alone a control
+// of a kind that takes no focus.
+void Focus_Component(QWidget* c);
+} // namespace forms

@@ -211,9 +211,9 @@ void TFConfigurar_Colunas::BtConfirmarClick() {
         }
     }
     if (!ok) {
-        FUtil()->Avisa_Se(true,
+        shell::Avisa_Se(true,
                           QStringLiteral("Não foi possível gravar a configuração das colunas.\n") + erro,
-                          LsOpcoes, shell::Erro);
+                          LsOpcoes, shell::MessageKind::Erro);
         return;
     }
     for (int i = LsOpcoes->count() - 1; i >= 0; --i)

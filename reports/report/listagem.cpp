@@ -96,7 +96,7 @@ void BtImprimirClick(TFrContatos* page) {
     QString erro;
     // A database error or a full disk while the rows are walked is told; nothing is previewed.
     if (!relatorio->Prepara(q, Save_Path() + QString::fromLatin1(Arquivo_Orientacao), &erro)) {
-        FUtil()->Avisa_Se(true, erro, page->Grid, shell::Erro);
+        shell::Avisa_Se(true, erro, page->Grid, shell::MessageKind::Erro);
         return;
     }
     relatorio->Visualiza(page->window());
@@ -110,7 +110,7 @@ void registerContactList() {
             try {
                 BtImprimirClick(page);
             } catch (const std::exception& e) {
-                FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), page->Grid, shell::Erro);
+                shell::Avisa_Se(true, QString::fromLocal8Bit(e.what()), page->Grid, shell::MessageKind::Erro);
             }
         });
         QObject::connect(page->MiEscolher_Colunas, &QAction::triggered, page, [page] {

@@ -20,7 +20,7 @@ void registraExportacao() {
             try {
                 Exportar_DBGrid(page->Grid, true);
             } catch (const std::exception& e) {
-                FUtil()->Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, 1);
+                shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);
             }
         });
     });

@@ -289,7 +289,7 @@ void TFrImportar::Inicializa() {
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     Numero_Colunas();
     Coloca_Nome_Titulos();
@@ -334,10 +334,10 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     }
     // An unreadable file, or one too large to hold, is named in the box and leaves the grid empty.
     auto recusa = [&arquivo](const QString& motivo) {
-        FUtil()->Avisa_Se(true,
+        shell::Avisa_Se(true,
                           QStringLiteral("Não foi possível carregar o arquivo \"") +
                               QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
-                          nullptr, shell::Erro);
+                          nullptr, shell::MessageKind::Erro);
     };
     if (!r.ok()) {
         recusa(r.erro);
@@ -516,20 +516,20 @@ void TFrImportar::BtImportarClick() {
         }
         const Resultado& r = Ultimo_Resultado;
         if (!r.confirmado) {
-            FUtil()->Avisa_Se(true,
+            shell::Avisa_Se(true,
                               QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
                                              "importado:\r\r") +
                                   r.erro,
-                              nullptr, shell::Erro);
+                              nullptr, shell::MessageKind::Erro);
         } else {
-            FUtil()->Avisa_Se(!r.recusas.isEmpty(),
+            shell::Avisa_Se(!r.recusas.isEmpty(),
                               QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
                                   textoRecusas(r.recusas),
-                              nullptr, shell::Aviso);
-            FUtil()->Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr, shell::Informacao);
+                              nullptr, shell::MessageKind::Aviso);
+            shell::Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr, shell::MessageKind::Informacao);
         }
     } catch (const std::exception& e) {
-        FUtil()->Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::Erro);
+        shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);
     }
     BtImportar->setEnabled(true);
     PageControl1->setEnabled(true);

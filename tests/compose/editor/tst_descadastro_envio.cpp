@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(spool::readLines(recusas).value_or(QStringList{"<unread>"}), ficam);
         QCOMPARE(st->messages.size(), 2);
         const QString aviso = st->messages.last().text;
-        QCOMPARE(st->messages.last().kind, int(shell::Erro));
+        QCOMPARE(st->messages.last().kind, shell::MessageKind::Erro);
         QVERIFY2(aviso.contains("serão oferecidos de novo") &&
                      aviso.contains(spool::leLinhaMarcada(ficam.first()).endereco + ": "),
                  qPrintable(aviso));

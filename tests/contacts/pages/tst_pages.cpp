@@ -767,7 +767,7 @@ private slots:
         QVERIFY(abertaDepoisDoErro);
         QCOMPARE(depoisDoErro, QStringLiteral("Novo Nome"));
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, 1);
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages[0].text.contains("conflict", Qt::CaseInsensitive) ||
                      st->messages[0].text.contains("lock", Qt::CaseInsensitive),
                  qPrintable(st->messages[0].text));

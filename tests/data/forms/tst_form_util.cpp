@@ -355,7 +355,7 @@ private slots:
         tabs->addTab(p1, "Outros");
         QVERIFY(showActive(&dlg));
         QCOMPARE(tabs->currentIndex(), 0);
-        m_util.Focus_Component(target);
+        forms::Focus_Component(target);
         QCOMPARE(tabs->currentIndex(), 1);
         QTRY_VERIFY(target->hasFocus());
     }
