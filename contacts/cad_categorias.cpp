@@ -124,10 +124,7 @@ void TFCad_Categorias::BtConfirmarClick() {
     } catch (const db::Error& e) {
         // Nothing was written: the window stays open with what the user typed.
         Confirmou = false;
-        try {
-            if (up.active()) up.rollback();
-        } catch (const db::Error&) {
-        }
+        up.rollbackQuietly();
         shell::Avisa_Se(true, e.text(), EdNome, shell::MessageKind::Erro);
         return;
     }

@@ -493,8 +493,15 @@ void TFrContatos::BtExcluirClick() {
 void TFrContatos::excluiUm(int codigo) {
     db::Transaction& up = DmDB()->Trans_Up;
     const QStringList campo{QStringLiteral("cod_contato")}, valor{QString::number(codigo)};
-    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_telefones"), campo, valor, up);
-    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_categorias"), campo, valor, up);
+    // The contact's telephones and categories go first; when they cannot, the contact stays and
+    // the user is told why.
+    QString erro;
+    for (const QString& filhos : {QStringLiteral("Contatos_telefones"), QStringLiteral("Contatos_categorias")})
+        if (!FUtil()->SQL_Del_Lixo(false, filhos, campo, valor, up, &erro)) {
+            shell::Avisa_Se(true, QStringLiteral("Não foi possível excluir este contato.\r\r") + erro, nullptr,
+                            shell::MessageKind::Erro);
+            return;
+        }
     FUtil()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up, true,
                      true);
 }
@@ -571,10 +578,7 @@ void TFrContatos::excluiVarios(qint64 total) {
     } catch (const db::Error& e) {
         erroCommit = e.text();
         excluidos = 0;
-        try {
-            up.rollback();
-        } catch (const db::Error&) {
-        }
+        up.rollbackQuietly();
     }
     m_ocupado = false;
     Atualiza_Lista();

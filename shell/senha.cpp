@@ -118,10 +118,7 @@ void Grava_Senha_Guardada(const QString& valor) {
                                            "opções 1."));
         t.commit();
     } catch (...) {
-        try {
-            if (t.active()) t.rollback();
-        } catch (const db::Error&) {
-        }
+        t.rollbackQuietly();
         throw;
     }
 }

@@ -69,7 +69,7 @@ bool TFUtil::Nao_Abrir_2_Vezes() {
         platform::bringWindowForward(QString::fromLatin1(shell::kMainWindowClass),
                                      QString::fromUtf8(shell::kMainCaption));
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -166,7 +166,7 @@ void TFUtil::OnMove(QWidget* janela) {
 bool TFUtil::Encerrar_Processo(const QString& programa) {
     try {
         return platform::terminateProcesses(programa, m_codigoSaida);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -177,7 +177,7 @@ void TFUtil::Encerrar_Programa(int codigoSaida) {
     if (m_conexao) {
         try {
             m_conexao->disconnect();
-        } catch (...) {
+        } catch (const db::Error&) {
         }
         db::shutdownEngine();
     }
@@ -263,12 +263,9 @@ void TFUtil::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
             }
             indices.close();
             t.commit();
-        } catch (...) {
-            try {
-                t.rollback();
-            } catch (...) {
-            }
+        } catch (const db::Error&) {
+            t.rollbackQuietly();
         }
-    } catch (...) {
+    } catch (const db::Error&) {
     }
 }

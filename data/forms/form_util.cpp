@@ -1,5 +1,6 @@
 #include "data/forms/form_util.h"
 
+#include "data/db.h"
 #include "data/forms/widgets.h"
 
 #include "data/grid/date_edit.h"
@@ -178,7 +179,7 @@ void FormUtil::Prepara_Teclado_Componente(QWidget* c) {
             c->setProperty("OnKeyDown", QStringLiteral("OnKeyDown_Padrao"));
             installFilter(c);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -247,7 +248,7 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
             }
             key = 0;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -362,7 +363,7 @@ void FormUtil::Clear_Component(QWidget* c) {
         } else if (k == "QSpinBox") {
             static_cast<QSpinBox*>(c)->setValue(0);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -478,6 +479,6 @@ void FormUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) {
         int achou = qy->findPrefix(campo, texto, atual + 1);
         if (achou < 0) achou = qy->findPrefix(campo, texto, 0, atual + 1);
         if (achou >= 0) grid->goToRow(achou);
-    } catch (...) {
+    } catch (const db::Error&) {
     }
 }

@@ -151,7 +151,7 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             const int total = qy.knownCount();
             lembradaNoFim = total >= 0 && total - linhaLembrada <= kProcuraNoFim && linhaLembrada >= kLongeDoTopo;
         }
-    } catch (...) {
+    } catch (const db::Error&) {
         chaveLembrada = -1;
         linhaLembrada = 0;
     }
@@ -170,7 +170,7 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             if (linhaOrdem >= 0) qy.setLine(linhaOrdem, QString());
             abreComRetentativa(qy);
             achou = !qy.isEmpty();
-        } catch (...) {
+        } catch (const db::Error&) {
             achou = false;
         }
     }
@@ -371,7 +371,7 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
     }
     try {
         abreComRetentativa(*qy);
-    } catch (...) {
+    } catch (const db::Error&) {
         // The list goes back to the ordering it had, and the error goes on to the caller.
         qy->setLines(linhas);
         qy->filter = estado;
@@ -380,7 +380,7 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
         try {
             abreComRetentativa(*qy);
             Abre_Fecha_Grid(true, grid);
-        } catch (...) {
+        } catch (const db::Error&) {
         }
         throw;
     }

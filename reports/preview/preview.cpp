@@ -290,7 +290,7 @@ QImage TFPreview::imagemDaPagina(int pagina, double zoom) const {
         ip.translate(m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft());
     try {
         m_doc.desenhaPagina(ip, m_printer, pagina);
-    } catch (...) {
+    } catch (const std::exception&) {
         // A page that cannot be drawn stays blank; the preview goes on.
     }
     return imagem;
