@@ -1,6 +1,7 @@
 #include "contacts/cad_categorias.h"
 
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
@@ -147,13 +148,6 @@ void TFCad_Categorias::BtVoltarClick() {
 }
 
 TFCad_Categorias* Cad_Categorias() {
-    static TFCad_Categorias* janela = nullptr;
-    if (!janela) {
-        janela = new TFCad_Categorias(*Dm());
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, janela, [] {
-            delete janela;
-            janela = nullptr;
-        });
-    }
-    return janela;
+    static QPointer<TFCad_Categorias> janela;
+    return primeiroUso(janela, [] { return new TFCad_Categorias(*Dm()); });
 }

@@ -12,6 +12,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
 
@@ -861,7 +862,6 @@ bool TFCad_Contatos::eventFilter(QObject* o, QEvent* e) {
 }
 
 TFCad_Contatos* Cad_Contatos() {
-    static TFCad_Contatos* janela = nullptr;
-    if (!janela) janela = new TFCad_Contatos(*Dm());
-    return janela;
+    static QPointer<TFCad_Contatos> janela;
+    return primeiroUso(janela, [] { return new TFCad_Contatos(*Dm()); });
 }

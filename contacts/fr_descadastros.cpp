@@ -2,6 +2,7 @@
 
 #include "contacts/descadastros_acoes.h"
 #include "contacts/descadastros_arquivo.h"
+#include "data/primeiro_uso.h"
 #include "shell/messages.h"
 #include "shell/util.h"
 
@@ -190,9 +191,8 @@ int TFDescadastros::importaArquivo(const QString& path) {
 }
 
 TFDescadastros* FDescadastros() {
-    static TFDescadastros* janela = nullptr;
-    if (!janela) janela = new TFDescadastros;
-    return janela;
+    static QPointer<TFDescadastros> janela;
+    return primeiroUso(janela, [] { return new TFDescadastros; });
 }
 
 void MiDescadastrosClick() {

@@ -1,5 +1,6 @@
 #include "shell/senha.h"
 
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/senha_hash.h"
@@ -334,15 +335,13 @@ void TFOpcoes::BtConfirmarClick() {
 namespace shell::senha {
 
 TFLogin* FLogin() {
-    static TFLogin* janela = nullptr;
-    if (!janela) janela = new TFLogin;
-    return janela;
+    static QPointer<TFLogin> janela;
+    return primeiroUso(janela, [] { return new TFLogin; });
 }
 
 TFOpcoes* FOpcoes() {
-    static TFOpcoes* janela = nullptr;
-    if (!janela) janela = new TFOpcoes;
-    return janela;
+    static QPointer<TFOpcoes> janela;
+    return primeiroUso(janela, [] { return new TFOpcoes; });
 }
 
 bool Verifica_Senha_Acesso(TFPrincipal*) {

@@ -1,5 +1,6 @@
 #include "shell/util.h"
 
+#include "data/primeiro_uso.h"
 #include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
@@ -12,26 +13,23 @@
 #include <QPushButton>
 #include <QScreen>
 
-static TFUtil* g_util = nullptr;
+// The process's utility object: the first one made (a test's own subclass, or FUtil's).
+static QPointer<TFUtil>& unico() {
+    static QPointer<TFUtil> util;
+    return util;
+}
 
 TFUtil* FUtil() {
-    if (!g_util) {
-        auto* util = new TFUtil;
-        // Owned by the application object: gone when the program leaves its event loop.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, util, [util] { delete util; });
-    }
-    return g_util;
+    return primeiroUso(unico(), [] { return new TFUtil; });
 }
 
 TFUtil::TFUtil() : QWidget(nullptr) {
     setObjectName(QStringLiteral("FUtil"));
     setAttribute(Qt::WA_DontShowOnScreen);
-    if (!g_util) g_util = this;
+    if (!unico()) unico() = this;
 }
 
-TFUtil::~TFUtil() {
-    if (g_util == this) g_util = nullptr;
-}
+TFUtil::~TFUtil() = default;
 
 // The list runner and the form helpers each declare the grid handlers; one object serves both.
 void TFUtil::Grid_Upgrade(DbGrid* grid) {

@@ -1,6 +1,7 @@
 #include "compose/editor/editor_mail.h"
 
 #include "compose/spool.h"
+#include "data/primeiro_uso.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
 #include "shell/messages.h"
@@ -28,7 +29,6 @@ namespace compose {
 namespace {
 
 QString g_programFolder;
-QPointer<TFEditor_Mail> g_editor;
 
 } // namespace
 
@@ -201,16 +201,16 @@ void setProgramFolder(const QString& folder) {
 }
 
 TFEditor_Mail* Editor_Mail() {
-    if (!g_editor) {
+    static QPointer<TFEditor_Mail> editor;
+    return primeiroUso(editor, [] {
         // The spool sits beside the program in a build folder, in the user's data folder when
         // installed.
         const QString pasta =
             g_programFolder.isEmpty()
                 ? QFile::decodeName(QByteArray::fromStdString(platform::stationFolders().data))
                 : g_programFolder;
-        g_editor = new TFEditor_Mail(pasta);
-    }
-    return g_editor;
+        return new TFEditor_Mail(pasta);
+    });
 }
 
 } // namespace compose

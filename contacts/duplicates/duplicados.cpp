@@ -5,6 +5,7 @@
 #include "data/forms/widgets.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/modulos.h"
 #include "shell/principal.h"
@@ -340,9 +341,8 @@ void registerDuplicados() {
         acao->setObjectName(QStringLiteral("MiLocalizar_Duplicados"));
         menu->addAction(acao);
         QObject::connect(acao, &QAction::triggered, principal, [principal] {
-            static TFDuplicados* janela = nullptr;
-            if (!janela) janela = new TFDuplicados(*Dm(), principal);
-            janela->exec();
+            static QPointer<TFDuplicados> janela;
+            primeiroUso(janela, [principal] { return new TFDuplicados(*Dm(), principal); })->exec();
         });
         (void)page;
     });

@@ -2,6 +2,7 @@
 
 #include "data/grid/list_query.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "reports/labels/etiquetas_impressao.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
@@ -321,9 +322,8 @@ void Usa_Arquivo_Configuracao(const QString& arquivo) {
 }
 
 TFConfigurar_Etiquetas* FConfigurar_Etiquetas() {
-    static TFConfigurar_Etiquetas* janela = nullptr;
-    if (!janela) janela = new TFConfigurar_Etiquetas;
-    return janela;
+    static QPointer<TFConfigurar_Etiquetas> janela;
+    return primeiroUso(janela, [] { return new TFConfigurar_Etiquetas; });
 }
 
 void MiConfigurar_EtiquetasClick() {

@@ -2,6 +2,7 @@
 
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
+#include "data/primeiro_uso.h"
 #include "reports/columns/colunas.h"
 #include "reports/columns/configurar_colunas.h"
 #include "reports/report/qr_contatos.h"
@@ -64,14 +65,12 @@ void setSavePathSource(std::function<QString()> source) {
 
 TFConfigurar_Colunas* Configurar_Colunas() {
     static QPointer<TFConfigurar_Colunas> dialogo;
-    if (!dialogo) dialogo = new TFConfigurar_Colunas(FPrincipal());
-    return dialogo;
+    return primeiroUso(dialogo, [] { return new TFConfigurar_Colunas(FPrincipal()); });
 }
 
 TQrContatos* QrContatos() {
     static QPointer<TQrContatos> relatorio;
-    if (!relatorio) relatorio = new TQrContatos(FPrincipal());
-    return relatorio;
+    return primeiroUso(relatorio, [] { return new TQrContatos(FPrincipal()); });
 }
 
 void MiConfigurar_ColunasClick(TFrContatos* page, const std::function<void()>& mostrar) {

@@ -4,6 +4,7 @@
 #include "shell/copias/copias.h"
 
 #include "data/grid/entrada_suspensa.h"
+#include "data/primeiro_uso.h"
 #include "platform/process_state.h"
 #include "shell/config_file.h"
 #include "shell/copias/janela_copia.h"
@@ -160,14 +161,12 @@ void montada(TFPrincipal& principal) {
     menu->addAction(copia);
     menu->addAction(restaura);
     QObject::connect(copia, &QAction::triggered, &principal, [&principal] {
-        static TFCopia* janela = nullptr;
-        if (!janela) janela = new TFCopia(&principal);
-        janela->exec();
+        static QPointer<TFCopia> janela;
+        primeiroUso(janela, [&principal] { return new TFCopia(&principal); })->exec();
     });
     QObject::connect(restaura, &QAction::triggered, &principal, [&principal] {
-        static TFRestaurar* janela = nullptr;
-        if (!janela) janela = new TFRestaurar(&principal);
-        janela->exec();
+        static QPointer<TFRestaurar> janela;
+        primeiroUso(janela, [&principal] { return new TFRestaurar(&principal); })->exec();
     });
 }
 
