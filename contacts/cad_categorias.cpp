@@ -74,7 +74,7 @@ void TFCad_Categorias::Carrega_Campos(bool chamadaExterna, bool modoInserir, boo
 }
 
 void TFCad_Categorias::Limpa_Campos() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     Codigo = 0;
     forms::Focus_Component(EdNome);
 }

@@ -503,7 +503,7 @@ void TFCad_Contatos::Atualiza_Categorias() {
 }
 
 void TFCad_Contatos::Limpa_Campos() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     TsConsentimento_->limpa();
     // A new contact has nothing stored: what the field shows is what is written.
     EdCNPJ_CPF->Define_Texto(QString());
@@ -711,11 +711,10 @@ void TFCad_Contatos::BtConfirmarClick() {
 // ---- telephones ----
 
 void TFCad_Contatos::BtAdicionar_TelefoneClick() {
-    TFUtil* u = FUtil();
     if (shell::Avisa_Se(EdTelefone->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o telefone."),
                     EdTelefone, shell::MessageKind::Informacao))
         return;
-    const int tipo = u->Get_Codigo_Combo(EdTipo, -1);
+    const int tipo = forms::Get_Codigo_Combo(EdTipo, -1);
     if (shell::Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, shell::MessageKind::Informacao)) return;
 
     contacts::Telefone t;
@@ -727,7 +726,7 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     t.principal = m_telefones.isEmpty();
     m_telefones << LinhaTelefone{m_proximoId--, t};
     Atualiza_Telefones();
-    u->Limpa_Componentes_Tag(this, 4);
+    forms::Limpa_Componentes_Tag(this, 4);
     forms::Focus_Component(EdDDD_DDI);
 }
 
@@ -780,8 +779,7 @@ void TFCad_Contatos::EdTipoKeyDown(int& key, Qt::KeyboardModifiers) {
 // ---- categories ----
 
 void TFCad_Contatos::BtAdicionarClick() {
-    TFUtil* u = FUtil();
-    const int categoria = u->Get_Codigo_Combo(EdCategoria, -1);
+    const int categoria = forms::Get_Codigo_Combo(EdCategoria, -1);
     if (shell::Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, shell::MessageKind::Informacao)) return;
     // A category is linked once: a second link would say nothing more.
     const bool jaTem = std::any_of(m_categorias.begin(), m_categorias.end(),
@@ -789,7 +787,7 @@ void TFCad_Contatos::BtAdicionarClick() {
     if (!jaTem) m_categorias << contacts::Categoria{categoria, EdCategoria->currentText()};
     Atualiza_Categorias();
     if (jaTem) Grid_Categoria->goToKey(QStringLiteral("cod"), categoria);
-    u->Limpa_Componentes_Tag(this, 3);
+    forms::Limpa_Componentes_Tag(this, 3);
     forms::Focus_Component(EdCategoria);
 }
 
@@ -827,7 +825,7 @@ void TFCad_Contatos::abreCategoria(bool nova) {
     if (nova)
         cad->Carrega_Campos(true, true, true, -1, QStringLiteral("Inserir"));
     else
-        cad->Carrega_Campos(true, false, false, FUtil()->Get_Codigo_Combo(EdCategoria, -1),
+        cad->Carrega_Campos(true, false, false, forms::Get_Codigo_Combo(EdCategoria, -1),
                             QStringLiteral("Alterar"));
     cad->exec();
     if (cad->Confirmou) EdCategoria->setKeyValue(cad->Codigo);
@@ -839,7 +837,7 @@ void TFCad_Contatos::BtNova_CategoriaClick() {
 }
 
 void TFCad_Contatos::BtAlterar_CategoriaClick() {
-    if (FUtil()->Get_Codigo_Combo(EdCategoria, -1) < 1) return;
+    if (forms::Get_Codigo_Combo(EdCategoria, -1) < 1) return;
     abreCategoria(false);
 }
 

@@ -172,7 +172,7 @@ void TFrCategorias::BtPesquisarClick() {
 void TFrCategorias::BtLimparClick() {
     if (!BtLimpar->isEnabled()) return;
     Pode_Atualizar = false;
-    FUtil()->Limpa_Campos_Frame(this);
+    forms::Limpa_Campos_Frame(this);
     Pode_Atualizar = true;
     Atualiza_Lista();
 }
@@ -191,7 +191,7 @@ bool TFrCategorias::EdNomeKeyDown(QObject* sender, int key) {
         return true;
     }
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+        if (auto* w = qobject_cast<QWidget*>(sender)) forms::Fecha_Combos(w);
     return false;
 }
 

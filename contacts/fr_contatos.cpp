@@ -374,7 +374,7 @@ void TFrContatos::BtLimparClick() {
     if (!BtLimpar->isEnabled() || m_ocupado) return;
     // The category filter's change would search once per cleared field.
     Pode_Atualizar = false;
-    FUtil()->Limpa_Campos_Frame(this);
+    forms::Limpa_Campos_Frame(this);
     Pode_Atualizar = true;
     Atualiza_Lista();
 }
@@ -393,7 +393,7 @@ bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
         return true;
     }
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+        if (auto* w = qobject_cast<QWidget*>(sender)) forms::Fecha_Combos(w);
     return false;
 }
 

@@ -187,7 +187,7 @@ void TFLogin::moveEvent(QMoveEvent* e) {
 void TFLogin::FormShow() {
     Sucesso = false;
     // The password field (Tag -2) is not cleared by the common helper: it is emptied here.
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     EdSenha->clear();
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
@@ -304,7 +304,7 @@ void TFOpcoes::moveEvent(QMoveEvent* e) {
 }
 
 void TFOpcoes::FormShow() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
     forms::Focus_Component(EdSenha);
