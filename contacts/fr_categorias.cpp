@@ -155,7 +155,7 @@ void TFrCategorias::Atualiza_Lista() {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     const bool vazia = !Qy->isOpen() || Qy->isEmpty();
-    FUtil()->Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
+    grid::Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
     Posiciona_Total();
 }
 

@@ -478,7 +478,7 @@ void TFrContatos::BtExcluirClick() {
             nullptr, shell::Padrao::Nao))
         return;
 
-    FUtil()->Abre_Fecha_Texto(true, EdTexto,
+    grid::Abre_Fecha_Texto(true, EdTexto,
                               QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
                                   QStringLiteral("\n\n"));
     // The current row alone (marked or not) is the single deletion.

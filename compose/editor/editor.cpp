@@ -114,20 +114,20 @@ bool EnvioContatos::carregaDestinatarios(TFEditor_Mail* ed, bool todos) {
 
 void EnvioContatos::listavo_selecionadosClick() {
     if (!temContatos()) return;
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     if (carregaDestinatarios(ed, false)) {
         ed->mostraDestinatarios();
         ed->exec();
     }
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
 }
 
 void EnvioContatos::Listavo_todosClick() {
     if (!temContatos()) return;
     const int linha = m_page->Grid->currentRowNumber();
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     if (carregaDestinatarios(ed, true)) {
         ed->mostraDestinatarios();
@@ -135,7 +135,7 @@ void EnvioContatos::Listavo_todosClick() {
     }
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
 }
 
 void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
@@ -159,11 +159,11 @@ void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
     // The marks go when the grid is detached: the marked rows are taken before.
     if (marcas) junta();
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     if (!marcas) junta();
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
     if (!erro.isEmpty()) {
         shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
                           shell::MessageKind::Erro);

@@ -237,9 +237,9 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     if (gb) Mostra_Animacao_Pesquisa(false, gb);
     if (texto) {
         if (qy.isEmpty())
-            Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
+            grid::Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
         else
-            Abre_Fecha_Texto(false, texto);
+            grid::Abre_Fecha_Texto(false, texto);
     }
     return contagem;
 }
@@ -257,7 +257,7 @@ void ListaUtil::Abre_Fecha_Grid(bool on, DbGrid* grid) {
     QCoreApplication::processEvents();
 }
 
-void ListaUtil::Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto) {
+void grid::Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto) {
     if (!memo) return;
     memo->setVisible(on);
     memo->raise();
