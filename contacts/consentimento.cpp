@@ -2,7 +2,7 @@
 
 #include "data/forms/combo_acessivel.h"
 #include "data/grid/date_edit.h"
-#include "shell/util.h"
+#include "shell/messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>

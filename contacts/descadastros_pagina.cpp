@@ -8,7 +8,6 @@
 #include "data/grid/list_stream.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "contacts/doc_edit.h"
 
-#include "shell/util.h"
+#include "shell/messages.h"
 
 #include <QFocusEvent>
 #include <QValidator>

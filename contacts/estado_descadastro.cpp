@@ -2,7 +2,6 @@
 
 #include "contacts/descadastros_acoes.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,6 @@
 #include "contacts/descadastros_arquivo.h"
 #include "data/primeiro_uso.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -5,7 +5,6 @@
 #include "data/grid/list_read.h"
 #include "sender/settings.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,6 @@
 
 #include "data/db.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 namespace shell {
 

@@ -7,7 +7,6 @@
 #include "compose/spool.h"
 #include "contacts/descadastros_acoes.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDir>
 #include <QElapsedTimer>

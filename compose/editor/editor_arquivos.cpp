@@ -2,7 +2,6 @@
 #include "compose/editor/documento.h"
 #include "compose/editor/editor_mail.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -9,7 +9,6 @@
 #include "returns/janela_retornos.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,6 @@
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

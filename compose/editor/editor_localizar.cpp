@@ -1,7 +1,6 @@
 // Find and replace in the document.
 #include "compose/editor/editor_mail.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -7,9 +7,9 @@
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

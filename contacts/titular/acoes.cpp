@@ -9,8 +9,8 @@
 #include "data/modules/modules.h"
 #include "shell/copias/copias.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -10,7 +10,6 @@
 #include "reports/preview/registros.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -3,7 +3,6 @@
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_stream.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QElapsedTimer>

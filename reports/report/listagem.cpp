@@ -8,7 +8,6 @@
 #include "reports/report/qr_contatos.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QEvent>

@@ -3,7 +3,6 @@
 #include "data/forms/widgets.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QComboBox>
 #include <QDir>

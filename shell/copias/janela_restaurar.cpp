@@ -6,7 +6,6 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,6 @@
 #include "shell/copias/janela_restaurar.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "data/grid/list_query.h"
 #include "data/grid/list_read.h"
 #include "data/grid/list_stream.h"
-#include "shell/util.h"
+#include "shell/messages.h"
 #include "transfer/export/texto_writers.h"
 #include "transfer/export/vcard_writer.h"
 #include "transfer/export/xls_writer.h"

@@ -3,8 +3,8 @@
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 #include "transfer/export/exportar_grid.h"
 
 namespace exportacao {

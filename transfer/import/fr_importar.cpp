@@ -2,10 +2,10 @@
 
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
+#include "data/sql_util.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
 #include "transfer/import/pacote.h"
 #include "transfer/import/texto.h"
 #include "transfer/import/vcard.h"
