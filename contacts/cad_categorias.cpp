@@ -5,6 +5,7 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QApplication>
@@ -103,7 +104,7 @@ void TFCad_Categorias::FormShow() {
 
 void TFCad_Categorias::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFCad_Categorias::BtConfirmarClick() {

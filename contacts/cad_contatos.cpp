@@ -14,6 +14,7 @@
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QApplication>
@@ -590,7 +591,7 @@ void TFCad_Contatos::FormShow() {
 
 void TFCad_Contatos::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) FUtil()->OnMove(this);
+    if (isVisible()) shell::OnMove(this);
 }
 
 void TFCad_Contatos::BtVoltarClick() {

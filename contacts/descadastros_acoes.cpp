@@ -13,7 +13,7 @@ db::Database* base() {
 }
 
 QString estacao() {
-    return FUtil() ? FUtil()->Get_Nome_Computador() : QString();
+    return FUtil() ? shell::Get_Nome_Computador() : QString();
 }
 
 QString listaParaPergunta(const QStringList& linhas, int maximo) {

@@ -3,6 +3,7 @@
 #include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/senha_hash.h"
 #include "shell/util.h"
 
@@ -181,7 +182,7 @@ void TFLogin::showEvent(QShowEvent* e) {
 
 void TFLogin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFLogin::FormShow() {
@@ -300,7 +301,7 @@ void TFOpcoes::showEvent(QShowEvent* e) {
 
 void TFOpcoes::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFOpcoes::FormShow() {

@@ -72,94 +72,15 @@ bool TFUtil::Nao_Abrir_2_Vezes() {
     }
 }
 
-QString TFUtil::Get_Nome_Computador() const {
+QString shell::Get_Nome_Computador() {
     return platform::computerName().toLower();
 }
 
-QString TFUtil::Get_Save_Path(const QStringList& config, int linha) const {
+QString shell::Get_Save_Path(const QStringList& config, int linha) {
     return shell::composeSavePath(config.value(linha), QCoreApplication::applicationName(),
                                   Get_Nome_Computador());
 }
 
-// ---- Pages of the main window -------------------------------------------------------------------
-
-// The main window's pages: its descendants marked Tag 1, not counting marks inside a page.
-static QList<QWidget*> pagesOf(QWidget* principal) {
-    QList<QWidget*> pages;
-    const auto all = principal->findChildren<QWidget*>();
-    for (QWidget* w : all) {
-        if (w->property("Tag").toInt() != 1) continue;
-        bool nested = false;
-        for (QWidget* p = w->parentWidget(); p && p != principal; p = p->parentWidget())
-            if (p->property("Tag").toInt() == 1) nested = true;
-        if (!nested) pages << w;
-    }
-    return pages;
-}
-
-static QWidget* visiblePage(QWidget* principal) {
-    for (QWidget* page : pagesOf(principal))
-        if (!page->isHidden()) return page;
-    return nullptr;
-}
-
-void TFUtil::Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
-                           QAbstractButton* botao) {
-    if (!frame) return;
-    Esconde_Frame_Aberto(principal, savePath);
-    Carrega_Layout_Grids(true, frame, savePath);
-    frame->setVisible(true);
-    if (titulo) titulo->setText(frame->property("Hint").toString());
-    if (botao) botao->setChecked(true);
-    if (auto* page = qobject_cast<shell::HostedPage*>(frame)) page->Inicializa();
-}
-
-void TFUtil::Esconde_Frame_Aberto(QWidget* principal, const QString& savePath) {
-    if (QWidget* page = visiblePage(principal)) {
-        page->setVisible(false);
-        Carrega_Layout_Grids(false, page, savePath);
-    }
-}
-
-void TFUtil::Carrega_Layout_Grids(bool carregar, QWidget* frame, const QString& savePath) {
-    if (!frame || savePath.trimmed().isEmpty()) return;
-    const auto children = frame->findChildren<QWidget*>();
-    for (QWidget* grid : children) {
-        // The data grid lives in another library; it is called by name so this one need not link it.
-        if (qstrcmp(grid->metaObject()->className(), "DbGrid") != 0) continue;
-        const QString file =
-            savePath + frame->objectName() + QLatin1Char('_') + grid->objectName() + QStringLiteral(".ini");
-        bool ok = false;
-        QMetaObject::invokeMethod(grid, carregar ? "loadLayout" : "saveLayout", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, ok), Q_ARG(QString, file));
-    }
-}
-
-void TFUtil::Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal) {
-    QWidget* page = visiblePage(principal);
-    if (!page) return;
-    const auto buttons = page->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (qstrcmp(b->metaObject()->className(), "QPushButton") != 0) continue;
-        if (!b->isEnabled() || b->objectName().compare(nome, Qt::CaseInsensitive) != 0) continue;
-        b->click();
-        return;
-    }
-}
-
-void TFUtil::OnMove(QWidget* janela) {
-    if (!janela) return;
-    // The screen the window is on: with two monitors the second one starts where the first ends.
-    QScreen* screen = QGuiApplication::screenAt(janela->frameGeometry().center());
-    if (!screen) screen = janela->screen();
-    if (!screen) return;
-    const QRect tela = screen->geometry();
-    const QPoint now = janela->pos();
-    const QPoint kept =
-        shell::keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) +
-        tela.topLeft();
-    if (kept != now) janela->move(kept);
-}
 
 bool TFUtil::Encerrar_Processo(const QString& programa) {
     try {

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     auto* lay = new QVBoxLayout(&janela);
     auto* f5 = new QAction(&janela);
     QObject::connect(f5, &QAction::triggered, &janela, [&janela] {
-        FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela);
+        shell::Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela);
     });
     Dm()->contexto.atualizarListas = f5;
     FUtil()->Registro.SQL_Open_Combos(QString());

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/program_folder.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QComboBox>
@@ -162,7 +163,7 @@ void TFEditor_Mail::reject() {
 
 void TFEditor_Mail::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) FUtil()->OnMove(this);
+    if (isVisible()) shell::OnMove(this);
 }
 
 bool TFEditor_Mail::eventFilter(QObject* o, QEvent* e) {

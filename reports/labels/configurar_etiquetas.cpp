@@ -6,6 +6,7 @@
 #include "reports/labels/etiquetas_impressao.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/principal.h"
 #include "shell/util.h"
 
@@ -173,7 +174,7 @@ void TFConfigurar_Etiquetas::showEvent(QShowEvent* e) {
 
 void TFConfigurar_Etiquetas::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFConfigurar_Etiquetas::FormShow() {

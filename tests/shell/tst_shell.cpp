@@ -318,9 +318,9 @@ private slots:
 
     void savePathFromConfigLines() {
         const QStringList config{"/srv/base.fdb", "/srv/dados/"};
-        QCOMPARE(util->Get_Save_Path(config, 1),
+        QCOMPARE(shell::Get_Save_Path(config, 1),
                  "/srv/dados//Listavo_" + platform::computerName().toLower() + "_");
-        QCOMPARE(util->Get_Nome_Computador(), platform::computerName().toLower());
+        QCOMPARE(shell::Get_Nome_Computador(), platform::computerName().toLower());
     }
 
     void defaultTitle() {
@@ -591,7 +591,7 @@ private slots:
 
         // Without a save path the grids are left alone.
         contatos->grid->setColumns({other});
-        util->Carrega_Layout_Grids(true, contatos, "   ");
+        shell::Carrega_Layout_Grids(true, contatos, "   ");
         QCOMPARE(fields(), QStringList{"EMAIL/E-mail"});
     }
 

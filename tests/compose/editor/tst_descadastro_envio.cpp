@@ -194,7 +194,7 @@ private slots:
         const auto carla = descadastro::consulta(*outra, "carla@listavo.test");
         QVERIFY(carla);
         QVERIFY2(carla->motivo.startsWith("Recusa permanente do servidor: 550 5.1.1"), qPrintable(carla->motivo));
-        QCOMPARE(carla->estacao, FUtil()->Get_Nome_Computador());
+        QCOMPARE(carla->estacao, shell::Get_Nome_Computador());
 
         // The next send leaves it out; the temporary refusal is sent again.
         const int antes = server.messageCount();
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(!estado->LbDescadastro->isVisible());
         st->answers = {true};
         estado->BtDescadastro->click(); // as a key press or a screen reader would
-        QCOMPARE(descadastro::consulta(*outra, "rui@listavo.test")->estacao, FUtil()->Get_Nome_Computador());
+        QCOMPARE(descadastro::consulta(*outra, "rui@listavo.test")->estacao, shell::Get_Nome_Computador());
         email->setText("");
         QVERIFY(!estado->BtDescadastro->isVisible());
     }
