@@ -1,5 +1,6 @@
 #include "contacts/cad_categorias.h"
 
+#include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
@@ -109,16 +110,15 @@ void TFCad_Categorias::moveEvent(QMoveEvent* e) {
 
 void TFCad_Categorias::BtConfirmarClick() {
     if (!BtConfirmar->isEnabled()) return;
-    TFUtil* u = FUtil();
     if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
                     shell::MessageKind::Informacao))
         return;
     db::Transaction& up = DmDB()->Trans_Up;
     try {
         // A category name is never repeated, whatever the contacts allow.
-        if (shell::Avisa_Se(u->SQL_Check_Campo_Duplicado(QStringLiteral("CATEGORIAS"), {QStringLiteral("nome")},
-                                                     {EdNome->text()}, Codigo, DmDB()->Trans),
-                        QStringLiteral("Nome já existente."), EdNome, shell::MessageKind::Informacao))
+        // Nor one that differs only in case or accents.
+        if (shell::Avisa_Se(existentes::categoriaComNome(DmDB()->Trans, EdNome->text(), Codigo),
+                            QStringLiteral("Nome já existente."), EdNome, shell::MessageKind::Informacao))
             return;
         Confirmou = true;
         Codigo = m_modulos.DmCategorias.Insere_Altera(!Chamada_Externa, true, !Registro_Novo, Codigo,

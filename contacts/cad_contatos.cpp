@@ -11,6 +11,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
+#include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
 #include "shell/modulos.h"
@@ -618,7 +619,6 @@ void TFCad_Contatos::done(int r) {
 // ---- confirming ----
 
 bool TFCad_Contatos::grava(bool& novo) {
-    TFUtil* u = FUtil();
     novo = false;
     // A wrong CNPJ cannot leave the field, not even through the confirm button.
     if (!EdCNPJ_CPF->Verifica()) return false;
@@ -633,13 +633,12 @@ bool TFCad_Contatos::grava(bool& novo) {
 
     db::Transaction& trans = m_modulos.DmContatos.Qy_Lista.transaction();
     try {
-        if (u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("nome")},
-                                         {EdNome->text()}, Codigo, trans) &&
+        // Taken as a user means it: "joao araujo" is "João Araújo".
+        if (existentes::contatoComNome(trans, EdNome->text(), Codigo) &&
             !shell::Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return false;
         if (!EdEmail->text().trimmed().isEmpty() &&
-            u->SQL_Check_Campo_Duplicado(QStringLiteral("CONTATOS"), {QStringLiteral("email")},
-                                         {EdEmail->text()}, Codigo, trans) &&
+            existentes::contatoComEmail(trans, EdEmail->text(), Codigo) &&
             !shell::Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return false;
     } catch (const db::Error& e) {

@@ -3,6 +3,7 @@
 #include "data/forms/widgets.h"
 
 #include "contacts/cad_categorias.h"
+#include "contacts/condicao.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "data/modules/modules.h"
@@ -132,9 +133,7 @@ void TFrCategorias::Inicializa() {
 }
 
 QString TFrCategorias::Condicao() const {
-    if (EdNome->text().trimmed().isEmpty()) return {};
-    return QStringLiteral(" and nome like '%") + SqlUtil::Normaliza_Sql(EdNome->text()) +
-           QStringLiteral("%'");
+    return contacts::condicaoCategorias(EdNome->text());
 }
 
 void TFrCategorias::preparaLista() {
@@ -149,8 +148,8 @@ void TFrCategorias::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
     preparaLista();
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
-                                   QStringLiteral("order by nome"), *Qy, {3}, 4, Grid, LbTotal, nullptr);
+        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()}, TDmCategorias::Ordem_Padrao,
+                                   *Qy, {3}, 4, Grid, LbTotal, nullptr);
     } catch (const db::Error& e) {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }

@@ -4,6 +4,7 @@
 #include "data/forms/widgets.h"
 
 #include "contacts/cad_contatos.h"
+#include "contacts/condicao.h"
 #include "contacts/fr_categorias.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/entrada_suspensa.h"
@@ -289,34 +290,14 @@ void TFrContatos::Inicializa() {
 }
 
 QString TFrContatos::Condicao() const {
-    // User text goes in as a quoted literal with its apostrophes doubled, exactly as typed.
-    const auto texto = [](const QLineEdit* ed) { return SqlUtil::Normaliza_Sql(ed->text()); };
-    const auto preenchido = [](const QLineEdit* ed) { return !ed->text().trimmed().isEmpty(); };
-    QString c;
-    if (preenchido(EdNome)) c += QStringLiteral(" and c.nome like '%") + texto(EdNome) + QStringLiteral("%'");
-    if (preenchido(EdEmail))
-        c += QStringLiteral(" and c.email like '%") + texto(EdEmail) + QStringLiteral("%'");
-    if (preenchido(EdEmpresa))
-        c += QStringLiteral(" and c.empresa like '%") + texto(EdEmpresa) + QStringLiteral("%'");
-    if (preenchido(EdEndereco)) {
-        const QString t = texto(EdEndereco);
-        c += QStringLiteral(" and ( ") + QStringLiteral("(c.endereco like '%") + t + QStringLiteral("%')") +
-             QStringLiteral(" or (c.bairro like '%") + t + QStringLiteral("%')") +
-             QStringLiteral(" or (c.cidade like '%") + t + QStringLiteral("%')") +
-             QStringLiteral(" or (c.cep like '%") + t + QStringLiteral("%')") +
-             QStringLiteral(" or (c.estado like '%") + t + QStringLiteral("%')") + QStringLiteral(")");
-    }
-    if (preenchido(EdTelefone))
-        c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_telefones t where "
-                            "t.cod_contato=c.cod_contato and telefone like '%") +
-             texto(EdTelefone) + QStringLiteral("%')");
-    // Each contact's own links are checked ("+ 0"): through the category's index the engine
-    // would gather the whole category again for every contact.
-    if (!EdCategoria->currentText().trimmed().isEmpty() && EdCategoria->keyValue() != -1)
-        c += QStringLiteral(" and c.cod_contato in ( select t.cod_contato from contatos_categorias t where "
-                            "t.cod_contato=c.cod_contato and t.cod_categoria + 0 =") +
-             QString::number(EdCategoria->keyValue()) + QStringLiteral(")");
-    return c;
+    contacts::FiltrosContatos f;
+    f.nome = EdNome->text();
+    f.email = EdEmail->text();
+    f.telefone = EdTelefone->text();
+    f.endereco = EdEndereco->text();
+    f.empresa = EdEmpresa->text();
+    if (!EdCategoria->currentText().trimmed().isEmpty()) f.categoria = EdCategoria->keyValue();
+    return contacts::condicaoContatos(f);
 }
 
 void TFrContatos::preparaLista() {
@@ -618,8 +599,8 @@ std::vector<ContactsPageExtension>& extensions() {
 
 QString ordemDaPesquisa(bool comFiltro, int amostra, int casados) {
     // "|| ''" keeps the same order (same text, same collation) but hides the column from the index.
-    if (comFiltro && amostra >= kAmostraOrdem && casados < 2) return QStringLiteral("order by c.nome || ''");
-    return QStringLiteral("order by c.nome");
+    if (comFiltro && amostra >= kAmostraOrdem && casados < 2) return TDmContatos::Ordem_Por_Ordenacao();
+    return TDmContatos::Ordem_Padrao;
 }
 
 void addContactsPageExtension(ContactsPageExtension extension) {

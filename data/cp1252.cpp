@@ -1,5 +1,7 @@
 #include "data/cp1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace cp1252 {
@@ -49,6 +51,23 @@ bool canEncode(const QString& text) {
     for (QChar c : text)
         if (byteFor(c.unicode()) < 0) return false;
     return true;
+}
+
+QByteArray encodeFile(const QString& text) {
+    QByteArray bytes;
+    // Windows-1252 text that begins like a byte-order mark ("ï»¿", "ÿþ", "þÿ") would be read back
+    // as UTF-8 or UTF-16.
+    if (encode(text, bytes) && !bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") &&
+        !bytes.startsWith("\xFE\xFF"))
+        return bytes;
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+QString decodeFile(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+    if (bytes.startsWith("\xFF\xFE")) return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF")) return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    return decode(bytes);
 }
 
 } // namespace cp1252

@@ -12,4 +12,12 @@ bool encode(const QString& text, QByteArray& out, qsizetype* badIndex = nullptr)
 // True when every character of `text` has a Windows-1252 byte.
 bool canEncode(const QString& text);
 
+// A settings or text file whose format is Windows-1252: its bytes in Windows-1252 when every
+// character fits (and the first bytes cannot be taken for a byte-order mark), else UTF-8 with its
+// byte-order mark, so that a file of plain text stays byte for byte what it always was.
+QByteArray encodeFile(const QString& text);
+// Reads such a file: a byte-order mark (EF BB BF: UTF-8; FF FE, FE FF: UTF-16) chooses the
+// encoding and is dropped; without one the bytes are Windows-1252.
+QString decodeFile(const QByteArray& bytes);
+
 } // namespace cp1252

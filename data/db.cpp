@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QSysInfo>
 #include <QTextStream>
 #include <firebird/Interface.h>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr unsigned DIALECT = 3;
 constexpr int CHARSET_ISO8859_1 = 21;
+constexpr int CHARSET_UTF8 = 4;
+constexpr int CHARSET_UNICODE_FSS = 3;
 constexpr qsizetype kMaxTextBytes = 65535;
 
 IMaster* master() {
@@ -48,7 +51,11 @@ IMaster* master() {
     const intptr_t* v = st->getErrors();
     long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
     int sqlcode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
-    throw Error(cp1252::decode(QByteArray(buf)), sqlcode, gds);
+    // The engine's texts are ASCII; names and values quoted in them come as the connection's text.
+    const QByteArray bytes(buf);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    throw Error(utf8.hasError() ? cp1252::decode(bytes) : text, sqlcode, gds);
 }
 
 // Runs `f` with a throwing status wrapper and converts Firebird's exception into ours.
@@ -56,32 +63,61 @@ template <typename F> auto call(F&& f) {
     return interno::chama(std::forward<F>(f));
 }
 
-QByteArray toDb(const QString& s) {
+using Codificacao = Database::Codificacao;
+
+QByteArray toDb(const QString& s, Codificacao codificacao) {
     QByteArray out;
     qsizetype bad = -1;
-    if (!cp1252::encode(s, out, &bad)) {
-        throw Error(QStringLiteral("O texto \"%1\" contém o caractere \"%2\", que a base de dados não "
-                                   "pode guardar.")
-                        .arg(s, s.mid(bad, s[bad].isHighSurrogate() ? 2 : 1)));
+    if (codificacao == Codificacao::Utf8) {
+        // Half of a surrogate pair is no character: it would be stored as a replacement mark.
+        for (qsizetype i = 0; i < s.size() && bad < 0; ++i) {
+            if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+                ++i;
+            else if (s[i].isSurrogate())
+                bad = i;
+        }
+        if (bad < 0) return s.toUtf8();
+    } else if (cp1252::encode(s, out, &bad)) {
+        return out;
     }
-    return out;
+    throw Error(QStringLiteral("O texto \"%1\" contém o caractere \"%2\", que a base de dados não "
+                               "pode guardar.")
+                    .arg(s, s.mid(bad, s[bad].isHighSurrogate() ? 2 : 1)));
+}
+
+QString fromDb(const char* bytes, qsizetype n, Codificacao codificacao) {
+    // Straight from the row's buffer: a copy of the bytes per value first would cost a million
+    // allocations a million rows.
+    return codificacao == Codificacao::Utf8 ? QString::fromUtf8(bytes, n)
+                                            : cp1252::decode(QByteArray(bytes, n));
+}
+
+int charsetId(Codificacao codificacao) {
+    return codificacao == Codificacao::Utf8 ? CHARSET_UTF8 : CHARSET_ISO8859_1;
 }
 
 std::vector<unsigned char> tpb() {
     return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }
 
-IXpbBuilder* dpbFor(ThrowStatusWrapper* st, const Login& login, bool creating, int pageSize) {
+// Further items of a connection's parameters: (tag, value).
+using ItensDpb = std::vector<std::pair<unsigned char, int>>;
+
+IXpbBuilder* dpbFor(ThrowStatusWrapper* st, const Login& login, Codificacao codificacao, bool creating,
+                    int pageSize, const ItensDpb& itens) {
+    const char* charset = codificacao == Codificacao::Utf8 ? "UTF8" : "ISO8859_1";
     IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
     if (!login.user.isEmpty()) dpb->insertString(st, isc_dpb_user_name, login.user.toUtf8().constData());
     if (!login.password.isEmpty())
         dpb->insertString(st, isc_dpb_password, login.password.toUtf8().constData());
-    dpb->insertString(st, isc_dpb_lc_ctype, "ISO8859_1");
+    dpb->insertString(st, isc_dpb_lc_ctype, charset);
     dpb->insertInt(st, isc_dpb_sql_dialect, DIALECT);
     if (creating) {
         dpb->insertInt(st, isc_dpb_page_size, pageSize);
-        dpb->insertString(st, isc_dpb_set_db_charset, "ISO8859_1");
+        dpb->insertString(st, isc_dpb_set_db_charset, charset);
     }
+    for (const auto& [tag, valor] : itens)
+        dpb->insertInt(st, tag, valor);
     // Who this attachment is, so that a station about to replace the database can name who else
     // is connected (a server's client library puts in its own computer and user instead).
     if (QCoreApplication::instance())
@@ -138,11 +174,11 @@ Database::~Database() {
 }
 
 // Attaches to, or creates, the named database with the installation's login.
-static IAttachment* Database_open(const QString& databaseName, const Login& login, bool creating,
-                                  int pageSize) {
+static IAttachment* Database_open(const QString& databaseName, const Login& login, Codificacao codificacao,
+                                  bool creating, int pageSize, const ItensDpb& itens = {}) {
     const QByteArray name = QFile::encodeName(databaseName);
     return call([&](ThrowStatusWrapper* st) {
-        IXpbBuilder* dpb = dpbFor(st, login, creating, pageSize);
+        IXpbBuilder* dpb = dpbFor(st, login, codificacao, creating, pageSize, itens);
         IProvider* prov = master()->getDispatcher();
         IAttachment* a = nullptr;
         try {
@@ -161,14 +197,38 @@ static IAttachment* Database_open(const QString& databaseName, const Login& logi
     });
 }
 
+static ItensDpb itensDe(const Database& d) {
+    ItensDpb itens;
+    if (d.paginasCache > 0) itens.push_back({isc_dpb_num_buffers, d.paginasCache});
+    if (d.escritaForcada >= 0) itens.push_back({isc_dpb_force_write, d.escritaForcada});
+    return itens;
+}
+
 void Database::connect() {
     if (m_att) return;
-    m_att = Database_open(databaseName, login, false, 0);
+    m_att = Database_open(databaseName, login, codificacao, false, 0, itensDe(*this));
 }
 
 void Database::create(int pageSize) {
     if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
-    m_att = Database_open(databaseName, login, true, pageSize);
+    m_att = Database_open(databaseName, login, codificacao, true, pageSize, itensDe(*this));
+}
+
+void Database::shutDownForOneUser() {
+    if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
+    // Attachments still open make the shutdown fail at once (a wait of 0 seconds): nobody's work is
+    // cut short.
+    IAttachment* a = Database_open(
+        databaseName, login, codificacao, false, 0,
+        {{isc_dpb_shutdown, isc_dpb_shut_single | isc_dpb_shut_attachment}, {isc_dpb_shutdown_delay, 0}});
+    call([&](ThrowStatusWrapper* st) { a->detach(st); });
+}
+
+void Database::bringOnline() {
+    if (m_att) throw Error(QStringLiteral("Já existe uma conexão aberta."));
+    IAttachment* a =
+        Database_open(databaseName, login, codificacao, false, 0, {{isc_dpb_online, isc_dpb_shut_normal}});
+    call([&](ThrowStatusWrapper* st) { a->detach(st); });
 }
 
 void Database::disconnect() {
@@ -359,8 +419,12 @@ void Query::setTransaction(Transaction& t) {
     if (&t == m_tra) return;
     close();
     // A prepared statement belongs to the attachment; only a different database invalidates it.
-    if (&t.database() != &m_tra->database()) releaseStatement();
+    const bool outra = &t.database() != &m_tra->database();
+    if (outra) releaseStatement();
     m_tra = &t;
+    // Its text crosses the other connection as that one's text.
+    if (outra && !m_sql.isEmpty())
+        m_nativeSql = toDb(translateParams(m_sql, m_paramNames), t.database().codificacao);
 }
 
 void Query::setSql(const QString& sql) {
@@ -369,7 +433,7 @@ void Query::setSql(const QString& sql) {
     releaseStatement();
     m_sql = sql;
     const QString native = translateParams(sql, m_paramNames);
-    m_nativeSql = toDb(native);
+    m_nativeSql = toDb(native, m_tra->database().codificacao);
     m_uniqueNames.clear();
     for (const QString& p : m_paramNames)
         if (!m_uniqueNames.contains(p, Qt::CaseInsensitive)) m_uniqueNames << p;
@@ -409,8 +473,9 @@ void Query::ensurePrepared() {
     ensureTransaction();
     IAttachment* att = m_tra->database().m_att;
     m_stmt = call([&](ThrowStatusWrapper* st) {
-        return att->prepare(st, m_tra->m_tra, 0, m_nativeSql.constData(), DIALECT,
-                            IStatement::PREPARE_PREFETCH_METADATA);
+        // With its length: a character 0 inside a literal must not end the statement there.
+        return att->prepare(st, m_tra->m_tra, static_cast<unsigned>(m_nativeSql.size()),
+                            m_nativeSql.constData(), DIALECT, IStatement::PREPARE_PREFETCH_METADATA);
     });
     call([&](ThrowStatusWrapper* st) {
         m_inMeta = m_stmt->getInputMetadata(st);
@@ -420,7 +485,7 @@ void Query::ensurePrepared() {
         m_fields.clear();
         const unsigned count = m_outMeta->getCount(st);
         for (unsigned i = 0; i < count; ++i)
-            m_fields << cp1252::decode(QByteArray(m_outMeta->getAlias(st, i)));
+            m_fields << QString::fromUtf8(m_outMeta->getAlias(st, i));
         m_outBuf.assign(m_outMeta->getMessageLength(st), 0);
     });
 }
@@ -467,7 +532,7 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata** meta)
         const QVariant& v = *vals[i];
         const int t = v.typeId();
         if (!v.isNull() && (t == QMetaType::QString || t == QMetaType::QChar))
-            text[i] = toDb(v.toString());
+            text[i] = toDb(v.toString(), m_tra->database().codificacao);
         else if (!v.isNull() && t == QMetaType::QByteArray)
             text[i] = v.toByteArray();
         // A text parameter carries a 16-bit length: anything longer would be stored cut short.
@@ -491,7 +556,7 @@ void Query::buildInput(std::vector<unsigned char>& buf, IMessageMetadata** meta)
                     m_inMeta->getType(st, i) == SQL_VARYING || m_inMeta->getType(st, i) == SQL_TEXT;
                 b->setType(st, i, SQL_VARYING);
                 b->setLength(st, i, std::max<unsigned>(1, static_cast<unsigned>(text[i].size())));
-                if (!wasText) b->setCharSet(st, i, CHARSET_ISO8859_1);
+                if (!wasText) b->setCharSet(st, i, charsetId(m_tra->database().codificacao));
                 break;
             }
             case QMetaType::Int:
@@ -701,6 +766,7 @@ void Query::close() {
 
 void Query::readRow() {
     IUtil* util = master()->getUtilInterface();
+    const Codificacao codificacao = m_tra->database().codificacao;
     call([&](ThrowStatusWrapper* st) {
         const unsigned count = m_outMeta->getCount(st);
         m_row.resize(count);
@@ -724,13 +790,31 @@ void Query::readRow() {
             case SQL_VARYING: {
                 unsigned short len;
                 std::memcpy(&len, data, sizeof len);
-                m_row[i] = cp1252::decode(QByteArray(reinterpret_cast<const char*>(data) + 2, len));
+                m_row[i] = fromDb(reinterpret_cast<const char*>(data) + 2, len, codificacao);
                 break;
             }
-            case SQL_TEXT:
-                m_row[i] = cp1252::decode(
-                    QByteArray(reinterpret_cast<const char*>(data), m_outMeta->getLength(st, i)));
+            case SQL_TEXT: {
+                const unsigned length = m_outMeta->getLength(st, i);
+                QString t = fromDb(reinterpret_cast<const char*>(data), length, codificacao);
+                // A multi-byte text of fixed width comes padded with blanks to its width in bytes:
+                // cut back to its width in characters, as a single-byte text has it.
+                const unsigned charset = m_outMeta->getCharSet(st, i);
+                const unsigned porCaractere = charset == CHARSET_UTF8          ? 4
+                                              : charset == CHARSET_UNICODE_FSS ? 3
+                                                                               : 1;
+                if (porCaractere > 1) {
+                    const qsizetype largura = length / porCaractere;
+                    qsizetype caracteres = t.size();
+                    for (QChar c : t)
+                        if (c.isLowSurrogate()) --caracteres;
+                    while (caracteres > largura && t.endsWith(QLatin1Char(' '))) {
+                        t.chop(1);
+                        --caracteres;
+                    }
+                }
+                m_row[i] = t;
                 break;
+            }
             case SQL_SHORT: {
                 short n;
                 std::memcpy(&n, data, sizeof n);
@@ -807,7 +891,7 @@ void Query::readRow() {
                         break;
                 }
                 blob->close(st);
-                m_row[i] = cp1252::decode(bytes);
+                m_row[i] = fromDb(bytes.constData(), bytes.size(), codificacao);
                 break;
             }
             default:

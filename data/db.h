@@ -1,6 +1,7 @@
 #pragma once
 // A thin layer over Firebird's OO API: one attachment, several transactions on it, statements
-// with :name parameters, typed rows. Text crosses the ISO8859_1 connection as Windows-1252 bytes.
+// with :name parameters, typed rows. Text crosses a UTF-8 connection, so any character is stored
+// and read back as it was.
 
 #include <QDate>
 #include <QDateTime>
@@ -75,6 +76,16 @@ public:
 
     QString databaseName;
     Login login;
+    // How text crosses the connection: UTF-8, as every database of this version holds it; or the
+    // Windows-1252 bytes of an ISO8859_1 connection, only to read a database made before it (its
+    // bytes 0x80-0x9F are Windows-1252 characters the engine would take for control codes).
+    enum class Codificacao { Utf8, Windows1252 };
+    Codificacao codificacao = Codificacao::Utf8;
+    // For long work on a database nobody else uses (a conversion): the pages this attachment keeps
+    // in memory (0: the engine's default), and whether the file's writes wait for the disk (0 no,
+    // 1 yes, a setting the file keeps; -1: as it is).
+    int paginasCache = 0;
+    int escritaForcada = -1;
 
     void connect();
     // Creates a new database file (refuses an existing one) and stays connected to it.
@@ -82,6 +93,10 @@ public:
     void disconnect();
     // Deletes the connected database file (every other connection must be gone) and disconnects.
     void drop();
+    // Shuts the (unconnected) database down to one user, this program's next connection: refused
+    // with an error at once while another connection is open. bringOnline() opens it to all again.
+    void shutDownForOneUser();
+    void bringOnline();
     bool connected() const { return m_att != nullptr; }
     // Runs a script of statements separated by ";" (isql's SET TERM is understood), each
     // committed on a transaction of its own.

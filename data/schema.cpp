@@ -20,6 +20,17 @@ QString schemaScript() {
     return QString::fromUtf8(f.readAll());
 }
 
+int versaoDoEsquema(Database& database) {
+    Transaction t(database);
+    Query q(t, QStringLiteral("select valor from opcoes where cod_opcao = 2"));
+    q.open();
+    const int versao = q.next() ? q.value(0).toString().trimmed().toInt() : 1;
+    q.close();
+    t.commit();
+    // A row that is no number is no version this program made: taken as a newer one's.
+    return versao > 0 ? versao : Versao_Esquema + 1;
+}
+
 void createDatabase(Database& database, const QString& name, const Login& login) {
     if (!nomeRemoto(name) && QFileInfo::exists(name))
         throw Error(QStringLiteral("O arquivo %1 já existe; nada foi alterado.").arg(name));
@@ -28,40 +39,6 @@ void createDatabase(Database& database, const QString& name, const Login& login)
     database.create();
     database.executeScript(schemaScript());
 }
-
-namespace {
-
-// The return mailbox's tables, for a database made before them; a line per table made.
-QStringList criaTabelasDeRetornos(Database& database) {
-    static const std::pair<const char*, const char*> tabelas[] = {
-        {"RETORNOS_LIDOS",
-         "CREATE TABLE RETORNOS_LIDOS (CAIXA VARCHAR(40) NOT NULL, IDENTIFICADOR VARCHAR(70) NOT NULL, "
-         "DATA TIMESTAMP NOT NULL, ESTACAO VARCHAR(60) DEFAULT '', "
-         "CONSTRAINT PK_RETORNOS_LIDOS PRIMARY KEY (CAIXA, IDENTIFICADOR))"},
-        {"RETORNOS_TEMPORARIOS",
-         "CREATE TABLE RETORNOS_TEMPORARIOS (EMAIL VARCHAR(254) NOT NULL, SEGUIDOS INTEGER NOT NULL, "
-         "ULTIMA VARCHAR(40) DEFAULT '', DATA TIMESTAMP NOT NULL, "
-         "CONSTRAINT PK_RETORNOS_TEMPORARIOS PRIMARY KEY (EMAIL))"},
-    };
-    QStringList feitas;
-    for (const auto& [nome, criacao] : tabelas) {
-        Transaction t(database);
-        Query existe(t, QStringLiteral("select 1 from rdb$relations where rdb$relation_name = :nome"));
-        existe.bind(QStringLiteral("nome"), QString::fromLatin1(nome));
-        existe.open();
-        const bool tem = existe.next();
-        existe.close();
-        t.commit();
-        if (tem) continue;
-        Query cria(t, QString::fromLatin1(criacao));
-        cria.exec();
-        t.commit();
-        feitas << QStringLiteral("Tabela criada: %1").arg(QString::fromLatin1(nome));
-    }
-    return feitas;
-}
-
-} // namespace
 
 QStringList upgradeDatabase(Database& database) {
     // What was added to the schema after databases were made with it, each as the schema creates
@@ -78,24 +55,36 @@ QStringList upgradeDatabase(Database& database) {
     static const char* const coluna =
         "select 1 from rdb$relation_fields where rdb$relation_name = 'CONTATOS' and rdb$field_name = :nome";
     static const Acrescimo acrescimos[] = {
-        {tabela, "DESCADASTROS",
+        {tabela,
+         "DESCADASTROS",
          {"CREATE TABLE DESCADASTROS (EMAIL VARCHAR(254) NOT NULL, DATA TIMESTAMP NOT NULL, "
           "MOTIVO VARCHAR(500) DEFAULT '', ESTACAO VARCHAR(60) DEFAULT '', "
           "CONSTRAINT PK_DESCADASTROS PRIMARY KEY (EMAIL))"},
          "Tabela criada: %1"},
-        {indice, "IDX_CONTATOS_NOME_DESC", {"CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME)"},
+        {indice,
+         "IDX_CONTATOS_NOME_BUSCA_DESC",
+         {"CREATE DESCENDING INDEX IDX_CONTATOS_NOME_BUSCA_DESC ON CONTATOS (NOME_BUSCA)"},
          "Índice criado: %1"},
-        {coluna, "BASE_LEGAL", {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"},
+        {coluna,
+         "BASE_LEGAL",
+         {"ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT ''"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "DATA_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"},
+        {coluna,
+         "DATA_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "ORIGEM_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"},
+        {coluna,
+         "ORIGEM_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT ''"},
          "Coluna criada: CONTATOS.%1"},
-        {coluna, "TEXTO_CONSENTIMENTO", {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT ''"},
+        {coluna,
+         "TEXTO_CONSENTIMENTO",
+         {"ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT"},
          "Coluna criada: CONTATOS.%1"},
         // A generator left by a table dropped by hand is taken as it is.
         {gerador, "GEN_NAO_DUPLICADOS", {"CREATE GENERATOR GEN_NAO_DUPLICADOS"}, "Gerador criado: %1"},
-        {tabela, "NAO_DUPLICADOS",
+        {tabela,
+         "NAO_DUPLICADOS",
          {"CREATE TABLE NAO_DUPLICADOS (COD INTEGER NOT NULL, COD_CONTATO_1 INTEGER NOT NULL, "
           "COD_CONTATO_2 INTEGER NOT NULL, DATA TIMESTAMP, "
           "CONSTRAINT PK_NAO_DUPLICADOS PRIMARY KEY (COD), "
@@ -106,6 +95,19 @@ QStringList upgradeDatabase(Database& database) {
           "ON DELETE CASCADE)",
           "CREATE OR ALTER TRIGGER TBI_NAO_DUPLICADOS FOR NAO_DUPLICADOS ACTIVE BEFORE INSERT POSITION 0 AS "
           "BEGIN IF (NEW.COD IS NULL) THEN NEW.COD = GEN_ID(GEN_NAO_DUPLICADOS, 1); END"},
+         "Tabela criada: %1"},
+        // The return mailbox's messages read and temporary returns in a row.
+        {tabela,
+         "RETORNOS_LIDOS",
+         {"CREATE TABLE RETORNOS_LIDOS (CAIXA VARCHAR(40) NOT NULL, IDENTIFICADOR VARCHAR(70) NOT NULL, "
+          "DATA TIMESTAMP NOT NULL, ESTACAO VARCHAR(60) DEFAULT '', "
+          "CONSTRAINT PK_RETORNOS_LIDOS PRIMARY KEY (CAIXA, IDENTIFICADOR))"},
+         "Tabela criada: %1"},
+        {tabela,
+         "RETORNOS_TEMPORARIOS",
+         {"CREATE TABLE RETORNOS_TEMPORARIOS (EMAIL VARCHAR(254) NOT NULL, SEGUIDOS INTEGER NOT NULL, "
+          "ULTIMA VARCHAR(40) DEFAULT '', DATA TIMESTAMP NOT NULL, "
+          "CONSTRAINT PK_RETORNOS_TEMPORARIOS PRIMARY KEY (EMAIL))"},
          "Tabela criada: %1"},
     };
     QStringList feitas;
@@ -126,7 +128,6 @@ QStringList upgradeDatabase(Database& database) {
         }
         feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
-    feitas << criaTabelasDeRetornos(database);
     return feitas;
 }
 

@@ -5,13 +5,22 @@
 
 namespace db {
 
+// The schema's version that this program makes and knows, kept in OPCOES row 2. A program refuses
+// a database of a newer one (it would not keep what that one added) and one of an older one
+// (which `listavo-db upgrade` converts).
+inline constexpr int Versao_Esquema = 2;
+// The schema version of a connected database: its OPCOES row 2, or 1 for a database made before
+// the row (ISO8859_1 text, no search keys).
+int versaoDoEsquema(Database& database);
+
 // The schema script that ships inside the program.
 QString schemaScript();
 // Creates a new database at `name` (a local path or host:/path) from the schema. Refuses an
 // existing local file. Leaves `database` connected to it.
 void createDatabase(Database& database, const QString& name, const Login& login);
-// Brings a database made by an earlier version up to the schema: adds what it lacks (indexes),
-// changes nothing it has. Returns a line per change made, none when it was up to date.
+// Brings a database of this schema version up to the schema: adds what it lacks (an index, a
+// table dropped by hand), changes nothing it has. Returns a line per change made, none when it
+// was up to date. A database of an older version is converted by converteBase (data/conversao.h).
 QStringList upgradeDatabase(Database& database);
 // Fills the database with `count` realistic demo contacts (one to three telephones each,
 // categories), committing in batches. `stop`, when given, is asked every few rows; when it

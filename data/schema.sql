@@ -1,6 +1,81 @@
--- Listavo database schema (Firebird 3, dialect 3, character set ISO8859_1).
--- Keys come from a generator through a before-insert trigger, so each new key is higher than
--- every existing one; a descending index on each key lets "select max(key)" read one entry.
+-- Listavo database schema (Firebird 3, dialect 3, character set UTF8: any character is kept as
+-- typed). Keys come from a generator through a before-insert trigger, so each new key is higher
+-- than every existing one; a descending index on each key lets "select max(key)" read one entry.
+-- Searches ignore case and accents and lists go in dictionary order through search keys: beside
+-- each searched column a key (its text in lower case without accents, TEXTO_BUSCA) that a trigger
+-- keeps, matched and ordered byte for byte, almost as fast as the text itself (an accent-insensitive
+-- ICU collation made "like '%...%'" over a million contacts several times slower, and its collator
+-- has crashed the server under load).
+-- The schema's version is OPCOES row 2: a program refuses a database of a newer one.
+
+-- The search key of a text: every letter in lower case (one for one, as LOWER does), without its
+-- accents (the letters of the Latin, Greek and Cyrillic alphabets that are a letter and marks),
+-- "ß", "æ" and "œ" written out; every other character as it is. The program's own copy of the rule
+-- (data/texto_busca.cpp) gives the same key.
+SET TERM ^ ;
+CREATE FUNCTION TEXTO_BUSCA (T VARCHAR(254) CHARACTER SET UTF8) RETURNS VARCHAR(508) CHARACTER SET UTF8
+DETERMINISTIC AS
+  DECLARE R VARCHAR(508) CHARACTER SET UTF8 = '';
+  DECLARE S VARCHAR(8) CHARACTER SET UTF8;
+  DECLARE C VARCHAR(1) CHARACTER SET UTF8;
+  DECLARE I INTEGER = 1;
+  DECLARE N INTEGER;
+  DECLARE P INTEGER;
+BEGIN
+  IF (T IS NULL) THEN RETURN NULL;
+  T = LOWER(T);
+  IF (OCTET_LENGTH(T) = CHAR_LENGTH(T)) THEN RETURN T;
+  -- Portuguese text needs no more than these.
+  T = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(T,
+      'á', 'a'), 'à', 'a'), 'â', 'a'), 'ã', 'a'), 'é', 'e'), 'ê', 'e'), 'í', 'i'), 'ó', 'o'), 'ô', 'o'), 'õ', 'o'),
+      'ú', 'u'), 'ü', 'u'), 'ç', 'c');
+  IF (OCTET_LENGTH(T) = CHAR_LENGTH(T)) THEN RETURN T;
+  -- Runs of 8 plain characters at once, the others one by one.
+  N = CHAR_LENGTH(T);
+  WHILE (I <= N) DO
+  BEGIN
+    S = SUBSTRING(T FROM I FOR 8);
+    IF (OCTET_LENGTH(S) = CHAR_LENGTH(S)) THEN
+    BEGIN
+      R = R || S;
+      I = I + 8;
+    END
+    ELSE
+    BEGIN
+      C = SUBSTRING(T FROM I FOR 1);
+      IF (OCTET_LENGTH(C) > 1) THEN
+      BEGIN
+        P = POSITION(C IN 'àáâãäåçèéêëìíîïðñòóôõöøùúûüýÿāăąćĉċčďđēĕėęěĝğġģĥħĩīĭįıĵķĺļľŀłńņňōŏőŕŗřśŝşšţťŧũūŭůűųŵŷźżžſơưǎǐǒǔǖǘǚǜǟǡǣǧǩǫǭǯǰǵǹǻǽǿȁȃȅȇȉȋȍȏȑȓȕȗșțȟȧȩȫȭȯȱȳΐάέήίΰϊϋόύώйѐёѓїќѝўѷӂӑӓӗӛӝӟӣӥӧӫӭӯӱӳӵӹḁḃḅḇḉḋḍḏḑḓḕḗḙḛḝḟḡḣḥḧḩḫḭḯḱḳḵḷḹḻḽḿṁṃṅṇṉṋṍṏṑṓṕṗṙṛṝṟṡṣṥṧṩṫṭṯṱṳṵṷṹṻṽṿẁẃẅẇẉẋẍẏẑẓẕẖẗẘẙẛạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ');
+        IF (P > 0) THEN C = SUBSTRING('aaaaaaceeeeiiiidnoooooouuuuyyaaaccccddeeeeegggghhiiiiijklllllnnnooorrrsssstttuuuuuuwyzzzsouaiouuuuuaaægkooʒjgnaæoaaeeiioorruusthaeooooyιαεηιυιυουωиеегікиуѵжааеәжзииоөэууучыabbbcdddddeeeeefghhhhhiikkkllllmmmnnnnoooopprrrrsssssttttuuuuuvvwwwwwxxyzzzhtwysaaaaaaaaaaaaeeeeeeeeiioooooooooooouuuuuuuyyyy' FROM P FOR 1);
+      END
+      R = R || C;
+      I = I + 1;
+    END
+  END
+  RETURN REPLACE(REPLACE(REPLACE(R, 'ß', 'ss'), 'æ', 'ae'), 'œ', 'oe');
+END^
+
+-- The digits 0-9 of a text, in order (a telephone as its digits).
+CREATE FUNCTION SO_DIGITOS (T VARCHAR(60) CHARACTER SET UTF8) RETURNS VARCHAR(60) CHARACTER SET UTF8
+DETERMINISTIC AS
+  DECLARE R VARCHAR(60) CHARACTER SET UTF8 = '';
+  DECLARE C VARCHAR(1) CHARACTER SET UTF8;
+  DECLARE I INTEGER = 1;
+  DECLARE N INTEGER;
+BEGIN
+  IF (T IS NULL) THEN RETURN NULL;
+  T = REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(T, ' ', ''), '-', ''), '(', ''), ')', ''), '.', '');
+  N = CHAR_LENGTH(T);
+  WHILE (I <= N) DO
+  BEGIN
+    C = SUBSTRING(T FROM I FOR 1);
+    IF (C BETWEEN '0' AND '9') THEN R = R || C;
+    I = I + 1;
+  END
+  RETURN R;
+END^
+SET TERM ; ^
+
 
 CREATE TABLE CONTATOS (
   COD_CONTATO        INTEGER NOT NULL,
@@ -21,7 +96,9 @@ CREATE TABLE CONTATOS (
   DATA_ANIVERSARIO   DATE,
   CONTATO            VARCHAR(60) DEFAULT '',
   DADOS_BANCARIOS    VARCHAR(120) DEFAULT '',
-  OBS                VARCHAR(8000) DEFAULT '',
+  -- A long text kept apart from the row: as a VARCHAR its 32,000 bytes of UTF-8 would be unpacked
+  -- for every contact a search reads.
+  OBS                BLOB SUB_TYPE TEXT DEFAULT '',
   CONSTRAINT PK_CONTATOS PRIMARY KEY (COD_CONTATO)
 );
 
@@ -34,6 +111,7 @@ CREATE TABLE TIPOS_TELEFONES (
 CREATE TABLE CATEGORIAS (
   COD_CATEGORIA INTEGER NOT NULL,
   NOME          VARCHAR(70) NOT NULL,
+  NOME_BUSCA    VARCHAR(140),
   CONSTRAINT PK_CATEGORIAS PRIMARY KEY (COD_CATEGORIA)
 );
 
@@ -44,6 +122,8 @@ CREATE TABLE CONTATOS_TELEFONES (
   DDD_DDI      VARCHAR(10) DEFAULT '',
   COD_TIPO     INTEGER NOT NULL,
   PRINCIPAL    CHAR(1) DEFAULT '' NOT NULL,
+  -- The digits of DDD_DDI and TELEFONE together, which a telephone is searched by.
+  DIGITOS      VARCHAR(30),
   CONSTRAINT PK_CONTATOS_TELEFONES PRIMARY KEY (COD_TELEFONE),
   CONSTRAINT FK_TELEFONES_CONTATO FOREIGN KEY (COD_CONTATO) REFERENCES CONTATOS (COD_CONTATO),
   CONSTRAINT FK_TELEFONES_TIPO FOREIGN KEY (COD_TIPO) REFERENCES TIPOS_TELEFONES (COD_TIPO)
@@ -129,8 +209,6 @@ CREATE DESCENDING INDEX IDX_CATEGORIAS_MAX ON CATEGORIAS (COD_CATEGORIA);
 CREATE DESCENDING INDEX IDX_CONTATOS_TELEFONES_MAX ON CONTATOS_TELEFONES (COD_TELEFONE);
 CREATE DESCENDING INDEX IDX_CONTATOS_CATEGORIAS_MAX ON CONTATOS_CATEGORIAS (COD);
 CREATE INDEX IDX_CONTATOS_NOME ON CONTATOS (NOME);
--- Walked backwards, it gives the last contacts by name without reading those before them (Ctrl+End).
-CREATE DESCENDING INDEX IDX_CONTATOS_NOME_DESC ON CONTATOS (NOME);
 CREATE INDEX IDX_CONTATOS_EMAIL ON CONTATOS (EMAIL);
 CREATE INDEX IDX_CATEGORIAS_NOME ON CATEGORIAS (NOME);
 CREATE INDEX IDX_TELEFONES_PRINCIPAL ON CONTATOS_TELEFONES (COD_CONTATO, PRINCIPAL);
@@ -140,7 +218,60 @@ CREATE INDEX IDX_TELEFONES_PRINCIPAL ON CONTATOS_TELEFONES (COD_CONTATO, PRINCIP
 ALTER TABLE CONTATOS ADD BASE_LEGAL VARCHAR(40) DEFAULT '';
 ALTER TABLE CONTATOS ADD DATA_CONSENTIMENTO DATE;
 ALTER TABLE CONTATOS ADD ORIGEM_CONSENTIMENTO VARCHAR(100) DEFAULT '';
-ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO VARCHAR(2000) DEFAULT '';
+-- The consent text is long and mostly empty: kept apart from the row, since the contacts list,
+-- which shows it, is sorted whole for a command over it, and 8,000 bytes of UTF-8 in each sorted
+-- row would make that sort four times as large. Empty, it is kept as null (the trigger below), so
+-- that a list of a million contacts reads no text of its own for each.
+ALTER TABLE CONTATOS ADD TEXTO_CONSENTIMENTO BLOB SUB_TYPE TEXT;
+
+-- The search keys (TEXTO_BUSCA) of the searched columns, twice as wide as their texts ("ß" is
+-- written "ss"). The contacts list goes in the order of NOME_BUSCA; walked backwards, its
+-- descending index gives the last contacts without reading those before them (Ctrl+End).
+ALTER TABLE CONTATOS ADD NOME_BUSCA VARCHAR(140);
+ALTER TABLE CONTATOS ADD EMAIL_BUSCA VARCHAR(200);
+ALTER TABLE CONTATOS ADD EMPRESA_BUSCA VARCHAR(140);
+ALTER TABLE CONTATOS ADD ENDERECO_BUSCA VARCHAR(140);
+ALTER TABLE CONTATOS ADD BAIRRO_BUSCA VARCHAR(60);
+ALTER TABLE CONTATOS ADD CIDADE_BUSCA VARCHAR(80);
+CREATE INDEX IDX_CONTATOS_NOME_BUSCA ON CONTATOS (NOME_BUSCA);
+CREATE DESCENDING INDEX IDX_CONTATOS_NOME_BUSCA_DESC ON CONTATOS (NOME_BUSCA);
+CREATE INDEX IDX_CONTATOS_EMAIL_BUSCA ON CONTATOS (EMAIL_BUSCA);
+CREATE INDEX IDX_CATEGORIAS_NOME_BUSCA ON CATEGORIAS (NOME_BUSCA);
+
+-- Every writer's text gets its key here, whoever writes it. A plain text (most e-mails, many
+-- names) is only put in lower case, without the function's call.
+SET TERM ^ ;
+CREATE TRIGGER TBIU_CONTATOS_BUSCA FOR CONTATOS ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (INSERTING OR NEW.NOME IS DISTINCT FROM OLD.NOME OR NEW.NOME_BUSCA IS DISTINCT FROM OLD.NOME_BUSCA) THEN
+    NEW.NOME_BUSCA = IIF(OCTET_LENGTH(NEW.NOME) = CHAR_LENGTH(NEW.NOME), LOWER(NEW.NOME), TEXTO_BUSCA(NEW.NOME));
+  IF (INSERTING OR NEW.EMAIL IS DISTINCT FROM OLD.EMAIL OR NEW.EMAIL_BUSCA IS DISTINCT FROM OLD.EMAIL_BUSCA) THEN
+    NEW.EMAIL_BUSCA = IIF(OCTET_LENGTH(NEW.EMAIL) = CHAR_LENGTH(NEW.EMAIL), LOWER(NEW.EMAIL), TEXTO_BUSCA(NEW.EMAIL));
+  IF (INSERTING OR NEW.EMPRESA IS DISTINCT FROM OLD.EMPRESA OR NEW.EMPRESA_BUSCA IS DISTINCT FROM OLD.EMPRESA_BUSCA) THEN
+    NEW.EMPRESA_BUSCA = IIF(OCTET_LENGTH(NEW.EMPRESA) = CHAR_LENGTH(NEW.EMPRESA), LOWER(NEW.EMPRESA),
+                            TEXTO_BUSCA(NEW.EMPRESA));
+  IF (INSERTING OR NEW.ENDERECO IS DISTINCT FROM OLD.ENDERECO OR NEW.ENDERECO_BUSCA IS DISTINCT FROM OLD.ENDERECO_BUSCA) THEN
+    NEW.ENDERECO_BUSCA = IIF(OCTET_LENGTH(NEW.ENDERECO) = CHAR_LENGTH(NEW.ENDERECO), LOWER(NEW.ENDERECO),
+                             TEXTO_BUSCA(NEW.ENDERECO));
+  IF (INSERTING OR NEW.BAIRRO IS DISTINCT FROM OLD.BAIRRO OR NEW.BAIRRO_BUSCA IS DISTINCT FROM OLD.BAIRRO_BUSCA) THEN
+    NEW.BAIRRO_BUSCA = IIF(OCTET_LENGTH(NEW.BAIRRO) = CHAR_LENGTH(NEW.BAIRRO), LOWER(NEW.BAIRRO), TEXTO_BUSCA(NEW.BAIRRO));
+  IF (INSERTING OR NEW.CIDADE IS DISTINCT FROM OLD.CIDADE OR NEW.CIDADE_BUSCA IS DISTINCT FROM OLD.CIDADE_BUSCA) THEN
+    NEW.CIDADE_BUSCA = IIF(OCTET_LENGTH(NEW.CIDADE) = CHAR_LENGTH(NEW.CIDADE), LOWER(NEW.CIDADE), TEXTO_BUSCA(NEW.CIDADE));
+  IF (NEW.TEXTO_CONSENTIMENTO IS NOT NULL AND OCTET_LENGTH(NEW.TEXTO_CONSENTIMENTO) = 0) THEN
+    NEW.TEXTO_CONSENTIMENTO = NULL;
+END^
+CREATE TRIGGER TBIU_CATEGORIAS_BUSCA FOR CATEGORIAS ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (INSERTING OR NEW.NOME IS DISTINCT FROM OLD.NOME OR NEW.NOME_BUSCA IS DISTINCT FROM OLD.NOME_BUSCA) THEN
+    NEW.NOME_BUSCA = TEXTO_BUSCA(NEW.NOME);
+END^
+CREATE TRIGGER TBIU_TELEFONES_DIGITOS FOR CONTATOS_TELEFONES ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+BEGIN
+  IF (INSERTING OR NEW.TELEFONE IS DISTINCT FROM OLD.TELEFONE OR NEW.DDD_DDI IS DISTINCT FROM OLD.DDD_DDI OR
+      NEW.DIGITOS IS DISTINCT FROM OLD.DIGITOS) THEN
+    NEW.DIGITOS = SO_DIGITOS(COALESCE(NEW.DDD_DDI, '') || COALESCE(NEW.TELEFONE, ''));
+END^
+SET TERM ; ^
 
 -- Pairs of contacts the user said are not duplicates (the lower key first), never offered again.
 -- A pair goes with either of its contacts.
@@ -185,6 +316,7 @@ INSERT INTO CONTATOS (COD_CONTATO, NOME) VALUES (0, '');
 
 INSERT INTO OPCOES (COD_OPCAO, VALOR) VALUES (0, '2.00');
 INSERT INTO OPCOES (COD_OPCAO, VALOR) VALUES (1, '');
+INSERT INTO OPCOES (COD_OPCAO, VALOR) VALUES (2, '2');
 
 INSERT INTO TIPOS_TELEFONES (NOME) VALUES ('Celular');
 INSERT INTO TIPOS_TELEFONES (NOME) VALUES ('Residencial');

@@ -6,7 +6,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -85,6 +88,34 @@ bool writeResourceToFile(const QString& resourcePath, const QString& target, boo
     if (::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
     temp.setAutoRemove(false);
+    return true;
+}
+
+bool replaceFileKeepingOld(const QString& novo, const QString& atual, const QString& guarda, QString* erro) {
+    const QByteArray n = QFile::encodeName(novo), a = QFile::encodeName(atual), g = QFile::encodeName(guarda);
+    const auto falha = [&](const QString& o_que) {
+        if (erro) *erro = o_que + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    struct stat antes {};
+    if (::stat(a.constData(), &antes) != 0) return falha(atual);
+    ::chmod(n.constData(), antes.st_mode & 07777);
+    // Only root may give a file to another user; anyone else keeps the file as their own.
+    if (::chown(n.constData(), antes.st_uid, antes.st_gid) != 0 && errno != EPERM) return falha(novo);
+    bool renomeada = false;
+    if (::link(a.constData(), g.constData()) != 0) {
+        if (::rename(a.constData(), g.constData()) != 0) return falha(guarda);
+        renomeada = true;
+    }
+    if (::rename(n.constData(), a.constData()) != 0) {
+        const int e = errno;
+        if (renomeada)
+            ::rename(g.constData(), a.constData());
+        else
+            ::unlink(g.constData());
+        errno = e;
+        return falha(atual);
+    }
     return true;
 }
 

@@ -234,4 +234,12 @@ bool wipeFile(const QString& path, QString* error = nullptr);
 // of the program that is running from `target` keeps running and readers never see half a file.
 bool writeResourceToFile(const QString& resourcePath, const QString& target, bool executable);
 
+// Puts the file `novo` in the place of `atual` in one rename, so that whoever opens `atual` finds
+// the old file or the new one, never none. The old file stays under the name `guarda` (a second
+// name of the same file; where the file system has none, it is renamed there just before, and for
+// that moment `atual` is missing). The new file gets the old one's permissions, and its owner and
+// group where the process may give them (root converting a server's database). False, with `erro`
+// set, when the new file could not be put in place (the old one is then where it was).
+bool replaceFileKeepingOld(const QString& novo, const QString& atual, const QString& guarda, QString* erro);
+
 } // namespace platform

@@ -96,6 +96,23 @@ QString msgVersion() {
                           "*Entre em contato com o suporte do sistema.");
 }
 
+QString msgSchemaOlder(const QString& base, const QString& programa) {
+    return QStringLiteral("A base de dados foi feita por uma versão anterior do Listavo e precisa ser "
+                          "convertida para esta versão, que guarda qualquer caractere e pesquisa sem "
+                          "distinguir maiúsculas e acentos.\r\rFeche o Listavo em todas as estações e rode, "
+                          "no computador onde está a base de dados:\r    %1 upgrade %2\r\rNada foi "
+                          "alterado na base de dados.")
+        .arg(programa, base);
+}
+
+QString msgSchemaNewer(int versao, int conhecida) {
+    return QStringLiteral("A base de dados foi atualizada por uma versão mais nova do Listavo (esquema %1), "
+                          "que esta versão (esquema %2) não conhece.\r\rAtualize o Listavo nesta estação. "
+                          "Nada foi alterado na base de dados.")
+        .arg(versao)
+        .arg(conhecida);
+}
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     QString current;
@@ -119,23 +136,17 @@ bool readLines(const QString& path, QStringList& lines) {
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFile::NoError) return false;
-    lines = splitLines(cp1252::decode(bytes));
+    lines = splitLines(cp1252::decodeFile(bytes));
     return true;
 }
 
 bool writeLines(const QString& path, const QString& text) {
-    QByteArray out;
-    for (const QString& line : splitLines(text)) {
-        QString safe = line;
-        for (QChar& c : safe)
-            if (!cp1252::canEncode(QString(c))) c = QLatin1Char('?');
-        QByteArray bytes;
-        cp1252::encode(safe, bytes);
-        out += bytes + "\r\n";
-    }
+    QString out;
+    for (const QString& line : splitLines(text))
+        out += line + QStringLiteral("\r\n");
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(out);
+    f.write(cp1252::encodeFile(out));
     return f.commit();
 }
 
@@ -214,13 +225,6 @@ bool prepareOwnStation(const StationPaths& paths, const db::Login& login, QStrin
     if (!paths.installed || QFileInfo::exists(paths.configFile)) return true;
     const QString folder = paths.dataFolder + QStringLiteral("/dados/");
     const QString base = folder + QStringLiteral("base.fdb");
-    // config.ini is read as Windows-1252: a folder name it cannot hold would point nowhere.
-    if (!cp1252::canEncode(base)) {
-        *error = QStringLiteral("O nome da pasta %1 tem caracteres que o arquivo de configuração não "
-                                "comporta.")
-                     .arg(folder);
-        return false;
-    }
     if (!QDir().mkpath(folder) || !QDir().mkpath(QFileInfo(paths.configFile).absolutePath())) {
         *error = QStringLiteral("Não foi possível criar a pasta %1.").arg(folder);
         return false;

@@ -31,6 +31,11 @@ QString msgConfigMissing();
 QString msgConfigTooShort();
 QString msgConnection();
 QString msgVersion();
+// A database of an older schema (made by an earlier version): `base` is its name, `programa` the
+// listavo-db that converts it.
+QString msgSchemaOlder(const QString& base, const QString& programa);
+// A database of a newer schema than this program's.
+QString msgSchemaNewer(int versao, int conhecida);
 // What the database engine's error on connecting says went wrong, in Portuguese, for a user
 // who can act on it: "o arquivo "<database>" não existe.", ""<database>" não é uma base de
 // dados.", "sem permissão de escrita em "<database>"."... `database` is the first line of
@@ -42,10 +47,11 @@ QString msgConnectionFailed(const QString& database, long engineCode, const QStr
 // Splits text the way the stations' files were always read: a line ends at CR LF, a lone CR or
 // a lone LF; a final line break adds no empty line; lines keep their blanks.
 QStringList splitLines(const QString& text);
-// Reads a Windows-1252 file into lines. False when it cannot be read.
+// Reads a file of lines in Windows-1252, or in UTF-8 or UTF-16 after their byte-order mark. False
+// when it cannot be read.
 bool readLines(const QString& path, QStringList& lines);
-// Replaces the file's content by `text` in Windows-1252, every line ended by CR LF. Characters
-// the code page cannot hold become "?" (this is a support log, not data).
+// Replaces the file's content by `text`, every line ended by CR LF: in Windows-1252 when every
+// character fits, else in UTF-8 with its byte-order mark.
 bool writeLines(const QString& path, const QString& text);
 
 // The reason shown for a shell result code ("\r(Pasta não encontrada)", ...); empty for others.

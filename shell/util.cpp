@@ -1,6 +1,7 @@
 #include "shell/util.h"
 
 #include "data/primeiro_uso.h"
+#include "data/schema.h"
 #include "platform/platform.h"
 #include "shell/config_file.h"
 #include "shell/dm_db.h"
@@ -146,6 +147,21 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         dm.connect();
         // The engine installs its own Ctrl+C and SIGTERM handlers on its first connection.
         platform::TerminationSignals::reinstall();
+        // A database of another schema is left as it is, before anything writes to it: an older one
+        // lacks what the searches need, a newer one holds what this program would not keep.
+        const int esquema = db::versaoDoEsquema(dm.Db);
+        if (esquema != db::Versao_Esquema) {
+            shell::Avisa_Se(true,
+                            esquema > db::Versao_Esquema
+                                ? shell::msgSchemaNewer(esquema, db::Versao_Esquema)
+                                : shell::msgSchemaOlder(dm.Db.databaseName,
+                                                        QCoreApplication::applicationDirPath() +
+                                                            QStringLiteral("/listavo-db")),
+                            nullptr, shell::MessageKind::Erro);
+            dm.Db.disconnect();
+            if (inicio) Encerrar_Programa(shell::kStartupFailed);
+            return false;
+        }
         if (inicio) {
             m_conexao = &dm.Db;
             // The lookup lists registered before the connection opened get their table and rows.

@@ -1,5 +1,6 @@
 // listavo-db: creates Listavo databases from the schema, optionally with demo contacts, and
 // brings databases made by earlier versions up to it.
+#include "data/conversao.h"
 #include "data/criacao.h"
 #include "data/schema.h"
 #include "platform/platform.h"
@@ -16,7 +17,9 @@ static int usage(QTextStream& err) {
            "     listavo-db upgrade <base de dados>\n"
            "  <base de dados>  caminho local (motor embutido) ou servidor:/caminho/base.fdb\n"
            "  --demo N         preenche com N contatos de demonstração\n"
-           "  upgrade          acrescenta a uma base existente o que lhe falta do esquema atual\n";
+           "  upgrade          acrescenta a uma base existente o que lhe falta do esquema atual, ou\n"
+           "                   converte uma base feita por uma versão anterior (todas as estações\n"
+           "                   fechadas; a base anterior fica guardada ao lado)\n";
     return 2;
 }
 
@@ -49,18 +52,50 @@ int main(int argc, char** argv) {
         const QString programDir = QCoreApplication::applicationDirPath();
         useStationEngine(programDir);
         try {
+            const db::Login login = db::loadLogin(loginFolder());
             db::Database database;
             database.databaseName = args[1];
-            database.login = db::loadLogin(loginFolder());
+            database.login = login;
             database.connect();
-            const QStringList feitas = db::upgradeDatabase(database);
-            for (const QString& f : feitas)
-                out << f << "\n";
-            if (feitas.isEmpty()) out << "A base de dados já está atualizada: " << args[1] << "\n";
+            const int versao = db::versaoDoEsquema(database);
+            if (versao > db::Versao_Esquema) {
+                err << "A base de dados " << args[1] << " tem o esquema " << versao
+                    << ", mais novo que o desta versão do Listavo (" << db::Versao_Esquema
+                    << "). Atualize o Listavo; nada foi alterado.\n";
+                return 1;
+            }
+            if (versao == db::Versao_Esquema) {
+                const QStringList feitas = db::upgradeDatabase(database);
+                for (const QString& f : feitas)
+                    out << f << "\n";
+                if (feitas.isEmpty()) out << "A base de dados já está atualizada: " << args[1] << "\n";
+                database.disconnect();
+                return 0;
+            }
             database.disconnect();
+            // Made anew beside the old one and put in its place only when complete and checked.
+            out << "Convertendo " << args[1] << " para o esquema " << db::Versao_Esquema
+                << " (texto em UTF-8, busca sem maiúsculas e acentos)...\n";
+            out.flush();
+            db::Conversao conversao;
+            conversao.relata = [&out](const QString& linha) {
+                out << linha << "\n";
+                out.flush();
+            };
+            conversao.parar = [] { return platform::pendingTerminationSignal() != 0; };
+            conversao.substitui = [](const QString& nova, const QString& atual, const QString& guarda) {
+                QString erro;
+                if (!platform::replaceFileKeepingOld(nova, atual, guarda, &erro))
+                    throw db::Error(
+                        QStringLiteral("A base convertida não pôde tomar o lugar da anterior (%1).")
+                            .arg(erro));
+            };
+            for (const QString& f : db::converteBase(args[1], login, conversao))
+                out << f << "\n";
         } catch (const db::Error& e) {
             err << e.text() << "\n";
-            return 1;
+            const int signo = platform::pendingTerminationSignal();
+            return signo ? 128 + signo : 1;
         }
         return 0;
     }

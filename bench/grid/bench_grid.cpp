@@ -1,5 +1,8 @@
 // Runner search against the bare list statement, and the memory of a fully scrolled list.
+#include "contacts/condicao.h"
+#include "contacts/fr_contatos.h"
 #include "data/grid/lista_util.h"
+#include "data/modules/modules.h"
 #include "data/schema.h"
 
 #include "support/proc_status.h"
@@ -27,17 +30,32 @@ public:
     void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
 };
 
+// The contacts page's list statement, from its data module.
 QStringList contactsLines() {
+    return TDmContatos::linhasDaLista();
+}
+
+// The statement the previous version listed the contacts by, byte for byte on the names, to time
+// a search that finds nothing against on the database as it was before its conversion.
+QStringList linhasAntigas() {
     return {
         "select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, c.CNPJ_CPF, "
         "c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' then "
         "('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, c.estado, c.cidade, c.pais, "
-        "c.forma_tratamento",
+        "c.forma_tratamento, c.base_legal, c.data_consentimento, c.origem_consentimento, "
+        "c.texto_consentimento",
         "from contatos c",
         "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'",
         "where c.cod_contato>0",
-        "",
-        "order by c.nome"};
+        " and c.nome like '%qqzzyyxx%'",
+        "order by c.nome || ''"};
+}
+
+// The contacts page's condition for a name typed in its filter.
+QString porNome(const QString& nome) {
+    contacts::FiltrosContatos f;
+    f.nome = nome;
+    return contacts::condicaoContatos(f);
 }
 
 qint64 peakKb() {
@@ -89,8 +107,8 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
     qy.setLines(contactsLines());
     qy.setCountApart(true);
     page.grid->setQuery(&qy);
-    util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                           page.memo);
+    util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, TDmContatos::Ordem_Padrao, qy, {4}, 5, page.grid,
+                           page.total, page.memo);
     settle();
     const int n = qy.exactCount();
     settle();
@@ -177,8 +195,8 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
         stall = 0;
         timer.restart();
         tick.restart();
-        util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
-                               page.memo);
+        util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, TDmContatos::Ordem_Padrao, qy, {4}, 5, page.grid,
+                               page.total, page.memo);
         settle();
         stall = qMax(stall, tick.elapsed());
         out << "search again from the last row: " << timer.elapsed() << " ms (longest stall " << stall
@@ -199,7 +217,8 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments().mid(1);
     const QString bin = qEnvironmentVariable("LISTAVO_BIN");
     if (args.isEmpty() || bin.isEmpty()) {
-        out << "uso: LISTAVO_BIN=<build>/bin bench_grid <base com contatos> [--scroll-only]\n";
+        out << "uso: LISTAVO_BIN=<build>/bin bench_grid <base com contatos> [--antiga <a mesma antes da "
+               "conversão>] [--search-only | --scroll-only | --mark-all-only]\n";
         return 2;
     }
     db::useEmbeddedConfig(bin);
@@ -233,7 +252,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < names.size() && i < 60; i += 3) {
                 const QString frag = names[i].mid(1, 4);
                 if (frag.trimmed().size() < 4) continue;
-                const qint64 n = countWhere(" and c.nome like '%" + frag + "%'");
+                const qint64 n = countWhere(porNome(frag));
                 if (best < 0 || qAbs(n - all / 100) < qAbs(best - all / 100)) {
                     best = n;
                     onePercent = frag;
@@ -244,10 +263,10 @@ int main(int argc, char** argv) {
         struct Case {
             QString name, cond;
         };
-        const QVector<Case> cases{
-            {"no filter", ""},
-            {"name ~1% ('" + onePercent + "')", " and c.nome like '%" + onePercent + "%'"},
-            {"no match", " and c.nome like '%qqzzyyxx%'"}};
+        // The page's own conditions (case and accents aside, through the names' search keys).
+        const QVector<Case> cases{{"no filter", ""},
+                                  {"name ~1% ('" + onePercent + "')", porNome(onePercent)},
+                                  {"no match", porNome("qqzzyyxx")}};
         out << "contacts: " << all << "\n";
 
         Runner util;
@@ -268,14 +287,13 @@ int main(int argc, char** argv) {
             // What the contacts page does before a filtered search: a sample of 2,000 contacts
             // tells whether the name index (many matches) or a sort of the matches (few) is quicker.
             auto ordemDaPagina = [&]() -> QString {
-                if (c.cond.isEmpty()) return "order by c.nome";
-                db::Query q(t,
-                            "select count(*), count(iif(1=1" + c.cond +
-                                ", 1, null)) from (select first 2000 * from contatos where cod_contato>0) c");
+                if (c.cond.isEmpty()) return contacts::ordemDaPesquisa(false, 0, 0);
+                db::Query q(t, "select count(*), count(iif(1=1" + c.cond + ", 1, null)) from (select first " +
+                                   QString::number(contacts::kAmostraOrdem) +
+                                   " * from contatos where cod_contato>0) c");
                 q.open();
                 q.next();
-                const bool poucos = q.value(0).toInt() >= 2000 && q.value(1).toInt() < 2;
-                return poucos ? "order by c.nome || ''" : "order by c.nome";
+                return contacts::ordemDaPesquisa(true, q.value(0).toInt(), q.value(1).toInt());
             };
             QString ordem;
             // The counting statement the runner builds, timed alone.
@@ -367,6 +385,46 @@ int main(int argc, char** argv) {
                        .arg(median(returned), 0, 'f', 1)
                        .arg(*std::max_element(stalls.begin(), stalls.end()), 0, 'f', 0);
             out.flush();
+        }
+        // A search that finds nothing against the same search as the previous version made it, byte
+        // for byte on the names, on the database as it was before its conversion, in turns.
+        const int antiga = int(args.indexOf("--antiga"));
+        if (antiga >= 0 && antiga + 1 < args.size()) {
+            db::Database velha;
+            velha.databaseName = args[antiga + 1];
+            velha.login = database.login;
+            velha.codificacao = db::Database::Codificacao::Windows1252;
+            velha.connect();
+            db::Transaction tv(velha);
+            QStringList nova = contactsLines();
+            nova[4] = porNome("qqzzyyxx");
+            nova[5] = TDmContatos::Ordem_Por_Ordenacao();
+            auto primeiras = [](db::Transaction& tr, const QString& sql) {
+                QElapsedTimer timer;
+                timer.start();
+                db::Query q(tr, sql);
+                q.open();
+                for (int i = 0; i < 100 && q.next(); ++i) {
+                }
+                q.close();
+                return timer.nsecsElapsed() / 1e6;
+            };
+            QVector<double> agora, antes;
+            for (int r = 0; r < reps + 1; ++r) {
+                const double a1 = primeiras(t, nova.join('\n'));
+                const double b1 = primeiras(tv, linhasAntigas().join('\n'));
+                if (r > 0) {
+                    agora << a1;
+                    antes << b1;
+                }
+            }
+            out << QString("ratio %1 no match, case and accents aside / the previous version's byte-wise "
+                           "search on "
+                           "the database before its conversion: %2 ms against %3 ms\n")
+                       .arg(median(agora) / median(antes), 0, 'f', 2)
+                       .arg(median(agora), 0, 'f', 1)
+                       .arg(median(antes), 0, 'f', 1);
+            velha.disconnect();
         }
         database.disconnect();
     } catch (const db::Error& e) {

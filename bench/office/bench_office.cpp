@@ -97,6 +97,8 @@ int estacao(const QString& binDir, const QString& base, int numero, int operacoe
                 const QString inicio = QStringLiteral("Estação %1").arg(int(rng() % 20), 2, 10, QLatin1Char('0'));
                 QElapsedTimer t;
                 t.start();
+                // By the name's start and in its order, along its index: among a million contacts
+                // what the page's filter would find by reading the whole table.
                 lista.SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"),
                                         {QStringLiteral(" and c.nome starting with '") + inicio + "'"},
                                         QStringLiteral("order by c.nome"), contatos.Qy_Lista, {4}, 5);
@@ -133,13 +135,24 @@ int scalar(db::Transaction& t, const QString& sql) {
     return q.next() ? q.value(0).toInt() : -1;
 }
 
-Resultado rodada(const QString& binDir, int n, int operacoes) {
+Resultado rodada(const QString& binDir, int n, int operacoes, const QString& modelo) {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/listavo-office-XXXXXX"));
     // The server runs as its own user and must be able to create the file here.
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
-    const QString base = Servidor + QLatin1Char(':') + dir.filePath(QStringLiteral("base.fdb"));
+    const QString arquivo = dir.filePath(QStringLiteral("base.fdb"));
+    const QString base = Servidor + QLatin1Char(':') + arquivo;
     db::Database database;
-    db::createDatabase(database, base, db::loadLogin(binDir));
+    if (!modelo.isEmpty()) {
+        // An office that already keeps its contacts: a copy of the database given, for the server.
+        if (!QFile::copy(modelo, arquivo))
+            throw db::Error(QStringLiteral("não foi possível copiar %1").arg(modelo));
+        QFile::setPermissions(arquivo, QFileDevice::Permissions(0x6666));
+        database.databaseName = base;
+        database.login = db::loadLogin(binDir);
+        database.connect();
+    } else {
+        db::createDatabase(database, base, db::loadLogin(binDir));
+    }
     {
         db::Transaction t(database);
         db::Query q(t, QStringLiteral("insert into contatos (nome, email) values (:nome, :email)"));
@@ -150,6 +163,14 @@ Resultado rodada(const QString& binDir, int n, int operacoes) {
         }
         t.commit();
     }
+    // Telephones under contacts of no station before the stations start (a copy's own): they stay so.
+    const auto foraDasEstacoes = [&database] {
+        db::Transaction t(database);
+        return scalar(
+            t, QStringLiteral("select count(*) from contatos_telefones ct join contatos c on c.cod_contato = "
+                              "ct.cod_contato where c.nome not starting with 'Estação '"));
+    };
+    const int foraAntes = foraDasEstacoes();
     Resultado r;
     std::vector<std::unique_ptr<QProcess>> estacoes;
     QElapsedTimer relogio;
@@ -209,9 +230,8 @@ Resultado rodada(const QString& binDir, int n, int operacoes) {
         r.perdidos += std::max(0, inseridos[i] - achados) + std::max(0, inseridos[i] - comTelefone);
         r.fora += comTelefone - proprios;
     }
-    r.fora += scalar(t, QStringLiteral("select count(*) from contatos_telefones ct join contatos c on c.cod_contato = "
-                                       "ct.cod_contato where c.nome not starting with 'Estação '"));
     t.commit();
+    r.fora += foraDasEstacoes() - foraAntes;
     database.drop();
     return r;
 }
@@ -227,13 +247,16 @@ int main(int argc, char** argv) {
         if (args.value(1) == "--station")
             return estacao(binDir, args.value(3), args.value(2).toInt(), args.value(4).toInt());
         const int operacoes = std::max(args.size() > 1 ? args.value(1).toInt() : 600, 2 * Aquecimento);
+        const QString modelo = args.value(2);
         QTextStream out(stdout);
-        out << "operations per station: " << operacoes << " (insert+telephone, update, search in turn)\n";
+        out << "operations per station: " << operacoes << " (insert+telephone, update, search in turn)";
+        if (!modelo.isEmpty()) out << " on a copy of " << modelo;
+        out << "\n";
         out << "N    p99 ratio   search p99 ms   median ms   ops/s   errors shown   lost   misplaced\n";
         double base = 0;
         bool ok = true;
         for (int n : {1, 5, 10, 20}) {
-            const Resultado r = rodada(binDir, n, operacoes);
+            const Resultado r = rodada(binDir, n, operacoes, modelo);
             if (n == 1) base = r.p99;
             out << QString("%1 %2x %3 %4 %5 %6 %7 %8\n")
                        .arg(n, -4)

@@ -3,6 +3,7 @@
 #include "data/grid/list_count.h"
 #include "data/grid/list_pack.h"
 #include "data/grid/list_read.h"
+#include "data/texto_busca.h"
 
 #include <QCollator>
 #include <QCoreApplication>
@@ -843,9 +844,10 @@ bool ListQuery::locate(const QString& field, const QVariant& v) {
 
 int ListQuery::findPrefix(int field, const QString& prefix, int from, int to) {
     if (field < 0 || !m_open) return -1;
+    const QString inicio = busca::chave(prefix);
     for (int r = qMax(0, from); to < 0 || r < to; ++r) {
         if (!reachRow(r)) return -1;
-        if (value(r, field).toString().startsWith(prefix, Qt::CaseInsensitive)) return r;
+        if (busca::chave(value(r, field).toString()).startsWith(inicio)) return r;
     }
     return -1;
 }

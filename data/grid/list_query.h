@@ -30,6 +30,9 @@ struct ListField {
     std::function<QVariant(const ListQuery&, int row)> compute;
     // Last, so that brace-initialised fields keep their meaning.
     int printWidth = 0; // width in characters on printed lists; 0 when never printed
+    // What the list is ordered by for this field (a title click): a search key ("c.nome_busca"), an
+    // expression; empty for the field itself.
+    QString ordem;
     QString displayLabel() const { return label.isEmpty() ? name : label; }
 };
 
@@ -118,6 +121,10 @@ public:
     // the same order, ties broken as the index breaks them, and far quicker for a whole long list.
     // Empty when the ordering is not of that kind (or no row read yet tells the column's type).
     QStringList sortedLines() const;
+    // The record number of a row of the table with the alias prefix `prefixo` ("c."), by which an
+    // index gives rows of equal values: an ordering that sorts breaks ties with it to give them as
+    // the index does.
+    static QString registro(const QString& prefixo);
     // Row r's values as read, packed, to compare two readings of one list byte for byte; empty
     // past the rows read.
     QByteArray packedRow(int r) const;
@@ -166,7 +173,7 @@ public:
     // Moves to the first row whose field equals the value (as text); false when none.
     bool locate(const QString& field, const QVariant& v);
     // The first row at or after `from` (up to `to`, exclusive, or the end when -1) whose field
-    // starts with `prefix`, case ignored; -1 when none.
+    // starts with `prefix`, case and accents ignored; -1 when none.
     int findPrefix(int field, const QString& prefix, int from, int to = -1);
 
 signals:
@@ -203,8 +210,6 @@ private:
         int campo = -1;
     };
     Ordenacao ordenacao() const;
-    // The record number of the ordered table's row, as the index breaks ties with it.
-    static QString registro(const QString& prefixo);
     QString sortedStatement() const { return sortedLines().join(QLatin1Char('\n')); }
     QString reversedStatement();
     bool binaryCollation(const Ordenacao& o);

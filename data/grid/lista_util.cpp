@@ -351,6 +351,8 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
     const int f = qy->fieldIndex(campo);
     if ((def && def->computed) || f < 0 || qy->isComputed(f)) return;
 
+    // Text is ordered as a reader expects (case and accents aside): by the field's own ordering.
+    const QString ordem = def && !def->ordem.isEmpty() ? def->ordem : campo;
     const QStringList linhas = qy->lines();
     const QString estado = qy->filter;
     QVector<QString> marcas;
@@ -363,11 +365,11 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
         if (!(QLatin1Char(' ') + linhas[i]).contains(QStringLiteral("order by"), Qt::CaseInsensitive))
             continue;
         const bool eraDesc =
-            linhas[i].toLower() == (QStringLiteral("order by ") + campo + QStringLiteral(" desc")).toLower();
+            linhas[i].toLower() == (QStringLiteral("order by ") + ordem + QStringLiteral(" desc")).toLower();
         const QString marca = eraDesc ? QStringLiteral("asc") : QStringLiteral("desc");
         grid->column(coluna).sortMark = marca;
         qy->filter = campo + QLatin1Char(' ') + marca;
-        qy->setLine(i, QStringLiteral("order by ") + campo + QLatin1Char(' ') + marca);
+        qy->setLine(i, QStringLiteral("order by ") + ordem + QLatin1Char(' ') + marca);
     }
     try {
         abreComRetentativa(*qy);

@@ -5,6 +5,7 @@
 #include "data/sql_util.h"
 
 #include <QAction>
+#include <QHash>
 #include <QThread>
 #include <algorithm>
 
@@ -26,6 +27,14 @@ ListField campo(const char* name, const char* label, int width, int tag = 0, int
     f.visible = tag != -1;
     return f;
 }
+
+// The contacts list's text fields with no search key that a reader orders as words.
+const QStringList TextoEmPortugues{QStringLiteral("FORMA_TRATAMENTO"),
+                                   QStringLiteral("PAIS"),
+                                   QStringLiteral("CARGO"),
+                                   QStringLiteral("SITE"),
+                                   QStringLiteral("BASE_LEGAL"),
+                                   QStringLiteral("ORIGEM_CONSENTIMENTO")};
 
 // The rows of one contact, all read, through the list runner (no grid, label or note).
 void abreLista(ListaUtil& lista, ListQuery& q, const QString& chave, int origem) {
@@ -67,34 +76,76 @@ void executaAguardandoConflito(db::Query& q, bool transacaoPropria) {
 
 // ---------------------------------------------------------------------------------------------
 
+QString TDmContatos::Ordem_Por_Ordenacao() {
+    return QStringLiteral("order by c.nome_busca || '', ") + ListQuery::registro(QStringLiteral("c."));
+}
+
+QStringList TDmContatos::linhasDaLista() {
+    return {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
+                           "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
+                           "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
+                           "c.estado, c.cidade, c.pais, c.forma_tratamento, "
+                           "c.base_legal, c.data_consentimento, c.origem_consentimento, "
+                           // An empty consent text is kept as null: no text of its own to read.
+                           "c.texto_consentimento, "
+                           "c.nome_busca"),
+            QStringLiteral("from contatos c"),
+            QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
+                           "ct.principal='P'"),
+            QStringLiteral("where c.cod_contato>0"),
+            QString(),
+            Ordem_Padrao};
+}
+
+QVector<ListField> TDmContatos::camposDaLista() {
+    // Screen width, then print width (the printed list is narrower for Bairro and Cargo).
+    QVector<ListField> campos{
+        campo("cod_contato", "Cod_Contato", 0, -1), campo("forma_tratamento", "F. Trat.", 15, 0, 15),
+        campo("nome", "Nome", 40, 1, 40), campo("email", "E-mail", 50, 1, 50),
+        campo("cnpj_cpf", "Cpf/Cnpj", 15, 0, 15), campo("endereco", "Endereço", 50, 0, 50),
+        campo("cep", "CEP", 9, 0, 9), campo("bairro", "Bairro", 30, 0, 20),
+        campo("cidade", "Cidade", 30, 0, 30), campo("estado", "Estado", 5, 0, 5),
+        campo("pais", "País", 20, 0, 20), campo("cargo", "Cargo", 50, 0, 30),
+        campo("empresa", "Empresa", 30, 0, 30), campo("site", "Site", 50, 0, 50),
+        campo("telefone", "Telefone", 20, 0, 20), campo("data_aniversario", "Aniversário", 12, 0, 12),
+        // The consent record, for the column choice and the export.
+        campo("base_legal", "Base Legal", 25, 0, 25),
+        campo("data_consentimento", "Data do Consentimento", 12, 0, 12),
+        campo("origem_consentimento", "Origem do Consentimento", 30, 0, 30),
+        campo("texto_consentimento", "Texto Apresentado", 50, 0, 50),
+        // The name's search key, which the list is ordered by; never shown.
+        campo("nome_busca", "Nome_Busca", 0, -1)};
+    // A title click orders text as a reader expects: by its search key where the table keeps one,
+    // else by the same key made as it sorts (a plain text only put in lower case, without calling
+    // the function). Codes, dates and the telephone order as they are. (An ICU collation would have
+    // spared the key, but the server's ICU collator has crashed the whole server under load.)
+    static const QHash<QString, QString> ordens{
+        {QStringLiteral("NOME"), QStringLiteral("c.nome_busca")},
+        {QStringLiteral("EMAIL"), QStringLiteral("c.email_busca")},
+        {QStringLiteral("EMPRESA"), QStringLiteral("c.empresa_busca")},
+        {QStringLiteral("ENDERECO"), QStringLiteral("c.endereco_busca")},
+        {QStringLiteral("BAIRRO"), QStringLiteral("c.bairro_busca")},
+        {QStringLiteral("CIDADE"), QStringLiteral("c.cidade_busca")}};
+    for (ListField& f : campos) {
+        const QString coluna = QStringLiteral("c.") + f.name.toLower();
+        if (f.name == QLatin1String("TEXTO_CONSENTIMENTO"))
+            // By its beginning: the key of a long text is made of its first 254 characters.
+            f.ordem = QStringLiteral("texto_busca(cast(substring(c.texto_consentimento from 1 for 254) as "
+                                     "varchar(254)))");
+        else if (ordens.contains(f.name))
+            f.ordem = ordens.value(f.name);
+        else if (TextoEmPortugues.contains(f.name))
+            f.ordem = QStringLiteral("iif(octet_length(%1) = char_length(%1), lower(%1), texto_busca(%1))")
+                          .arg(coluna);
+    }
+    return campos;
+}
+
 TDmContatos::TDmContatos(db::Transaction& trans, db::Transaction& transUp, ModulosContexto& ctx,
                          QObject* parent)
     : QObject(parent), Qy_Lista(trans), Qy_Ins(transUp), Qy_Up(transUp), m_ctx(ctx) {
-    Qy_Lista.setLines(
-        {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
-                        "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' "
-                        "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, "
-                        "c.estado, c.cidade, c.pais, c.forma_tratamento, "
-                        "c.base_legal, c.data_consentimento, c.origem_consentimento, c.texto_consentimento"),
-         QStringLiteral("from contatos c"),
-         QStringLiteral("left join contatos_telefones ct on ct.cod_contato=c.cod_contato and "
-                        "ct.principal='P'"),
-         QStringLiteral("where c.cod_contato>0"), QString(), QStringLiteral("order by c.nome")});
-    // Screen width, then print width (the printed list is narrower for Bairro and Cargo).
-    Qy_Lista.setFields({campo("cod_contato", "Cod_Contato", 0, -1),
-                        campo("forma_tratamento", "F. Trat.", 15, 0, 15), campo("nome", "Nome", 40, 1, 40),
-                        campo("email", "E-mail", 50, 1, 50), campo("cnpj_cpf", "Cpf/Cnpj", 15, 0, 15),
-                        campo("endereco", "Endereço", 50, 0, 50), campo("cep", "CEP", 9, 0, 9),
-                        campo("bairro", "Bairro", 30, 0, 20), campo("cidade", "Cidade", 30, 0, 30),
-                        campo("estado", "Estado", 5, 0, 5), campo("pais", "País", 20, 0, 20),
-                        campo("cargo", "Cargo", 50, 0, 30), campo("empresa", "Empresa", 30, 0, 30),
-                        campo("site", "Site", 50, 0, 50), campo("telefone", "Telefone", 20, 0, 20),
-                        campo("data_aniversario", "Aniversário", 12, 0, 12),
-                        // The consent record, for the column choice and the export.
-                        campo("base_legal", "Base Legal", 25, 0, 25),
-                        campo("data_consentimento", "Data do Consentimento", 12, 0, 12),
-                        campo("origem_consentimento", "Origem do Consentimento", 30, 0, 30),
-                        campo("texto_consentimento", "Texto Apresentado", 50, 0, 50)});
+    Qy_Lista.setLines(linhasDaLista());
+    Qy_Lista.setFields(camposDaLista());
     static const char* const Colunas =
         "nome, endereco, cep, bairro, cidade, estado, cnpj_cpf, inscricao_estadual, "
         "email, obs, cargo, empresa, site, forma_tratamento, data_aniversario, pais, "
@@ -155,15 +206,18 @@ int TDmContatos::Insere_Altera(bool atualiza, bool commit, bool alterar, int cod
 
 // ---------------------------------------------------------------------------------------------
 
+QStringList TDmCategorias::linhasDaLista() {
+    return {QStringLiteral("select cod_categoria,nome"), QStringLiteral("from categorias"),
+            QStringLiteral("where cod_categoria>0"), QString(), Ordem_Padrao};
+}
+
 TDmCategorias::TDmCategorias(db::Transaction& trans, db::Transaction& transUp, ModulosContexto& ctx,
                              QObject* parent)
     : QObject(parent), Qy_Lista(trans), Qy_Combos(trans), Qy_Ins(transUp), Qy_Up(transUp), m_ctx(ctx) {
-    const QStringList linhas{QStringLiteral("select cod_categoria,nome"), QStringLiteral("from categorias"),
-                             QStringLiteral("where cod_categoria>0"), QString(),
-                             QStringLiteral("order by nome")};
-    Qy_Lista.setLines(linhas);
-    Qy_Combos.setLines(linhas);
-    const QVector<ListField> campos{campo("cod_categoria", "Código", 0, -1), campo("nome", "Nome", 70)};
+    Qy_Lista.setLines(linhasDaLista());
+    Qy_Combos.setLines(linhasDaLista());
+    QVector<ListField> campos{campo("cod_categoria", "Código", 0, -1), campo("nome", "Nome", 70)};
+    campos[1].ordem = QStringLiteral("nome_busca");
     Qy_Lista.setFields(campos);
     Qy_Combos.setFields(campos);
     Qy_Ins.setSql(QStringLiteral("insert into categorias (nome)\nvalues (:nome)\nreturning cod_categoria"));
@@ -205,8 +259,10 @@ TDmContatos_Categorias::TDmContatos_Categorias(db::Database& database, ModulosCo
                        QStringLiteral("from contatos_categorias cc"),
                        QStringLiteral("join categorias c on (cc.cod_categoria + 0 = c.cod_categoria)"), QString(),
                        QStringLiteral("order by c.nome")});
-    Qy_Lista.setFields({campo("cod", "Cod", 0, -1), campo("cod_categoria", "Cod_Categoria", 0, -1),
-                        campo("nome", "Categoria", 40)});
+    QVector<ListField> campos{campo("cod", "Cod", 0, -1), campo("cod_categoria", "Cod_Categoria", 0, -1),
+                              campo("nome", "Categoria", 40)};
+    campos[2].ordem = QStringLiteral("c.nome_busca");
+    Qy_Lista.setFields(campos);
     Qy_Ins.setSql(
         QStringLiteral("insert into contatos_categorias (cod, cod_contato, cod_categoria)\nvalues (:cod, "
                        ":cod_contato, :cod_categoria)\nreturning cod"));

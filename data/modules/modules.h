@@ -33,6 +33,16 @@ public:
     db::Query Qy_Ins;
     db::Query Qy_Up;
 
+    // The list's ordering: by the name's search key, case and accents aside. The other is the same
+    // order served by a sort of the matches instead of the key's index (few matches), names equal
+    // but for case and accents in the index's order.
+    static inline const QString Ordem_Padrao = QStringLiteral("order by c.nome_busca");
+    static QString Ordem_Por_Ordenacao();
+    // The list's statement (line 4 the conditions, line 5 the ordering) and its fields, as the
+    // contacts page shows them; for whatever reads the list the page reads.
+    static QStringList linhasDaLista();
+    static QVector<ListField> camposDaLista();
+
     int Insere_Altera(bool atualiza, bool commit, bool alterar, int codigo, const QDateTime& aniversario,
                       const QString& BAIRRO, const QString& CARGO, const QString& CEP, const QString& CIDADE,
                       const QString& CNPJ_CPF, const QString& CONTATO, const QString& DADOS_BANCARIOS,
@@ -50,6 +60,12 @@ class TDmCategorias : public QObject {
 public:
     TDmCategorias(db::Transaction& trans, db::Transaction& transUp, ModulosContexto& ctx,
                   QObject* parent = nullptr);
+
+    // The lists' ordering, case and accents aside.
+    static inline const QString Ordem_Padrao = QStringLiteral("order by nome_busca");
+    // The list's statement (line 3 the condition, line 4 the ordering), as the categories page and
+    // the lookup lists have it.
+    static QStringList linhasDaLista();
 
     ListQuery Qy_Lista;
     ListQuery Qy_Combos;

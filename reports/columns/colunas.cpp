@@ -49,7 +49,7 @@ bool Le_Linhas(const QString& arquivo, QStringList& linhas) {
     if (!f.open(QIODevice::ReadOnly) || f.size() > Tamanho_Maximo) return false;
     const QByteArray bytes = f.read(Tamanho_Maximo);
     if (f.error() != QFileDevice::NoError) return false;
-    QString texto = cp1252::decode(bytes);
+    QString texto = cp1252::decodeFile(bytes);
     if (texto.isEmpty()) return true;
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (texto.endsWith(QLatin1Char('\n'))) texto.chop(1);
@@ -58,16 +58,10 @@ bool Le_Linhas(const QString& arquivo, QStringList& linhas) {
 }
 
 bool Grava_Linhas(const QString& arquivo, const QStringList& linhas, QString* erro) {
-    QByteArray bytes;
-    for (const QString& l : linhas) {
-        QByteArray b;
-        if (!cp1252::encode(l, b)) {
-            if (erro)
-                *erro = QStringLiteral("O texto \"%1\" tem caracteres que o arquivo não aceita.").arg(l);
-            return false;
-        }
-        bytes += b + "\r\n";
-    }
+    QString texto;
+    for (const QString& l : linhas)
+        texto += l + QStringLiteral("\r\n");
+    const QByteArray bytes = cp1252::encodeFile(texto);
     QSaveFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (erro) *erro = f.errorString();

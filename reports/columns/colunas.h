@@ -15,11 +15,12 @@ namespace reports {
 inline constexpr const char* Arquivo_Colunas = "colunas.ini";
 inline constexpr const char* Arquivo_Orientacao = "colunas_imp.ini";
 
-// Reads a settings file's lines (Windows-1252; CR LF or LF). False when it cannot be read.
+// Reads a settings file's lines (Windows-1252, or UTF-8 or UTF-16 after their byte-order mark;
+// CR LF or LF). False when it cannot be read.
 bool Le_Linhas(const QString& arquivo, QStringList& linhas);
-// Writes the lines, each followed by CR LF, through a temporary file renamed into place, so that
-// a failure leaves the old file whole. False (with the reason in `erro`) on failure or when a
-// line has a character Windows-1252 lacks.
+// Writes the lines, each followed by CR LF, in Windows-1252 (UTF-8 with its mark when a character
+// does not fit), through a temporary file renamed into place, so that a failure leaves the old
+// file whole. False (with the reason in `erro`) on failure.
 bool Grava_Linhas(const QString& arquivo, const QStringList& linhas, QString* erro = nullptr);
 
 // True for portrait: the first line of the orientation file, in lower case, is "retrato", or the

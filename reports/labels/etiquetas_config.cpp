@@ -150,7 +150,7 @@ Configuracao Carrega_Configuracao(const QString& arquivo) {
     QFile f(arquivo);
     // A settings file is a few hundred bytes; anything far larger is not ours.
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024) return {};
-    QString texto = cp1252::decode(f.readAll());
+    QString texto = cp1252::decodeFile(f.readAll());
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList l = texto.split(QLatin1Char('\n'));
     if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();

@@ -1,6 +1,7 @@
 // The database layer and the generic SQL operations, against real databases made from the schema.
 #include "data/cp1252.h"
 #include "data/sql_util.h"
+#include "data/texto_busca.h"
 #include "testdb.h"
 
 #include <QAction>
@@ -40,9 +41,16 @@ private slots:
 
     void codepage_data();
     void codepage();
+    void searchKeyAsTheDatabaseMakesIt();
+    void telephoneDigits_data();
+    void telephoneDigits();
+    void textFiles_data();
+    void textFiles();
     void schemaShipsReferenceRows();
     void newKeysAscend();
-    void textRoundTripsAndUnstorableIsRefused();
+    void textRoundTripsAnyCharacter_data();
+    void textRoundTripsAnyCharacter();
+    void halfACharacterIsRefused();
     void boundTextLength_data();
     void boundTextLength();
     void transactionsSeeOnlyCommittedWork();
@@ -83,6 +91,119 @@ void DataTest::codepage() {
     QVERIFY(!cp1252::canEncode(QStringLiteral("snow ☃")));
 }
 
+// A file whose format is Windows-1252 stays so byte for byte while its text fits, and is UTF-8 with
+// its mark when it does not (or when its first bytes would read as a mark); a reader takes both,
+// and UTF-16 with its mark.
+void DataTest::textFiles_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("fits") << QStringLiteral("São João €\r\n") << QByteArray("S\xe3o Jo\xe3o \x80\r\n");
+    QTest::newRow("emoji") << QStringLiteral("Maria 🌸") << QByteArray("\xEF\xBB\xBFMaria \xF0\x9F\x8C\xB8");
+    QTest::newRow("looks like a mark")
+        << QStringLiteral("ï»¿x") << QByteArray("\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBFx");
+    QTest::newRow("empty") << QString() << QByteArray();
+}
+
+void DataTest::textFiles() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(cp1252::encodeFile(text), bytes);
+    QCOMPARE(cp1252::decodeFile(bytes), text);
+    QCOMPARE(cp1252::decodeFile(QByteArray("\xFF\xFE") +
+                                QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)),
+             text);
+}
+
+// The program's search key of a text is the database's (TEXTO_BUSCA, which every stored key
+// comes from): character by character over the whole Basic Multilingual Plane and the planes'
+// cased and everyday characters beyond it, and on words as people write them.
+void DataTest::searchKeyAsTheDatabaseMakesIt() {
+    testdb::TempDatabase tdb;
+    db::Transaction t(tdb.database());
+    db::Query q(t, "select texto_busca(:t) from rdb$database");
+    auto doBanco = [&](const QString& texto) {
+        q.bind("t", texto);
+        q.open();
+        q.next();
+        const QString r = q.value(0).toString();
+        q.close();
+        return r;
+    };
+    QList<char32_t> pontos;
+    for (char32_t c = 0x20; c < 0x10000; ++c)
+        if (!QChar::isSurrogate(c) && c != 0x7F) pontos << c;
+    for (const auto& [de, ate] : {std::pair<char32_t, char32_t>{0x10400, 0x1044F},
+                                  {0x104B0, 0x104FB},
+                                  {0x16E40, 0x16E7F},
+                                  {0x1E900, 0x1E943},
+                                  {0x1F300, 0x1F64F},
+                                  {0x20000, 0x2001F}})
+        for (char32_t c = de; c <= ate; ++c)
+            pontos << c;
+    QStringList diferentes;
+    for (qsizetype i = 0; i < pontos.size(); i += 120) {
+        QString texto;
+        for (qsizetype k = i; k < qMin(pontos.size(), i + 120); ++k)
+            texto += QString::fromUcs4(&pontos[k], 1);
+        if (busca::chave(texto) == doBanco(texto)) continue;
+        for (qsizetype k = i; k < qMin(pontos.size(), i + 120) && diferentes.size() < 20; ++k) {
+            const QString um = QString::fromUcs4(&pontos[k], 1);
+            if (busca::chave(um) != doBanco(um))
+                diferentes << QStringLiteral("U+%1: %2 / %3")
+                                  .arg(uint(pontos[k]), 4, 16, QLatin1Char('0'))
+                                  .arg(busca::chave(um), doBanco(um));
+        }
+    }
+    QVERIFY2(diferentes.isEmpty(), qPrintable(diferentes.join("; ")));
+    for (const QString& palavra :
+         {QStringLiteral("Conceição"), QStringLiteral("SÃO PAULO"), QStringLiteral("Straße"),
+          QStringLiteral("Œuvre ÆØÅ"), QStringLiteral("Ὀδυσσεύς"), QStringLiteral("Ёлка Йога"),
+          QStringLiteral("Việt Nam"), QStringLiteral("İstanbul"), QStringLiteral("Maria 🌸 李伟"),
+          QStringLiteral("50% de_desconto \\o/")})
+        QCOMPARE(busca::chave(palavra), doBanco(palavra));
+    QCOMPARE(busca::chave(QStringLiteral("Conceição MÜLLER Straße")),
+             QStringLiteral("conceicao muller strasse"));
+    // And a telephone's digits (SO_DIGITOS, which the stored digits come from).
+    db::Query d(t, "select so_digitos(:t) from rdb$database");
+    for (const QString& tel : {QStringLiteral("(11) 98765-4321"), QStringLiteral("+55.11.98765/4321 ramal 2"),
+                               QStringLiteral("０１２ 3"), QStringLiteral("sem número"), QString()}) {
+        d.bind("t", tel);
+        d.open();
+        QVERIFY(d.next());
+        QCOMPARE(d.value(0).toString(), busca::digitos(tel));
+        d.close();
+    }
+}
+
+// A telephone typed in a search, by its digits, as the contacts list finds it.
+void DataTest::telephoneDigits_data() {
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QStringList>("procurados");
+    QTest::addColumn<bool>("casa"); // with DDD 11, number 98765-4321
+    QTest::newRow("as the list shows it") << "(11) 98765-4321" << QStringList{"11987654321"} << true;
+    QTest::newRow("blanks") << "11 98765 4321" << QStringList{"11987654321"} << true;
+    QTest::newRow("digits") << "11987654321" << QStringList{"11987654321"} << true;
+    QTest::newRow("number only") << "98765-4321" << QStringList{"987654321"} << true;
+    QTest::newRow("part") << "8765" << QStringList{"8765"} << true;
+    QTest::newRow("country code") << "+55 11 98765-4321" << QStringList{"5511987654321", "11987654321"}
+                                  << true;
+    QTest::newRow("international prefix")
+        << "0055 11 98765-4321" << QStringList{"005511987654321", "11987654321"} << true;
+    QTest::newRow("trunk 0") << "0 11 98765-4321" << QStringList{"011987654321", "11987654321"} << true;
+    QTest::newRow("short 55 is a number") << "5598" << QStringList{"5598"} << false;
+    QTest::newRow("another DDD") << "(21) 98765-4321" << QStringList{"21987654321"} << false;
+    QTest::newRow("no digit") << "ramal" << QStringList{} << false;
+}
+
+void DataTest::telephoneDigits() {
+    QFETCH(QString, digitado);
+    QFETCH(QStringList, procurados);
+    QFETCH(bool, casa);
+    QCOMPARE(busca::digitosProcurados(digitado), procurados);
+    QCOMPARE(busca::telefoneCasa(digitado, "11", "98765-4321"), casa);
+    QCOMPARE(busca::telefoneCasa(digitado, "", "(11) 987654321"), casa);
+}
+
 void DataTest::schemaShipsReferenceRows() {
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
@@ -121,49 +242,86 @@ void DataTest::newKeysAscend() {
     QVERIFY(u.SQL_Get_Max("categorias", "cod_categoria", t) > last);
 }
 
-void DataTest::textRoundTripsAndUnstorableIsRefused() {
+void DataTest::textRoundTripsAnyCharacter_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("Windows-1252") << QStringLiteral("Conceição D'Ávila – “€”");
+    QTest::newRow("emoji from a phone") << QStringLiteral("Maria 🌸");
+    QTest::newRow("han") << QStringLiteral("Li Wei 李伟");
+    QTest::newRow("greek and cyrillic") << QStringLiteral("Ελένη Дмитрий");
+    QTest::newRow("combining mark kept as typed") << QStringLiteral("Jose\u0301");
+    QTest::newRow("snowman") << QStringLiteral("Boneco ☃ de neve");
+}
+
+// Any character goes in and comes back as it was, in every kind of text column (a VARCHAR, the
+// long notes, a CHAR), and is found by a search as typed.
+void DataTest::textRoundTripsAnyCharacter() {
+    QFETCH(QString, texto);
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
-    const QString nome = QStringLiteral("Conceição D'Ávila – “€”");
-    db::Query ins(t, "insert into contatos (nome) values (:nome)");
-    ins.bind("nome", nome);
+    db::Query ins(t, "insert into contatos (nome, obs, cidade) values (:nome, :obs, :cidade)");
+    ins.bind("nome", texto);
+    ins.bind("obs", texto + "\n" + texto);
+    ins.bind("cidade", texto.left(10));
     ins.exec();
-    db::Query sel(t, "select nome, email, data_aniversario from contatos where nome = :nome");
-    sel.bind("nome", nome);
+    db::Query sel(t, "select nome, obs, cidade, email, data_aniversario from contatos where nome = :nome");
+    sel.bind("nome", texto);
     sel.open();
     QVERIFY(sel.next());
-    QCOMPARE(sel.asString("NOME"), nome);
+    QCOMPARE(sel.asString("NOME"), texto);
+    QCOMPARE(sel.asString("OBS"), texto + "\n" + texto);
+    QCOMPARE(sel.asString("CIDADE"), texto.left(10));
     QCOMPARE(sel.asString("email"), QString()); // absent text is the empty string
     QVERIFY(sel.isNull("data_aniversario"));
+    sel.close();
+    // A fixed-width text of several bytes a character comes back at its width in characters.
+    const QString seis = texto.left(6);
+    db::Query fixo(t, "select cast(:t as char(12)) from rdb$database");
+    fixo.bind("t", seis);
+    fixo.open();
+    QVERIFY(fixo.next());
+    QCOMPARE(fixo.value(0).toString(), seis + QString(12 - busca::caracteres(seis), QLatin1Char(' ')));
+}
 
-    ins.bind("nome", QStringLiteral("Boneco ☃ de neve"));
+// Half of a surrogate pair is no character: refused with a message that names the value, never
+// stored as a replacement mark.
+void DataTest::halfACharacterIsRefused() {
+    testdb::TempDatabase tdb;
+    db::Transaction t(tdb.database());
+    db::Query ins(t, "insert into contatos (nome) values (:nome)");
+    const QString metade = QStringLiteral("Maria ") + QChar(0xD83C);
+    ins.bind("nome", metade);
     try {
         ins.exec();
-        QFAIL("a character outside Windows-1252 was accepted");
+        QFAIL("half a character was accepted");
     } catch (const db::Error& e) {
-        QVERIFY2(e.text().contains(QStringLiteral("Boneco ☃ de neve")), qPrintable(e.text()));
-        QVERIFY(e.text().contains(QStringLiteral("☃")));
+        QVERIFY2(e.text().contains(QStringLiteral("Maria ")), qPrintable(e.text()));
     }
-    QCOMPARE(scalar(t, "select count(*) from contatos where nome starting with 'Boneco'"), 0);
+    QCOMPARE(scalar(t, "select count(*) from contatos where nome starting with 'Maria'"), 0);
 }
 
 void DataTest::boundTextLength_data() {
+    QTest::addColumn<QString>("coluna");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("refusal"); // empty: stored whole
-    QTest::newRow("the column's size") << 8000 << QString();
-    QTest::newRow("one over the column") << 8001 << QStringLiteral("truncation");
-    QTest::newRow("largest a value can carry") << 65535 << QStringLiteral("truncation");
-    QTest::newRow("one byte over what a value carries") << 65536 << QStringLiteral("65536 bytes");
-    QTest::newRow("wraps to a short text unless refused") << 65536 + 100 << QStringLiteral("65636 bytes");
+    QTest::newRow("the column's size") << "dados_bancarios" << 120 << QString();
+    QTest::newRow("one over the column") << "dados_bancarios" << 121 << QStringLiteral("truncation");
+    QTest::newRow("largest a value can carry") << "dados_bancarios" << 65535 << QStringLiteral("truncation");
+    QTest::newRow("one byte over what a value carries")
+        << "dados_bancarios" << 65536 << QStringLiteral("65536 bytes");
+    QTest::newRow("the consent text is a long text") << "texto_consentimento" << 20000 << QString();
+    QTest::newRow("wraps to a short text unless refused")
+        << "obs" << 65536 + 100 << QStringLiteral("65636 bytes");
+    QTest::newRow("the notes are a long text") << "obs" << 65535 << QString();
 }
 
 void DataTest::boundTextLength() {
+    QFETCH(QString, coluna);
     QFETCH(int, length);
     QFETCH(QString, refusal);
     testdb::TempDatabase tdb;
     db::Transaction t(tdb.database());
-    db::Query ins(t, "insert into contatos (nome, obs) values ('Longo', :obs)");
-    ins.bind("obs", QString(length, QLatin1Char('x')));
+    db::Query ins(t, "insert into contatos (nome, " + coluna + ") values ('Longo', :v)");
+    ins.bind("v", QString(length, QLatin1Char('x')));
     try {
         ins.exec();
         QVERIFY2(refusal.isEmpty(), "a text too long was stored");
@@ -173,7 +331,7 @@ void DataTest::boundTextLength() {
     }
     QCOMPARE(scalar(t, "select count(*) from contatos where nome = 'Longo'"), refusal.isEmpty() ? 1 : 0);
     if (refusal.isEmpty())
-        QCOMPARE(scalar(t, "select char_length(obs) from contatos where nome = 'Longo'"), length);
+        QCOMPARE(scalar(t, "select char_length(" + coluna + ") from contatos where nome = 'Longo'"), length);
 }
 
 void DataTest::transactionsSeeOnlyCommittedWork() {

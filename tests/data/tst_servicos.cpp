@@ -133,7 +133,7 @@ void ServicosTest::closedOnlyWhenNobodyElseIsAttached() {
         QVERIFY_THROWS_EXCEPTION(db::Error, s.fecha(base.name(), 0));
         // Refused, the database stays open to everybody.
         db::Database d;
-        QCOMPARE(db::contaLinhas(testdb::conecta(d, base.name())).value("OPCOES"), 2);
+        QCOMPARE(db::contaLinhas(testdb::conecta(d, base.name())).value("OPCOES"), 3);
     }
     db::Servico s(base.name(), testdb::login());
     s.fecha(base.name(), 5);
@@ -141,7 +141,7 @@ void ServicosTest::closedOnlyWhenNobodyElseIsAttached() {
     QVERIFY_THROWS_EXCEPTION(db::Error, testdb::conecta(fechada, base.name()));
     s.abre(base.name());
     db::Database aberta;
-    QCOMPARE(db::contaLinhas(testdb::conecta(aberta, base.name())).value("OPCOES"), 2);
+    QCOMPARE(db::contaLinhas(testdb::conecta(aberta, base.name())).value("OPCOES"), 3);
 }
 
 void ServicosTest::reportCounts_data() {

@@ -157,16 +157,36 @@ private slots:
         QCOMPARE(shell::splitLines(text), lines);
     }
 
-    void configIsWindows1252() {
+    // Windows-1252 as always, or UTF-8 (UTF-16) after its byte-order mark for a folder whose name
+    // Windows-1252 cannot hold.
+    void configIsWindows1252OrMarked_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("windows-1252")
+            << QByteArray("/srv/base.fdb\r\n/srv/Cora\xe7\xe3o/\r\n") << QStringLiteral("/srv/Coração/");
+        QTest::newRow("utf-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF/srv/base.fdb\r\n/srv/\xC5\x81\xC3\xB3"
+                          "d\xC5\xBA/\r\n")
+            << QStringLiteral("/srv/Łódź/");
+        const QString texto = QStringLiteral("/srv/base.fdb\r\n/srv/Ελλάδα/\r\n");
+        QTest::newRow("utf-16 with its mark")
+            << QByteArray("\xFF\xFE") +
+                   QByteArray(reinterpret_cast<const char*>(texto.utf16()), texto.size() * 2)
+            << QStringLiteral("/srv/Ελλάδα/");
+    }
+    void configIsWindows1252OrMarked() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, folder);
         QTemporaryDir dir;
         const QString file = dir.filePath("config.ini");
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("/srv/base.fdb\r\n/srv/Cora\xe7\xe3o/\r\n");
+        f.write(bytes);
         f.close();
         QStringList lines;
         QVERIFY(util->Carrega_Arquivo_Config(lines, file, true));
-        QCOMPARE(lines, (QStringList{"/srv/base.fdb", QStringLiteral("/srv/Coração/")}));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], folder);
         QVERIFY(shown.isEmpty());
         QVERIFY(util->ended.isEmpty());
     }
@@ -280,7 +300,7 @@ private slots:
         QCOMPARE(shell::folderReason(33), QString());
     }
 
-    void logFileIsReplacedAsWindows1252Lines() {
+    void logFileIsReplacedAsWindows1252OrMarkedLines() {
         QTemporaryDir dir;
         const QString file = dir.filePath("logDB.ini");
         QVERIFY(shell::writeLines(file, QStringLiteral("linha antiga\nmais uma\nterceira")));
@@ -288,6 +308,15 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("N\xe3o h\xe1 conex\xe3o\r\nsegunda\r\n"));
+        f.close();
+        // A text Windows-1252 cannot hold is kept whole, as UTF-8 after its mark.
+        QVERIFY(shell::writeLines(file, QStringLiteral("Base \"Łódź 🌸\" não encontrada")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 QByteArray("\xEF\xBB\xBF") + QStringLiteral("Base \"Łódź 🌸\" não encontrada\r\n").toUtf8());
+        QStringList lidas;
+        QVERIFY(shell::readLines(file, lidas));
+        QCOMPARE(lidas, QStringList{QStringLiteral("Base \"Łódź 🌸\" não encontrada")});
     }
 
     void savePath_data() {

@@ -163,6 +163,9 @@ private slots:
         QTest::newRow("read-only data folder on the server") << "readonly";
         QTest::newRow("version 2.0") << "2.0";
         QTest::newRow("version '2.00 '") << "2.00 ";
+        // A database of another schema is left as it was: nothing registered, no statistics.
+        QTest::newRow("older schema") << "esquema 1";
+        QTest::newRow("newer schema") << "esquema 3";
     }
     void startupFailures() {
         QFETCH(QString, fault);
@@ -213,6 +216,23 @@ private slots:
                                                       QFileDevice::WriteOwner));
             s.writeConfig({name, s.data + "/"});
             expected = motivo + "sem permissão de escrita em \"" + name + "\".";
+        } else if (fault.startsWith("esquema")) {
+            placeDatabase(s);
+            db::Database d;
+            d.databaseName = dbFile;
+            d.login = login;
+            d.connect();
+            db::Transaction t(d);
+            if (fault == "esquema 1")
+                db::Query(t, "delete from OPCOES where COD_OPCAO = 2").exec();
+            else
+                db::Query(t, "update OPCOES set VALOR = '3' where COD_OPCAO = 2").exec();
+            db::Query(t, "delete from ATUALIZACOES_COMBOS").exec();
+            t.commit();
+            d.disconnect();
+            s.writeConfig({dbFile, s.data + "/"});
+            expected = fault == "esquema 1" ? shell::msgSchemaOlder(dbFile, s.dir.filePath("listavo-db"))
+                                            : shell::msgSchemaNewer(3, db::Versao_Esquema);
         } else {
             placeDatabase(s, fault);
             s.writeConfig({dbFile, s.data + "/"});
@@ -242,10 +262,24 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().endsWith("\r\n"));
         } else if (fault == "noconfig" || fault == "oneline" || fault == "nodb" || fault == "noslash" ||
-                   fault.startsWith("2.")) {
+                   fault.startsWith("2.") || fault.startsWith("esquema")) {
+            // No engine error to keep: what went wrong is all in the message.
             QVERIFY(!QFileInfo::exists(s.logFile()));
         } else {
             QVERIFY(QFileInfo(s.logFile()).size() > 0); // the engine's own text, for support
+        }
+        if (fault.startsWith("esquema")) {
+            // The lookup lists' registration writes its rows first thing after the connection: it
+            // never ran.
+            db::Database d;
+            d.databaseName = dbFile;
+            d.login = login;
+            d.connect();
+            db::Transaction t(d);
+            db::Query q(t, "select count(*) from ATUALIZACOES_COMBOS");
+            q.open();
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
         }
     }
 

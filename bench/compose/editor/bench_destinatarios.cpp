@@ -16,6 +16,7 @@
 #include "data/grid/list_query.h"
 #include "data/grid/list_read.h"
 #include "data/modules/descadastros.h"
+#include "data/modules/modules.h"
 
 #include "support/proc_status.h"
 #include "support/median.h"
@@ -33,16 +34,8 @@
 
 namespace {
 
-// The contacts page's list statement.
-const QStringList Linhas = {
-    "select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, c.CNPJ_CPF, "
-    "c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' then ('('||ct.ddd_ddi||') '||ct.telefone) "
-    "else ct.telefone end as telefone, c.estado, c.cidade, c.pais, c.forma_tratamento",
-    "from contatos c",
-    "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'",
-    "where c.cod_contato>0",
-    "",
-    "order by c.nome"};
+// The contacts page's list statement, from its data module.
+const QStringList Linhas = TDmContatos::linhasDaLista();
 
 // The spool's message files do not matter here.
 class SemDocumento : public spool::DocumentExporter {
@@ -75,6 +68,7 @@ int umModo(const QString& base, const QString& modo, QTextStream& out) {
     const QString pasta = dir.path() + "/";
     ListQuery qy(t);
     qy.setLines(Linhas);
+    qy.setFields(TDmContatos::camposDaLista());
     QWidget janela;
     janela.resize(900, 600);
     auto* grid = new DbGrid(&janela);

@@ -5,6 +5,7 @@
 #include "data/db.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "data/modules/modules.h"
 #include "transfer/export/exportar_grid.h"
 
 #include "support/proc_status.h"
@@ -23,16 +24,9 @@
 
 namespace {
 
-// The contacts page's list statement (five columns shown), optionally cut to `rows` rows.
+// The contacts page's list statement, from its data module, optionally cut to `rows` rows.
 QStringList linhas(int rows) {
-    QStringList l = {
-        "select c.cod_contato, c.nome, c.email, c.cidade, c.DATA_ANIVERSARIO, case when ct.ddd_ddi<>'' "
-        "then ('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone",
-        "from contatos c",
-        "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'",
-        "where c.cod_contato>0",
-        "",
-        "order by c.nome"};
+    QStringList l = TDmContatos::linhasDaLista();
     if (rows > 0) l << QStringLiteral("rows %1").arg(rows);
     return l;
 }
@@ -61,6 +55,7 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
     const QString arquivo = dir.filePath("lista");
     ListQuery qy(t);
     qy.setLines(linhas(rows));
+    qy.setFields(TDmContatos::camposDaLista());
     QWidget janela;
     janela.resize(900, 600);
     auto* grid = new DbGrid(&janela);
@@ -116,18 +111,19 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
         // What a vCard export must at least do: read each listed contact whole, with its telephones
         // and categories, in the list's order, and write their texts; here with one statement that
         // joins them all (a row for each telephone and category pair).
-        db::Query q(t, QStringLiteral(
-                           "select c.cod_contato, c.forma_tratamento, c.nome, c.email, c.cnpj_cpf, "
-                           "c.inscricao_estadual, c.endereco, c.cep, c.bairro, c.cidade, c.estado, c.pais, c.cargo, "
-                           "c.empresa, c.site, c.data_aniversario, c.contato, c.dados_bancarios, c.obs, t.ddd_ddi, "
-                           "t.telefone, t.principal, p.nome as tipo, k.nome as categoria from contatos c "
-                           "left join contatos_telefones t on t.cod_contato = c.cod_contato "
-                           "left join tipos_telefones p on p.cod_tipo = t.cod_tipo "
-                           "left join contatos_categorias l on l.cod_contato = c.cod_contato "
-                           "left join categorias k on k.cod_categoria = l.cod_categoria "
-                           "where c.cod_contato > 0 "
-                           "order by c.nome, c.cod_contato, t.principal desc, t.cod_telefone, k.nome %1")
-                           .arg(rows > 0 ? QStringLiteral("rows %1").arg(rows) : QString()));
+        db::Query q(
+            t, QStringLiteral(
+                   "select c.cod_contato, c.forma_tratamento, c.nome, c.email, c.cnpj_cpf, "
+                   "c.inscricao_estadual, c.endereco, c.cep, c.bairro, c.cidade, c.estado, c.pais, c.cargo, "
+                   "c.empresa, c.site, c.data_aniversario, c.contato, c.dados_bancarios, c.obs, t.ddd_ddi, "
+                   "t.telefone, t.principal, p.nome as tipo, k.nome as categoria from contatos c "
+                   "left join contatos_telefones t on t.cod_contato = c.cod_contato "
+                   "left join tipos_telefones p on p.cod_tipo = t.cod_tipo "
+                   "left join contatos_categorias l on l.cod_contato = c.cod_contato "
+                   "left join categorias k on k.cod_categoria = l.cod_categoria "
+                   "where c.cod_contato > 0 "
+                   "order by c.nome_busca, c.cod_contato, t.principal desc, t.cod_telefone, k.nome %1")
+                   .arg(rows > 0 ? QStringLiteral("rows %1").arg(rows) : QString()));
         q.open();
         QFile f(arquivo);
         f.open(QIODevice::WriteOnly);

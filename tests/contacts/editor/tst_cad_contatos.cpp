@@ -774,7 +774,15 @@ void TstCadContatos::perguntas_de_duplicidade_data() {
     QTest::newRow("ambos, sim e nao")
         << "Repetido Nome"
         << "repetido@mail.com" << QList<bool>{true, false} << QStringList{kNomeDup, kEmailDup} << false;
-    QTest::newRow("nome parecido nao conta") << "repetido nome"
+    // Case and accents aside: the same name and the same address for a user.
+    QTest::newRow("nome em minusculas conta") << "repetido nome"
+                                              << "" << QList<bool>{true} << QStringList{kNomeDup} << true;
+    QTest::newRow("nome com acentos conta")
+        << QStringLiteral("RÉPETÍDO NÔME") << "" << QList<bool>{false} << QStringList{kNomeDup} << false;
+    QTest::newRow("email em maiusculas conta")
+        << "Outro Nome Y"
+        << "REPETIDO@Mail.COM" << QList<bool>{false} << QStringList{kEmailDup} << false;
+    QTest::newRow("nome parecido nao conta") << "Repetido Nomes"
                                              << "" << QList<bool>{} << QStringList{} << true;
     QTest::newRow("email vazio nunca repete") << "Sem Email X"
                                               << "" << QList<bool>{} << QStringList{} << true;

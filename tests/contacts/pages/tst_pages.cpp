@@ -3,12 +3,14 @@
 
 #include "contacts/cad_categorias.h"
 #include "contacts/cad_contatos.h"
+#include "contacts/condicao.h"
 #include "contacts/fr_categorias.h"
 #include "contacts/fr_contatos.h"
 #include "contacts/gravacao_contato.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "data/modules/modules.h"
+#include "data/texto_busca.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
 #include "shell/modulos.h"
@@ -106,8 +108,13 @@ private slots:
                                       << "Campinas" << QStringList{"Bruno Santos"};
         QTest::newRow("phone-not-main") << "EdTelefone"
                                         << "5555" << QStringList{"Carla Dias"};
-        QTest::newRow("phone-no-ddd") << "EdTelefone"
-                                      << "(11)" << QStringList{};
+        // Digits over DDD/DDI and number together: Carla's main telephone is (11) 1111.
+        QTest::newRow("phone-ddd-and-number") << "EdTelefone"
+                                              << "(11) 1111" << QStringList{"Carla Dias"};
+        QTest::newRow("phone-digits-spread") << "EdTelefone"
+                                             << "5 5 5 5 0" << QStringList{"Carla Dias"};
+        QTest::newRow("phone-no-digit-as-typed") << "EdTelefone"
+                                                 << "ramal" << QStringList{};
         QTest::newRow("no-result") << "EdNome"
                                    << "Zé Ninguém" << QStringList{};
     }
@@ -147,16 +154,168 @@ private slots:
         QCOMPARE(contatos->LbTotal_Aux->geometry().right() + 1, contatos->LbTotal->geometry().left());
     }
 
-    void conditionFragments() {
+    // Every filter ignores case and accents, a telephone is found by its digits however it is
+    // written, "%", "_" and "\" are themselves, and text in any script (an emoji from a phone)
+    // is stored, found and shown without an error.
+    void searchAsPeopleWriteIt_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QStringList>("esperados");
+        const QString joao = QStringLiteral("João Araújo da Silva");
+        const QStringList soJoao{joao};
+        QTest::newRow("name without accents") << "EdNome"
+                                              << "joao" << soJoao;
+        QTest::newRow("name in capitals") << "EdNome"
+                                          << "JOAO ARAUJO" << soJoao;
+        QTest::newRow("name, accents typed elsewhere") << "EdNome" << QStringLiteral("jõão") << soJoao;
+        QTest::newRow("umlaut") << "EdNome"
+                                << "MULLER" << QStringList{QStringLiteral("Hans Müller")};
+        QTest::newRow("emoji") << "EdNome" << QStringLiteral("🌸") << QStringList{QStringLiteral("Maria 🌸")};
+        QTest::newRow("han") << "EdNome" << QStringLiteral("李")
+                             << QStringList{QStringLiteral("Li Wei 李伟")};
+        QTest::newRow("greek") << "EdNome" << QStringLiteral("ΕΛΕΝΗ")
+                               << QStringList{QStringLiteral("Ελένη Παππά")};
+        QTest::newRow("cyrillic") << "EdNome" << QStringLiteral("дмитрий")
+                                  << QStringList{QStringLiteral("Дмитрий Ёлкин")};
+        QTest::newRow("percent is itself") << "EdNome"
+                                           << "%" << QStringList{};
+        QTest::newRow("underscore is itself") << "EdNome"
+                                              << "a_b" << QStringList{QStringLiteral("Ana_Beatriz")};
+        QTest::newRow("underscore is no wildcard") << "EdNome"
+                                                   << "na_" << QStringList{QStringLiteral("Ana_Beatriz")};
+        QTest::newRow("email in capitals") << "EdEmail"
+                                           << "JOAO.SILVA@" << soJoao;
+        QTest::newRow("company") << "EdEmpresa"
+                                 << "padaria pao" << soJoao;
+        QTest::newRow("company percent") << "EdEmpresa"
+                                         << "50%" << QStringList{QStringLiteral("Hans Müller")};
+        QTest::newRow("street") << "EdEndereco"
+                                << "conceicao" << soJoao;
+        QTest::newRow("city") << "EdEndereco"
+                              << "SAO PAULO" << soJoao;
+        QTest::newRow("district") << "EdEndereco" << QStringLiteral("MUNCHEN")
+                                  << QStringList{QStringLiteral("Hans Müller")};
+        QTest::newRow("state in small letters") << "EdEndereco"
+                                                << "sp" << soJoao;
+        QTest::newRow("backslash is itself")
+            << "EdEndereco" << QStringLiteral("c:\\d") << QStringList{QStringLiteral("Maria 🌸")};
+        for (const char* t : {"(11) 98765-4321", "11 98765 4321", "11987654321", "98765-4321", "987654321",
+                              "+55 11 98765-4321"})
+            QTest::addRow("phone %s", t) << "EdTelefone" << QString::fromLatin1(t) << soJoao;
+        QTest::newRow("phone of another DDD") << "EdTelefone"
+                                              << "(21) 98765-4321" << QStringList{};
+    }
+    void searchAsPeopleWriteIt() {
+        QFETCH(QString, campo);
+        QFETCH(QString, texto);
+        QFETCH(QStringList, esperados);
+        const int joao =
+            st->addContact(QStringLiteral("João Araújo da Silva"), "Joao.Silva@Exemplo.com.br",
+                           QStringLiteral("Rua da Conceição, 10"), "Centro", QStringLiteral("São Paulo"),
+                           "01001-000", "SP", QStringLiteral("Padaria Pão Dourado"));
+        st->addPhone(joao, "98765-4321", true, "11");
+        const int hans = st->addContact(QStringLiteral("Hans Müller"), "hans@x.de", "Marienplatz 1",
+                                        QStringLiteral("München"), "Baviera", "", "", "50% Desconto");
+        st->addPhone(hans, "987654320", true, "21");
+        st->addContact(QStringLiteral("Maria 🌸"), "", QStringLiteral("C:\\dados"));
+        st->addContact(QStringLiteral("Li Wei 李伟"));
+        st->addContact(QStringLiteral("Ελένη Παππά"));
+        st->addContact(QStringLiteral("Дмитрий Ёлкин"));
+        st->addContact(QStringLiteral("Ana_Beatriz"));
+        st->addContact(QStringLiteral("Anaxbeatriz"));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        auto* ed = contatos->findChild<QLineEdit*>(campo);
+        QVERIFY(ed);
+        ed->setFocus();
+        ed->setText(texto);
+        QTest::keyClick(ed, Qt::Key_Return);
+        QCOMPARE(nomesListados(contatos->Qy), esperados);
+        QCOMPARE(textos(), QStringList()); // never an error box
+        // What is shown is what was stored.
+        for (int r = 0; r < esperados.size(); ++r)
+            QCOMPARE(contatos->Grid->model()->index(r, 0).data().toString(), esperados[r]);
+    }
+
+    // The list's order is the dictionary's: case and accents do not split the alphabet, whatever
+    // the title clicked (a column with a search key or one without), and ties keep a stable order.
+    void listInPortugueseOrder() {
+        for (const char* n : {"Zeca", "ana lima", "Álvaro Dias", "Ana Pinto", "Érica Souza", "Bruno", "élio",
+                              "Ângela", "Eduardo"})
+            st->addContact(QString::fromUtf8(n), "", "", "", QString::fromUtf8(n));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        const QStringList esperado{QStringLiteral("Álvaro Dias"),
+                                   "ana lima",
+                                   "Ana Pinto",
+                                   QStringLiteral("Ângela"),
+                                   "Bruno",
+                                   "Eduardo",
+                                   QStringLiteral("élio"),
+                                   QStringLiteral("Érica Souza"),
+                                   "Zeca"};
+        QCOMPARE(nomesListados(contatos->Qy), esperado);
+        // What the grid shows, row by row.
+        for (int r = 0; r < esperado.size(); ++r)
+            QCOMPARE(contatos->Grid->model()->index(r, 0).data().toString(), esperado[r]);
+        // A title click on the name: descending, then ascending, in the same order.
+        QHeaderView* h = contatos->Grid->horizontalHeader();
+        const QPoint nome(h->sectionViewportPosition(0) + 5, 5);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nome);
+        QStringList desc = esperado;
+        std::reverse(desc.begin(), desc.end());
+        QCOMPARE(nomesListados(contatos->Qy), desc);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, nome);
+        QCOMPARE(nomesListados(contatos->Qy), esperado);
+        // Ordered by a column without a key of its own (the post holds the same texts here), and
+        // by one with (the city).
+        {
+            db::Transaction t(st->base().database());
+            db::Query(t, "update contatos set cargo = nome where cod_contato > 0").exec();
+            t.commit();
+        }
+        contatos->Qy->close();
+        contatos->Grid->setColumns({{"CARGO", {}, 0, {}, 0}, {"NOME", {}, 0, {}, 0}});
+        contatos->BtPesquisar->click();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(nomesListados(contatos->Qy), desc);
+        contatos->Qy->close();
+        contatos->Grid->setColumns({{"CIDADE", {}, 0, {}, 0}, {"NOME", {}, 0, {}, 0}});
+        contatos->BtPesquisar->click();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(0) + 5, 5));
+        QCOMPARE(nomesListados(contatos->Qy), desc);
+        contatos->Grid->setColumns({{"NOME", {}, 395, {}, 0}, {"EMAIL", {}, 367, {}, 0}});
+        contatos->BtPesquisar->click();
+        // Equal but for case and accents: together, in the order they were stored.
+        const int a = st->addContact(QStringLiteral("JOSÉ"));
+        const int b = st->addContact(QStringLiteral("jose"));
+        const int c = st->addContact(QStringLiteral("José"));
+        contatos->BtPesquisar->click();
+        QList<int> jose;
+        for (int r = 0; r < contatos->Qy->fetchedCount(); ++r)
+            if (busca::chave(contatos->Qy->value(r, QStringLiteral("NOME")).toString()) ==
+                QStringLiteral("jose"))
+                jose << contatos->Qy->value(r, QStringLiteral("COD_CONTATO")).toInt();
+        QCOMPARE(jose, (QList<int>{a, b, c}));
+    }
+
+    // The page hands what its six filters hold to the condition's rule, and nothing else.
+    void conditionFromTheFilters() {
+        const int vip = st->addCategory("VIP");
         contatos->EdNome->setText("O'Neil");
+        contatos->EdEmail->setText("Ana@");
+        contatos->EdTelefone->setText("(11) 9");
         contatos->EdEndereco->setText("a'b");
-        QCOMPARE(
-            contatos->Condicao(),
-            QStringLiteral(" and c.nome like '%O''Neil%' and ( (c.endereco like '%a''b%') or (c.bairro like "
-                           "'%a''b%') or (c.cidade like '%a''b%') or (c.cep like '%a''b%') or (c.estado like "
-                           "'%a''b%'))"));
-        contatos->EdNome->clear();
-        contatos->EdEndereco->clear();
+        contatos->EdEmpresa->setText("50%");
+        contatos->EdCategoria->setKeyValue(vip);
+        contacts::FiltrosContatos f;
+        f.nome = "O'Neil";
+        f.email = "Ana@";
+        f.telefone = "(11) 9";
+        f.endereco = "a'b";
+        f.empresa = "50%";
+        f.categoria = vip;
+        QCOMPARE(contatos->Condicao(), contacts::condicaoContatos(f));
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        QCOMPARE(contatos->Condicao(), QString());
     }
 
     void searchOrdering_data() {
@@ -165,13 +324,16 @@ private slots:
         QTest::addColumn<int>("casados");
         QTest::addColumn<QString>("ordem");
         const int n = contacts::kAmostraOrdem;
-        QTest::newRow("no-filter") << false << n << 0 << "order by c.nome";
-        QTest::newRow("many-match") << true << n << 20 << "order by c.nome";
-        QTest::newRow("two-match") << true << n << 2 << "order by c.nome";
-        QTest::newRow("one-match") << true << n << 1 << "order by c.nome || ''";
-        QTest::newRow("none-match") << true << n << 0 << "order by c.nome || ''";
-        QTest::newRow("small-table") << true << n - 1 << 0 << "order by c.nome";
-        QTest::newRow("sample-failed") << true << 0 << 0 << "order by c.nome";
+        const QString indice = TDmContatos::Ordem_Padrao, ordenacao = TDmContatos::Ordem_Por_Ordenacao();
+        QCOMPARE(indice, QStringLiteral("order by c.nome_busca"));
+        QVERIFY(ordenacao.startsWith(QStringLiteral("order by c.nome_busca || '', ")));
+        QTest::newRow("no-filter") << false << n << 0 << indice;
+        QTest::newRow("many-match") << true << n << 20 << indice;
+        QTest::newRow("two-match") << true << n << 2 << indice;
+        QTest::newRow("one-match") << true << n << 1 << ordenacao;
+        QTest::newRow("none-match") << true << n << 0 << ordenacao;
+        QTest::newRow("small-table") << true << n - 1 << 0 << indice;
+        QTest::newRow("sample-failed") << true << 0 << 0 << indice;
     }
     void searchOrdering() {
         QFETCH(bool, filtro);
@@ -192,7 +354,7 @@ private slots:
         FUtil()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
                                    contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0), *contatos->Qy,
                                    {4}, 5, contatos->Grid, contatos->LbTotal, contatos->EdTexto);
-        QCOMPARE(contatos->Qy->line(5), QStringLiteral("order by c.nome || ''"));
+        QCOMPARE(contatos->Qy->line(5), TDmContatos::Ordem_Por_Ordenacao());
         QCOMPARE(nomesListados(contatos->Qy), pelaChave);
     }
 
@@ -222,12 +384,13 @@ private slots:
         QCOMPARE(nomesListados(contatos->Qy), QStringList{"Ana"});
 
         int buscas = 0;
-        auto c = connect(st->dm().Db.monitor(), &db::StatementMonitor::statementExecuted, this,
-                         [&buscas](const QString& sql) {
-                             if (sql.contains("from contatos c") &&
-                                 sql.trimmed().endsWith("order by c.nome") && !sql.contains("count(1)"))
-                                 ++buscas;
-                         });
+        auto c =
+            connect(st->dm().Db.monitor(), &db::StatementMonitor::statementExecuted, this,
+                    [&buscas](const QString& sql) {
+                        if (sql.contains("from contatos c") &&
+                            sql.trimmed().endsWith(TDmContatos::Ordem_Padrao) && !sql.contains("count(1)"))
+                            ++buscas;
+                    });
         st->limparPesquisas()->trigger(); // F2
         QCoreApplication::processEvents();
         disconnect(c);
@@ -640,7 +803,10 @@ private slots:
         QTest::keyClick(categorias->EdNome, Qt::Key_Return);
         QCOMPARE(nomesListados(categorias->Qy), QStringList{"Clientes"});
         QVERIFY(categorias->EdTexto->isHidden());
-        categorias->EdNome->setText("ENTE"); // exactly as typed: no case folding
+        categorias->EdNome->setText(QStringLiteral("ÉNTE")); // case and accents aside
+        categorias->BtPesquisar->click();
+        QCOMPARE(nomesListados(categorias->Qy), QStringList{"Clientes"});
+        categorias->EdNome->setText("ente_"); // "_" is itself, not any character
         categorias->BtPesquisar->click();
         QCOMPARE(categorias->LbTotal->text(), QStringLiteral("0"));
         QVERIFY(categorias->EdTexto->isVisible());

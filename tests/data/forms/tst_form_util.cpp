@@ -52,6 +52,20 @@ bool showActive(QWidget* w) {
     return QTest::qWaitForWindowActive(w);
 }
 
+// A grid of the categories in `w`, marked for type-ahead, its handlers installed, searched in `ordem`.
+DbGrid* gradeComBusca(QWidget& w, Util& util, ListQuery& qy, const QString& ordem) {
+    qy.setLines(categoriesLines());
+    new QVBoxLayout(&w);
+    auto* grid = new DbGrid(&w);
+    grid->setProperty("Tag", 100);
+    grid->setProperty("Hint", "KeyPress");
+    w.layout()->addWidget(grid);
+    util.Prepara_Teclado_Componente(grid); // installs the grid's handlers
+    util.SQL_Open_Qy_Lista("cod_categoria", {""}, ordem, qy, {3}, 4, grid);
+    grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+    return grid;
+}
+
 void wheel(DbGrid* grid, int delta, Qt::KeyboardModifiers mods) {
     const QPointF pos(20, 40);
     QWheelEvent ev(pos, grid->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
@@ -402,16 +416,8 @@ private slots:
     void typeAheadCollectsForOneSecond() {
         Util util;
         ListQuery qy(*m_db.trans);
-        qy.setLines(categoriesLines());
         QWidget w;
-        new QVBoxLayout(&w);
-        auto* grid = new DbGrid(&w);
-        grid->setProperty("Tag", 100);
-        grid->setProperty("Hint", "KeyPress");
-        w.layout()->addWidget(grid);
-        util.Prepara_Teclado_Componente(grid); // installs the grid's handlers
-        util.SQL_Open_Qy_Lista("cod_categoria", {""}, "order by nome", qy, {3}, 4, grid);
-        grid->setColumns({{"NOME", "Nome", 20, {}, 0}});
+        DbGrid* grid = gradeComBusca(w, util, qy, "order by nome");
         QVERIFY(showActive(&w));
         grid->setFocus();
         auto current = [&] { return qy.currentValue("nome").toString().trimmed(); };
@@ -430,6 +436,38 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!util.Timer_Pesquisa()->isActive(), 10000);
         QTest::keyClicks(grid, "n");
         QCOMPARE(current(), QStringLiteral("Nadia"));
+    }
+
+    // The letters typed find a name whatever its case and accents, as the list orders them.
+    void typeAheadIgnoresCaseAndAccents_data() {
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("achado");
+        QTest::newRow("no accent typed") << "al" << QStringLiteral("Álvaro");
+        QTest::newRow("accent typed, none stored") << QStringLiteral("ÉD") << QStringLiteral("Eduardo");
+        QTest::newRow("capital typed, accent stored") << "ER" << QStringLiteral("Érica");
+        QTest::newRow("circumflex") << "ome" << QStringLiteral("Ômega");
+        QTest::newRow("short name") << "ze" << QStringLiteral("Zé");
+        QTest::newRow("no such start: stays") << "x" << QStringLiteral("Ágata");
+    }
+    void typeAheadIgnoresCaseAndAccents() {
+        QFETCH(QString, digitado);
+        QFETCH(QString, achado);
+        static TestDb base;
+        if (!base.trans) {
+            QVERIFY(base.create());
+            base.addCategories({QStringLiteral("Zé"), QStringLiteral("Ômega"), QStringLiteral("Érica"),
+                                QStringLiteral("Eduardo"), QStringLiteral("Álvaro"), QStringLiteral("Ana"),
+                                QStringLiteral("Ágata")});
+        }
+        Util util;
+        ListQuery qy(*base.trans);
+        QWidget w;
+        DbGrid* grid = gradeComBusca(w, util, qy, TDmCategorias::Ordem_Padrao);
+        QVERIFY(showActive(&w));
+        grid->setFocus();
+        QCOMPARE(qy.currentValue("nome").toString(), QStringLiteral("Ágata"));
+        QTest::keyClicks(grid, digitado);
+        QCOMPARE(qy.currentValue("nome").toString(), achado);
     }
 
     // Typing in a grid of marked rows moves the current row only: a later deletion acts on the

@@ -2,6 +2,7 @@
 // A fresh database from the project's schema in a temporary folder, for grid and form tests.
 
 #include "data/db.h"
+#include "data/modules/modules.h"
 #include "data/schema.h"
 
 #include <QTemporaryDir>
@@ -44,22 +45,13 @@ struct TestDb {
     }
 };
 
-// The categories list (key COD_CATEGORIA, conditions on line 3, ordering on line 4).
+// The categories list (key COD_CATEGORIA, conditions on line 3, ordering on line 4), as its data
+// module has it.
 inline QStringList categoriesLines() {
-    return {QStringLiteral("select cod_categoria,nome"), QStringLiteral("from categorias"),
-            QStringLiteral("where cod_categoria>0"), QString(), QStringLiteral("order by nome")};
+    return TDmCategorias::linhasDaLista();
 }
 
-// The contacts list (conditions on line 4, ordering on line 5).
+// The contacts list (conditions on line 4, ordering on line 5): the contacts page's own.
 inline QStringList contactsLines() {
-    return {QStringLiteral("select c.cod_contato,c.nome, c.Bairro, c.email, c.endereco, c.cep, c.CARGO, "
-                           "c.CNPJ_CPF, c.DATA_ANIVERSARIO, c.EMPRESA, c.SITE, case when ct.ddd_ddi<>'' then "
-                           "('('||ct.ddd_ddi||') '||ct.telefone) else ct.telefone end as telefone, c.estado, "
-                           "c.cidade, c.pais, c.forma_tratamento"),
-            QStringLiteral("from contatos c"),
-            QStringLiteral(
-                "left join contatos_telefones ct on ct.cod_contato=c.cod_contato and ct.principal='P'"),
-            QStringLiteral("where c.cod_contato>0"),
-            QString(),
-            QStringLiteral("order by c.nome")};
+    return TDmContatos::linhasDaLista();
 }

@@ -42,6 +42,9 @@ public:
     void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
 };
 
+// The contacts by name, as the contacts page orders them (case and accents aside).
+const QString kOrdemNome = TDmContatos::Ordem_Padrao;
+
 // The demo data brings categories of its own; these tests look only at theirs.
 const QStringList kCategorias = {"Alfa",       "Beta",  "Cliente", "Delta", "Eco",
                                  "Fornecedor", "Golfe", "Hotel",   "India", "Julieta"};
@@ -282,14 +285,15 @@ private slots:
         QTest::addColumn<bool>("aParte");         // read by a thread on an attachment of its own
         for (bool aParte : {false, true}) {
             const char* onde = aParte ? " apart" : "";
-            QTest::addRow("asc%s", onde) << "order by c.nome" << true << aParte;
-            QTest::addRow("desc%s", onde) << "order by c.nome desc" << false << aParte;
+            QTest::addRow("asc%s", onde) << kOrdemNome << true << aParte;
+            QTest::addRow("desc%s", onde) << kOrdemNome + " desc" << false << aParte;
             QTest::addRow("numbers%s", onde) << "order by c.cod_contato desc" << true << aParte;
         }
     }
     // The whole-list tests' statement: key, name and e-mail of every contact, in `ordem`.
     static QStringList wholeListLines(const QString& ordem) {
-        return {"select c.cod_contato, c.nome, c.email", "from contatos c", "where c.cod_contato>0", "", ordem};
+        return {"select c.cod_contato, c.nome, c.email, c.nome_busca", "from contatos c",
+                "where c.cod_contato>0", "", ordem};
     }
     // A database of 5,500 contacts with few distinct names, shared by the whole-list tests.
     static TestDb& wholeListDb() {
@@ -377,9 +381,9 @@ private slots:
         QTest::addColumn<QString>("ordem");
         QTest::addColumn<bool>("mesmaSequencia");
         QTest::addColumn<bool>("mudada"); // a listed row changed after the list read it
-        QTest::newRow("asc") << "order by c.nome" << true << false;
-        QTest::newRow("desc") << "order by c.nome desc" << false << false;
-        QTest::newRow("row changed meanwhile") << "order by c.nome" << true << true;
+        QTest::newRow("asc") << kOrdemNome << true << false;
+        QTest::newRow("desc") << kOrdemNome + " desc" << false << false;
+        QTest::newRow("row changed meanwhile") << kOrdemNome << true << true;
     }
     void streamSortedKeepsTheListsOrder() {
         QFETCH(QString, ordem);
@@ -438,8 +442,8 @@ private slots:
     void endReadFirstKeepsTheListsOrder_data() {
         QTest::addColumn<QString>("ordem");
         QTest::addColumn<bool>("pelaPonta");
-        QTest::addRow("asc") << "order by c.nome" << true;
-        QTest::addRow("desc") << "order by c.nome desc" << true;
+        QTest::addRow("asc") << kOrdemNome << true;
+        QTest::addRow("desc") << kOrdemNome + " desc" << true;
         QTest::addRow("no index walks it back") << "order by c.email" << false;
     }
     void endReadFirstKeepsTheListsOrder() {
@@ -507,7 +511,7 @@ private slots:
         }
         const int n = int(cods.size());
         auto busca = [&] {
-            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid, page.total,
                                      page.memo);
         };
         busca();
@@ -570,7 +574,7 @@ private slots:
     void wholeListApartFallsBackAndStops() {
         TestDb& base = wholeListDb();
         QVERIFY(base.trans);
-        const QStringList linhas = wholeListLines("order by c.nome");
+        const QStringList linhas = wholeListLines(kOrdemNome);
         int total = 0;
         {
             db::Query q(*base.trans, "select count(*) from contatos where cod_contato>0");
@@ -663,8 +667,8 @@ private slots:
         ListQuery qy(*m_db.trans);
         QVERIFY(page.showContacts(qy));
         auto pesquisa = [&] {
-            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
-                                     page.total, page.memo);
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid, page.total,
+                                     page.memo);
         };
         pesquisa();
         const int lidas = qy.fetchedCount();
@@ -716,7 +720,7 @@ private slots:
         nomeMaior.compute = [](const ListQuery& q, int row) { return q.value(row, "nome").toString().toUpper(); };
         qy.addField(nomeMaior);
         QVERIFY(page.showContacts(qy));
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato > 5"}, "order by c.nome", qy, {4}, 5,
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato > 5"}, kOrdemNome, qy, {4}, 5,
                                  page.grid, page.total, page.memo);
         const int lidas = qy.fetchedCount();
         QVERIFY(lidas < 290);
@@ -860,16 +864,16 @@ private slots:
                          });
         QList<int> prontas;
         connect(&qy, &ListQuery::countReady, this, [&](int n) { prontas << n; });
-        const int r = m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5,
-                                               page.grid, page.total, page.memo);
+        const int r = m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid,
+                                               page.total, page.memo);
         QCOMPARE(r, -1); // returned without waiting for the count
         QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
         QVERIFY(page.grid->model()->rowCount() > 0);
         QVERIFY(qy.fetchedCount() < 300);
         QVERIFY(contagens.isEmpty()); // not on this attachment
         // A second search before the first count is in: only the second's count is shown.
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 250"}, "order by c.nome", qy, {4},
-                                 5, page.grid, page.total, page.memo);
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 250"}, kOrdemNome, qy, {4}, 5,
+                                 page.grid, page.total, page.memo);
         QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
         QTest::qWait(100);
         // The first count may have come in before the second search began, never after it.
@@ -880,8 +884,8 @@ private slots:
 
         // A short list: its first read reached the end, so no count statement at all.
         prontas.clear();
-        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 5"}, "order by c.nome", qy,
-                                          {4}, 5, page.grid, page.total, page.memo),
+        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.cod_contato <= 5"}, kOrdemNome, qy, {4},
+                                          5, page.grid, page.total, page.memo),
                  5);
         QCOMPARE(page.total->text(), QStringLiteral("5"));
         QCOMPARE(prontas, QList<int>{5});
@@ -901,7 +905,7 @@ private slots:
             return m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, ordem, qy, {4}, 5, page.grid, page.total,
                                             page.memo);
         };
-        busca("", "order by c.nome"); // the group box's first search makes its panel
+        busca("", kOrdemNome); // the group box's first search makes its panel
         QVERIFY(m_util.Animacao_Pesquisa(page.box));
         QWidget* painel = m_util.Animacao_Pesquisa(page.box)->parentWidget();
         struct Mostras : QObject {
@@ -912,7 +916,7 @@ private slots:
             }
         } mostras;
         painel->installEventFilter(&mostras);
-        busca(" and c.cod_contato <= 250", "order by c.nome");
+        busca(" and c.cod_contato <= 250", kOrdemNome);
         QTest::qWait(50);
         QCOMPARE(mostras.n, 0);
         QTRY_COMPARE(page.total->text(), QStringLiteral("250"));
@@ -923,7 +927,7 @@ private slots:
             "from contatos) d) > 0)";
         QElapsedTimer relogio;
         relogio.start();
-        busca(lenta, "order by c.nome || ''");
+        busca(lenta, TDmContatos::Ordem_Por_Ordenacao());
         QVERIFY2(relogio.elapsed() > 100, "the slow search was not slow");
         QCOMPARE(mostras.n, 1);
         QVERIFY(!painel->isVisible());
@@ -931,8 +935,7 @@ private slots:
         QTRY_COMPARE(page.total->text(), QStringLiteral("300"));
         painel->removeEventFilter(&mostras);
         // A search that fails goes to the caller and leaves no panel turning over the grid.
-        for (const QString& ordem :
-             {QStringLiteral("order by c.nome"), QStringLiteral("order by c.nome || ''")}) {
+        for (const QString& ordem : {kOrdemNome, TDmContatos::Ordem_Por_Ordenacao()}) {
             QVERIFY_THROWS_EXCEPTION(db::Error, busca(" and nao_existe = 1", ordem));
             QTest::qWait(30);
             QVERIFY(!painel->isVisible());
@@ -948,8 +951,8 @@ private slots:
         ListQuery qy(*m_db.trans);
         QVERIFY(page.showContacts(qy));
         auto busca = [&](const QString& cond) {
-            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, "order by c.nome", qy, {4}, 5, page.grid,
-                                     page.total, page.memo);
+            m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {cond}, kOrdemNome, qy, {4}, 5, page.grid, page.total,
+                                     page.memo);
         };
         busca("");
         QTest::qWait(30);
@@ -1015,7 +1018,7 @@ private slots:
         ListQuery qy(*m_db.trans);
         qy.setLines(contactsLines());
         page.grid->setQuery(&qy);
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid, page.total,
                                  page.memo);
         QVERIFY(qy.fetchedCount() < 300);
         QSignalSpy inseridas(page.grid->model(), &QAbstractItemModel::rowsInserted);
@@ -1028,7 +1031,7 @@ private slots:
         QCOMPARE(qy.value(299, "NOME").toString(), columnValues(qy, "NOME").last());
 
         QTest::keyClick(page.grid, Qt::Key_Home, Qt::ControlModifier);
-        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid, page.total,
+        m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid, page.total,
                                  page.memo);
         QVERIFY(qy.fetchedCount() < 300);
         page.grid->markAll();
@@ -1043,7 +1046,7 @@ private slots:
         page.grid->setQuery(&qy);
         qy.addField({"NOME", "Nome", 40, 1, false, true, {}});
         auto buscar = [&] {
-            return m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
+            return m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid,
                                             page.total, page.memo);
         };
         QCOMPARE(buscar(), 300);
@@ -1072,7 +1075,7 @@ private slots:
 
         // "Pesquisar" again: the caller's ordering, no arrow.
         buscar();
-        QCOMPARE(qy.line(5), QStringLiteral("order by c.nome"));
+        QCOMPARE(qy.line(5), kOrdemNome);
         QVERIFY(qy.filter.isEmpty());
         QCOMPARE(page.grid->column(0).sortMark, QString());
     }
@@ -1145,7 +1148,7 @@ private slots:
         ListQuery qy(*m_db.trans);
         qy.setLines(contactsLines());
         page.grid->setQuery(&qy);
-        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, "order by c.nome", qy, {4}, 5, page.grid,
+        QCOMPARE(m_util.SQL_Open_Qy_Lista("c.COD_CONTATO", {""}, kOrdemNome, qy, {4}, 5, page.grid,
                                           page.total, page.memo),
                  300);
         QCoreApplication::processEvents();

@@ -386,8 +386,9 @@ private slots:
         carrega(QStringLiteral("Ana;a@x\n%1;l@x\n   ;vazio@x\nŁukasz;p@x\nBeto;b@x\n").arg(longo));
         mapeia(Email, 2);
         pg->BtImportarClick();
-        QCOMPARE(contatos(), (QStringList{"Ana|a@x||||", "Beto|b@x||||"}));
-        QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{longo + " - l@x", "- vazio@x", "Łukasz - p@x"}));
+        // Any character is stored: a name in Polish goes in like any other.
+        QCOMPARE(contatos(), (QStringList{"Ana|a@x||||", QStringLiteral("Łukasz|p@x||||"), "Beto|b@x||||"}));
+        QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{longo + " - l@x", "- vazio@x"}));
         QCOMPARE(textos().constLast(), QStringLiteral("Importação finalizada."));
     }
 
@@ -811,9 +812,11 @@ private slots:
         pg->CkAtualizar->setChecked(true);
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
-        db::Query q(t, QStringLiteral("select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
-                                      "origem_consentimento || '|' || texto_consentimento from contatos "
-                                      "where cod_contato > 0 order by cod_contato"));
+        db::Query q(
+            t, QStringLiteral(
+                   "select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
+                   "origem_consentimento || '|' || coalesce(texto_consentimento, '') from contatos "
+                   "where cod_contato > 0 order by cod_contato"));
         q.open();
         QStringList l;
         while (q.next())

@@ -103,7 +103,7 @@ class TstIdaEVolta : public QObject {
     }
 
     // Accents, the delimiters, quotes, a backslash and line breaks in values; an empty e-mail.
-    void semeia() {
+    void semeia(bool outrosAlfabetos = false) {
         insere({{"NOME", "José Araújo"},
                 {"EMAIL", "jose@exemplo.com.br"},
                 {"CNPJ_CPF", "012.345.678-90"},
@@ -140,6 +140,13 @@ class TstIdaEVolta : public QObject {
                 {"ENDERECO", "Av. Brasil, 500"},
                 {"BAIRRO", "Centro"},
                 {"OBS", "só uma linha"}});
+        // Any character goes out and comes back: other scripts, emoji from a phone.
+        if (outrosAlfabetos)
+            insere({{"NOME", QStringLiteral("Li Wei 李伟 🌸")},
+                    {"CIDADE", QStringLiteral("Αθήνα")},
+                    {"EMPRESA", QStringLiteral("Дмитрий и Ко")},
+                    {"OBS", QStringLiteral("備考 🌸\nŁódź")}},
+                   {{"", "98888-0000", "Celular", true}});
     }
 
     // Every contact as "campo=valor|…" (and, with the whole contact, its telephones), by name.
@@ -231,31 +238,38 @@ private slots:
         QTest::addColumn<int>("formato");
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<int>("tipo");
-        const auto linha = [](const char* nome, Formato f, const char* arquivo, TipoArquivo t) {
-            QTest::newRow(nome) << int(f) << QString::fromLatin1(arquivo) << int(t);
+        QTest::addColumn<bool>("outros"); // a contact in other scripts and with an emoji
+        const auto linha = [](const char* nome, Formato f, const char* arquivo, TipoArquivo t,
+                              bool outros = false) {
+            QTest::newRow(nome) << int(f) << QString::fromLatin1(arquivo) << int(t) << outros;
         };
         linha("csv ,", Formato::CsvVirgula, "lista.csv", TipoArquivo::Csv);
         linha("csv ;", Formato::CsvPontoVirgula, "lista.csv", TipoArquivo::Csv);
         linha("txt ,", Formato::TxtVirgula, "lista.txt", TipoArquivo::Texto);
         linha("xls", Formato::Xls, "lista.xls", TipoArquivo::Xls);
         linha("xlsx", Formato::Xlsx, "lista.xlsx", TipoArquivo::Xlsx);
+        linha("csv ; any character", Formato::CsvPontoVirgula, "lista.csv", TipoArquivo::Csv, true);
+        linha("xls any character", Formato::Xls, "lista.xls", TipoArquivo::Xls, true);
+        linha("xlsx any character", Formato::Xlsx, "lista.xlsx", TipoArquivo::Xlsx, true);
     }
     void tabelas() {
         QFETCH(int, formato);
         QFETCH(QString, arquivo);
         QFETCH(int, tipo);
-        semeia();
+        QFETCH(bool, outros);
+        semeia(outros);
         const QStringList antes = retrato(false);
-        QCOMPARE(antes.size(), 3);
+        QCOMPARE(antes.size(), outros ? 4 : 3);
         const QString escrito = exporta(Formato(formato), arquivo);
         QVERIFY2(QFile::exists(escrito), qPrintable(escrito));
         if (tipo == int(TipoArquivo::Csv) || tipo == int(TipoArquivo::Texto)) {
-            // Every character fits Windows-1252, so that is what was written ("ã" one byte).
+            // Windows-1252 while every character fits it ("ã" one byte); UTF-8 with its mark
+            // when one does not.
             QFile f(escrito);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
-            QVERIFY(bytes.contains("S\xE3o Paulo"));
+            QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), outros);
+            QVERIFY(bytes.contains(outros ? QByteArray("S\xC3\xA3o Paulo") : QByteArray("S\xE3o Paulo")));
         }
         carrega(escrito, TipoArquivo(tipo));
         QCOMPARE(imp->grid->columnCount(), int(std::size(Colunas)));
