@@ -110,8 +110,8 @@ void TFCad_Categorias::moveEvent(QMoveEvent* e) {
 
 void TFCad_Categorias::BtConfirmarClick() {
     if (!BtConfirmar->isEnabled()) return;
-    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."),
+                        EdNome, shell::MessageKind::Informacao))
         return;
     db::Transaction& up = DmDB()->Trans_Up;
     try {
@@ -131,7 +131,8 @@ void TFCad_Categorias::BtConfirmarClick() {
         return;
     }
     if (Registro_Novo) {
-        shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                        shell::MessageKind::Informacao);
         if (Chamada_Externa) {
             accept();
             return;

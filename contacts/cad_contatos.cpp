@@ -607,7 +607,9 @@ void TFCad_Contatos::done(int r) {
         if (resposta == shell::Answer::Sim) {
             bool novo = false;
             if (!grava(novo)) return; // the reason was shown; the window stays as typed
-            if (novo) shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
+            if (novo)
+                shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                                shell::MessageKind::Informacao);
             r = QDialog::Accepted;
         }
     }
@@ -622,12 +624,13 @@ bool TFCad_Contatos::grava(bool& novo) {
     novo = false;
     // A wrong CNPJ cannot leave the field, not even through the confirm button.
     if (!EdCNPJ_CPF->Verifica()) return false;
-    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."),
+                        EdNome, shell::MessageKind::Informacao))
         return false;
     // A date typed but impossible (31/02, a year left half typed) would be stored as no birthday.
     if (shell::Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
-                    QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, shell::MessageKind::Informacao))
+                        QStringLiteral("Data de nascimento inválida."), EdData_Aniversario,
+                        shell::MessageKind::Informacao))
         return false;
     if (!TsConsentimento_->valida()) return false;
 
@@ -699,7 +702,8 @@ void TFCad_Contatos::BtConfirmarClick() {
         accept();
         return;
     }
-    shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::MessageKind::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
     if (Chamada_Externa || !Modo_Inserir || !Registro_Novo) {
         accept();
     } else {
@@ -711,11 +715,14 @@ void TFCad_Contatos::BtConfirmarClick() {
 // ---- telephones ----
 
 void TFCad_Contatos::BtAdicionar_TelefoneClick() {
-    if (shell::Avisa_Se(EdTelefone->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o telefone."),
-                    EdTelefone, shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(EdTelefone->text().trimmed().isEmpty(),
+                        QStringLiteral("Você deve informar o telefone."), EdTelefone,
+                        shell::MessageKind::Informacao))
         return;
     const int tipo = forms::Get_Codigo_Combo(EdTipo, -1);
-    if (shell::Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, shell::MessageKind::Informacao)) return;
+    if (shell::Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo,
+                        shell::MessageKind::Informacao))
+        return;
 
     contacts::Telefone t;
     t.ddd = EdDDD_DDI->text();
@@ -780,7 +787,9 @@ void TFCad_Contatos::EdTipoKeyDown(int& key, Qt::KeyboardModifiers) {
 
 void TFCad_Contatos::BtAdicionarClick() {
     const int categoria = forms::Get_Codigo_Combo(EdCategoria, -1);
-    if (shell::Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, shell::MessageKind::Informacao)) return;
+    if (shell::Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria,
+                        shell::MessageKind::Informacao))
+        return;
     // A category is linked once: a second link would say nothing more.
     const bool jaTem = std::any_of(m_categorias.begin(), m_categorias.end(),
                                    [&](const contacts::Categoria& c) { return c.codigo == categoria; });

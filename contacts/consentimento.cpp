@@ -85,13 +85,14 @@ bool TsConsentimento::valida() {
     };
     const bool dataErrada = !EdData_Consentimento->isEmptyDate() && !EdData_Consentimento->date().isValid();
     if (dataErrada) mostra();
-    if (shell::Avisa_Se(dataErrada, QStringLiteral("Data do consentimento inválida."), EdData_Consentimento, shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(dataErrada, QStringLiteral("Data do consentimento inválida."), EdData_Consentimento,
+                        shell::MessageKind::Informacao))
         return false;
     // A date, source or text says consent was recorded: it needs the basis it was recorded under.
     const bool semBase = !r.vazio() && r.base.isEmpty();
     if (semBase) mostra();
-    if (shell::Avisa_Se(semBase, QStringLiteral("Você deve informar a base legal do consentimento."), EdBase_Legal,
-                    shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(semBase, QStringLiteral("Você deve informar a base legal do consentimento."),
+                        EdBase_Legal, shell::MessageKind::Informacao))
         return false;
     return true;
 }

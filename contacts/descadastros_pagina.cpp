@@ -40,15 +40,15 @@ void DescadastrarSelecionados(TFrContatos* page) {
         return;
     }
     if (shell::Avisa_Se(pedidos.isEmpty(), QStringLiteral("Nenhum dos contatos selecionados tem e-mail."),
-                          page->Grid, shell::MessageKind::Informacao))
+                        page->Grid, shell::MessageKind::Informacao))
         return;
     const int n = descadastro::adicionaComConfirmacao(
         pedidos,
         QStringLiteral("Deseja que os endereços abaixo não recebam mais e-mails (Descadastros)?"), false,
         page->Grid);
     if (n >= 0)
-        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n), page->Grid,
-                          shell::MessageKind::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n),
+                        page->Grid, shell::MessageKind::Informacao);
 }
 
 void registerDescadastros() {

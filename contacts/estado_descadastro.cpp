@@ -64,7 +64,7 @@ void EstadoDescadastro::BtDescadastroClick() {
     atualiza(); // decide on the state as it is now
     if (m_descadastrado) {
         if (!shell::Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
-                                BtDescadastro, shell::Padrao::Nao))
+                              BtDescadastro, shell::Padrao::Nao))
             return;
         try {
             descadastro::remove(*db, email);

@@ -233,7 +233,7 @@ void TFrCategorias::BtExcluirClick() {
         return;
     }
     if (!shell::Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
-                      shell::Padrao::Nao))
+                          shell::Padrao::Nao))
         return;
     u->SQL_Del(true, QStringLiteral("CATEGORIAS"), codigo, m_modulos.contexto.atualizarListas,
                DmDB()->Trans_Up, true, true);

@@ -234,9 +234,9 @@ void TFrContatos::montaTela() {
         forms::menuNoBotao(b, [this, m](const QPoint& onde) {
             if (m->isEmpty()) return;
             if (shell::Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
-                                  QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
-                                                 "esta função."),
-                                  nullptr, shell::MessageKind::Informacao))
+                                QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
+                                               "esta função."),
+                                nullptr, shell::MessageKind::Informacao))
                 return;
             m->popup(onde);
         });
@@ -422,9 +422,9 @@ void TFrContatos::BtDuplicarClick() {
 void TFrContatos::abreEditor(bool duplicar) {
     if (!Qy || !Qy->isOpen() || Qy->isEmpty()) return;
     if (shell::Avisa_Se(Grid->severalMarked(),
-                          duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
-                                   : QStringLiteral("Você só pode abrir um contato de cada vez."),
-                          nullptr, shell::MessageKind::Informacao))
+                        duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
+                                 : QStringLiteral("Você só pode abrir um contato de cada vez."),
+                        nullptr, shell::MessageKind::Informacao))
         return;
     const int codigo = Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
     TFCad_Contatos* f = Cad_Contatos();
@@ -453,15 +453,14 @@ void TFrContatos::BtExcluirClick() {
     const bool lista = Grid->wholeListMarked();
     const QList<int> marcadas = lista ? QList<int>() : Grid->markedRows();
     const qint64 n = lista ? Qy->exactCount() : qMax(1, int(marcadas.size()));
-    if (!shell::Confirmar(
-            QStringLiteral("Há ") + QString::number(n) +
-                QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
-            nullptr, shell::Padrao::Nao))
+    if (!shell::Confirmar(QStringLiteral("Há ") + QString::number(n) +
+                              QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
+                          nullptr, shell::Padrao::Nao))
         return;
 
     grid::Abre_Fecha_Texto(true, EdTexto,
-                              QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
-                                  QStringLiteral("\n\n"));
+                           QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
+                               QStringLiteral("\n\n"));
     // The current row alone (marked or not) is the single deletion.
     if (!lista && (marcadas.isEmpty() || (marcadas.size() == 1 && marcadas.first() == Qy->currentRow()))) {
         excluiUm(Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt());
@@ -477,10 +476,11 @@ void TFrContatos::excluiUm(int codigo) {
     // The contact's telephones and categories go first; when they cannot, the contact stays and
     // the user is told why.
     QString erro;
-    for (const QString& filhos : {QStringLiteral("Contatos_telefones"), QStringLiteral("Contatos_categorias")})
+    for (const QString& filhos :
+         {QStringLiteral("Contatos_telefones"), QStringLiteral("Contatos_categorias")})
         if (!FUtil()->SQL_Del_Lixo(false, filhos, campo, valor, up, &erro)) {
-            shell::Avisa_Se(true, QStringLiteral("Não foi possível excluir este contato.\r\r") + erro, nullptr,
-                            shell::MessageKind::Erro);
+            shell::Avisa_Se(true, QStringLiteral("Não foi possível excluir este contato.\r\r") + erro,
+                            nullptr, shell::MessageKind::Erro);
             return;
         }
     FUtil()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up, true,
@@ -565,14 +565,14 @@ void TFrContatos::excluiVarios(qint64 total) {
     Atualiza_Lista();
 
     if (!erroCommit.isEmpty()) {
-        shell::Avisa_Se(
-            true, QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
-            nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
+                        nullptr, shell::MessageKind::Erro);
         return;
     }
     if (falhas.isEmpty()) {
         shell::Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
-                          shell::MessageKind::Informacao);
+                        shell::MessageKind::Informacao);
         return;
     }
     // Say what happened to every contact: how many went, and which stayed and why.

@@ -120,11 +120,12 @@ void TFDescadastros::BtIncluirClick() {
     db::Database* db = descadastro::base();
     const QString email = descadastro::normaliza(EdEmail->text());
     const QString invalido = descadastro::motivoInvalido(email);
-    if (!db || shell::Avisa_Se(!invalido.isEmpty(), invalido, EdEmail, shell::MessageKind::Informacao)) return;
+    if (!db || shell::Avisa_Se(!invalido.isEmpty(), invalido, EdEmail, shell::MessageKind::Informacao))
+        return;
     try {
         if (!descadastro::adiciona(*db, email, descadastro::MotivoPedido, descadastro::estacao()))
             shell::Avisa_Se(true, QStringLiteral("Este endereço já está nos descadastros."), EdEmail,
-                              shell::MessageKind::Informacao);
+                            shell::MessageKind::Informacao);
     } catch (const db::Error& e) {
         shell::Avisa_Se(true, e.text(), EdEmail, shell::MessageKind::Erro);
         return;
@@ -137,8 +138,8 @@ void TFDescadastros::BtExcluirClick() {
     db::Database* db = descadastro::base();
     const int r = Grid->currentRow();
     if (!db || shell::Avisa_Se(r < 0 || !Grid->item(r, 0),
-                                 QStringLiteral("Selecione o endereço que deseja excluir."), Grid,
-                                 shell::MessageKind::Informacao))
+                               QStringLiteral("Selecione o endereço que deseja excluir."), Grid,
+                               shell::MessageKind::Informacao))
         return;
     const QString email = Grid->item(r, 0)->text();
     if (!shell::Confirmar(
@@ -165,13 +166,13 @@ int TFDescadastros::importaArquivo(const QString& path) {
     descadastro::EnderecosDoArquivo lidos;
     QString erro;
     if (shell::Avisa_Se(!descadastro::enderecosDoArquivo(path, lidos, erro),
-                          QStringLiteral("Não foi possível ler o arquivo %1.\r%2").arg(path, erro),
-                          BtImportar, shell::MessageKind::Erro))
+                        QStringLiteral("Não foi possível ler o arquivo %1.\r%2").arg(path, erro), BtImportar,
+                        shell::MessageKind::Erro))
         return 0;
     const QStringList& enderecos = lidos.enderecos;
     if (shell::Avisa_Se(enderecos.isEmpty(),
-                          QStringLiteral("O arquivo %1 não tem endereços de e-mail.").arg(path), BtImportar,
-                          shell::MessageKind::Informacao))
+                        QStringLiteral("O arquivo %1 não tem endereços de e-mail.").arg(path), BtImportar,
+                        shell::MessageKind::Informacao))
         return 0;
     QList<descadastro::Pedido> pedidos;
     for (const QString& e : enderecos)
@@ -184,8 +185,8 @@ int TFDescadastros::importaArquivo(const QString& path) {
         false, BtImportar);
     Atualiza_Lista();
     if (n >= 0)
-        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n), BtImportar,
-                          shell::MessageKind::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n),
+                        BtImportar, shell::MessageKind::Informacao);
     return n < 0 ? 0 : n;
 }
 

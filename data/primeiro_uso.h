@@ -12,8 +12,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-template <class T, class Faz>
-T* primeiroUso(QPointer<T>& unico, Faz&& faz) {
+template <class T, class Faz> T* primeiroUso(QPointer<T>& unico, Faz&& faz) {
     if (!unico) {
         unico = faz();
         if (unico && !unico->parent() && QCoreApplication::instance())

@@ -65,7 +65,7 @@ static QWidget* visiblePage(QWidget* principal) {
 }
 
 void Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
-                 QAbstractButton* botao) {
+                   QAbstractButton* botao) {
     if (!frame) return;
     Esconde_Frame_Aberto(principal, savePath);
     Carrega_Layout_Grids(true, frame, savePath);

@@ -44,7 +44,8 @@ QString messageTitle(MessageKind kind) {
     }
 }
 
-QMessageBox* buildMessageBox(MessageKind kind, const QString& text, bool question, QWidget* parent, Padrao padrao) {
+QMessageBox* buildMessageBox(MessageKind kind, const QString& text, bool question, QWidget* parent,
+                             Padrao padrao) {
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == MessageKind::Aviso) icon = QMessageBox::Warning;
     if (kind == MessageKind::Erro) icon = QMessageBox::Critical;

@@ -119,8 +119,7 @@ void OnMove(QWidget* janela) {
     const QRect tela = screen->geometry();
     const QPoint now = janela->pos();
     const QPoint kept =
-        keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) +
-        tela.topLeft();
+        keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) + tela.topLeft();
     if (kept != now) janela->move(kept);
 }
 

@@ -319,7 +319,8 @@ bool TFPrincipal::Inicia() {
         db::Query& q = util->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
         const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
         // Compared exactly: "2.0" or "2.00 " are other versions.
-        if (shell::Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr, shell::MessageKind::Erro)) {
+        if (shell::Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr,
+                            shell::MessageKind::Erro)) {
             util->Encerrar_Programa(shell::kStartupFailed);
             return false;
         }

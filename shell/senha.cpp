@@ -313,9 +313,11 @@ void TFOpcoes::FormShow() {
 
 void TFOpcoes::BtConfirmarClick() {
     if (shell::Avisa_Se(EdSenha->text() != EdConfirma->text(),
-                    QStringLiteral("Confirmação da senha não confere."), EdConfirma, shell::MessageKind::Informacao))
+                        QStringLiteral("Confirmação da senha não confere."), EdConfirma,
+                        shell::MessageKind::Informacao))
         return;
-    if (!shell::Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
+    if (!shell::Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"),
+                          nullptr))
         return;
     try {
         CursorEspera espera;
@@ -327,7 +329,8 @@ void TFOpcoes::BtConfirmarClick() {
     }
     EdSenha->clear();
     EdConfirma->clear();
-    shell::Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr, shell::MessageKind::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
     accept();
 }
 

@@ -82,7 +82,6 @@ QString shell::Get_Save_Path(const QStringList& config, int linha) {
                                   Get_Nome_Computador());
 }
 
-
 bool TFUtil::Encerrar_Processo(const QString& programa) {
     try {
         return platform::terminateProcesses(programa, m_codigoSaida);
@@ -116,14 +115,16 @@ void TFUtil::Carrega_Query(QWidget* principal) {
 bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem) {
     QStringList lines;
     if (!shell::readLines(arquivo, lines)) {
-        if (mostraMensagem) shell::Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::MessageKind::Erro);
+        if (mostraMensagem)
+            shell::Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
     config = lines;
     // Both lines are needed: the database and the data folder.
     if (config.size() < 2) {
-        if (mostraMensagem) shell::Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::MessageKind::Erro);
+        if (mostraMensagem)
+            shell::Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
@@ -135,7 +136,8 @@ bool TFUtil::Verifica_Config(const QStringList& config, int linha, bool mostraMe
     if (shell::databaseFilePresent(line)) return true;
     if (!mostraMensagem) return false;
     const QString reason = shell::folderReason(platform::probeFolder(line));
-    shell::Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr, shell::MessageKind::Erro);
+    shell::Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr,
+                    shell::MessageKind::Erro);
     Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
@@ -151,13 +153,13 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         // lacks what the searches need, a newer one holds what this program would not keep.
         const int esquema = db::versaoDoEsquema(dm.Db);
         if (esquema != db::Versao_Esquema) {
-            shell::Avisa_Se(true,
-                            esquema > db::Versao_Esquema
-                                ? shell::msgSchemaNewer(esquema, db::Versao_Esquema)
-                                : shell::msgSchemaOlder(dm.Db.databaseName,
-                                                        QCoreApplication::applicationDirPath() +
-                                                            QStringLiteral("/listavo-db")),
-                            nullptr, shell::MessageKind::Erro);
+            shell::Avisa_Se(
+                true,
+                esquema > db::Versao_Esquema
+                    ? shell::msgSchemaNewer(esquema, db::Versao_Esquema)
+                    : shell::msgSchemaOlder(dm.Db.databaseName, QCoreApplication::applicationDirPath() +
+                                                                    QStringLiteral("/listavo-db")),
+                nullptr, shell::MessageKind::Erro);
             dm.Db.disconnect();
             if (inicio) Encerrar_Programa(shell::kStartupFailed);
             return false;
@@ -177,7 +179,8 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         error = QString::fromLocal8Bit(e.what());
     }
     shell::writeLines(arquivoLog, error);
-    shell::Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr, shell::MessageKind::Erro);
+    shell::Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr,
+                    shell::MessageKind::Erro);
     if (inicio) Encerrar_Programa(shell::kStartupFailed);
     return false;
 }

@@ -179,10 +179,10 @@ bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
         EntradaSuspensa suspensa;
         *s = m->lista ? separaPelaBase(*m->lista) : separaPelaBase(m->destinatarios);
     } catch (const db::Error& e) {
-        shell::Avisa_Se(true,
-                          QStringLiteral("A lista de descadastros não pôde ser lida; nada foi enviado.\r%1")
-                              .arg(e.text()),
-                          foco, shell::MessageKind::Erro);
+        shell::Avisa_Se(
+            true,
+            QStringLiteral("A lista de descadastros não pôde ser lida; nada foi enviado.\r%1").arg(e.text()),
+            foco, shell::MessageKind::Erro);
         return false;
     }
     m->naoEnviados = s->naoEnviados;
@@ -248,7 +248,7 @@ int ofereceRecusas(const QString& spoolFolder, QWidget* foco) {
         texto +=
             QStringLiteral(" Eles também não puderam ser guardados para uma próxima vez (%1).").arg(erro);
     shell::Avisa_Se(true, texto + QStringLiteral("\r\r") + descadastro::listaParaPergunta(motivos), foco,
-                      shell::MessageKind::Erro);
+                    shell::MessageKind::Erro);
     return n;
 }
 

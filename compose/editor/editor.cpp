@@ -107,8 +107,8 @@ bool EnvioContatos::carregaDestinatarios(TFEditor_Mail* ed, bool todos) {
     if (erro.isEmpty()) return true;
     // A list cut short must not pass for the whole.
     ed->LsLista.clear();
-    shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
-                      shell::MessageKind::Erro);
+    shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro),
+                    nullptr, shell::MessageKind::Erro);
     return false;
 }
 
@@ -165,8 +165,8 @@ void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
     m_page->Grid->goToRow(linha);
     grid::Abre_Fecha_Texto(false, m_page->EdTexto);
     if (!erro.isEmpty()) {
-        shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
-                          shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro),
+                        nullptr, shell::MessageKind::Erro);
         return;
     }
     if (nonEmpty(enderecos).isEmpty()) enderecos = {m_page->Qy->value(linha, Email).toString()};

@@ -86,9 +86,9 @@ void TFEditor_Mail::envia(bool teste) {
     }
     if (!gravado) {
         shell::Avisa_Se(true,
-                          QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
-                              .arg(QDir::toNativeSeparators(m_spool), erro),
-                          nullptr, shell::MessageKind::Erro);
+                        QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
+                            .arg(QDir::toNativeSeparators(m_spool), erro),
+                        nullptr, shell::MessageKind::Erro);
         liberaEnvio();
         return;
     }
@@ -96,11 +96,10 @@ void TFEditor_Mail::envia(bool teste) {
     const QString programa = m_spool + spool::ProgramaLog;
     const QFileInfo info(programa);
     if (!info.isFile() || !info.isExecutable()) {
-        shell::Avisa_Se(
-            true,
-            QStringLiteral("Não foi possível iniciar o envio: o programa %1 não foi encontrado.")
-                .arg(QDir::toNativeSeparators(programa)),
-            nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível iniciar o envio: o programa %1 não foi encontrado.")
+                            .arg(QDir::toNativeSeparators(programa)),
+                        nullptr, shell::MessageKind::Erro);
         liberaEnvio();
         return;
     }
@@ -137,9 +136,9 @@ void TFEditor_Mail::envia(bool teste) {
         liberaEnvio();
         p->deleteLater();
         shell::Avisa_Se(true,
-                          QStringLiteral("Não foi possível iniciar o envio (%1): %2")
-                              .arg(QDir::toNativeSeparators(programa), p->errorString()),
-                          nullptr, shell::MessageKind::Erro);
+                        QStringLiteral("Não foi possível iniciar o envio (%1): %2")
+                            .arg(QDir::toNativeSeparators(programa), p->errorString()),
+                        nullptr, shell::MessageKind::Erro);
     });
     if (!m_esperaRunner) {
         m_esperaRunner = new QTimer(this);

@@ -22,7 +22,7 @@ void TFEditor_Mail::insereFiguraDeArquivo() {
     if (path.isEmpty()) return;
     const QImage img(path);
     if (shell::Avisa_Se(img.isNull(), QStringLiteral("O arquivo não contém uma figura que possa ser lida."),
-                          edtexto, shell::MessageKind::Aviso))
+                        edtexto, shell::MessageKind::Aviso))
         return;
     edtexto->insereFigura(img);
 }

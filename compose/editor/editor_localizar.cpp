@@ -47,7 +47,7 @@ void TFEditor_Mail::localizar() {
                                             QLineEdit::Normal, m_ultimaBusca, &ok);
     if (!ok || t.isEmpty()) return;
     shell::Avisa_Se(!localiza(t), QStringLiteral("Texto não encontrado: \"%1\".").arg(t), edtexto,
-                      shell::MessageKind::Informacao);
+                    shell::MessageKind::Informacao);
 }
 
 void TFEditor_Mail::localizarProxima() {
@@ -56,8 +56,8 @@ void TFEditor_Mail::localizarProxima() {
         return;
     }
     shell::Avisa_Se(!localiza(m_ultimaBusca),
-                      QStringLiteral("Texto não encontrado: \"%1\".").arg(m_ultimaBusca), edtexto,
-                      shell::MessageKind::Informacao);
+                    QStringLiteral("Texto não encontrado: \"%1\".").arg(m_ultimaBusca), edtexto,
+                    shell::MessageKind::Informacao);
 }
 
 void TFEditor_Mail::substituir() {
@@ -78,19 +78,19 @@ void TFEditor_Mail::substituir() {
     connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     connect(proxima, &QPushButton::clicked, &d, [&] {
         shell::Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
-                          shell::MessageKind::Informacao);
+                        shell::MessageKind::Informacao);
     });
     connect(um, &QPushButton::clicked, &d, [&] {
         QTextCursor c = edtexto->textCursor();
         if (c.hasSelection() && c.selectedText().compare(de->text(), Qt::CaseInsensitive) == 0)
             c.insertText(por->text());
         shell::Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
-                          shell::MessageKind::Informacao);
+                        shell::MessageKind::Informacao);
     });
     connect(todos, &QPushButton::clicked, &d, [&] {
         const int n = substituiTudo(de->text(), por->text());
         shell::Avisa_Se(true, QStringLiteral("%1 ocorrência(s) substituída(s).").arg(n), de,
-                          shell::MessageKind::Informacao);
+                        shell::MessageKind::Informacao);
     });
     d.exec();
 }

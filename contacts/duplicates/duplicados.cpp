@@ -286,7 +286,8 @@ void TFDuplicados::BtMesclarClick() {
                                    "e mescle outra vez."));
         });
     } catch (const db::Error& e) {
-        shell::Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr,
+                        shell::MessageKind::Erro);
         if (mudou) mostraPar(linha);
         return;
     }
@@ -312,7 +313,8 @@ void TFDuplicados::BtMesclarClick() {
             break;
         }
     m_modulos.contexto.atualizaPagina();
-    shell::Avisa_Se(true, QStringLiteral("Contatos mesclados com sucesso."), nullptr, shell::MessageKind::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Contatos mesclados com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
 }
 
 void TFDuplicados::BtNao_DuplicadosClick() {

@@ -27,8 +27,8 @@ namespace {
 // The page's current contact, or 0 (with the reason shown) when there is none or several are marked.
 int contatoAtual(TFrContatos* page) {
     if (!page || !page->Qy || !page->Qy->isOpen() || page->Qy->isEmpty() || page->ocupado()) return 0;
-    if (shell::Avisa_Se(page->Grid->severalMarked(), QStringLiteral("Selecione um contato de cada vez."), nullptr,
-                          shell::MessageKind::Informacao))
+    if (shell::Avisa_Se(page->Grid->severalMarked(), QStringLiteral("Selecione um contato de cada vez."),
+                        nullptr, shell::MessageKind::Informacao))
         return 0;
     return page->Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
 }
@@ -50,7 +50,9 @@ bool Dados_Do_Titular(TFrContatos* page) {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
-    if (shell::Avisa_Se(d.isEmpty(), QStringLiteral("O contato não existe mais."), nullptr, shell::MessageKind::Informacao)) return false;
+    if (shell::Avisa_Se(d.isEmpty(), QStringLiteral("O contato não existe mais."), nullptr,
+                        shell::MessageKind::Informacao))
+        return false;
 
     QFileDialog dialogo(page->window(), QStringLiteral("Dados do Titular"), pastaInicial());
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
@@ -66,16 +68,18 @@ bool Dados_Do_Titular(TFrContatos* page) {
     const QString json = pdf.left(pdf.size() - 4) + QStringLiteral(".json");
     if (QFileInfo::exists(json) &&
         !shell::Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json),
-                            nullptr, shell::Padrao::Nao))
+                          nullptr, shell::Padrao::Nao))
         return false;
     QString erro;
     if (!gravaPdf(pdf, d, &erro) || !gravaJson(json, d, &erro)) {
-        shell::Avisa_Se(true, QStringLiteral("Não foi possível gravar os dados do titular.\r") + erro, nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível gravar os dados do titular.\r") + erro,
+                        nullptr, shell::MessageKind::Erro);
         return false;
     }
     pastaInicial() = QFileInfo(pdf).absolutePath();
-    shell::Avisa_Se(true, QStringLiteral("Dados do titular gravados em:\r") + pdf + QStringLiteral("\r") + json,
-                      nullptr, shell::MessageKind::Informacao);
+    shell::Avisa_Se(true,
+                    QStringLiteral("Dados do titular gravados em:\r") + pdf + QStringLiteral("\r") + json,
+                    nullptr, shell::MessageKind::Informacao);
     return true;
 }
 
@@ -102,12 +106,14 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     try {
         contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) { excluiEAnonimiza(t, contato); });
     } catch (const db::Error& e) {
-        shell::Avisa_Se(true, QStringLiteral("O contato não foi excluído.\r\r") + e.text(), nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("O contato não foi excluído.\r\r") + e.text(), nullptr,
+                        shell::MessageKind::Erro);
         return false;
     }
     if (Modulos* m = Dm()) m->contexto.atualizaPagina();
     page->Atualiza_Lista();
-    shell::Avisa_Se(true, QStringLiteral("Contato excluído e anonimizado."), nullptr, shell::MessageKind::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Contato excluído e anonimizado."), nullptr,
+                    shell::MessageKind::Informacao);
     // The engine leaves the former bytes in the file's free space: only a database rebuilt from
     // a copy is free of them, and the database it replaces is wiped, not kept.
     if (shell::Confirmar(

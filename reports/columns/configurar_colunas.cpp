@@ -212,9 +212,8 @@ void TFConfigurar_Colunas::BtConfirmarClick() {
         }
     }
     if (!ok) {
-        shell::Avisa_Se(true,
-                          QStringLiteral("Não foi possível gravar a configuração das colunas.\n") + erro,
-                          LsOpcoes, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível gravar a configuração das colunas.\n") + erro,
+                        LsOpcoes, shell::MessageKind::Erro);
         return;
     }
     for (int i = LsOpcoes->count() - 1; i >= 0; --i)

@@ -161,9 +161,9 @@ bool TFConfigurar_Etiquetas::Salva_Configuracao(const etiquetas::Configuracao& c
     QString erro;
     const QString arquivo = etiquetas::Arquivo_Configuracao();
     return !shell::Avisa_Se(!etiquetas::Salva_Configuracao(arquivo, c, &erro),
-                              QStringLiteral("Não foi possível gravar as configurações em ") + arquivo +
-                                  QStringLiteral(": ") + erro,
-                              nullptr, shell::MessageKind::Erro);
+                            QStringLiteral("Não foi possível gravar as configurações em ") + arquivo +
+                                QStringLiteral(": ") + erro,
+                            nullptr, shell::MessageKind::Erro);
 }
 
 void TFConfigurar_Etiquetas::showEvent(QShowEvent* e) {
@@ -245,9 +245,9 @@ bool TFConfigurar_Etiquetas::Le_Tela(etiquetas::Configuracao& c) {
     TFUtil* u = FUtil();
     const auto invalido = [u](QLineEdit* ed) {
         return shell::Avisa_Se(true,
-                           QStringLiteral("O valor de \"") + rotuloSemDoisPontos(ed) +
-                               QStringLiteral("\" não é um número válido."),
-                           ed, shell::MessageKind::Informacao);
+                               QStringLiteral("O valor de \"") + rotuloSemDoisPontos(ed) +
+                                   QStringLiteral("\" não é um número válido."),
+                               ed, shell::MessageKind::Informacao);
     };
     const auto inteiro = [&](QLineEdit* ed, int& destino) {
         const auto v = etiquetas::leInteiro(ed->text());

@@ -302,7 +302,8 @@ void TFPreview::trata(const std::function<void()>& acao) {
     } catch (const std::exception& e) {
         shell::Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::MessageKind::Erro);
     } catch (...) {
-        shell::Avisa_Se(true, QStringLiteral("Erro inesperado na impressão."), nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Erro inesperado na impressão."), nullptr,
+                        shell::MessageKind::Erro);
     }
 }
 
@@ -368,7 +369,8 @@ void TFPreview::imprimir() {
     QPrintDialog dialogo(&m_printer, this);
     if (dialogo.exec() != QDialog::Accepted) return;
     if (Imprime(m_printer, m_doc) <= 0)
-        shell::Avisa_Se(true, QStringLiteral("Não foi possível imprimir."), nullptr, shell::MessageKind::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível imprimir."), nullptr,
+                        shell::MessageKind::Erro);
     repagina();
 }
 

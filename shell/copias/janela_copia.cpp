@@ -130,10 +130,10 @@ void TFCopia::BtEscolherClick() {
 void TFCopia::BtCopiarClick() {
     Copiador& c = Copiador::instancia();
     if (shell::Avisa_Se(c.rodando(), QStringLiteral("Uma cópia de segurança já está sendo feita."), nullptr,
-                          shell::MessageKind::Informacao))
+                        shell::MessageKind::Informacao))
         return;
     if (shell::Avisa_Se(EdPasta->text().trimmed().isEmpty(), QStringLiteral("Informe a pasta das cópias."),
-                          EdPasta, shell::MessageKind::Informacao))
+                        EdPasta, shell::MessageKind::Informacao))
         return;
     guarda();
     const copias::Ajustes a = ajustesDaJanela();

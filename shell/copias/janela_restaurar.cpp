@@ -77,8 +77,8 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
     TFPrincipal* principal = FPrincipal();
     if (!principal) return false;
     if (shell::Avisa_Se(Copiador::instancia().rodando(),
-                       QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
-                       shell::MessageKind::Informacao))
+                        QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
+                        shell::MessageKind::Informacao))
         return false;
     if (!ninguemMais()) return false;
     const Estacao e = estacao(*principal);
@@ -124,9 +124,10 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
     Troca pedido = troca;
     pedido.processo = QCoreApplication::applicationPid();
     pedido.apagaGuardada = apagaSubstituida;
-    if (shell::Avisa_Se(!gravaPedido(e.pedido, pedido),
-                       QStringLiteral("Não foi possível gravar o pedido de restauração em %1.").arg(e.pedido),
-                       nullptr, shell::MessageKind::Erro)) {
+    if (shell::Avisa_Se(
+            !gravaPedido(e.pedido, pedido),
+            QStringLiteral("Não foi possível gravar o pedido de restauração em %1.").arg(e.pedido), nullptr,
+            shell::MessageKind::Erro)) {
         descarta(*r, e.login);
         return false;
     }
@@ -212,8 +213,8 @@ void TFRestaurar::recarrega() {
 void TFRestaurar::BtRestaurarClick() {
     const int linha = GrCopias->currentRow();
     if (shell::Avisa_Se(linha < 0 || linha >= m_copias.size(),
-                          QStringLiteral("Escolha a cópia que será restaurada."), GrCopias,
-                          shell::MessageKind::Informacao))
+                        QStringLiteral("Escolha a cópia que será restaurada."), GrCopias,
+                        shell::MessageKind::Informacao))
         return;
     const copias::Copia& c = m_copias[linha];
     restaura(c.arquivo, QStringLiteral("cópia de %1").arg(copias::dataHora(c.feitaEm)));

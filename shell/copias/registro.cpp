@@ -82,10 +82,10 @@ void aoTerminar() {
     if (r.ok) {
         if (!automatica)
             shell::Avisa_Se(true,
-                              QStringLiteral("Cópia de segurança feita e verificada (restaurada numa base "
-                                             "provisória, com as mesmas linhas em cada tabela).\r\r%1")
-                                  .arg(QDir::toNativeSeparators(r.copia.arquivo)),
-                              nullptr, shell::MessageKind::Informacao);
+                            QStringLiteral("Cópia de segurança feita e verificada (restaurada numa base "
+                                           "provisória, com as mesmas linhas em cada tabela).\r\r%1")
+                                .arg(QDir::toNativeSeparators(r.copia.arquivo)),
+                            nullptr, shell::MessageKind::Informacao);
         return;
     }
     QString texto =
@@ -136,7 +136,9 @@ void antesDeConectar(TFPrincipal& principal) {
                           .arg(QDir::toNativeSeparators(t.guardadaArquivo), r.erro);
         shell::Avisa_Se(
             true, QStringLiteral("A base de dados foi substituída pela %1.\r\r").arg(t.descricao) + depois,
-            nullptr, r.guardadaApagada || !t.apagaGuardada ? shell::MessageKind::Informacao : shell::MessageKind::Aviso);
+            nullptr,
+            r.guardadaApagada || !t.apagaGuardada ? shell::MessageKind::Informacao
+                                                  : shell::MessageKind::Aviso);
         return;
     }
     Restauracao sobra;
@@ -144,9 +146,9 @@ void antesDeConectar(TFPrincipal& principal) {
     sobra.provisoriaArquivo = t.provisoriaArquivo;
     if (QFileInfo::exists(t.provisoriaArquivo) && QFileInfo::exists(t.baseArquivo)) descarta(sobra, e.login);
     shell::Avisa_Se(true,
-                      QStringLiteral("A %1 não foi restaurada; a base de dados continua a mesma.\r\r%2")
-                          .arg(t.descricao, r.conectados.isEmpty() ? r.erro : msgConectados(r.conectados)),
-                      nullptr, shell::MessageKind::Erro);
+                    QStringLiteral("A %1 não foi restaurada; a base de dados continua a mesma.\r\r%2")
+                        .arg(t.descricao, r.conectados.isEmpty() ? r.erro : msgConectados(r.conectados)),
+                    nullptr, shell::MessageKind::Erro);
 }
 
 void montada(TFPrincipal& principal) {
@@ -185,8 +187,8 @@ bool copiaERestaura(QWidget* janela, const QString& pergunta, bool apagaSubstitu
     if (!principal) return false;
     Copiador& c = Copiador::instancia();
     if (shell::Avisa_Se(c.rodando(),
-                          QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."),
-                          nullptr, shell::MessageKind::Informacao))
+                        QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
+                        shell::MessageKind::Informacao))
         return false;
     QProgressDialog andamento(QStringLiteral("Fazendo a cópia de segurança..."), QString(), 0, 2000, janela);
     andamento.setObjectName(QStringLiteral("FAndamento_Copia"));

@@ -282,9 +282,10 @@ class TstJanelas : public QObject {
              }},
             {"Pergunta de exclusão",
              [](const Olha& olha) {
-                 std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(
-                     shell::MessageKind::Confirmacao, QStringLiteral("Você realmente deseja excluir este registro?"), true,
-                     nullptr, shell::Padrao::Nao));
+                 std::unique_ptr<QMessageBox> caixa(
+                     shell::buildMessageBox(shell::MessageKind::Confirmacao,
+                                            QStringLiteral("Você realmente deseja excluir este registro?"),
+                                            true, nullptr, shell::Padrao::Nao));
                  caixa->show();
                  QVERIFY(QTest::qWaitForWindowExposed(caixa.get()));
                  olha(caixa.get());
@@ -548,8 +549,9 @@ private slots:
 
     // The real box of such a question: Enter, pressed at once, answers "Não".
     void enterNaPerguntaDestrutiva() {
-        std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(
-            shell::MessageKind::Confirmacao, QStringLiteral("Deseja excluir?"), true, nullptr, shell::Padrao::Nao));
+        std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(shell::MessageKind::Confirmacao,
+                                                                  QStringLiteral("Deseja excluir?"), true,
+                                                                  nullptr, shell::Padrao::Nao));
         caixa->show();
         QVERIFY(QTest::qWaitForWindowActive(caixa.get()));
         QCOMPARE(caixa->defaultButton()->objectName(), QStringLiteral("BtNao"));

@@ -398,7 +398,8 @@ private slots:
         QTRY_VERIFY(first->hasFocus());
 
         // A false condition shows nothing and leaves the focus alone.
-        QVERIFY(!shell::Avisa_Se(false, "Você deve informar o nome.", second, shell::MessageKind::Informacao));
+        QVERIFY(
+            !shell::Avisa_Se(false, "Você deve informar o nome.", second, shell::MessageKind::Informacao));
         QVERIFY(shown.isEmpty());
         QVERIFY(first->hasFocus());
 
@@ -439,7 +440,8 @@ private slots:
     }
 
     void realBoxes() {
-        std::unique_ptr<QMessageBox> box(shell::buildMessageBox(shell::MessageKind::Erro, shell::msgVersion(), false));
+        std::unique_ptr<QMessageBox> box(
+            shell::buildMessageBox(shell::MessageKind::Erro, shell::msgVersion(), false));
         QCOMPARE(box->windowTitle(), QStringLiteral("Erro"));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->text().split('\n'),

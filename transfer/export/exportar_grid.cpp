@@ -251,7 +251,7 @@ bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
     // The dialog asked about replacing the name as typed; the name written may differ.
     if (arquivo != escolhido && QFileInfo::exists(arquivo) &&
         !shell::Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo),
-                            grid, shell::Padrao::Nao))
+                          grid, shell::Padrao::Nao))
         return false;
 
     QString erro;
@@ -265,7 +265,8 @@ bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
     // The next export starts in this folder.
     pastaInicial() = QFileInfo(arquivo).absolutePath();
     if (mostraMensagem)
-        shell::Avisa_Se(true, QStringLiteral("Exportação realizada com sucesso."), nullptr, shell::MessageKind::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Exportação realizada com sucesso."), nullptr,
+                        shell::MessageKind::Informacao);
     return true;
 }
 

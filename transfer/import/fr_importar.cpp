@@ -335,9 +335,9 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     // An unreadable file, or one too large to hold, is named in the box and leaves the grid empty.
     auto recusa = [&arquivo](const QString& motivo) {
         shell::Avisa_Se(true,
-                          QStringLiteral("Não foi possível carregar o arquivo \"") +
-                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
-                          nullptr, shell::MessageKind::Erro);
+                        QStringLiteral("Não foi possível carregar o arquivo \"") +
+                            QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
+                        nullptr, shell::MessageKind::Erro);
     };
     if (!r.ok()) {
         recusa(r.erro);
@@ -517,16 +517,17 @@ void TFrImportar::BtImportarClick() {
         const Resultado& r = Ultimo_Resultado;
         if (!r.confirmado) {
             shell::Avisa_Se(true,
-                              QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
-                                             "importado:\r\r") +
-                                  r.erro,
-                              nullptr, shell::MessageKind::Erro);
+                            QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
+                                           "importado:\r\r") +
+                                r.erro,
+                            nullptr, shell::MessageKind::Erro);
         } else {
             shell::Avisa_Se(!r.recusas.isEmpty(),
-                              QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
-                                  textoRecusas(r.recusas),
-                              nullptr, shell::MessageKind::Aviso);
-            shell::Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr, shell::MessageKind::Informacao);
+                            QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
+                                textoRecusas(r.recusas),
+                            nullptr, shell::MessageKind::Aviso);
+            shell::Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr,
+                            shell::MessageKind::Informacao);
         }
     } catch (const std::exception& e) {
         shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);

@@ -593,7 +593,8 @@ private slots:
         contatos->BtExcluir->click();
         outra.rollback();
         QCOMPARE(textos().size(), 3);
-        QVERIFY2(textos()[2].startsWith("Não foi possível excluir este contato.\r\r"), qPrintable(textos()[2]));
+        QVERIFY2(textos()[2].startsWith("Não foi possível excluir este contato.\r\r"),
+                 qPrintable(textos()[2]));
         QVERIFY(textos()[2].size() > QString("Não foi possível excluir este contato.\r\r").size());
         QCOMPARE(st->messages[2].kind, shell::MessageKind::Erro);
         QCOMPARE(st->count("contatos", QString(" where cod_contato=%1").arg(a)), 1);
