@@ -52,7 +52,16 @@ QLineEdit* edit(const char* nome, int limite, QWidget* pai) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QString::fromLatin1(nome));
     e->setMaxLength(limite);
+    e->setProperty("Limite", limite);
     return e;
+}
+
+// A stored value longer than the field types (an imported district, a foreign postal code) is
+// shown whole, so that saving the contact does not cut it: a box cuts the text it is given to
+// its maximum length. The typing limit comes back with the next contact.
+void mostra(QLineEdit* e, const QString& texto) {
+    e->setMaxLength(std::max(e->property("Limite").toInt(), int(texto.size())));
+    e->setText(texto);
 }
 
 DbGrid* grade(const char* nome, const QString& acessivel, QWidget* pai) {
@@ -437,24 +446,26 @@ void TFCad_Contatos::Carrega_Campos(bool chamadaExterna, bool modoInserir, bool 
         lido = leitor.le(Codigo);
     }
     const contacts::Contato c = lido ? *lido : contacts::Contato{};
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (const QVariant limite = e->property("Limite"); limite.isValid()) e->setMaxLength(limite.toInt());
     if (Codigo > 0) {
-        EdForma_Tratamento->setText(c.formaTratamento);
-        EdNome->setText(c.nome);
-        EdEmail->setText(c.email);
+        mostra(EdForma_Tratamento, c.formaTratamento);
+        mostra(EdNome, c.nome);
+        mostra(EdEmail, c.email);
         EdData_Aniversario->setDate(c.aniversario);
-        EdEmpresa->setText(c.empresa);
-        EdContato->setText(c.contato);
-        EdCargo->setText(c.cargo);
-        EdSite->setText(c.site);
-        EdEndereco->setText(c.endereco);
-        EdCep->setText(c.cep);
-        EdBairro->setText(c.bairro);
-        EdCidade->setText(c.cidade);
-        EdEstado->setText(c.estado);
-        EdPais->setText(c.pais);
+        mostra(EdEmpresa, c.empresa);
+        mostra(EdContato, c.contato);
+        mostra(EdCargo, c.cargo);
+        mostra(EdSite, c.site);
+        mostra(EdEndereco, c.endereco);
+        mostra(EdCep, c.cep);
+        mostra(EdBairro, c.bairro);
+        mostra(EdCidade, c.cidade);
+        mostra(EdEstado, c.estado);
+        mostra(EdPais, c.pais);
         EdCNPJ_CPF->Define_Texto(c.cnpjCpf);
-        EdInscricao_Estadual->setText(c.inscricaoEstadual);
-        EdDados_Bancarios->setText(c.dadosBancarios);
+        mostra(EdInscricao_Estadual, c.inscricaoEstadual);
+        mostra(EdDados_Bancarios, c.dadosBancarios);
         EdObs->setPlainText(c.obs);
     }
     // A duplicate starts from the source's telephones and links, as new ones of its own.

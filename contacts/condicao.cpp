@@ -10,7 +10,7 @@ namespace {
 
 // Widths of the search keys (data/schema.sql): a longer text occurs in none.
 constexpr int Chave_Nome = 140, Chave_Email = 200, Chave_Empresa = 140, Chave_Endereco = 140,
-              Chave_Bairro = 60, Chave_Cidade = 80, Cep = 9, Estado = 2, Telefone = 20, Digitos = 30;
+              Chave_Bairro = 120, Chave_Cidade = 80, Cep = 20, Estado = 2, Telefone = 40, Digitos = 50;
 
 bool preenchido(const QString& texto) {
     return !busca::textoDigitado(texto).trimmed().isEmpty();

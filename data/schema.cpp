@@ -128,6 +128,83 @@ QStringList upgradeDatabase(Database& database) {
         }
         feitas << QString::fromUtf8(a.feito).arg(QString::fromLatin1(a.nome));
     }
+    feitas << alargaColunas(database);
+    return feitas;
+}
+
+QStringList alargaColunas(Database& database) {
+    struct Largura {
+        const char *tabela, *coluna;
+        int caracteres;
+    };
+    static const Largura larguras[] = {
+        {"CONTATOS", "CEP", 20},
+        {"CONTATOS", "BAIRRO", 60},
+        // A key holds what its trigger makes of the wider text (twice as wide: "ß" gives "ss").
+        {"CONTATOS", "BAIRRO_BUSCA", 120},
+        {"CONTATOS_TELEFONES", "TELEFONE", 40},
+        // DDD_DDI and TELEFONE together.
+        {"CONTATOS_TELEFONES", "DIGITOS", 50}};
+    QStringList feitas, gatilhos;
+    // The first values of a catalogue query about one column (:t, :c).
+    auto daColuna = [&](const QString& sql, const Largura& l) {
+        Transaction t(database);
+        Query q(t, sql);
+        q.bind(QStringLiteral("t"), QString::fromLatin1(l.tabela));
+        q.bind(QStringLiteral("c"), QString::fromLatin1(l.coluna));
+        q.open();
+        QStringList valores;
+        while (q.next())
+            valores << q.value(0).toString();
+        q.close();
+        t.commit();
+        return valores;
+    };
+    for (const Largura& l : larguras) {
+        const QStringList tem = daColuna(
+            QStringLiteral("select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f on "
+                           "f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = :t and "
+                           "rf.rdb$field_name = :c"),
+            l);
+        if (tem.isEmpty() || tem.first().toInt() >= l.caracteres) continue;
+        // Widening a VARCHAR keeps every value and every index on it.
+        Transaction t(database);
+        Query altera(t, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR(%3)")
+                            .arg(QString::fromLatin1(l.tabela), QString::fromLatin1(l.coluna))
+                            .arg(l.caracteres));
+        altera.exec();
+        t.commit();
+        feitas << QStringLiteral("Coluna alargada: %1.%2 (%3 caracteres)")
+                      .arg(QString::fromLatin1(l.tabela), QString::fromLatin1(l.coluna))
+                      .arg(l.caracteres);
+        for (const QString& g :
+             daColuna(QStringLiteral(
+                          "select distinct trim(rdb$dependent_name) from rdb$dependencies where "
+                          "rdb$dependent_type = 2 and rdb$depended_on_name = :t and rdb$field_name = :c"),
+                      l))
+            if (!gatilhos.contains(g)) gatilhos << g;
+    }
+    // A trigger keeps the old width of a column it passes to a function (the engine casts the
+    // argument as the trigger was compiled): compiled again from its own source, it takes the new one.
+    for (const QString& g : gatilhos) {
+        Transaction t(database);
+        Query fonte(
+            t, QStringLiteral("select rdb$trigger_source from rdb$triggers where rdb$trigger_name = :g"));
+        fonte.bind(QStringLiteral("g"), g);
+        fonte.open();
+        const QString corpo = fonte.next() ? fonte.value(0).toString().trimmed() : QString();
+        fonte.close();
+        t.commit();
+        // Only a PSQL body ("AS ... END"); a check constraint's trigger names no function.
+        if (corpo.size() < 3 || !corpo.startsWith(QLatin1String("AS"), Qt::CaseInsensitive) ||
+            !corpo.at(2).isSpace())
+            continue;
+        QString nome = g;
+        Query recompila(
+            t, QStringLiteral("ALTER TRIGGER \"%1\" ").arg(nome.replace('"', QLatin1String("\"\""))) + corpo);
+        recompila.exec();
+        t.commit();
+    }
     return feitas;
 }
 

@@ -22,6 +22,10 @@ void createDatabase(Database& database, const QString& name, const Login& login)
 // table dropped by hand), changes nothing it has. Returns a line per change made, none when it
 // was up to date. A database of an older version is converted by converteBase (data/conversao.h).
 QStringList upgradeDatabase(Database& database);
+// Widens the text columns the schema made wider since (CEP, BAIRRO, TELEFONE, and the keys made
+// of them: BAIRRO_BUSCA, DIGITOS) where a database has them narrower; a wider column keeps its
+// width. Part of upgradeDatabase; a line per column.
+QStringList alargaColunas(Database& database);
 // Fills the database with `count` realistic demo contacts (one to three telephones each,
 // categories), committing in batches. `stop`, when given, is asked every few rows; when it
 // answers true the filling ends with an error, the rows of the current batch rolled back.

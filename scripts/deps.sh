@@ -11,7 +11,7 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libcurl4-openssl-dev libidn2-dev libssl-dev openssl libfreexl-dev
-  libxlsxwriter-dev libquazip1-qt6-dev fonts-liberation2
+  libxlsxwriter-dev libquazip1-qt6-dev libphonenumber-dev fonts-liberation2
   xdg-utils
 )
 packaging=(dpkg-dev file)

@@ -1,5 +1,7 @@
 #include "shell/accessibility.h"
 
+#include "data/forms/combo_acessivel.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -57,9 +59,10 @@ QString labelText(QAccessibleInterface* iface) {
 }
 
 // What a screen reader says the control is. A combo box's name is its value on Linux: only its
-// label says what it is.
+// label says what it is, unless it keeps its name (forms::mantemNomeAcessivel).
 QString heardName(QWidget* w, QAccessibleInterface* iface) {
-    if (qobject_cast<QComboBox*>(w)) return labelText(iface);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !forms::mantemNome(combo))
+        return labelText(iface);
     const QString name = iface->text(QAccessible::Name).trimmed();
     return name.isEmpty() ? labelText(iface) : name;
 }

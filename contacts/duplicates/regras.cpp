@@ -1,5 +1,7 @@
 #include "contacts/duplicates/regras.h"
 
+#include "contacts/sem_acentos.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -23,15 +25,6 @@ bool umSoDigito(const QString& s) {
 QString semNonoDigito(const QString& numero) {
     if (numero.size() == 9 && numero[0] == QLatin1Char('9') && numero[1] >= QLatin1Char('6')) return numero.mid(1);
     return numero;
-}
-
-QString semAcentos(const QString& s) {
-    const QString d = s.normalized(QString::NormalizationForm_D);
-    QString r;
-    r.reserve(d.size());
-    for (QChar c : d)
-        if (c.category() != QChar::Mark_NonSpacing) r += c;
-    return r;
 }
 
 } // namespace
@@ -98,7 +91,7 @@ QString chaveNome(const QString& nome) {
                                            QStringLiteral("profa")};
     static const QSet<QString> formas{QStringLiteral("ltda"), QStringLiteral("me"), QStringLiteral("epp"),
                                       QStringLiteral("eireli"), QStringLiteral("sa")};
-    QString limpo = semAcentos(nome).toLower();
+    QString limpo = texto::semAcentos(nome).toLower();
     // "S/A" and "S.A." are one word before punctuation goes.
     static const QRegularExpression sa(QStringLiteral("\\bs\\s*[/.]\\s*a\\b\\.?"));
     limpo.replace(sa, QStringLiteral(" sa "));

@@ -64,6 +64,10 @@ QAccessibleInterface* fabrica(const QString& classe, QObject* objeto) {
 
 } // namespace
 
+bool mantemNome(const QComboBox* caixa) {
+    return caixa && caixa->property(Marca).toBool();
+}
+
 void mantemNomeAcessivel(QComboBox* caixa) {
     static const bool instalada = (QAccessible::installFactory(&fabrica), true);
     Q_UNUSED(instalada);

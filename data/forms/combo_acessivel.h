@@ -14,5 +14,7 @@ namespace forms {
 // Call right after creating the box: its interface is made once, and setting it up (setEditable,
 // for one) may already ask for it.
 void mantemNomeAcessivel(QComboBox* caixa);
+// Whether the box was given that interface (its accessible name is what is heard).
+bool mantemNome(const QComboBox* caixa);
 
 } // namespace forms

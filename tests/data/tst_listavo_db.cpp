@@ -172,6 +172,7 @@ private slots:
     void permissionDeniedNamesTheServiceUser();
     void upgradeAddsWhatAnOlderDatabaseLacks();
     void upgradeAddsConsentAndNotDuplicates();
+    void upgradeWidensColumns();
     void upgradeConvertsAnOlderDatabase_data();
     void upgradeConvertsAnOlderDatabase();
     void upgradeInterruptedLeavesTheOldDatabase();
@@ -333,6 +334,79 @@ void ListavoDbTest::upgradeAddsConsentAndNotDuplicates() {
     QVERIFY(QString::fromUtf8(denovo.readAllStandardOutput()).contains("já está atualizada"));
 }
 
+// A database of this schema made while CEP, BAIRRO and TELEFONE were narrower (and the keys made
+// of them, BAIRRO_BUSCA and DIGITOS) gets them at their new widths, the values and keys they held
+// kept, and then takes what the import brings; a second run changes nothing.
+void ListavoDbTest::upgradeWidensColumns() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("base.fdb");
+    testdb::useBuildEngine();
+    QFile arquivo(qEnvironmentVariable("LISTAVO_SOURCE") + "/data/schema.sql");
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    QString esquema = QString::fromUtf8(arquivo.readAll());
+    // The columns as that schema made them.
+    const std::pair<const char*, const char*> estreitas[] = {
+        {"CEP                VARCHAR(20)", "CEP                VARCHAR(9)"},
+        {"BAIRRO             VARCHAR(60)", "BAIRRO             VARCHAR(30)"},
+        {"ADD BAIRRO_BUSCA VARCHAR(120)", "ADD BAIRRO_BUSCA VARCHAR(60)"},
+        {"TELEFONE     VARCHAR(40)", "TELEFONE     VARCHAR(20)"},
+        {"DIGITOS      VARCHAR(50)", "DIGITOS      VARCHAR(30)"}};
+    for (const auto& [larga, estreita] : estreitas) {
+        QVERIFY2(esquema.contains(QLatin1String(larga)), larga);
+        esquema.replace(QLatin1String(larga), QLatin1String(estreita));
+    }
+    {
+        db::Database base;
+        base.databaseName = file;
+        base.login = testdb::login();
+        base.create();
+        base.executeScript(esquema);
+    }
+    auto executa = [&](const QString& sql) { return ::executa(file, sql); };
+    executa("insert into contatos (nome, cep, bairro) values ('Antigo', '01001-000', 'Jardim São Luís')");
+    executa("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, principal) select "
+            "cod_contato, '3222-1234', '11', 1, 'P' from contatos where nome = 'Antigo'");
+    auto largura = [&](const char* tabela, const char* coluna) {
+        return executa(
+            QStringLiteral("select f.rdb$character_length from rdb$relation_fields rf join rdb$fields f "
+                           "on f.rdb$field_name = rf.rdb$field_source where rf.rdb$relation_name = '%1' "
+                           "and rf.rdb$field_name = '%2'")
+                .arg(QString::fromLatin1(tabela), QString::fromLatin1(coluna)));
+    };
+    QCOMPARE(largura("CONTATOS", "CEP"), 9);
+    QCOMPARE(largura("CONTATOS_TELEFONES", "DIGITOS"), 30);
+    const Saida s = atualiza(file);
+    QVERIFY2(s.codigo == 0, qPrintable(s.err));
+    for (const char* esperado :
+         {"Coluna alargada: CONTATOS.CEP (20 caracteres)", "Coluna alargada: CONTATOS.BAIRRO (60 caracteres)",
+          "Coluna alargada: CONTATOS.BAIRRO_BUSCA (120 caracteres)",
+          "Coluna alargada: CONTATOS_TELEFONES.TELEFONE (40 caracteres)",
+          "Coluna alargada: CONTATOS_TELEFONES.DIGITOS (50 caracteres)"})
+        QVERIFY2(s.out.contains(QString::fromUtf8(esperado)), qPrintable(s.out));
+    QCOMPARE(largura("CONTATOS", "CEP"), 20);
+    QCOMPARE(largura("CONTATOS", "BAIRRO"), 60);
+    QCOMPARE(largura("CONTATOS", "BAIRRO_BUSCA"), 120);
+    QCOMPARE(largura("CONTATOS_TELEFONES", "TELEFONE"), 40);
+    QCOMPARE(largura("CONTATOS_TELEFONES", "DIGITOS"), 50);
+    QCOMPARE(
+        executa("select count(*) from contatos where cep = '01001-000' and bairro_busca = 'jardim sao luis'"),
+        1);
+    QCOMPARE(executa("select count(*) from contatos_telefones where digitos = '1132221234'"), 1);
+    // What the narrow columns refused goes in, its keys made by the triggers: a foreign postal code,
+    // a district of 60 characters whose key is longer ("ß"), a number of 40 digits with its DDI.
+    const QString bairro = QString(59, QLatin1Char('a')) + QStringLiteral("ß");
+    executa("update contatos set cep = 'SW1A 1AA-GB-0001', bairro = '" + bairro + "' where nome = 'Antigo'");
+    QCOMPARE(executa("select count(*) from contatos where bairro_busca = '" + QString(59, QLatin1Char('a')) +
+                     "ss' and cep = 'SW1A 1AA-GB-0001'"),
+             1);
+    executa("update contatos_telefones set ddd_ddi = '0055119876', telefone = '" +
+            QString(40, QLatin1Char('7')) + "' where telefone = '3222-1234'");
+    QCOMPARE(executa("select char_length(digitos) from contatos_telefones"), 50);
+    const Saida denovo = atualiza(file);
+    QCOMPARE(denovo.codigo, 0);
+    QVERIFY2(denovo.out.contains("já está atualizada"), qPrintable(denovo.out));
+}
+
 // A database of an earlier version is converted whole: its Windows-1252 text comes over as it was
 // ("€" stays "€"), every contact gets its search keys and telephone digits, keys go on from where
 // they were, and the old file stays beside it, usable. A second run finds nothing to do. The return
@@ -413,6 +487,16 @@ void ListavoDbTest::upgradeConvertsAnOlderDatabase() {
     QCOMPARE(valor("select first 1 digitos from contatos_telefones order by cod_telefone").toString(),
              QStringLiteral("11987650000"));
     QCOMPARE(valor("select count(*) from descadastros").toInt(), 1);
+    // The columns imported lists need, at their full widths (the old schema had them narrower).
+    for (const auto& [coluna, caracteres] :
+         {std::pair{"CEP", 20}, {"BAIRRO", 60}, {"BAIRRO_BUSCA", 120}, {"TELEFONE", 40}, {"DIGITOS", 50}})
+        QCOMPARE(valor(QStringLiteral("select max(f.rdb$character_length) from rdb$relation_fields rf join "
+                                      "rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
+                                      "rf.rdb$relation_name in ('CONTATOS', 'CONTATOS_TELEFONES') and "
+                                      "rf.rdb$field_name = '%1'")
+                           .arg(QLatin1String(coluna)))
+                     .toInt(),
+                 caracteres);
     // The return mailbox's tables, there whether the old database had them or not, with its rows.
     QCOMPARE(valor("select count(*) from retornos_lidos where estacao = '" + estacao + "'").toInt(),
              comRetornos ? 2 : 0);

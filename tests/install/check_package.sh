@@ -33,7 +33,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # From the linked libraries (shlibdeps), and the engine plug-in and Qt's window-system plug-ins.
 for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libfbclient2 libcurl4 libssl3 \
-           firebird3.0-server-core qt6-qpa-plugins libxlsxwriter4; do
+           firebird3.0-server-core qt6-qpa-plugins libxlsxwriter4 libphonenumber8; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep"
 done
 

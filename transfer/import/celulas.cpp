@@ -43,4 +43,21 @@ QString formataDataSerial(double serial) {
     return s;
 }
 
+bool formatoDeData(int id, std::u16string_view codigo) {
+    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
+        return true;
+    bool aspas = false, colchete = false;
+    for (char16_t ch : codigo) {
+        if (ch == u'"')
+            aspas = !aspas;
+        else if (!aspas && ch == u'[')
+            colchete = true;
+        else if (!aspas && ch == u']')
+            colchete = false;
+        else if (!aspas && !colchete && (ch == u'd' || ch == u'D' || ch == u'y' || ch == u'Y'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace importacao

@@ -1,17 +1,22 @@
 #include "transfer/import/fr_importar.h"
 
+#include "data/forms/combo_acessivel.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "transfer/import/conteudo.h"
 #include "transfer/import/pacote.h"
+#include "transfer/import/relatorio.h"
 #include "transfer/import/texto.h"
+#include "transfer/import/titulos.h"
 #include "transfer/import/vcard.h"
 #include "transfer/import/xls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,8 +35,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace importacao;
@@ -52,10 +59,27 @@ protected:
     }
 };
 
+// A wrapped note without height for width: with it the page's layout takes each group's preferred
+// height as its least and shares a small window's height out evenly, and the mapping table's rows
+// overlap. The note asks instead for the height its lines need at the width it is given.
+class Nota : public QLabel {
+public:
+    Nota(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
+        setWordWrap(true);
+        QSizePolicy p = sizePolicy();
+        p.setHeightForWidth(false);
+        setSizePolicy(p);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QLabel::resizeEvent(e);
+        if (const int h = heightForWidth(width()); h > 0 && h != minimumHeight()) setMinimumHeight(h);
+    }
+};
+
 QLabel* nota(const QString& texto, QWidget* parent) {
-    auto* l = new QLabel(texto, parent);
-    l->setWordWrap(true);
-    return l;
+    return new Nota(texto, parent);
 }
 
 } // namespace
@@ -91,18 +115,48 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     explica->setAlignment(Qt::AlignCenter);
     linhaBotao->addWidget(explica, 1);
     colunas->addLayout(linhaBotao);
+    // Sheets of a workbook, when it has more than one.
+    LbPlanilha = new QLabel(QStringLiteral("Planilha:"), TbColunas);
+    EdPlanilha = new QComboBox(TbColunas);
+    forms::mantemNomeAcessivel(EdPlanilha); // announced as "Planilha:", not as the sheet shown
+    EdPlanilha->setObjectName(QStringLiteral("EdPlanilha"));
+    EdPlanilha->setToolTip(QStringLiteral("As planilhas da pasta de trabalho: escolha a que será importada."));
+    LbPlanilha->setBuddy(EdPlanilha);
+    linhaBotao->addWidget(LbPlanilha, 0, Qt::AlignTop);
+    linhaBotao->addWidget(EdPlanilha, 0, Qt::AlignTop);
+    LbPlanilha->hide();
+    EdPlanilha->hide();
+    connect(EdPlanilha, &QComboBox::activated, this, [this](int i) {
+        if (!m_arquivo.isEmpty() && i >= 0) Carrega_Arquivo(m_arquivo, m_tipo, i);
+    });
     auto* tabela = new QGridLayout;
     tabela->setVerticalSpacing(2);
-    tabela->setHorizontalSpacing(3);
+    tabela->setHorizontalSpacing(2);
     for (int c = 0; c < Num_Campos; ++c) {
         const DefinicaoCampo& d = Campos[c];
-        const int linha = c / 4, base = (c % 4) * 3;
+        // Four entries a row: the sixteen fields; the birthday and the three telephones; the
+        // consent's four. The table keeps to the smallest main window.
+        int linha = c / 4, base = (c % 4) * 3;
+        if (c >= BaseLegal) {
+            linha = 5;
+            base = (c - BaseLegal) * 3;
+        } else if (c == Aniversario) {
+            linha = 4;
+            base = 0;
+        } else if (c >= Telefone1) {
+            linha = 4;
+            base = (c - Telefone1 + 1) * 3;
+        }
         // The consent's entries share one row with short captions, so that the table keeps to the
         // smallest main window; their full names are in the hint and for screen readers.
         static const QHash<int, QPair<QString, QString>> consentimento{
             {DataConsentimento, {QStringLiteral("Data cons.:"), QStringLiteral("Data do consentimento")}},
             {OrigemConsentimento, {QStringLiteral("Origem:"), QStringLiteral("Origem do consentimento")}},
-            {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}}};
+            {TextoConsentimento, {QStringLiteral("Texto:"), QStringLiteral("Texto do consentimento")}},
+            {Aniversario, {QStringLiteral("Aniv.:"), QStringLiteral("Aniversário")}},
+            {Telefone1, {QStringLiteral("Tel. 1:"), QStringLiteral("Telefone 1")}},
+            {Telefone2, {QStringLiteral("Tel. 2:"), QStringLiteral("Telefone 2")}},
+            {Telefone3, {QStringLiteral("Tel. 3:"), QStringLiteral("Telefone 3")}}};
         const auto curto = consentimento.constFind(c);
         auto* rotulo =
             new QLabel(curto != consentimento.cend() ? curto->first : QString::fromUtf8(d.rotulo), TbColunas);
@@ -146,6 +200,30 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
             Inexistentes[c] = caixa;
             tabela->addWidget(caixa, linha, base + 2);
             connect(caixa, &QCheckBox::clicked, this, [this, caixa] { Habilitar(caixa); });
+        }
+        if (ehTelefone(c)) {
+            // A telephone's kind in the place of "Inexistente", which is its first choice: the kind
+            // of the numbers whose cell names none of their own.
+            const int k = c - Telefone1;
+            auto* tipo = new QComboBox(TbColunas);
+            forms::mantemNomeAcessivel(tipo); // announced by its name, not as the kind shown
+            tipo->setObjectName(QStringLiteral("EdTipo_Telefone%1").arg(k + 1));
+            tipo->setAccessibleName(QStringLiteral("Tipo do telefone %1").arg(k + 1));
+            tipo->setToolTip(
+                QStringLiteral("\"Inexistente\", ou o tipo dos números desta coluna que não dizem o seu"));
+            tipo->addItem(QStringLiteral("Inexistente"), 0);
+            // No wider than the "Inexistente" boxes of its column, so that the table keeps to the
+            // smallest main window; a long kind's name is elided.
+            tipo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            tipo->setMinimumContentsLength(1);
+            tipo->setMaximumWidth(QCheckBox(QStringLiteral("Inexistente")).sizeHint().width());
+            numero->setEnabled(false);
+            TiposTelefone[k] = tipo;
+            tabela->addWidget(tipo, linha, base + 2);
+            connect(tipo, &QComboBox::currentIndexChanged, this, [this, k] {
+                Numeros[Telefone1 + k]->setEnabled(TiposTelefone[k]->currentIndex() > 0);
+                Coloca_Nome_Titulos();
+            });
         }
     }
     colunas->addLayout(tabela);
@@ -204,12 +282,50 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     av->addWidget(gNome);
     av->addWidget(gEmail);
     PageControl1->addTab(TbAvancado, QStringLiteral("Avançado"));
+
+    // "Relatório": what the last run did not import and why, and what it changed to fit.
+    TbRelatorio = new QWidget;
+    TbRelatorio->setObjectName(QStringLiteral("TbRelatorio"));
+    auto* rel = new QVBoxLayout(TbRelatorio);
+    auto* linhaRel = new QHBoxLayout;
+    LbRelatorio = nota(QStringLiteral("Nenhuma importação feita ainda."), TbRelatorio);
+    LbRelatorio->setObjectName(QStringLiteral("LbRelatorio"));
+    linhaRel->addWidget(LbRelatorio, 1);
+    BtSalvar_Relatorio = new QPushButton(QStringLiteral("Salvar CSV"), TbRelatorio);
+    BtSalvar_Relatorio->setObjectName(QStringLiteral("BtSalvar_Relatorio"));
+    BtSalvar_Relatorio->setToolTip(
+        QStringLiteral("Salva o relatório em um arquivo CSV ao lado do arquivo importado."));
+    BtSalvar_Relatorio->setEnabled(false);
+    linhaRel->addWidget(BtSalvar_Relatorio, 0, Qt::AlignTop);
+    rel->addLayout(linhaRel);
+    m_relatorio = new ModeloRelatorio(this);
+    GrRelatorio = new QTableView(TbRelatorio);
+    GrRelatorio->setObjectName(QStringLiteral("GrRelatorio"));
+    GrRelatorio->setAccessibleName(QStringLiteral("Relatório da importação"));
+    GrRelatorio->setModel(m_relatorio);
+    GrRelatorio->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrRelatorio->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrRelatorio->horizontalHeader()->setStretchLastSection(true);
+    rel->addWidget(GrRelatorio, 1);
+    PageControl1->addTab(TbRelatorio, QStringLiteral("Relatório"));
+    connect(BtSalvar_Relatorio, &QPushButton::clicked, this, [this] { BtSalvar_RelatorioClick(); });
     raiz->addWidget(GroupBox1);
 
     // " Listagem ": the preview grid; its caption doubles as the progress line of a run.
     GbListagem = new QGroupBox(Titulo_Listagem, this);
     GbListagem->setObjectName(QStringLiteral("GbListagem"));
     auto* lst = new QVBoxLayout(GbListagem);
+    auto* linhaTitulos = new QHBoxLayout;
+    CkTitulos = new QCheckBox(QStringLiteral("Primeira linha contém títulos"), GbListagem);
+    CkTitulos->setObjectName(QStringLiteral("CkTitulos"));
+    CkTitulos->setToolTip(QStringLiteral("A primeira linha do arquivo são os títulos das colunas: não é importada."));
+    LbTitulos = new QLabel(QStringLiteral("A primeira linha parece conter os títulos das colunas"), GbListagem);
+    LbTitulos->setObjectName(QStringLiteral("LbTitulos"));
+    LbTitulos->hide();
+    linhaTitulos->addWidget(CkTitulos);
+    linhaTitulos->addWidget(LbTitulos, 1);
+    lst->addLayout(linhaTitulos);
+    connect(CkTitulos, &QCheckBox::clicked, this, [this] { CkTitulosClick(); });
     grid = new GradeImportacao(GbListagem);
     grid->setObjectName(QStringLiteral("grid"));
     grid->setAccessibleName(QStringLiteral("Listagem do arquivo"));
@@ -222,6 +338,9 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
     grid->setContextMenuPolicy(Qt::NoContextMenu);
     grid->viewport()->installEventFilter(this);
     grid->installEventFilter(this); // the menu key opens the same menu on the current cell
+    // Its header and a few rows are enough when the window is small: the mapping table above
+    // needs the height more.
+    grid->setMinimumHeight(60);
     lst->addWidget(grid, 1);
     auto* rodape = new QHBoxLayout;
     rodape->addWidget(
@@ -256,15 +375,21 @@ TFrImportar::TFrImportar(Modulos& modulos, QWidget* parent)
 TFrImportar::~TFrImportar() = default;
 
 QString TFrImportar::Filtro_Abrir() {
-    return QStringLiteral("Arquivo de Texto (.txt) (*.txt);;Excel (.xls) (*.xls);;CSV (.csv) (*.csv);;"
+    return QStringLiteral("Todos os arquivos de contatos (*.txt *.csv *.xls *.xlsx *.ods *.vcf *.TXT *.CSV *.XLS "
+                          "*.XLSX *.ODS *.VCF);;"
+                          "Arquivo de Texto (.txt) (*.txt);;Excel (.xls) (*.xls);;CSV (.csv) (*.csv);;"
                           "Excel 2007 ou posterior (.xlsx) (*.xlsx);;OpenDocument (.ods) (*.ods);;"
                           "vCard (.vcf) (*.vcf)");
 }
 
 void TFrImportar::Esvazia() {
-    m_colTelefones = m_colAniversario = -1;
     grid->modelo()->esvazia();
     GbListagem->setTitle(Titulo_Listagem);
+    CkTitulos->setChecked(false);
+    CkTitulos->setEnabled(false);
+    LbTitulos->hide();
+    LbPlanilha->hide();
+    EdPlanilha->hide();
 }
 
 bool TFrImportar::Vazio() const {
@@ -291,8 +416,36 @@ void TFrImportar::Inicializa() {
     } catch (const db::Error& e) {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
+    // The telephone kinds as the database has them, each box keeping the kind it showed.
+    try {
+        db::Query q(DmDB()->Trans,
+                    QStringLiteral("select cod_tipo, nome from tipos_telefones where cod_tipo > 0 order by cod_tipo"));
+        SqlUtil::Abre_Com_Retentativa(q);
+        QList<QPair<QString, int>> tipos;
+        while (q.next())
+            tipos << qMakePair(q.asString(QStringLiteral("NOME")), int(q.value(QStringLiteral("COD_TIPO")).toInt()));
+        q.close();
+        for (QComboBox* caixa : TiposTelefone) {
+            const QString antes = caixa->currentText();
+            const QSignalBlocker quieta(caixa);
+            while (caixa->count() > 1)
+                caixa->removeItem(1);
+            for (const auto& t : tipos)
+                caixa->addItem(t.first, t.second);
+            const int i = caixa->findText(antes);
+            caixa->setCurrentIndex(i >= 0 ? i : 0);
+        }
+    } catch (const db::Error& e) {
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
+    }
     Numero_Colunas();
     Coloca_Nome_Titulos();
+}
+
+// "Comercial", else the first kind (after "Inexistente").
+int TFrImportar::Tipo_Padrao() const {
+    const int i = TiposTelefone[0]->findText(QStringLiteral("Comercial"), Qt::MatchFixedString);
+    return i > 0 ? i : std::min(1, TiposTelefone[0]->count() - 1);
 }
 
 void TFrImportar::BtCarregarClick() {
@@ -306,24 +459,42 @@ void TFrImportar::BtCarregarClick() {
     dialogo.setNameFilters(filtros);
     if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty()) {
         const int indice = int(filtros.indexOf(dialogo.selectedNameFilter())) + 1;
-        Carrega_Arquivo(dialogo.selectedFiles().constFirst(), TipoArquivo(std::max(1, indice)));
+        Carrega_Arquivo(dialogo.selectedFiles().constFirst(), TipoArquivo(std::clamp(indice, 1, int(TipoArquivo::VCard))));
     }
     Numero_Colunas();
     Coloca_Nome_Titulos();
 }
 
-bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
+bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo, int planilha) {
     Esvazia();
+    m_arquivo = arquivo;
+    m_tipo = tipo;
+    // The last run's report was of the file shown before.
+    Ultimo_Resultado = Resultado();
+    Ultimo_Resultado.confirmado = true;
+    Mostra_Relatorio();
+    LbRelatorio->setText(QStringLiteral("Nenhuma importação feita ainda."));
+    // Under the first filter the file's content and name choose the reader.
+    TipoArquivo leitor = tipo;
+    if (tipo == TipoArquivo::Suportados) {
+        const Conteudo c = assinaturaDoArquivo(arquivo);
+        leitor = c == Conteudo::Zip    ? TipoArquivo::Xlsx
+                 : c == Conteudo::Ole2 ? TipoArquivo::Xls
+                 : arquivo.endsWith(QLatin1String(".vcf"), Qt::CaseInsensitive) ||
+                         arquivo.endsWith(QLatin1String(".vcard"), Qt::CaseInsensitive)
+                     ? TipoArquivo::VCard
+                     : TipoArquivo::Texto;
+    }
     Leitura r;
-    switch (tipo) {
+    switch (leitor) {
     case TipoArquivo::Xls:
-        r = carregaXls(arquivo);
+        r = carregaXls(arquivo, planilha);
         break;
     case TipoArquivo::Xlsx:
-        r = carregaXlsx(arquivo);
+        r = carregaXlsx(arquivo, planilha);
         break;
     case TipoArquivo::Ods:
-        r = carregaOds(arquivo);
+        r = carregaOds(arquivo, planilha);
         break;
     case TipoArquivo::VCard:
         r = carregaVCard(arquivo);
@@ -341,29 +512,122 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo) {
     };
     if (!r.ok()) {
         recusa(r.erro);
-    } else if (!Mostra_Tabela(r.tabela)) {
-        recusa(QStringLiteral("O arquivo é grande demais para a listagem."));
-        r.tabela = Tabela();
     } else {
-        if (tipo == TipoArquivo::VCard) {
-            m_colTelefones = VcTelefones;
-            m_colAniversario = VcAniversario;
-            // A card's columns are fixed: point every field it carries at its column.
+        // Whether the first row reads as titles, from the file's own rows before the grid holds them.
+        const bool titulos = leitor != TipoArquivo::VCard && pareceTitulos(r.tabela.linhas.mid(0, 51));
+        if (!Mostra_Tabela(r.tabela)) {
+            recusa(QStringLiteral("O arquivo é grande demais para a listagem."));
+            r.tabela = Tabela();
+        } else {
+            Mostra_Planilhas(r);
+            CkTitulos->setEnabled(leitor != TipoArquivo::VCard && !r.tabela.linhas.isEmpty());
             Numero_Colunas();
-            for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna) {
-                const int campo = campoDaColunaVCard(coluna);
-                if (campo < 0) continue;
-                if (QCheckBox* caixa = Inexistentes[campo]; caixa && caixa->isChecked()) {
-                    caixa->setChecked(false);
-                    Habilitar(caixa);
-                }
-                Numeros[campo]->setValue(coluna + 1);
+            if (leitor == TipoArquivo::VCard) {
+                // A card's columns are fixed: point every field it carries at its column.
+                for (int coluna = 0; coluna < Num_Colunas_VCard; ++coluna)
+                    if (const int campo = campoDaColunaVCard(coluna); campo >= 0) Mapeia_Campo(campo, coluna);
+                Mapeia_Campo(Telefone1, VcTelefones);
+                Mapeia_Campo(Aniversario, VcAniversario);
+            } else if (titulos) {
+                LbTitulos->show();
+                CkTitulos->setChecked(true);
+                grid->modelo()->defineCabecalho(true);
+                Mapeia_Por_Titulos();
             }
         }
     }
     Numero_Colunas();
     Coloca_Nome_Titulos();
+    // Each column at least as wide as its title, so that the field it feeds can be read.
+    QHeaderView* cabecalho = grid->horizontalHeader();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cabecalho->resizeSection(c, std::max(cabecalho->sectionSize(c), cabecalho->sectionSizeHint(c)));
     return r.ok() && !r.tabela.linhas.isEmpty();
+}
+
+// A workbook's sheets by name; an empty active sheet says which others have something.
+void TFrImportar::Mostra_Planilhas(const Leitura& r) {
+    EdPlanilha->clear();
+    EdPlanilha->addItems(r.planilhas);
+    const bool varias = r.planilhas.size() > 1;
+    LbPlanilha->setVisible(varias);
+    EdPlanilha->setVisible(varias);
+    if (r.planilha >= 0) EdPlanilha->setCurrentIndex(r.planilha);
+    if (r.tabela.linhas.isEmpty() && !r.outrasComDados.isEmpty()) {
+        QStringList nomes;
+        for (int i : r.outrasComDados)
+            nomes << QLatin1Char('"') + r.planilhas.value(i) + QLatin1Char('"');
+        shell::Avisa_Se(true,
+                        QStringLiteral("A planilha \"%1\" está vazia. Escolha em \"Planilha:\" uma das que "
+                                       "têm contatos: %2.")
+                            .arg(r.planilhas.value(r.planilha), nomes.join(QStringLiteral(", "))),
+                        nullptr, shell::MessageKind::Informacao);
+        EdPlanilha->setFocus();
+    }
+}
+
+void TFrImportar::Mapeia_Campo(int campo, int coluna) {
+    if (ehTelefone(campo)) {
+        QComboBox* tipo = TiposTelefone[campo - Telefone1];
+        if (coluna < 0)
+            tipo->setCurrentIndex(0);
+        else if (tipo->currentIndex() <= 0)
+            tipo->setCurrentIndex(Tipo_Padrao());
+        if (coluna >= 0) Numeros[campo]->setValue(coluna + 1);
+        return;
+    }
+    QCheckBox* caixa = Inexistentes[campo];
+    if (coluna < 0) {
+        if (caixa && !caixa->isChecked()) {
+            caixa->setChecked(true);
+            Habilitar(caixa);
+        }
+        return;
+    }
+    if (caixa && caixa->isChecked()) {
+        caixa->setChecked(false);
+        Habilitar(caixa);
+    }
+    Numeros[campo]->setValue(coluna + 1);
+}
+
+void TFrImportar::Mapeia_Por_Titulos() {
+    ModeloCelulas* modelo = grid->modelo();
+    if (!modelo->temCabecalho()) return;
+    QStringList titulos;
+    for (int c = 0; c < modelo->columnCount(); ++c)
+        titulos << modelo->tituloDoArquivo(c);
+    const int linhas = modelo->rowCount();
+    const MapeamentoPorTitulos m = mapeiaPorTitulos(titulos, [modelo, linhas](int coluna) {
+        for (int l = 0; l < linhas; ++l)
+            if (!modelo->texto(l, coluna).trimmed().isEmpty()) return true;
+        return false;
+    });
+    if (!m.conhecido) return;
+    // The columns it composes (the name from its parts, telephones with their kinds) join the grid.
+    for (const Composta& c : m.compostas)
+        if (!modelo->acrescentaColuna(c.titulo, [&](int linha) {
+                return valorComposto(c, [&](int coluna) { return modelo->texto(linha, coluna); });
+            }))
+            return;
+    Numero_Colunas();
+    for (int campo = 0; campo < Num_Campos; ++campo)
+        if (campo != Nome || m.mapa[Nome] >= 0) Mapeia_Campo(campo, m.mapa[campo]);
+    for (int k = 0; k < Num_Telefones; ++k) {
+        if (m.mapa[Telefone1 + k] < 0) continue;
+        const int i = m.tiposTelefone[k].isEmpty()
+                          ? -1
+                          : TiposTelefone[k]->findText(m.tiposTelefone[k], Qt::MatchFixedString);
+        TiposTelefone[k]->setCurrentIndex(i > 0 ? i : Tipo_Padrao());
+    }
+}
+
+void TFrImportar::CkTitulosClick() {
+    if (m_executando) return;
+    grid->modelo()->defineCabecalho(CkTitulos->isChecked());
+    if (CkTitulos->isChecked()) Mapeia_Por_Titulos();
+    Numero_Colunas();
+    Coloca_Nome_Titulos();
 }
 
 bool TFrImportar::Mostra_Tabela(const Tabela& t) {
@@ -387,10 +651,11 @@ void TFrImportar::Numero_Escolhido(int campo) {
 
 Mapa TFrImportar::Mapa() const {
     importacao::Mapa m;
-    for (int c = 0; c < Num_Campos; ++c)
-        m[c] = Inexistentes[c] && Inexistentes[c]->isChecked()
-                   ? -1
-                   : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
+    for (int c = 0; c < Num_Campos; ++c) {
+        const bool ausente = ehTelefone(c) ? TiposTelefone[c - Telefone1]->currentIndex() <= 0
+                                           : Inexistentes[c] && Inexistentes[c]->isChecked();
+        m[c] = ausente ? -1 : std::min(Numeros[c]->value(), grid->columnCount()) - 1;
+    }
     return m;
 }
 
@@ -398,9 +663,9 @@ void TFrImportar::Coloca_Nome_Titulos() {
     const importacao::Mapa m = Mapa();
     for (int c = 0; c < grid->columnCount(); ++c) {
         QString t = tituloColuna(c, m);
-        // A card's telephones and birthday are imported without an entry in the mapping table.
-        if (c == m_colTelefones) t += QStringLiteral("(Telefones)");
-        if (c == m_colAniversario) t += QStringLiteral("(Aniversário)");
+        // The file's own title under the column's number.
+        if (const QString doArquivo = grid->modelo()->tituloDoArquivo(c).trimmed(); !doArquivo.isEmpty())
+            t += QLatin1Char('\n') + doArquivo;
         grid->modelo()->defineTitulo(c, t);
     }
 }
@@ -442,8 +707,6 @@ void TFrImportar::MiRemover_Coluna_GridClick() {
     const int c = grid->currentColumn();
     if (c < 0) return;
     if (grid->columnCount() > 1) {
-        for (int* fixa : {&m_colTelefones, &m_colAniversario})
-            *fixa = *fixa == c ? -1 : *fixa > c ? *fixa - 1 : *fixa;
         grid->modelo()->removeColuna(c);
         Numero_Colunas();
     } else {
@@ -473,8 +736,8 @@ importacao::Opcoes TFrImportar::Opcoes() const {
              : CkAtualizar2->isChecked() ? ModoNome::AtualizarSubstituir
                                          : ModoNome::NaoImportar;
     o.email = CkDuplicar2->isChecked() ? ModoEmail::Duplicar : ModoEmail::NaoImportar;
-    o.telefones = m_colTelefones;
-    o.aniversario = m_colAniversario;
+    for (int k = 0; k < Num_Telefones; ++k)
+        o.tiposTelefone[k] = TiposTelefone[k]->currentData().toInt();
     for (int i = 0; i < LsCategorias->count(); ++i)
         if (LsCategorias->item(i)->checkState() == Qt::Checked)
             o.categorias << LsCategorias->item(i)->data(Qt::UserRole).toInt();
@@ -529,6 +792,7 @@ void TFrImportar::BtImportarClick() {
             shell::Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr,
                             shell::MessageKind::Informacao);
         }
+        Mostra_Relatorio();
     } catch (const std::exception& e) {
         shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);
     }
@@ -536,6 +800,41 @@ void TFrImportar::BtImportarClick() {
     PageControl1->setEnabled(true);
     GbListagem->setEnabled(true);
     m_executando = false;
+}
+
+void TFrImportar::Mostra_Relatorio() {
+    const Resultado& r = Ultimo_Resultado;
+    m_relatorio->define(r.ocorrencias);
+    int ajustes = 0;
+    for (const Ocorrencia& o : r.ocorrencias)
+        ajustes += o.importado ? 1 : 0;
+    if (!r.confirmado)
+        LbRelatorio->setText(QStringLiteral("A importação não pôde ser concluída e nenhum contato foi importado."));
+    else
+        LbRelatorio->setText(QStringLiteral("Importados: %1. Não importados: %2. Valores ajustados: %3.")
+                                 .arg(r.importados)
+                                 .arg(r.recusados)
+                                 .arg(ajustes));
+    BtSalvar_Relatorio->setEnabled(r.confirmado && !r.ocorrencias.isEmpty() && !m_arquivo.isEmpty());
+    GrRelatorio->resizeColumnsToContents();
+    // What was refused or changed is shown at once.
+    if (r.confirmado && !r.ocorrencias.isEmpty()) PageControl1->setCurrentWidget(TbRelatorio);
+}
+
+bool TFrImportar::BtSalvar_RelatorioClick() {
+    if (!BtSalvar_Relatorio->isEnabled()) return false;
+    const QString destino = arquivoDoRelatorio(m_arquivo);
+    QString erro;
+    if (!salvaRelatorio(destino, m_relatorio->ocorrencias(), &erro)) {
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível salvar o relatório em \"%1\":\r%2")
+                            .arg(QDir::toNativeSeparators(destino), erro),
+                        nullptr, shell::MessageKind::Erro);
+        return false;
+    }
+    shell::Avisa_Se(true, QStringLiteral("Relatório salvo em \"%1\".").arg(QDir::toNativeSeparators(destino)),
+                    nullptr, shell::MessageKind::Informacao);
+    return true;
 }
 
 namespace transfer {

@@ -19,6 +19,8 @@ void ModeloCelulas::esvazia() {
     m_texto.clear();
     m_inicio = {0};
     m_linhas = {Linha{0, 0}};
+    m_primeira = 0;
+    m_vaziaPosta = false;
     m_colunas = 1;
     m_titulos = QStringList(1);
     endResetModel();
@@ -65,6 +67,8 @@ bool ModeloCelulas::carrega(const Tabela& t) {
     m_texto = std::move(texto);
     m_inicio = std::move(inicio);
     m_linhas = std::move(linhas);
+    m_primeira = 0;
+    m_vaziaPosta = false;
     m_colunas = t.colunas;
     m_titulos = QStringList(t.colunas);
     endResetModel();
@@ -72,7 +76,8 @@ bool ModeloCelulas::carrega(const Tabela& t) {
 }
 
 QString ModeloCelulas::texto(int linha, int coluna) const {
-    if (linha < 0 || linha >= m_linhas.size() || coluna < 0) return {};
+    linha += m_primeira;
+    if (linha < m_primeira || linha >= m_linhas.size() || coluna < 0) return {};
     const Linha& l = m_linhas[linha];
     if (quint32(coluna) >= l.celulas) return {};
     const qsizetype k = qsizetype(l.primeira) + coluna;
@@ -86,11 +91,85 @@ void ModeloCelulas::defineTitulo(int coluna, const QString& titulo) {
 }
 
 void ModeloCelulas::removeLinha(int linha) {
-    if (linha < 0 || linha >= m_linhas.size() || m_linhas.size() == 1) return;
+    if (linha < 0 || linha >= rowCount() || rowCount() == 1) return;
     // Its texts stay in the buffer until the next rebuild; only the row's entry goes.
     beginRemoveRows({}, linha, linha);
-    m_linhas.removeAt(linha);
+    m_linhas.removeAt(linha + m_primeira);
     endRemoveRows();
+}
+
+void ModeloCelulas::defineCabecalho(bool cabecalho) {
+    if (cabecalho == temCabecalho()) return;
+    if (cabecalho) {
+        beginRemoveRows({}, 0, 0);
+        m_primeira = 1;
+        endRemoveRows();
+        // A file of titles alone still shows one (empty) row.
+        if (rowCount() == 0) {
+            beginInsertRows({}, 0, 0);
+            m_linhas.append(Linha{quint32(m_inicio.size() - 1), 0});
+            m_vaziaPosta = true;
+            endInsertRows();
+        }
+    } else {
+        if (m_vaziaPosta && rowCount() == 1 && m_linhas.last().celulas == 0) {
+            beginRemoveRows({}, 0, 0);
+            m_linhas.removeLast();
+            endRemoveRows();
+        }
+        m_vaziaPosta = false;
+        beginInsertRows({}, 0, 0);
+        m_primeira = 0;
+        endInsertRows();
+    }
+    emit headerDataChanged(Qt::Horizontal, 0, m_colunas - 1);
+}
+
+QString ModeloCelulas::tituloDoArquivo(int coluna) const {
+    if (!temCabecalho() || coluna < 0) return {};
+    const Linha& l = m_linhas[0];
+    if (quint32(coluna) >= l.celulas) return {};
+    const qsizetype k = qsizetype(l.primeira) + coluna;
+    return QString::fromUtf8(m_texto.constData() + m_inicio[k], m_inicio[k + 1] - m_inicio[k]);
+}
+
+bool ModeloCelulas::acrescentaColuna(const QString& titulo, const std::function<QString(int linha)>& valor) {
+    QByteArray texto;
+    QList<quint32> inicio;
+    QList<Linha> linhas;
+    texto.reserve(m_texto.size() + m_texto.size() / 8);
+    inicio.reserve(m_inicio.size() + m_linhas.size());
+    linhas.reserve(m_linhas.size());
+    inicio.append(0);
+    for (qsizetype r = 0; r < m_linhas.size(); ++r) {
+        const Linha& l = m_linhas[r];
+        const quint32 primeira = quint32(inicio.size() - 1);
+        for (quint32 c = 0; c < l.celulas; ++c) {
+            const qsizetype k = qsizetype(l.primeira) + c;
+            texto.append(m_texto.constData() + m_inicio[k], m_inicio[k + 1] - m_inicio[k]);
+            inicio.append(quint32(std::min(texto.size(), Max_Offset)));
+        }
+        const QString novo = r < m_primeira ? titulo : valor(int(r) - m_primeira);
+        quint32 n = l.celulas;
+        if (!novo.isEmpty()) {
+            // The row's empty cells up to the new one, then its value.
+            for (int c = int(l.celulas); c < m_colunas; ++c)
+                inicio.append(quint32(std::min(texto.size(), Max_Offset)));
+            texto.append(novo.toUtf8());
+            inicio.append(quint32(std::min(texto.size(), Max_Offset)));
+            n = quint32(m_colunas) + 1;
+        }
+        if (texto.size() >= Max_Offset || inicio.size() >= Max_Offset) return false;
+        linhas.append(Linha{primeira, n});
+    }
+    beginInsertColumns({}, m_colunas, m_colunas);
+    m_texto = std::move(texto);
+    m_inicio = std::move(inicio);
+    m_linhas = std::move(linhas);
+    ++m_colunas;
+    m_titulos.append(QString());
+    endInsertColumns();
+    return true;
 }
 
 void ModeloCelulas::removeColuna(int coluna) {
@@ -103,15 +182,15 @@ void ModeloCelulas::removeColuna(int coluna) {
 }
 
 void ModeloCelulas::esvaziaLinha(int linha) {
-    if (linha < 0 || linha >= m_linhas.size()) return;
-    reconstroi(-1, -1, linha);
+    if (linha < 0 || linha >= rowCount()) return;
+    reconstroi(-1, -1, linha + m_primeira);
     emit dataChanged(index(linha, 0), index(linha, m_colunas - 1));
 }
 
 void ModeloCelulas::esvaziaColuna(int coluna) {
     if (coluna < 0 || coluna >= m_colunas) return;
     reconstroi(-1, coluna, -1);
-    emit dataChanged(index(0, coluna), index(int(m_linhas.size()) - 1, coluna));
+    emit dataChanged(index(0, coluna), index(rowCount() - 1, coluna));
 }
 
 // Copies every kept cell into new buffers, leaving out column `sem`, emptying column `vazia` and
@@ -145,7 +224,7 @@ void ModeloCelulas::reconstroi(int sem, int vazia, int linhaVazia) {
 }
 
 int ModeloCelulas::rowCount(const QModelIndex& pai) const {
-    return pai.isValid() ? 0 : int(m_linhas.size());
+    return pai.isValid() ? 0 : int(m_linhas.size()) - m_primeira;
 }
 
 int ModeloCelulas::columnCount(const QModelIndex& pai) const {

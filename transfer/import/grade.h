@@ -10,6 +10,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 namespace importacao {
 
@@ -26,6 +27,14 @@ public:
     QString texto(int linha, int coluna) const;
     QString titulo(int coluna) const { return m_titulos.value(coluna); }
     void defineTitulo(int coluna, const QString& titulo);
+    // The file's first row taken out of the rows as their titles (true), or put back (false).
+    void defineCabecalho(bool cabecalho);
+    bool temCabecalho() const { return m_primeira == 1; }
+    // The file's title of a column, while the first row is the titles; else empty.
+    QString tituloDoArquivo(int coluna) const;
+    // A column added at the right, each row's value from `valor` (the title row's from `titulo`).
+    // False (the grid left as it was) when the texts would be too large to index.
+    bool acrescentaColuna(const QString& titulo, const std::function<QString(int linha)>& valor);
     void removeLinha(int linha);
     void removeColuna(int coluna);
     void esvaziaLinha(int linha);
@@ -45,7 +54,9 @@ private:
     void reconstroi(int sem, int vazia, int linhaVazia);
     QByteArray m_texto;      // every cell's text, one after the other
     QList<quint32> m_inicio; // where each cell starts in m_texto; one more entry marks the end
-    QList<Linha> m_linhas;
+    QList<Linha> m_linhas;   // the title row first, when there is one
+    int m_primeira = 0;      // 1 while m_linhas[0] is the title row
+    bool m_vaziaPosta = false; // the empty row that stands for a file of titles alone
     int m_colunas = 1;
     QStringList m_titulos;
 };

@@ -3,14 +3,24 @@
 // following the chosen rules for repeated names and e-mails.
 //
 // The whole run is one transaction of its own, on statements of its own (no window can commit,
-// roll back or write through them while it lasts): a row that fails (a value too long for its
-// column, a character the database cannot store, a constraint) is undone alone, counted and
-// listed as refused, and the run goes on. Nothing is visible to other stations before the final
-// commit; a failed commit is rolled back and reported, with nothing imported.
-// Every value from the file reaches the database as a bound parameter.
+// roll back or write through them while it lasts). A row is imported whole (the contact, its
+// telephones, its categories, its consent) or not at all: one that fails (a character the
+// database cannot store, a constraint, a contact held by another station) is undone alone under
+// its savepoint, counted and listed as refused with its reason, and the run goes on. Nothing is
+// visible to other stations before the final commit; a failed commit is rolled back and
+// reported, with nothing imported. Every value from the file reaches the database as a bound
+// parameter.
+//
+// No value is a reason to lose the contact for its length (ajustes.h): a state written out
+// becomes its UF, what does not fit its column goes into Obs under the field's name, and the run's
+// report says so. Telephones are split the Brazilian way (contacts/numero_telefone.h); a number
+// the contact already has (the same digits of DDD and number) is not added again. A consent date,
+// source or text without a legal basis is not imported, as the editor refuses it; the contact is.
+// A CPF or CNPJ with wrong check digits refuses its row; a valid one is stored with its mask.
 
 #include "data/db.h"
 #include "data/modules/modules.h"
+#include "transfer/import/campos.h"
 
 #include <QHash>
 #include <QList>
@@ -19,55 +29,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace contacts {
 class GravadorContatos;
 }
 
 namespace importacao {
-
-// The fields the file can bring, in the order of the mapping table (which is also the
-// order of the suffixes in a column's title).
-enum Campo {
-    Nome,
-    Cep,
-    Uf,
-    Cargo,
-    Bairro,
-    CnpjCpf,
-    Endereco,
-    Cidade,
-    Inscricao,
-    Email,
-    Empresa,
-    Obs,
-    Pais,
-    Site,
-    DadosBancarios,
-    Contato,
-    // The consent record (legal basis, date, source, text shown).
-    BaseLegal,
-    DataConsentimento,
-    OrigemConsentimento,
-    TextoConsentimento,
-    Num_Campos
-};
-
-struct DefinicaoCampo {
-    const char* rotulo; // caption beside the number box
-    const char* numero; // the number box's name
-    const char* sufixo; // appended to the title of the column it reads
-    const char* caixa;  // the "Inexistente" box's name (none for the name)
-    int grupo;          // pairs the box with its number box
-    const char* coluna; // CONTATOS column
-};
-extern const std::array<DefinicaoCampo, Num_Campos> Campos;
-
-// Grid column (0-based) each field reads; -1 when the file does not have it.
-using Mapa = std::array<int, Num_Campos>;
-
-// "Coluna N" followed by the suffix of every field that reads column `coluna` (0-based).
-QString tituloColuna(int coluna, const Mapa& mapa);
 
 enum class ModoNome { NaoImportar, Duplicar, Numero, AtualizarAdicionar, AtualizarSubstituir };
 enum class ModoEmail { NaoImportar, Duplicar };
@@ -77,10 +45,19 @@ struct Opcoes {
     ModoNome nome = ModoNome::NaoImportar;
     ModoEmail email = ModoEmail::NaoImportar;
     QList<int> categorias; // keys of the categories every imported contact receives
-    // Grid columns (0-based) that only a vCard has: its telephones as "Tipo: número; …" (the
-    // first one the main telephone) and its birthday as dd/mm/yyyy. -1 for every other file.
-    int telefones = -1;
-    int aniversario = -1;
+    // The kind (COD_TIPO) of each telephone field's numbers whose cell names no kind of its own
+    // ("Celular: …"); 0 for the default kind ("Comercial", else the kind of lowest key).
+    std::array<int, Num_Telefones> tiposTelefone{};
+};
+
+// One line of the run's report: a row not imported and why, or a value moved or changed so that
+// the row could be imported.
+struct Ocorrencia {
+    int linha = 0; // the preview's row, 0-based
+    QString nome, email;
+    bool importado = true; // false: the row was not imported
+    QString campo;         // the field a change concerns; empty for a refusal
+    QString texto;         // the reason, or what was done with the value
 };
 
 struct Resultado {
@@ -89,6 +66,8 @@ struct Resultado {
     QStringList recusas;     // "nome - email" of each refused row
     bool confirmado = false; // the final commit went through
     QString erro;            // why the run was undone, when it was
+    // Every refused row with its reason, and every value moved or changed, by row.
+    QList<Ocorrencia> ocorrencias;
 };
 
 // The first `maximo` refusals, one a line, then "… e mais N" for the rest.
@@ -109,20 +88,25 @@ public:
                       const Progresso& progresso = {});
 
 private:
-    bool importaLinha(const QString& nome, const QString& email, const Celula& celula, int linha,
-                      const Opcoes& opcoes);
-    bool atualizaContato(int codigo, const QString& email, const Celula& celula, int linha, const Opcoes& o);
-    QDate aniversarioDoCartao(const Celula& celula, int linha, const Opcoes& o) const;
+    struct Linha;
+    struct Telefones;
+    Linha prepara(const Celula& celula, int linha, const Opcoes& o, const Telefones& telefones) const;
+    QString importaLinha(Linha& l, const Opcoes& o);
+    QString atualizaContato(int codigo, Linha& l, const Opcoes& o);
+    int tipoDoTelefone(const QString& rotulo, int padrao) const;
+    int largura(const char* coluna) const;
     ModulosContexto m_ctx; // the modules' context without the list refresh: the page searches once, after
     db::Transaction m_t;
     TDmContatos m_contatos; // the run's own contact writer, on m_t
     // An existing contact is updated through the contact-saving service, on m_t.
     std::unique_ptr<contacts::GravadorContatos> m_gravador;
-    void importaTelefones(int contato, const QString& celula);
     std::unique_ptr<db::Query> m_porNome, m_existeNome, m_contaNome, m_existeEmail, m_existeNomeEmail, m_liga,
-        m_temTelefone, m_insTelefone;
-    QHash<QString, int> m_tipos; // telephone kind (lower case) -> its key
-    int m_tipoPadrao = 0;        // the kind of a telephone without one: the lowest key
+        m_insTelefone;
+    QHash<QString, int> m_tipos; // telephone kind (chaveDeTexto of its name) -> its key
+    int m_tipoPadrao = 0;        // "Comercial", else the kind of lowest key; 0 when there is none
+    // Characters each column holds (0: no limit), as the database says.
+    QHash<QString, int> m_larguras;
+    int m_larguraDdd = 0, m_larguraTelefone = 0;
 };
 
 } // namespace importacao

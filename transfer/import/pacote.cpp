@@ -6,6 +6,7 @@
 #include "transfer/import/xls.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -224,14 +225,19 @@ public:
         if (!m_zip.open(QuaZip::mdUnzip)) return QStringLiteral("O arquivo não é um pacote zip válido.");
         if (m_zip.getEntriesCount() > Max_Entradas)
             return QStringLiteral("O pacote tem entradas demais (mais de %1).").arg(Max_Entradas);
-        const QStringList nomes = m_zip.getFileNameList();
-        m_nomes = QSet<QString>(nomes.begin(), nomes.end());
+        // Part names are compared without case, as a package's readers do: a workbook may name
+        // its parts "xl/SharedStrings.xml". An exact name comes before one that differs in case.
+        for (const QString& n : m_zip.getFileNameList()) {
+            const QString chave = n.toLower();
+            if (!m_nomes.contains(chave) || n == n.toLower()) m_nomes.insert(chave, n);
+        }
         return QString();
     }
-    bool tem(const QString& nome) const { return m_nomes.contains(nome); }
+    bool tem(const QString& nome) const { return m_nomes.contains(nome.toLower()); }
     // Runs `le` over the entry's XML as it is inflated; the error text of the entry, of the limits
     // or of `le` (which returns its own, or an empty text).
-    template <typename F> QString le(const QString& nome, F&& le) {
+    template <typename F> QString le(const QString& pedido, F&& le) {
+        const QString nome = m_nomes.value(pedido.toLower(), pedido);
         if (!m_zip.setCurrentFile(nome)) return QStringLiteral("O pacote não tem a parte \"%1\".").arg(nome);
         QuaZipFile f(&m_zip);
         if (!f.open(QIODevice::ReadOnly)) return danificada(nome);
@@ -246,7 +252,7 @@ public:
 
 private:
     QuaZip m_zip;
-    QSet<QString> m_nomes;
+    QHash<QString, QString> m_nomes; // lower case -> as stored
     qint64 m_lidos = 0;
 };
 
@@ -280,25 +286,6 @@ bool referencia(QStringView ref, qint64& linha, qint64& coluna) {
     return true;
 }
 
-bool formatoDeData(int id, const QString& codigo) {
-    if ((id >= 14 && id <= 22) || (id >= 45 && id <= 47) || (id >= 27 && id <= 36) || (id >= 50 && id <= 58))
-        return true;
-    if (codigo.isEmpty()) return false;
-    // Date and time letters outside quoted text and bracketed sections ([Red], [$-416]).
-    bool aspas = false, colchete = false;
-    for (QChar ch : codigo) {
-        if (ch == QLatin1Char('"'))
-            aspas = !aspas;
-        else if (!aspas && ch == QLatin1Char('['))
-            colchete = true;
-        else if (!aspas && ch == QLatin1Char(']'))
-            colchete = false;
-        else if (!aspas && !colchete && QStringLiteral("dDyY").contains(ch))
-            return true;
-    }
-    return false;
-}
-
 // Text of an <si> or <is>: every <t>, phonetic runs left out. False when it passes
 // Max_Texto_Celula characters (a string may be made of any number of runs).
 bool textoRico(QXmlStreamReader& x, QString& t) {
@@ -311,7 +298,7 @@ bool textoRico(QXmlStreamReader& x, QString& t) {
             if (x.name() == QLatin1String("rPh")) {
                 ++fonetico;
             } else if (x.name() == QLatin1String("t") && fonetico == 0) {
-                const QString run = x.readElementText();
+                const QString run = desescapaXlsx(x.readElementText());
                 if (run.size() > Max_Texto_Celula - t.size()) return false;
                 t += run;
             }
@@ -325,8 +312,9 @@ bool textoRico(QXmlStreamReader& x, QString& t) {
     return true;
 }
 
-// The shared strings, each counted against the collector's budget as it is kept.
-QString leCompartilhadas(Parte& parte, QStringList& compartilhadas, Coletor& col) {
+// The shared strings, each counted against the collector's budget as it is kept; `custo`
+// receives what they were counted at (a second sheet read with them counts it again).
+QString leCompartilhadas(Parte& parte, QStringList& compartilhadas, Coletor& col, qint64* custo = nullptr) {
     QXmlStreamReader x(&parte);
     QString t;
     while (!x.atEnd()) {
@@ -334,7 +322,9 @@ QString leCompartilhadas(Parte& parte, QStringList& compartilhadas, Coletor& col
         if (!x.isStartElement() || x.name() != QLatin1String("si")) continue;
         if (!textoRico(x, t)) return celulaLonga();
         // Its place in the list, its storage and the list's growth.
-        if (!col.consome(64 + 2 * qint64(t.size()))) return col.erro();
+        const qint64 bytes = 64 + 2 * qint64(t.size());
+        if (!col.consome(bytes)) return col.erro();
+        if (custo) *custo += bytes;
         compartilhadas << t;
     }
     return erroDaParte(parte, x);
@@ -358,7 +348,7 @@ QString leEstilos(Parte& parte, QList<bool>& estiloData) {
                 emXfs = true;
             } else if (emXfs && x.name() == QLatin1String("xf") && estiloData.size() < Max_Estilos) {
                 const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                estiloData << formatoDeData(id, formatos.value(id));
+                estiloData << formatoDeData(id, formatos.value(id).toStdU16String());
             }
         } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
             emXfs = false;
@@ -369,7 +359,7 @@ QString leEstilos(Parte& parte, QList<bool>& estiloData) {
 
 // The worksheet's cells into `col`; the error text, or empty.
 QString lePlanilha(Parte& parte, const QStringList& compartilhadas, const QList<bool>& estiloData,
-                   Coletor& col) {
+                   Coletor& col, bool data1904 = false) {
     QXmlStreamReader x(&parte);
     qint64 linha = -1, coluna = -1;
     while (!x.atEnd() && col.erro().isEmpty()) {
@@ -419,7 +409,7 @@ QString lePlanilha(Parte& parte, const QStringList& compartilhadas, const QList<
             } else if (tipo == QLatin1String("inlineStr")) {
                 celula = texto;
             } else if (tipo == QLatin1String("str")) {
-                celula = valor;
+                celula = desescapaXlsx(valor);
             } else if (tipo == QLatin1String("b")) {
                 celula = valor == QLatin1String("1") ? QStringLiteral("VERDADEIRO") : QStringLiteral("FALSO");
             } else if (tipo == QLatin1String("e")) {
@@ -432,7 +422,8 @@ QString lePlanilha(Parte& parte, const QStringList& compartilhadas, const QList<
                 if (!ok)
                     celula = valor;
                 else if (estilo >= 0 && estilo < estiloData.size() && estiloData[estilo])
-                    celula = formataDataSerial(v);
+                    // The 1904 system counts from 01/01/1904, 1,462 days after the usual origin.
+                    celula = formataDataSerial(data1904 ? v + 1462 : v);
                 else
                     celula = formataNumero(v);
             }
@@ -447,9 +438,15 @@ QString lePlanilha(Parte& parte, const QStringList& compartilhadas, const QList<
 // Identifiers and targets are short names; a longer one names no part of a package.
 constexpr qsizetype Max_Nome = 4096;
 
-// The relationships of the workbook: id -> (target, is a worksheet). At most one per entry a
-// package may have; further ones name nothing that could be read.
-QString leRelacoes(Parte& parte, QHash<QString, std::pair<QString, bool>>& alvos) {
+// A relationship of the workbook: its target and its kind (the last part of its type:
+// "worksheet", "sharedStrings", "styles", "chartsheet").
+struct Relacao {
+    QString alvo, tipo;
+};
+
+// The relationships of the workbook by id. At most one per entry a package may have; further
+// ones name nothing that could be read.
+QString leRelacoes(Parte& parte, QHash<QString, Relacao>& alvos) {
     QXmlStreamReader x(&parte);
     while (!x.atEnd()) {
         x.readNext();
@@ -457,57 +454,117 @@ QString leRelacoes(Parte& parte, QHash<QString, std::pair<QString, bool>>& alvos
             continue;
         const auto a = x.attributes();
         const auto id = a.value(QLatin1String("Id")), alvo = a.value(QLatin1String("Target"));
-        if (id.size() > Max_Nome || alvo.size() > Max_Nome) continue;
-        alvos.insert(id.toString(),
-                     {alvo.toString(), a.value(QLatin1String("Type")).endsWith(QLatin1String("/worksheet"))});
+        const auto tipo = a.value(QLatin1String("Type"));
+        if (id.size() > Max_Nome || alvo.size() > Max_Nome || tipo.size() > Max_Nome) continue;
+        alvos.insert(id.toString(), {alvo.toString(), tipo.mid(tipo.lastIndexOf(QLatin1Char('/')) + 1).toString()});
     }
     return parte.erro(); // a damaged list of relationships names no sheet: "não tem planilhas"
 }
 
-// The part of the active tab when it is a worksheet (a chart sheet has no cells), else of the
-// first worksheet; empty when there is none. The sheets are walked as they come, not kept.
-QString leAtiva(Parte& parte, const QHash<QString, std::pair<QString, bool>>& alvos, QString& erro) {
+// The worksheets of a workbook (a chart sheet has no cells) as workbook.xml lists them.
+struct Livro {
+    QStringList nomes, alvos; // each worksheet's name and its relationship's target
+    int ativa = 0;            // the worksheet of the active tab; the first when that is no worksheet
+    bool data1904 = false;
+};
+
+QString leLivro(Parte& parte, const QHash<QString, Relacao>& alvos, Livro& l) {
     QXmlStreamReader x(&parte);
-    qint64 ativa = 0, indice = 0;
+    qint64 ativaAba = 0, aba = 0;
+    int ativa = -1;
     bool vista = false;
-    QString primeira;
-    const auto planilha = [&](QStringView id) -> QString {
-        const auto it = alvos.constFind(id.toString());
-        if (id.isEmpty() || it == alvos.constEnd() || it->first.isEmpty() || !it->second) return QString();
-        return it->first;
-    };
-    QString achada;
-    while (!x.atEnd() && achada.isEmpty()) {
+    while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement()) continue;
-        if (x.name() == QLatin1String("workbookView") && !vista) {
+        if (x.name() == QLatin1String("workbookPr")) {
+            const auto d = x.attributes().value(QLatin1String("date1904"));
+            l.data1904 = d == QLatin1String("1") || d == QLatin1String("true");
+        } else if (x.name() == QLatin1String("workbookView") && !vista) {
             vista = true;
             bool ok = false;
             const qint64 n = x.attributes().value(QLatin1String("activeTab")).toLongLong(&ok);
-            ativa = ok && n >= 0 ? n : 0;
+            ativaAba = ok && n >= 0 ? n : 0;
         } else if (x.name() == QLatin1String("sheet")) {
             QStringView id;
             for (const auto& at : x.attributes())
                 if (at.name() == QLatin1String("id")) id = at.value();
-            const QString alvo = id.size() <= Max_Nome ? planilha(id) : QString();
-            if (!alvo.isEmpty() && indice == ativa) achada = alvo;
-            if (!alvo.isEmpty() && primeira.isEmpty()) primeira = alvo;
-            ++indice;
+            const auto it = id.size() <= Max_Nome ? alvos.constFind(id.toString()) : alvos.constEnd();
+            if (it != alvos.constEnd() && !it->alvo.isEmpty() && it->tipo == QLatin1String("worksheet") &&
+                l.nomes.size() < Max_Planilhas) {
+                if (aba == ativaAba) ativa = int(l.nomes.size());
+                l.nomes << x.attributes().value(QLatin1String("name")).left(Max_Nome).toString();
+                l.alvos << it->alvo;
+            }
+            ++aba;
         }
     }
-    erro = parte.erro();
-    const QString& alvo = achada.isEmpty() ? primeira : achada;
-    if (alvo.isEmpty()) return QString();
-    return alvo.startsWith(QLatin1Char('/')) ? alvo.mid(1) : QStringLiteral("xl/") + alvo;
+    l.ativa = std::max(ativa, 0);
+    return parte.erro();
+}
+
+// A relationship's target as a part name: relative to the folder of the part it belongs to, or
+// from the package's root when it begins with "/".
+QString parteDoAlvo(const QString& pasta, const QString& alvo) {
+    if (alvo.startsWith(QLatin1Char('/'))) return QDir::cleanPath(alvo.mid(1));
+    return QDir::cleanPath(pasta.isEmpty() ? alvo : pasta + QLatin1Char('/') + alvo);
+}
+
+// The parts [Content_Types].xml names for the workbook, its shared strings and its styles.
+struct TiposDeConteudo {
+    QString livro, compartilhadas, estilos;
+};
+
+QString leTiposDeConteudo(Parte& parte, TiposDeConteudo& t) {
+    QXmlStreamReader x(&parte);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement() || x.name() != QLatin1String("Override")) continue;
+        const auto a = x.attributes();
+        const auto nome = a.value(QLatin1String("PartName")), tipo = a.value(QLatin1String("ContentType"));
+        if (nome.size() > Max_Nome) continue;
+        const QString nomeParte = parteDoAlvo(QString(), nome.toString());
+        // The main part of a workbook, a macro-enabled one or a template.
+        if (t.livro.isEmpty() && (tipo.endsWith(QLatin1String("sheet.main+xml")) ||
+                                  tipo.endsWith(QLatin1String("template.main+xml"))))
+            t.livro = nomeParte;
+        else if (t.compartilhadas.isEmpty() && tipo.endsWith(QLatin1String("spreadsheetml.sharedStrings+xml")))
+            t.compartilhadas = nomeParte;
+        else if (t.estilos.isEmpty() && tipo.endsWith(QLatin1String("spreadsheetml.styles+xml")))
+            t.estilos = nomeParte;
+    }
+    return parte.erro();
 }
 
 } // namespace
 
+QString desescapaXlsx(const QString& texto) {
+    if (!texto.contains(QLatin1String("_x"))) return texto;
+    QString r;
+    r.reserve(texto.size());
+    const qsizetype n = texto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (texto[i] == QLatin1Char('_') && i + 6 < n && texto[i + 1] == QLatin1Char('x') &&
+            texto[i + 6] == QLatin1Char('_')) {
+            bool ok = false;
+            const uint codigo = QStringView(texto).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                r += QChar(char16_t(codigo));
+                i += 6;
+                continue;
+            }
+        }
+        r += texto[i];
+    }
+    return r;
+}
+
 Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteArray& sharedStrings,
                const QByteArray& styles, const QByteArray& planilha) {
-    Q_UNUSED(workbook);
     Q_UNUSED(rels);
     Leitura r;
+    Livro livro;
+    if (!workbook.isEmpty())
+        leBytes(workbook, QStringLiteral("workbook.xml"), [&](Parte& p) { return leLivro(p, {}, livro); });
     Coletor col(orcamentoDoArquivo(sharedStrings.size() + styles.size() + planilha.size()));
     QStringList compartilhadas;
     QList<bool> estiloData;
@@ -521,96 +578,122 @@ Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteAr
             leBytes(styles, QStringLiteral("styles.xml"), [&](Parte& p) { return leEstilos(p, estiloData); });
         if (!r.ok()) return r;
     }
-    r.erro = leBytes(planilha, QStringLiteral("planilha"),
-                     [&](Parte& p) { return lePlanilha(p, compartilhadas, estiloData, col); });
+    r.erro = leBytes(planilha, QStringLiteral("planilha"), [&](Parte& p) {
+        return lePlanilha(p, compartilhadas, estiloData, col, livro.data1904);
+    });
     if (!r.ok()) return r;
     return col.tabela();
 }
 
 QString planilhaAtivaXlsx(const QByteArray& workbook, const QByteArray& rels) {
-    QHash<QString, std::pair<QString, bool>> alvos;
+    QHash<QString, Relacao> alvos;
     leBytes(rels, QStringLiteral("workbook.xml.rels"), [&](Parte& p) { return leRelacoes(p, alvos); });
-    QString alvo, erro;
-    leBytes(workbook, QStringLiteral("workbook.xml"), [&](Parte& p) {
-        alvo = leAtiva(p, alvos, erro);
-        return erro;
-    });
-    return alvo;
+    Livro livro;
+    leBytes(workbook, QStringLiteral("workbook.xml"), [&](Parte& p) { return leLivro(p, alvos, livro); });
+    return livro.alvos.isEmpty() ? QString() : parteDoAlvo(QStringLiteral("xl"), livro.alvos[livro.ativa]);
 }
 
 namespace {
 
-Leitura leXlsxDoPacote(Pacote& p, qint64 orcamento) {
+Leitura leXlsxDoPacote(Pacote& p, qint64 orcamento, int planilha) {
     Leitura r;
-    if (!p.tem(QStringLiteral("xl/workbook.xml"))) {
+    // The parts as the package names them; a damaged list of types leaves the usual names.
+    TiposDeConteudo tipos;
+    if (p.tem(QStringLiteral("[Content_Types].xml")))
+        p.le(QStringLiteral("[Content_Types].xml"), [&](Parte& parte) { return leTiposDeConteudo(parte, tipos); });
+    const QString nomeLivro =
+        !tipos.livro.isEmpty() && p.tem(tipos.livro) ? tipos.livro : QStringLiteral("xl/workbook.xml");
+    if (!p.tem(nomeLivro)) {
         r.erro = QStringLiteral("O pacote não tem a parte \"xl/workbook.xml\".");
         return r;
     }
-    QHash<QString, std::pair<QString, bool>> alvos;
-    if ((r.erro = p.le(QStringLiteral("xl/_rels/workbook.xml.rels"), [&](Parte& parte) {
-            return leRelacoes(parte, alvos);
-        })).size())
-        return r;
-    QString alvo;
-    if ((r.erro = p.le(QStringLiteral("xl/workbook.xml"), [&](Parte& parte) {
-            QString erro;
-            alvo = leAtiva(parte, alvos, erro);
-            return erro;
-        })).size())
-        return r;
-    if (alvo.isEmpty()) {
+    const qsizetype barra = nomeLivro.lastIndexOf(QLatin1Char('/'));
+    const QString pasta = barra < 0 ? QString() : nomeLivro.left(barra);
+    const QString nomeRelacoes =
+        (pasta.isEmpty() ? QString() : pasta + QLatin1Char('/')) + QStringLiteral("_rels/") +
+        nomeLivro.mid(barra + 1) + QStringLiteral(".rels");
+    QHash<QString, Relacao> alvos;
+    if ((r.erro = p.le(nomeRelacoes, [&](Parte& parte) { return leRelacoes(parte, alvos); })).size()) return r;
+    Livro livro;
+    if ((r.erro = p.le(nomeLivro, [&](Parte& parte) { return leLivro(parte, alvos, livro); })).size()) return r;
+    if (livro.nomes.isEmpty()) {
         r.erro = QStringLiteral("A pasta de trabalho não tem planilhas.");
         return r;
     }
-    if (!p.tem(alvo)) {
-        r.erro = QStringLiteral("O pacote não tem a parte \"%1\".").arg(alvo);
-        return r;
+    // The shared strings and styles the workbook's relationships name, else those of the types.
+    QString nomeCompartilhadas = tipos.compartilhadas, nomeEstilos = tipos.estilos;
+    for (const Relacao& rel : alvos) {
+        if (rel.tipo == QLatin1String("sharedStrings")) nomeCompartilhadas = parteDoAlvo(pasta, rel.alvo);
+        if (rel.tipo == QLatin1String("styles")) nomeEstilos = parteDoAlvo(pasta, rel.alvo);
     }
-    Coletor col(orcamento);
+    if (nomeCompartilhadas.isEmpty()) nomeCompartilhadas = pasta + QStringLiteral("/sharedStrings.xml");
+    if (nomeEstilos.isEmpty()) nomeEstilos = pasta + QStringLiteral("/styles.xml");
+    Coletor contas(orcamento);
     QStringList compartilhadas;
+    qint64 custoCompartilhadas = 0;
     QList<bool> estiloData;
-    if (p.tem(QStringLiteral("xl/sharedStrings.xml")) &&
-        (r.erro = p.le(QStringLiteral("xl/sharedStrings.xml"), [&](Parte& parte) {
-            return leCompartilhadas(parte, compartilhadas, col);
-        })).size())
+    if (p.tem(nomeCompartilhadas) && (r.erro = p.le(nomeCompartilhadas, [&](Parte& parte) {
+                                          return leCompartilhadas(parte, compartilhadas, contas, &custoCompartilhadas);
+                                      })).size())
         return r;
-    if (p.tem(QStringLiteral("xl/styles.xml")) &&
-        (r.erro = p.le(QStringLiteral("xl/styles.xml"), [&](Parte& parte) {
-            return leEstilos(parte, estiloData);
-        })).size())
+    if (p.tem(nomeEstilos) &&
+        (r.erro = p.le(nomeEstilos, [&](Parte& parte) { return leEstilos(parte, estiloData); })).size())
         return r;
-    if ((r.erro = p.le(alvo, [&](Parte& parte) {
-            return lePlanilha(parte, compartilhadas, estiloData, col);
-        })).size())
-        return r;
-    compartilhadas.clear(); // the cells share the texts they use
-    return col.tabela();
+    auto leFolha = [&](int i) {
+        Leitura f;
+        const QString nome = parteDoAlvo(pasta, livro.alvos[i]);
+        if (!p.tem(nome)) {
+            f.erro = QStringLiteral("O pacote não tem a parte \"%1\".").arg(nome);
+            return f;
+        }
+        Coletor col(orcamento);
+        col.consome(custoCompartilhadas);
+        if ((f.erro = p.le(nome, [&](Parte& parte) {
+                return lePlanilha(parte, compartilhadas, estiloData, col, livro.data1904);
+            })).size())
+            return f;
+        return col.tabela();
+    };
+    const bool ativa = planilha < 0 || planilha >= livro.nomes.size();
+    const int escolhida = ativa ? livro.ativa : planilha;
+    r = leFolha(escolhida);
+    r.planilhas = livro.nomes;
+    r.planilha = escolhida;
+    // An empty active sheet: which of the others have something the user may want instead.
+    if (r.ok() && r.tabela.linhas.isEmpty() && ativa)
+        for (int i = 0; i < livro.nomes.size(); ++i)
+            if (i != escolhida) {
+                const Leitura outra = leFolha(i);
+                if (outra.ok() && !outra.tabela.linhas.isEmpty()) r.outrasComDados << i;
+            }
+    return r;
 }
 
-Leitura leOdsDoPacote(Pacote& p, qint64 orcamento);
+Leitura leOdsDoPacote(Pacote& p, qint64 orcamento, int planilha);
 
 // Either kind of package, whichever the file turns out to be: the filter chosen in the dialog
 // decides only what a package with neither set of parts is said not to be.
-Leitura carregaPacote(const QString& arquivo, bool preferidoXlsx) {
+Leitura carregaPacote(const QString& arquivo, bool preferidoXlsx, int planilha) {
     Leitura r;
-    if (ehOle2(arquivo)) return carregaXls(arquivo);
+    if (ehOle2(arquivo)) return carregaXls(arquivo, planilha);
     Pacote p(arquivo);
     if ((r.erro = p.abre()).size()) return r;
     // What the cells may cost follows what the file weighs, not what it inflates to.
     const qint64 orcamento = orcamentoDoArquivo(QFileInfo(arquivo).size());
-    if (p.tem(QStringLiteral("xl/workbook.xml"))) return leXlsxDoPacote(p, orcamento);
-    if (p.tem(QStringLiteral("content.xml"))) return leOdsDoPacote(p, orcamento);
-    return preferidoXlsx ? leXlsxDoPacote(p, orcamento) : leOdsDoPacote(p, orcamento);
+    if (p.tem(QStringLiteral("xl/workbook.xml")) || p.tem(QStringLiteral("[Content_Types].xml")))
+        return leXlsxDoPacote(p, orcamento, planilha);
+    if (p.tem(QStringLiteral("content.xml"))) return leOdsDoPacote(p, orcamento, planilha);
+    return preferidoXlsx ? leXlsxDoPacote(p, orcamento, planilha) : leOdsDoPacote(p, orcamento, planilha);
 }
 
 } // namespace
 
-Leitura carregaXlsx(const QString& arquivo) {
-    return carregaPacote(arquivo, true);
+Leitura carregaXlsx(const QString& arquivo, int planilha) {
+    return carregaPacote(arquivo, true, planilha);
 }
 
-Leitura carregaOds(const QString& arquivo) {
-    return carregaPacote(arquivo, false);
+Leitura carregaOds(const QString& arquivo, int planilha) {
+    return carregaPacote(arquivo, false, planilha);
 }
 
 // ---- .ods ----------------------------------------------------------------------------------
@@ -695,8 +778,15 @@ bool leTabelaOds(QXmlStreamReader& x, Coletor& col, QString& erro) {
             const qint64 n = repeticoes(a.value(NsTable, QLatin1String("number-columns-repeated")));
             const QString tipo = a.value(NsOffice, QLatin1String("value-type")).toString();
             QString valor;
-            if (tipo == QLatin1String("float")) {
+            if (tipo == QLatin1String("float") || tipo == QLatin1String("currency") ||
+                tipo == QLatin1String("percentage")) {
                 valor = formataNumero(a.value(NsOffice, QLatin1String("value")).toDouble());
+                x.skipCurrentElement();
+            } else if (tipo == QLatin1String("boolean")) {
+                // As the other spreadsheets give a truth value, whatever language it was shown in.
+                valor = a.value(NsOffice, QLatin1String("boolean-value")) == QLatin1String("true")
+                            ? QStringLiteral("VERDADEIRO")
+                            : QStringLiteral("FALSO");
                 x.skipCurrentElement();
             } else if (tipo == QLatin1String("date")) {
                 valor = formataDataIso(a.value(NsOffice, QLatin1String("date-value")).toString());
@@ -726,39 +816,71 @@ QString leTabelaAtiva(Parte& parte) {
     return QString();
 }
 
-// The active table, or the first when none is named or no table has that name.
-Leitura leConteudo(Parte& parte, const QString& ativa, qint64 orcamento) {
+// True when the manifest gives any part encryption data (the document has a password).
+bool manifestoCifrado(Parte& parte) {
+    QXmlStreamReader x(&parte);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("encryption-data")) return true;
+    }
+    return false;
+}
+
+// The table at `planilha` (its place among the tables), else the active one, else the first;
+// `r.planilhas` gets every table's name. With `comDados`, reads every table but `pular` only to
+// say which have something in them, and keeps none.
+Leitura leConteudo(Parte& parte, const QString& ativa, qint64 orcamento, int planilha,
+                   QList<int>* comDados = nullptr, int pular = -1) {
     Leitura r;
     QXmlStreamReader x(&parte);
-    // The first table is kept until the active one turns up; only one is held at a time.
+    // The first table is kept until the chosen one turns up; only one is held at a time.
     std::optional<Coletor> col;
     int tabelas = 0;
-    bool lida = false;
+    bool achada = false;
     QString erro;
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement() || x.namespaceUri() != NsTable || x.name() != QLatin1String("table")) continue;
-        const bool ehAtiva = !ativa.isEmpty() && x.attributes().value(NsTable, QLatin1String("name")) == ativa;
-        if (++tabelas == 1 || ehAtiva) {
-            col.emplace(orcamento);
-            if (!leTabelaOds(x, *col, erro)) {
-                r.erro = !erro.isEmpty()          ? erro
-                         : !col->erro().isEmpty() ? col->erro()
-                                                  : erroDaParte(parte, x);
-                return r;
-            }
-            lida = true;
-            if (ehAtiva || ativa.isEmpty()) break;
-        } else {
+        const int indice = tabelas++;
+        const QString nome = x.attributes().value(NsTable, QLatin1String("name")).left(Max_Nome).toString();
+        if (r.planilhas.size() < Max_Planilhas) r.planilhas << nome;
+        const bool escolhida =
+            planilha >= 0 ? indice == planilha : !ativa.isEmpty() && nome == ativa;
+        const bool ler = comDados ? indice != pular : (!achada && (indice == 0 || escolhida));
+        if (!ler) {
             x.skipCurrentElement();
+            continue;
+        }
+        col.emplace(orcamento);
+        if (!leTabelaOds(x, *col, erro)) {
+            r.erro = !erro.isEmpty()          ? erro
+                     : !col->erro().isEmpty() ? col->erro()
+                                              : erroDaParte(parte, x);
+            r.tabela = Tabela();
+            return r;
+        }
+        if (comDados) {
+            const Leitura t = col->tabela();
+            if (t.ok() && !t.tabela.linhas.isEmpty()) *comDados << indice;
+            col.reset();
+            continue;
+        }
+        if (indice == 0) r.planilha = 0;
+        if (escolhida) {
+            achada = true;
+            r.planilha = indice;
         }
     }
     if ((r.erro = erroDaParte(parte, x)).size()) return r;
-    if (tabelas == 0 || !lida) {
+    if (comDados) return r;
+    if (tabelas == 0 || !col) {
         r.erro = QStringLiteral("O documento não tem planilhas.");
         return r;
     }
-    return col->tabela();
+    const Leitura t = col->tabela();
+    r.tabela = t.tabela;
+    r.erro = t.erro;
+    return r;
 }
 
 } // namespace
@@ -773,19 +895,45 @@ QString tabelaAtivaOds(const QByteArray& settings) {
     return ativa;
 }
 
-Leitura leOds(const QByteArray& content, const QString& ativa) {
+bool odsCifrado(const QByteArray& manifesto) {
+    bool cifrado = false;
+    leBytes(manifesto, QStringLiteral("manifest.xml"), [&](Parte& parte) {
+        cifrado = manifestoCifrado(parte);
+        return QString();
+    });
+    return cifrado;
+}
+
+Leitura leOds(const QByteArray& content, const QString& ativa, int planilha) {
     Leitura r;
+    const qint64 orcamento = orcamentoDoArquivo(content.size());
     r.erro = leBytes(content, QStringLiteral("content.xml"), [&](Parte& p) {
-        r = leConteudo(p, ativa, orcamentoDoArquivo(content.size()));
+        r = leConteudo(p, ativa, orcamento, planilha);
         return r.erro;
     });
+    if (r.ok() && r.tabela.linhas.isEmpty() && planilha < 0 && r.planilhas.size() > 1)
+        leBytes(content, QStringLiteral("content.xml"), [&](Parte& p) {
+            return leConteudo(p, ativa, orcamento, -1, &r.outrasComDados, r.planilha).erro;
+        });
     return r;
 }
 
 namespace {
 
-Leitura leOdsDoPacote(Pacote& p, qint64 orcamento) {
+Leitura leOdsDoPacote(Pacote& p, qint64 orcamento, int planilha) {
     Leitura r;
+    // An encrypted document says so in its manifest; its content is no XML without the password.
+    const QString manifesto = QStringLiteral("META-INF/manifest.xml");
+    bool cifrado = false;
+    if (p.tem(manifesto))
+        p.le(manifesto, [&](Parte& parte) {
+            cifrado = manifestoCifrado(parte);
+            return QString();
+        });
+    if (cifrado) {
+        r.erro = QStringLiteral("A planilha está protegida por senha.");
+        return r;
+    }
     // The settings only say which table was active; a package without them reads the first.
     QString ativa;
     if (p.tem(QStringLiteral("settings.xml")) && p.le(QStringLiteral("settings.xml"), [&](Parte& parte) {
@@ -794,10 +942,17 @@ Leitura leOdsDoPacote(Pacote& p, qint64 orcamento) {
                                                   }).size())
         ativa.clear();
     r.erro = p.le(QStringLiteral("content.xml"), [&](Parte& parte) {
-        r = leConteudo(parte, ativa, orcamento);
+        r = leConteudo(parte, ativa, orcamento, planilha);
         return r.erro;
     });
-    if (!r.ok()) r.tabela = Tabela();
+    if (!r.ok()) {
+        r.tabela = Tabela();
+        return r;
+    }
+    if (r.tabela.linhas.isEmpty() && planilha < 0 && r.planilhas.size() > 1)
+        p.le(QStringLiteral("content.xml"), [&](Parte& parte) {
+            return leConteudo(parte, ativa, orcamento, -1, &r.outrasComDados, r.planilha).erro;
+        });
     return r;
 }
 

@@ -13,8 +13,12 @@
 // bytes before the XML reader keeps them; and the cells, shared strings and preview of the sheet
 // within a budget that follows the file's size (coletor.h), so that a file of a few hundred
 // kilobytes costs at most some 130 MB however far it inflates. A file that is not such a
-// package, or lacks its parts, is refused with the reason. Either reader reads the other kind of
-// package, and an .xls, when that is what the file is.
+// package, or lacks its parts, is refused with the reason; an encrypted one (a password) says so.
+// Either reader reads the other kind of package, and an .xls, when that is what the file is.
+//
+// An .xlsx's parts are found as its [Content_Types].xml and the workbook's relationships name
+// them, whatever the case of their names in the zip ("xl/SharedStrings.xml"); a workbook saved
+// with the 1904 date system gives its dates as written; Excel's "_x000D_" escapes are undone.
 
 #include "transfer/import/tabela.h"
 
@@ -25,14 +29,22 @@ namespace importacao {
 constexpr int Max_Entradas = 10000;
 constexpr qint64 Max_Descompactado = 256LL * 1024 * 1024;
 
-Leitura carregaXlsx(const QString& arquivo);
-Leitura carregaOds(const QString& arquivo);
+// `planilha` is the sheet to read by its place among the workbook's sheets (Leitura::planilhas),
+// or the active one. When the active one is empty, the others are looked at and those with
+// something in them named in Leitura::outrasComDados.
+Leitura carregaXlsx(const QString& arquivo, int planilha = Planilha_Ativa);
+Leitura carregaOds(const QString& arquivo, int planilha = Planilha_Ativa);
 
 // The same from the XML parts themselves (for tests and for callers that hold them), with the
-// budget of a file of their size.
+// budget of a file of their size; the workbook part only for its date system.
 Leitura leXlsx(const QByteArray& workbook, const QByteArray& rels, const QByteArray& sharedStrings,
                const QByteArray& styles, const QByteArray& planilha);
-Leitura leOds(const QByteArray& content, const QString& tabelaAtiva = QString());
+Leitura leOds(const QByteArray& content, const QString& tabelaAtiva = QString(), int planilha = Planilha_Ativa);
+// Excel's escapes of characters XML cannot hold: "_x000D_" is a carriage return, "_x005F_" an
+// underscore ("_x005F_x000D_" is the text "_x000D_").
+QString desescapaXlsx(const QString& texto);
+// True when the .ods package's manifest says its content is encrypted (a password).
+bool odsCifrado(const QByteArray& manifesto);
 // The part of the active worksheet ("xl/worksheets/sheet2.xml"); empty when there is none.
 QString planilhaAtivaXlsx(const QByteArray& workbook, const QByteArray& rels);
 // The name of the active table in an .ods's settings.xml; empty when none is recorded.

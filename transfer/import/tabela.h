@@ -39,6 +39,16 @@ struct Leitura {
     Tabela tabela;
     QString erro;
     bool ok() const { return erro.isEmpty(); }
+    // A workbook's sheets by name, in their order (empty for other files), and which was read.
+    QStringList planilhas;
+    int planilha = -1;
+    // When the active sheet was read and is empty: the other sheets that are not.
+    QList<int> outrasComDados;
 };
+
+// The sheet the workbook marks as active.
+constexpr int Planilha_Ativa = -1;
+// Sheets of a workbook named at most (a workbook may claim any number).
+constexpr int Max_Planilhas = 10000;
 
 } // namespace importacao

@@ -1,48 +1,28 @@
 #pragma once
-// Delimited text files (.txt, .csv) for the import: encoding, separator choice and quoting.
-//
-// Encoding: a byte-order mark (UTF-8, UTF-16 LE/BE) is honoured and removed; a file that is valid
-// UTF-8 and holds non-ASCII characters is UTF-8; anything else is Windows-1252.
-// Separator: chosen from the first two lines among comma, semicolon, "#", TAB and "|" (see
-// escolheSeparador). Quoting: a field that begins with a double quote runs to the next double
-// quote that is not doubled; `""` stands for `"` in every field. A quoted field may hold line breaks
-// (up to 100 lines); a quote that does not close within them stops at the end of its line. The
-// cost stays linear in the text's size, however many quotes never close.
+// Delimited text files (.txt, .csv) for the import: the encoding, separator and quoting rules of
+// data/texto_delimitado.h, with the limits of a preview (tabela.h).
 
+#include "data/texto_delimitado.h"
 #include "transfer/import/tabela.h"
-
-#include <QByteArray>
-#include <QChar>
 
 namespace importacao {
 
-// The text of a file's bytes, following the encoding rules above.
-QString decodificaTexto(const QByteArray& bytes);
+inline QString decodificaTexto(const QByteArray& bytes) {
+    return delimitado::decodifica(bytes);
+}
+using delimitado::Candidatos;
+using delimitado::divideLinha;
+using delimitado::divideLinhas;
+using delimitado::escolheSeparador;
+
 // Reads a text file of at most Max_Bytes_Texto and decodes it; false with the reason in `erro`.
 // A spreadsheet (zip or compound-file signature) or binary content (NUL bytes without a UTF-16
 // byte-order mark) is refused: it is never turned into lines of noise.
 bool leArquivoDeTexto(const QString& arquivo, QString& texto, QString& erro);
 
-// The candidates, in order of preference.
-inline const QString Candidatos = QStringLiteral(",;#\t|");
-
-// The separator for a file whose first two lines are given (the second empty for a one-line file):
-// 1. a candidate found the same number of times in both lines (not counting separators that stand
-//    side by side with another one), most occurrences first, the earlier candidate on a tie;
-// 2. the same with plain counts;
-// 3. the candidate found most often in either line;
-// a null QChar when no candidate occurs (each line is then one field). Separators inside quoted
-// fields are text and are not counted.
-QChar escolheSeparador(const QString& linha1, const QString& linha2);
-
-// The fields of one line. A null separator gives the whole line as one field.
-QStringList divideLinha(const QString& linha, QChar separador);
-
-// The lines of a text (CR LF, LF or CR); a final line break adds no line.
-QStringList divideLinhas(const QString& texto);
-
-// The whole text as a table: one row per line (or per record, when a quoted field spans lines),
-// the column count of the longest row.
+// The whole text as a table: one row per record (a line, or the lines a quoted field spans), the
+// column count of the longest row. A first line "sep=;" is no row. An apostrophe the export put
+// before what a spreadsheet would run as a formula goes (formula.h).
 Leitura leTexto(const QString& texto);
 
 // Reads the file (opened read-only). An unreadable file gives the reason in `erro`. A spreadsheet

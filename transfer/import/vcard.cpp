@@ -4,8 +4,8 @@
 
 #include <QDate>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 #include <cctype>
 
 namespace importacao {
@@ -211,6 +211,19 @@ QString aniversario(const QString& v) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v;
 }
 
+// A tel: URI (RFC 3966) as the number is written: its parameters dropped, an extension kept after
+// the digits as the office writes it ("tel:+55-11-3222-1234;ext=21" -> "+55-11-3222-1234 ramal 21").
+QString numeroDaUri(const QString& uri) {
+    const QStringList partes = uri.mid(4).split(QLatin1Char(';'));
+    QString numero = QUrl::fromPercentEncoding(partes.value(0).toUtf8()).trimmed();
+    for (qsizetype i = 1; i < partes.size(); ++i)
+        if (partes[i].startsWith(QLatin1String("ext="), Qt::CaseInsensitive)) {
+            const QString ramal = QUrl::fromPercentEncoding(partes[i].mid(4).toUtf8()).trimmed();
+            if (!ramal.isEmpty()) numero += QStringLiteral(" ramal ") + ramal;
+        }
+    return numero;
+}
+
 QStringList linhasDesdobradas(const QString& texto) {
     QStringList fisicas = divideLinhas(texto), logicas;
     for (int i = 0; i < fisicas.size(); ++i) {
@@ -323,7 +336,7 @@ Leitura leVCard(const QString& texto) {
             if (texto && linha[VcContato].isEmpty()) linha[VcContato] = desescapa(valor).trimmed();
         } else if (p.nome == QLatin1String("TEL")) {
             QString numero = desescapa(valor).trimmed();
-            if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) numero = numero.mid(4);
+            if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) numero = numeroDaUri(numero);
             if (numero.isEmpty()) continue;
             const QString tipo = tipoTelefone(p.tipos);
             const QString texto = tipo.isEmpty() ? numero : tipo + QStringLiteral(": ") + numero;
@@ -342,29 +355,6 @@ Leitura leVCard(const QString& texto) {
         return r;
     }
     if (cartoes == 0) r.erro = QStringLiteral("O arquivo não contém nenhum cartão vCard (BEGIN:VCARD).");
-    return r;
-}
-
-QList<TelefoneCartao> telefonesDaCelula(const QString& celula) {
-    static const QStringList tipos = {QStringLiteral("Celular"), QStringLiteral("Residencial"),
-                                      QStringLiteral("Comercial"), QStringLiteral("Fax"),
-                                      QStringLiteral("Recado")};
-    static const QRegularExpression ddd(QStringLiteral("^\\(([^()]{1,10})\\)\\s*(.+)$"));
-    QList<TelefoneCartao> r;
-    for (const QString& parte : celula.split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
-        TelefoneCartao t;
-        t.numero = parte.trimmed();
-        const qsizetype dois = t.numero.indexOf(QStringLiteral(": "));
-        if (dois > 0 && tipos.contains(t.numero.left(dois))) {
-            t.tipo = t.numero.left(dois);
-            t.numero = t.numero.mid(dois + 2).trimmed();
-        }
-        if (const auto m = ddd.match(t.numero); m.hasMatch()) {
-            t.ddd = m.captured(1).trimmed();
-            t.numero = m.captured(2).trimmed();
-        }
-        if (!t.numero.isEmpty()) r << t;
-    }
     return r;
 }
 

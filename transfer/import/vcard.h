@@ -3,10 +3,12 @@
 // in the order of Colunas_VCard. Folded lines, quoted-printable values and CHARSET parameters of
 // 2.1, and escaped commas, semicolons and line breaks are understood. The name comes from FN, or
 // from N when FN is missing. Telephones are listed in one column as "Tipo: número" pairs, the
-// kinds named as the program's telephone types, the preferred one first.
+// kinds named as the program's telephone types, the preferred one first (the import splits the
+// cell as any telephone cell, contacts/numero_telefone.h); a tel: URI loses its parameters, its
+// extension kept after the number ("ramal 21").
 // A file without any card, or a card that does not end with END:VCARD, is refused.
 
-#include "transfer/import/importador.h"
+#include "transfer/import/campos.h"
 #include "transfer/import/tabela.h"
 
 namespace importacao {
@@ -39,15 +41,6 @@ int campoDaColunaVCard(int coluna);
 
 Leitura leVCard(const QString& texto);
 
-// One telephone of a card's telephone cell.
-struct TelefoneCartao {
-    QString tipo; // one of tipoTelefone's names, or empty
-    QString ddd;  // from a leading "(..)", as the export writes it
-    QString numero;
-};
-// The telephones of a cell as leVCard writes it ("Tipo: número" or "número", "; " between them),
-// in their order (the main one first).
-QList<TelefoneCartao> telefonesDaCelula(const QString& celula);
 Leitura carregaVCard(const QString& arquivo);
 
 // "cell" -> "Celular", "home" -> "Residencial", "work" -> "Comercial", "fax" -> "Fax",

@@ -59,6 +59,19 @@ QString escreveCsv(const QString& caminho, int linhas, int deslocamento) {
     return caminho;
 }
 
+// The same rows with two telephones each, written as offices write them: "(11) 3xxx-xxxx" and
+// "11 9xxxx-xxxx".
+QString escreveCsvComTelefones(const QString& caminho, int linhas) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(caminho));
+    QTextStream s(&f);
+    for (int i = 0; i < linhas; ++i)
+        s << "Contato Importado " << i << ",importado" << i << "@exemplo.com.br,São Paulo,(11) "
+          << 3000 + i % 7000 << '-' << QString::number(i % 10000).rightJustified(4, QLatin1Char('0')) << ",11 9"
+          << 8000 + i % 2000 << '-' << QString::number((i * 7) % 10000).rightJustified(4, QLatin1Char('0')) << "\n";
+    return caminho;
+}
+
 // A database file made once and copied for each measure.
 QString modelo(const QTemporaryDir& dir, const QString& nome, int contatos) {
     const QString caminho = dir.filePath(nome);
@@ -203,6 +216,89 @@ Medida mede(const QString& modeloBase, const QString& csv, bool categoria) {
             r.importados};
 }
 
+// The import of rows with two telephones each (split into DDD and number, the first the main one,
+// each row under its savepoint) against the bare statements that write the same: the contact with
+// its key read back and its two telephones already split, interleaved every 500 rows.
+std::pair<double, double> medeTelefones(const QString& modeloBase, const QString& csv) {
+    Base bn(modeloBase);
+    db::Transaction tn(bn.d);
+    db::Query contato(tn, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c) "
+                                         "returning cod_contato"));
+    db::Query telefone(tn, QStringLiteral("insert into contatos_telefones (cod_contato, telefone, ddd_ddi, cod_tipo, "
+                                          "principal) values (:contato, :telefone, :ddd, :tipo, :principal)"));
+    int tipo = 0;
+    {
+        db::Query q(tn, QStringLiteral("select cod_tipo from tipos_telefones where nome = 'Comercial'"));
+        q.open();
+        q.next();
+        tipo = q.value(0).toInt();
+        q.close();
+    }
+    // The bare loop writes the numbers as the import stores them, split beforehand.
+    const Leitura ln = carregaTexto(csv);
+    QList<std::array<QString, 2>> numeros;
+    for (const QStringList& l : ln.tabela.linhas)
+        numeros.append({l[3].mid(5), l[4].mid(3)});
+    qint64 nuaNs = 0;
+    qsizetype feitas = 0;
+    auto nuaAte = [&](qsizetype fim) {
+        QElapsedTimer t;
+        t.start();
+        for (; feitas < fim; ++feitas) {
+            const QStringList& l = ln.tabela.linhas[feitas];
+            contato.bind(QStringLiteral("n"), l[0]);
+            contato.bind(QStringLiteral("e"), l[1]);
+            contato.bind(QStringLiteral("c"), l[2]);
+            contato.exec();
+            const QVariant chave = contato.value(0);
+            for (int k = 0; k < 2; ++k) {
+                telefone.bind(QStringLiteral("contato"), chave);
+                telefone.bind(QStringLiteral("telefone"), numeros[feitas][k]);
+                telefone.bind(QStringLiteral("ddd"), QStringLiteral("11"));
+                telefone.bind(QStringLiteral("tipo"), tipo);
+                telefone.bind(QStringLiteral("principal"), k == 0 ? QStringLiteral("P") : QStringLiteral(""));
+                telefone.exec();
+            }
+        }
+        nuaNs += t.nsecsElapsed();
+    };
+    Estacao e(modeloBase);
+    QElapsedTimer total;
+    total.start();
+    const Leitura l = carregaTexto(csv);
+    Opcoes o;
+    o.mapa.fill(-1);
+    o.mapa[Nome] = 0;
+    o.mapa[Email] = 1;
+    o.mapa[Cidade] = 2;
+    o.mapa[Telefone1] = 3;
+    o.mapa[Telefone2] = 4;
+    const qsizetype n = l.tabela.linhas.size();
+    const Resultado r = Importador(e.modulos).executa(
+        int(n), [&](int li, int c) { return l.tabela.linhas[li].value(c); }, o,
+        [&](int linha, const Resultado&) {
+            if ((linha + 1) % 500 == 0 || linha + 1 == n) nuaAte(linha + 1);
+        });
+    if (r.importados != n) qFatal("imported %d of %lld", r.importados, qlonglong(n));
+    const double importacao = n / ((total.nsecsElapsed() - nuaNs) / 1e9);
+    QElapsedTimer t;
+    t.start();
+    tn.commit();
+    nuaNs += t.nsecsElapsed();
+    {
+        // What the import stored is what the bare loop wrote: DDD apart, the number as written.
+        db::Query q(e.trans, QStringLiteral("select count(*) from contatos_telefones where ddd_ddi = '11' and "
+                                            "telefone = :t"));
+        q.bind(QStringLiteral("t"), numeros.constLast()[1]);
+        q.open();
+        q.next();
+        if (q.value(0).toInt() < 1) qFatal("the telephones were not split as the bare loop writes them");
+        q.close();
+        e.trans.commit();
+    }
+    return {importacao, n / (nuaNs / 1e9)};
+}
+
 // An update of every existing contact by name ("Atualizar dados (Adicionar categorias)", the city
 // and one category from the file), through the contact-saving service, against the bare statements
 // a plain update runs (the contact found by name, its row updated, its link looked for and
@@ -285,10 +381,13 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
     QTemporaryDir dir;
 
-    // "--atualizacao": only the update of existing contacts.
+    // "--atualizacao": only the update of existing contacts; "--telefones": only the rows with
+    // telephones.
     const bool soAtualizacao = app.arguments().contains(QStringLiteral("--atualizacao"));
+    const bool soTelefones = app.arguments().contains(QStringLiteral("--telefones"));
+
     // Memory first, while the process is still small: the preview grid holding 100k rows.
-    if (!soAtualizacao) {
+    if (!soAtualizacao && !soTelefones) {
         const QString csv = escreveCsv(dir.filePath(QStringLiteral("mem.csv")), 100000, 0);
         const qint64 arquivoKb = QFileInfo(csv).size() / 1024;
         SqlUtil util;
@@ -346,10 +445,10 @@ int main(int argc, char** argv) {
     out << "building the databases...\n";
     out.flush();
     const QString vazia = modelo(dir, QStringLiteral("vazia.fdb"), 0);
-    const QString cheia = modelo(dir, QStringLiteral("cheia.fdb"), 100000);
+    const QString cheia = soTelefones ? QString() : modelo(dir, QStringLiteral("cheia.fdb"), 100000);
     for (const auto& [nomeBase, base] :
          {std::pair{QStringLiteral("empty"), vazia}, {QStringLiteral("100k contacts"), cheia}}) {
-        if (soAtualizacao) break;
+        if (soAtualizacao || soTelefones) break;
         for (int n : {10000, 100000}) {
             const QString csv = escreveCsv(dir.filePath(QStringLiteral("i%1.csv").arg(n)), n, 0);
             const Medida m = mede(base, csv, true);
@@ -386,7 +485,19 @@ int main(int argc, char** argv) {
             out.flush();
         }
     }
+    if (!soAtualizacao) {
+        const QString csv = escreveCsvComTelefones(dir.filePath(QStringLiteral("t.csv")), 100000);
+        const auto [imp, nua] = medeTelefones(vazia, csv);
+        out << QStringLiteral("%1x the bare insert with telephones: 100000 rows of two telephones each, import "
+                              "%2 rows/s, bare contact + 2 telephones %3 rows/s; %4 us per imported row\n")
+                   .arg(imp / nua, 0, 'f', 2)
+                   .arg(imp, 0, 'f', 0)
+                   .arg(nua, 0, 'f', 0)
+                   .arg(1e6 / imp, 0, 'f', 1);
+        out.flush();
+    }
     for (int n : {10000, 100000}) {
+        if (soTelefones) break;
         const auto [atualizacao, nua] = medeAtualizacao(cheia, n);
         out << QStringLiteral(
                    "%1x the bare update: %2 existing contacts updated by name with a city and a "

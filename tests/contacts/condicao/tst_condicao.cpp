@@ -91,7 +91,7 @@ private slots:
                           "escape '\\')");
         QTest::newRow("telephone without a digit, as typed")
             << telefone("ramal_") << noTelefone("t.telefone like '%ramal\\_%' escape '\\'");
-        QTest::newRow("telephone too long") << telefone(QString(31, '9')) << noTelefone("1 = 0");
+        QTest::newRow("telephone too long") << telefone(QString(51, '9')) << noTelefone("1 = 0");
         {
             FiltrosContatos f;
             f.categoria = 7;

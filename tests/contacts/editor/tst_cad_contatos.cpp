@@ -51,6 +51,7 @@ private slots:
     void campos_gravados_e_relidos();
     void cnpj_com_letras();
     void obs_ate_8000_caracteres();
+    void valor_mais_longo_que_o_campo();
     void nome_em_branco();
     void data_impossivel();
     void telefone_sem_numero_ou_tipo();
@@ -448,6 +449,36 @@ void TstCadContatos::obs_ate_8000_caracteres() {
     QCOMPARE(textos(), QStringList{kSucesso});
     fecha(w);
     QCOMPARE(conta(QStringLiteral("select char_length(obs) from contatos where nome='Obs Longa'")), 8000);
+}
+
+// A contact whose values are longer than the fields type (as an import stores them) is changed
+// and saved without cutting them; the next new contact types within the limits again.
+void TstCadContatos::valor_mais_longo_que_o_campo() {
+    const QString nome = QStringLiteral("Nome de sessenta e cinco caracteres, vindo de uma lista importada");
+    const QString bairro = QStringLiteral("Jardim das Oliveiras do Alto da Serra");
+    const int k = insereContato(nome);
+    {
+        db::Transaction t(m_st->base().database());
+        db::Query q(t, QStringLiteral("update contatos set bairro = :b, cep = 'D02 X285 IE' where cod_contato = :k"));
+        q.bind(QStringLiteral("b"), bairro);
+        q.bind(QStringLiteral("k"), k);
+        q.exec();
+        t.commit();
+    }
+    TFCad_Contatos* w = abre(false, false, k, QStringLiteral("Alterar"));
+    QCOMPARE(w->EdNome->text(), nome);
+    QCOMPARE(w->EdBairro->text(), bairro);
+    w->EdCidade->setText(QStringLiteral("Dublin"));
+    QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+    QCOMPARE(valor(QStringLiteral("select nome || '|' || bairro || '|' || cep || '|' || cidade from contatos where "
+                                  "cod_contato=%1").arg(k))
+                 .toString(),
+             nome + QStringLiteral("|") + bairro + QStringLiteral("|D02 X285 IE|Dublin"));
+    TFCad_Contatos* novo = abre(true, true, -1, QStringLiteral("Inserir"));
+    QCOMPARE(novo->EdBairro->maxLength(), 30);
+    QCOMPARE(novo->EdNome->maxLength(), 60);
+    fecha(novo);
 }
 
 // A CNPJ with letters typed in small letters: shown and stored in capitals with its mask, shown so

@@ -19,6 +19,7 @@
 #include <quazip/quazipfile.h>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace importacao;
 
@@ -101,6 +102,87 @@ qint64 kbDoProcesso(const char* campo) {
     for (const QByteArray& l : f.readAll().split('\n'))
         if (l.startsWith(campo)) return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// A BIFF8 record.
+QByteArray registro(quint16 tipo, const QByteArray& dados) {
+    QByteArray r;
+    r.append(char(tipo & 0xFF)).append(char(tipo >> 8));
+    r.append(char(dados.size() & 0xFF)).append(char(dados.size() >> 8));
+    return r + dados;
+}
+QByteArray le16(quint16 v) {
+    return QByteArray(1, char(v & 0xFF)) + char(v >> 8);
+}
+QByteArray le32(quint32 v) {
+    return le16(quint16(v & 0xFFFF)) + le16(quint16(v >> 16));
+}
+QByteArray leDouble(double v) {
+    QByteArray b(8, '\0');
+    std::memcpy(b.data(), &v, 8);
+    return b;
+}
+// A FORMULA record at row 0: its stored result (8 bytes), no tokens; format 16 is the date one.
+QByteArray formula(quint16 coluna, const QByteArray& resultado, quint16 formato = 15) {
+    return registro(0x0006, le16(0) + le16(coluna) + le16(formato) + resultado + le16(0) + le32(0) + le16(0));
+}
+// An .xls as Excel writes one, reduced to what a reader needs: one sheet "Dados" whose cells are
+// `celulas` (records after its DIMENSIONS), the workbook stream in sectors of its own.
+QByteArray xlsFeito(const QByteArray& celulas) {
+    QByteArray fonte = le16(200) + le16(0) + le16(0x7FFF) + le16(400) + le16(0) + QByteArray(4, '\0') +
+                       QByteArray("\x05\x00", 2) + "Arial";
+    QByteArray xf = le16(0) + le16(0) + le16(0xFFF5) + QByteArray("\x20", 1) + QByteArray(11, '\0') +
+                    QByteArray("\x20\xC0", 2);
+    QByteArray globais = registro(0x0809, le16(0x0600) + le16(5) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(6)) +
+                         registro(0x0042, le16(1200)) + registro(0x0022, le16(0));
+    for (int i = 0; i < 5; ++i)
+        globais += registro(0x0031, fonte);
+    globais += registro(0x041E, le16(164) + le16(10) + QByteArray(1, '\0') + "dd/mm/yyyy");
+    for (int i = 0; i < 15; ++i)
+        globais += registro(0x00E0, xf);
+    globais += registro(0x00E0, le16(0) + le16(0) + le16(1) + xf.mid(6));
+    globais += registro(0x00E0, le16(0) + le16(164) + le16(1) + xf.mid(6));
+    // Padding, so that the stream is no small one of the mini stream.
+    for (int i = 0; i < 40; ++i)
+        globais += registro(0x005C, QByteArray(112, ' '));
+    const QByteArray nome = QByteArray("\x05\x00", 2) + "Dados";
+    const int posicaoDaFolha = int(globais.size() + 4 + 6 + nome.size() + 4 + 8 + 3 + 3 + 4);
+    globais += registro(0x0085, le32(quint32(posicaoDaFolha)) + QByteArray(2, '\0') + nome);
+    globais += registro(0x00FC, le32(1) + le32(1) + le16(3) + QByteArray(1, '\0') + "Ana");
+    globais += registro(0x000A, {});
+    const QByteArray folha = registro(0x0809, le16(0x0600) + le16(0x10) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(6)) +
+                             registro(0x0200, le32(0) + le32(1) + le16(0) + le16(8) + le16(0)) +
+                             registro(0x00FD, le16(0) + le16(0) + le16(15) + le32(0)) + celulas + registro(0x000A, {});
+    QByteArray livro = globais + folha;
+    const int tamanho = int(livro.size());
+    const int setores = (tamanho + 511) / 512;
+    livro.append(QByteArray(setores * 512 - tamanho, '\0'));
+    QByteArray cabeca(512, '\0');
+    cabeca.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    cabeca.replace(0x18, 10, le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6));
+    cabeca.replace(0x2C, 8, le32(1) + le32(1));
+    cabeca.replace(0x38, 16, le32(4096) + le32(0xFFFFFFFE) + le32(0) + le32(0xFFFFFFFE));
+    for (int i = 0; i < 109; ++i)
+        cabeca.replace(0x4C + 4 * i, 4, le32(i == 0 ? 0 : 0xFFFFFFFF));
+    QByteArray fat = le32(0xFFFFFFFD) + le32(0xFFFFFFFE);
+    for (int i = 0; i < setores; ++i)
+        fat += le32(i + 1 < setores ? quint32(i + 3) : 0xFFFFFFFE);
+    fat.append(QByteArray(512 - fat.size(), '\xFF'));
+    const auto entrada = [](const QString& n, char tipo, quint32 inicio, quint32 bytes, quint32 filho) {
+        QByteArray e(128, '\0');
+        for (int i = 0; i < n.size(); ++i)
+            e.replace(2 * i, 2, le16(n[i].unicode()));
+        e.replace(0x40, 2, le16(quint16(2 * n.size() + 2)));
+        e[0x42] = tipo;
+        e[0x43] = 1;
+        e.replace(0x44, 12, le32(0xFFFFFFFF) + le32(0xFFFFFFFF) + le32(filho));
+        e.replace(0x74, 8, le32(inicio) + le32(bytes));
+        return e;
+    };
+    const QByteArray dir = entrada(QStringLiteral("Root Entry"), 5, 0xFFFFFFFE, 0, 1) +
+                           entrada(QStringLiteral("Workbook"), 2, 2, quint32(tamanho), 0xFFFFFFFF) +
+                           QByteArray(256, '\0');
+    return cabeca + fat + dir + livro;
 }
 
 } // namespace
@@ -258,6 +340,17 @@ private slots:
                                                   << "=1+2|=SOMA(1;2)|- Ana|'@x" << 4;
         QTest::newRow("outros apostrofos ficam") << "'Ana;'-5;'+55 11 98765-4321;'"
                                                  << "'Ana|'-5|'+55 11 98765-4321|'" << 4;
+        // Excel's first line naming the separator is no row, and its separator holds.
+        QTest::newRow("sep= do Excel") << "sep=;\nAna, Lima;a@x\nBeto;b@x\n"
+                                       << "Ana, Lima|a@x\nBeto|b@x" << 2;
+        QTest::newRow("sep= salvo de novo") << "sep=,,,\r\nAna;1,b,c\r\n"
+                                            << "Ana;1|b|c" << 3;
+        QTest::newRow("sep= com tab") << "sep=\t\na,b\tc\n"
+                                      << "a,b|c" << 2;
+        QTest::newRow("sep= no meio e texto") << "a;b\nsep=;\n"
+                                              << "a|b\nsep=|" << 2;
+        QTest::newRow("sep seguido de texto nao e marca") << "sep=;x\n"
+                                                          << "sep=|x" << 2;
     }
     void texto() {
         QFETCH(QString, texto);
@@ -372,6 +465,11 @@ private slots:
             << int(VcTelefones) << "Recado: 1; Residencial: 2";
         QTest::newRow("2.1 tipos nus")
             << v21 << int(VcTelefones) << "Celular: +5511988887777; Comercial: 1133334444";
+        // A tel: URI loses its parameters; its extension stays after the number.
+        QTest::newRow("uri com ramal e contexto")
+            << QStringLiteral("BEGIN:VCARD\nVERSION:4.0\nFN:X\nTEL;VALUE=uri;TYPE=work:tel:+55-11-3222-1234;ext=21;"
+                              "phone-context=example.com\nTEL;VALUE=uri:tel:%2B1-212-555-0100\nEND:VCARD\n")
+            << int(VcTelefones) << "Comercial: +55-11-3222-1234 ramal 21; +1-212-555-0100";
         const QString proprio = QStringLiteral(
             "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:X\r\nTEL;TYPE=work:1\r\nTEL;TYPE=cell;PREF=1:(11) 2\r\n"
             "RELATED;TYPE=contact;VALUE=text:Maria\\, RH\r\nRELATED;TYPE=contact:urn:uuid:1\r\n"
@@ -385,30 +483,6 @@ private slots:
     }
 
     // The telephone cell back into telephones: kind, the DDD the export puts in parentheses.
-    void telefonesDaCelula_data() {
-        QTest::addColumn<QString>("celula");
-        QTest::addColumn<QString>("esperado"); // "tipo|ddd|numero" a telephone, ", " between them
-        QTest::newRow("vazia") << ""
-                               << "";
-        QTest::newRow("tipo e ddd") << "Celular: (11) 99999-8888"
-                                    << "Celular|11|99999-8888";
-        QTest::newRow("ddi e ddd") << "Residencial: (55 21) 2222-1111"
-                                   << "Residencial|55 21|2222-1111";
-        QTest::newRow("sem tipo") << "+55 11 3333-4444"
-                                  << "||+55 11 3333-4444";
-        QTest::newRow("tipo desconhecido fica no numero") << "Casa: 1"
-                                                          << "||Casa: 1";
-        QTest::newRow("varios") << "Fax: 1; Recado: (84) 2; 3"
-                                << "Fax||1, Recado|84|2, ||3";
-    }
-    void telefonesDaCelula() {
-        QFETCH(QString, celula);
-        QFETCH(QString, esperado);
-        QStringList l;
-        for (const TelefoneCartao& t : importacao::telefonesDaCelula(celula))
-            l << t.tipo + QLatin1Char('|') + t.ddd + QLatin1Char('|') + t.numero;
-        QCOMPARE(l.join(QStringLiteral(", ")), esperado);
-    }
     void vcard() {
         QFETCH(QString, texto);
         QFETCH(int, coluna);
@@ -676,6 +750,221 @@ private slots:
         const Leitura r = leXlsx({}, {}, compartilhadas, estilos, planilha);
         QVERIFY2(r.ok(), qPrintable(r.erro));
         QCOMPARE(linhasDe(r.tabela), QStringLiteral("Zé|in|15/03/1985\nMaria||150"));
+    }
+
+    // Excel's escapes of characters XML cannot hold are undone in shared, inline and formula texts;
+    // a workbook saved with the 1904 date system gives its dates as written.
+    void xlsxEscapesEData1904() {
+        const QByteArray estilos = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+        const QByteArray compartilhadas = "<sst><si><t>linha 1_x000D_\nlinha 2</t></si>"
+                                          "<si><t>texto _x005F_x000D_ literal, _x0041_</t></si></sst>";
+        const QByteArray planilha =
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>a_x0009_b</t></is></c><c r=\"D1\" t=\"str\"><v>c_x000A_d</v></c>"
+            "<c r=\"E1\" s=\"1\"><v>29658</v></c></row></sheetData></worksheet>";
+        const Leitura r1900 = leXlsx("<workbook/>", {}, compartilhadas, estilos, planilha);
+        QVERIFY2(r1900.ok(), qPrintable(r1900.erro));
+        QCOMPARE(r1900.tabela.linhas.value(0),
+                 (QStringList{"linha 1\r\nlinha 2", "texto _x000D_ literal, A", "a\tb", "c\nd", "13/03/1981"}));
+        const Leitura r1904 =
+            leXlsx("<workbook><workbookPr date1904=\"1\"/></workbook>", {}, compartilhadas, estilos, planilha);
+        QCOMPARE(r1904.tabela.linhas.value(0).value(4), QStringLiteral("14/03/1985"));
+    }
+
+    // A package whose parts are named in another case than the usual ones ("xl/SharedStrings.xml")
+    // is read as its content types and relationships name them.
+    void xlsxNomesDeParteEmOutraCaixa() {
+        const QByteArray ns = "http://schemas.openxmlformats.org/";
+        const QString arquivo = dir.filePath(QStringLiteral("caixa.xlsx"));
+        const QVector<Entrada> entradas = {
+            {"[Content_Types].xml",
+             "<Types xmlns=\"" + ns + "package/2006/content-types\"><Override PartName=\"/XL/Workbook.xml\" "
+             "ContentType=\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/><Override "
+             "PartName=\"/XL/SharedStrings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument."
+             "spreadsheetml.sharedStrings+xml\"/></Types>",
+             {}, 0, {}},
+            {"XL/Workbook.xml",
+             "<workbook xmlns:r=\"" + ns + "officeDocument/2006/relationships\"><sheets><sheet name=\"P\" "
+             "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+             {}, 0, {}},
+            {"XL/_rels/Workbook.xml.rels",
+             "<Relationships><Relationship Id=\"rId1\" Type=\"" + ns + "officeDocument/2006/relationships/worksheet\" "
+             "Target=\"Worksheets/Sheet1.xml\"/></Relationships>",
+             {}, 0, {}},
+            {"XL/Worksheets/Sheet1.xml",
+             "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData></worksheet>", {}, 0, {}},
+            {"XL/SharedStrings.xml", "<sst><si><t>Zoé</t></si></sst>", {}, 0, {}}};
+        QVERIFY(escrevePacote(arquivo, entradas));
+        const Leitura r = carregaXlsx(arquivo);
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(linhasDe(r.tabela), QStringLiteral("Zoé"));
+    }
+
+    // A workbook whose active sheet is empty names its sheets and says which others hold cells;
+    // asked for one of them, the reader gives it. Formula cells give the results the workbook
+    // stored (numbers, truth values and dates, in the 1904 date system too; LibreOffice stores no
+    // text result in an .xls, see xlsFormulasDeTexto).
+    void planilhasEFormulas_data() {
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("ods") << "ods";
+    }
+    void planilhasEFormulas() {
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed");
+        QFETCH(QString, formato);
+        const QString pasta = dir.filePath(QStringLiteral("formulas"));
+        QDir().mkpath(pasta);
+        const QString fonte = pasta + QStringLiteral("/formulas.fods");
+        if (!QFile::exists(fonte)) {
+            QFile f(fonte);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(R"FODS(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:settings><config:config-item-set config:name="ooo:view-settings"><config:config-item-map-indexed config:name="Views"><config:config-item-map-entry><config:config-item config:name="ActiveTable" config:type="string">Vazia</config:config-item></config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set></office:settings>
+<office:automatic-styles><number:date-style style:name="N1"><number:day number:style="long"/><number:text>/</number:text><number:month number:style="long"/><number:text>/</number:text><number:year number:style="long"/></number:date-style><style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/></office:automatic-styles>
+<office:body><office:spreadsheet><table:calculation-settings><table:null-date table:date-value="1904-01-01"/></table:calculation-settings>
+<table:table table:name="Vazia"><table:table-row><table:table-cell/></table:table-row></table:table>
+<table:table table:name="Dados"><table:table-row>
+<table:table-cell office:value-type="string"><text:p>Ana</text:p></table:table-cell>
+<table:table-cell table:formula="of:=2+3.5" office:value-type="float" office:value="5.5"/>
+<table:table-cell table:formula="of:=1=1" office:value-type="boolean" office:boolean-value="true"><text:p>VERDADEIRO</text:p></table:table-cell>
+<table:table-cell table:style-name="ce1" table:formula="of:=DATE(2020;1;2)" office:value-type="date" office:date-value="2020-01-02"/>
+<table:table-cell table:style-name="ce1" office:value-type="date" office:date-value="1985-03-15"/>
+</table:table-row></table:table>
+<table:table table:name="Outra"><table:table-row><table:table-cell/></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)FODS");
+        }
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
+                 QStringLiteral("--convert-to"), formato, QStringLiteral("--outdir"), pasta, fonte});
+        p.waitForFinished(180000);
+        const QString arquivo = pasta + QStringLiteral("/formulas.") + formato;
+        QVERIFY(QFile::exists(arquivo));
+        const auto carrega = [&](int planilha) {
+            return formato == QLatin1String("xls")    ? carregaXls(arquivo, planilha)
+                   : formato == QLatin1String("xlsx") ? carregaXlsx(arquivo, planilha)
+                                                      : carregaOds(arquivo, planilha);
+        };
+        const Leitura ativa = carrega(Planilha_Ativa);
+        QVERIFY2(ativa.ok(), qPrintable(ativa.erro));
+        QVERIFY(ativa.tabela.linhas.isEmpty());
+        QCOMPARE(ativa.planilhas, (QStringList{"Vazia", "Dados", "Outra"}));
+        QCOMPARE(ativa.planilha, 0);
+        QCOMPARE(ativa.outrasComDados, QList<int>{1});
+        const Leitura dados = carrega(1);
+        QVERIFY2(dados.ok(), qPrintable(dados.erro));
+        QCOMPARE(dados.planilha, 1);
+        QCOMPARE(dados.tabela.linhas.value(0),
+                 (QStringList{"Ana", "5,5", "VERDADEIRO", "02/01/2020", "15/03/1985"}));
+        QVERIFY(dados.outrasComDados.isEmpty());
+    }
+
+    // An .xls with text, truth-value and date formulas: FreeXL reads none of them; their stored
+    // results come from the sheet's own records, a long text across its CONTINUE record too.
+    void xlsFormulasDeTexto() {
+        const QString longo = QString(9000, QLatin1Char('a')) + QStringLiteral("ção");
+        // A STRING record holds 8,224 bytes; the rest comes in a CONTINUE record, 16-bit this time.
+        QByteArray texto = le16(quint16(longo.size())) + QByteArray(1, '\0') + longo.left(8221).toLatin1();
+        QByteArray resto(1, '\x01');
+        for (QChar c : longo.mid(8221))
+            resto += le16(c.unicode());
+        const QByteArray celulas =
+            formula(1, leDouble(5.5)) +
+            formula(2, QByteArray("\0\0\0\0\0\0\xFF\xFF", 8)) + registro(0x0207, le16(8) + QByteArray(1, '\0') + "Ana Lima") +
+            formula(3, QByteArray("\x01\0\x01\0\0\0\xFF\xFF", 8)) + formula(4, leDouble(43832), 16) +
+            formula(5, QByteArray("\x02\0\x07\0\0\0\xFF\xFF", 8)) + // an error: empty
+            formula(6, QByteArray("\0\0\0\0\0\0\xFF\xFF", 8)) + registro(0x0207, texto) + registro(0x003C, resto);
+        const Leitura r = carregaXls(escreve(QStringLiteral("formulas.xls"), xlsFeito(celulas)));
+        QVERIFY2(r.ok(), qPrintable(r.erro));
+        QCOMPARE(r.planilhas, QStringList{"Dados"});
+        QCOMPARE(r.tabela.linhas.value(0),
+                 (QStringList{"Ana", "5,5", "Ana Lima", "VERDADEIRO", "02/01/2020", "", longo}));
+    }
+
+    // A workbook FreeXL cannot open is unreadable, with the reason; "too big" only when it is.
+    void xlsIlegivel() {
+        QByteArray bytes = xlsFeito(formula(1, leDouble(1)));
+        // The sheet's BOF made another record: FreeXL refuses the workbook.
+        const qsizetype bof = bytes.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06\x10\x00", 8));
+        QVERIFY(bof > 0);
+        bytes[bof] = '\x07';
+        const Leitura r = carregaXls(escreve(QStringLiteral("ilegivel.xls"), bytes));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.erro.startsWith(QStringLiteral("A planilha não pôde ser lida: ")), qPrintable(r.erro));
+        QVERIFY2(!r.erro.contains(QStringLiteral("grande demais")), qPrintable(r.erro));
+    }
+
+    // A workbook with a password, of any kind, says so: an .xls, an Office document encrypted in a
+    // compound file (how an .xlsx with a password is saved), an encrypted .ods.
+    void protegidaPorSenha_data() {
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("xlsx cifrado") << "xlsx";
+        QTest::newRow("ods cifrado") << "ods";
+    }
+    void protegidaPorSenha() {
+        QFETCH(QString, tipo);
+        const QString arquivo = dir.filePath(QStringLiteral("senha.") + tipo);
+        if (tipo == QLatin1String("xlsx")) {
+            // A compound file of one FAT sector and one directory sector: the root, then the two
+            // streams an encrypted Office document has (empty here: only their names count).
+            QByteArray b(512 * 3, '\0');
+            auto poe32 = [&](int o, quint32 v) {
+                for (int i = 0; i < 4; ++i)
+                    b[o + i] = char((v >> (8 * i)) & 0xFF);
+            };
+            auto poe16 = [&](int o, quint16 v) {
+                b[o] = char(v & 0xFF);
+                b[o + 1] = char(v >> 8);
+            };
+            b.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+            poe16(0x18, 0x3E);
+            poe16(0x1A, 3);
+            poe16(0x1C, 0xFFFE);
+            poe16(0x1E, 9);
+            poe16(0x20, 6);
+            poe32(0x2C, 1);
+            poe32(0x30, 1);
+            poe32(0x38, 4096);
+            poe32(0x3C, 0xFFFFFFFE);
+            poe32(0x44, 0xFFFFFFFE);
+            for (int i = 0; i < 109; ++i)
+                poe32(0x4C + 4 * i, i == 0 ? 0 : 0xFFFFFFFF);
+            for (int i = 0; i < 128; ++i)
+                poe32(512 + 4 * i, i == 0 ? 0xFFFFFFFD : i == 1 ? 0xFFFFFFFE : 0xFFFFFFFF);
+            const char* nomes[] = {"Root Entry", "EncryptionInfo", "EncryptedPackage"};
+            for (int e = 0; e < 3; ++e) {
+                const int o = 1024 + 128 * e;
+                const QString nome = QString::fromLatin1(nomes[e]);
+                for (int i = 0; i < nome.size(); ++i)
+                    poe16(o + 2 * i, nome[i].unicode());
+                poe16(o + 0x40, quint16(2 * nome.size() + 2));
+                b[o + 0x42] = char(e == 0 ? 5 : 2);
+                for (int k : {0x44, 0x48, 0x4C})
+                    poe32(o + k, 0xFFFFFFFF);
+                poe32(o + 0x74, 0xFFFFFFFE);
+            }
+            escreve(QStringLiteral("senha.xlsx"), b);
+        } else {
+            QVERIFY(escrevePacote(
+                arquivo,
+                {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", {}, 0, {}},
+                 {"content.xml", QByteArray("\x8F\x12\xA0 cifrado", 10), {}, 0, {}},
+                 {"META-INF/manifest.xml",
+                  "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                  "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\">"
+                  "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\" manifest:checksum=\"x\">"
+                  "<manifest:algorithm manifest:algorithm-name=\"Blowfish CFB\" manifest:initialisation-vector=\"x\"/>"
+                  "</manifest:encryption-data></manifest:file-entry></manifest:manifest>",
+                  {}, 0, {}}}));
+        }
+        for (const Leitura& r : {carregaXlsx(arquivo), carregaOds(arquivo), carregaXls(arquivo), carregaTexto(arquivo)}) {
+            QCOMPARE(r.erro, QStringLiteral("A planilha está protegida por senha."));
+            QVERIFY(r.tabela.linhas.isEmpty());
+        }
     }
 
     // ---- The active worksheet ----------------------------------------------------------------

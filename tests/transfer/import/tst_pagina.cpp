@@ -3,6 +3,7 @@
 
 #include "contacts/cad_contatos.h"
 #include "contacts/fr_categorias.h"
+#include "data/cp1252.h"
 #include "data/modules/modules.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
@@ -14,10 +15,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
+#include <QTableView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -30,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
 
 using namespace importacao;
 using station::Station;
@@ -53,6 +59,9 @@ class TstPagina : public QObject {
     // Maps a field to the 1-based column as a user does: unticks "Inexistente", sets the number.
     void mapeia(Campo campo, int coluna) {
         if (QCheckBox* c = pg->Inexistentes[campo]; c && c->isChecked()) c->click();
+        if (ehTelefone(campo) && pg->TiposTelefone[campo - Telefone1]->currentIndex() == 0)
+            pg->TiposTelefone[campo - Telefone1]->setCurrentIndex(
+                pg->TiposTelefone[campo - Telefone1]->findText(QStringLiteral("Comercial")));
         pg->Numeros[campo]->setValue(coluna);
     }
     void marcaCategoria(const QString& nome) {
@@ -110,6 +119,8 @@ private slots:
             if (pg->Inexistentes[c] && !pg->Inexistentes[c]->isChecked()) pg->Inexistentes[c]->click();
             pg->Numeros[c]->setValue(1);
         }
+        for (QComboBox* tipo : pg->TiposTelefone)
+            tipo->setCurrentIndex(0); // "Inexistente"
         pg->CkNao_Importar->setChecked(true);
         pg->CkNao_Importar2->setChecked(true);
         st->showPage(pg);
@@ -232,7 +243,7 @@ private slots:
         Station::onModal([&](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             if (!d) return static_cast<QDialog*>(w)->reject();
-            d->selectNameFilter(d->nameFilters().value(1)); // Excel (.xls)
+            d->selectNameFilter(d->nameFilters().value(2)); // Excel (.xls)
             digita(d, arquivo);
             static_cast<QDialog*>(d)->done(QDialog::Accepted);
         });
@@ -242,13 +253,44 @@ private slots:
         Station::onModal([&](QWidget* w) {
             auto* d = qobject_cast<QFileDialog*>(w);
             if (!d) return static_cast<QDialog*>(w)->reject();
-            d->selectNameFilter(d->nameFilters().value(0));
+            d->selectNameFilter(d->nameFilters().value(1)); // Arquivo de Texto (.txt)
             digita(d, arquivo);
             static_cast<QDialog*>(d)->done(QDialog::Accepted);
         });
         pg->BtCarregarClick();
         QCOMPARE(pg->grid->columnCount(), 2);
         QCOMPARE(pg->grid->texto(0, 1), QStringLiteral("ana@x.com"));
+    }
+
+    // The dialog opens on a filter that shows every file the page reads; under it each file is
+    // read as its content and name say.
+    void filtroDeTodosOsArquivos() {
+        QVERIFY(TFrImportar::Filtro_Abrir().split(QStringLiteral(";;")).value(1).startsWith(
+            QStringLiteral("Arquivo de Texto (.txt)")));
+        const QString cartao = escreve("BEGIN:VCARD\nVERSION:3.0\nFN:Zoé\nTEL;TYPE=CELL:(11) 98765-4321\nEND:VCARD\n",
+                                       QStringLiteral("Cartao.VCF"));
+        const QString csv = escreve("Ana;ana@x.com\n", QStringLiteral("lista.csv"));
+        QStringList filtros;
+        for (const QString& arquivo : {cartao, csv}) {
+            Station::onModal([&](QWidget* w) {
+                auto* d = qobject_cast<QFileDialog*>(w);
+                if (!d) return static_cast<QDialog*>(w)->reject();
+                filtros = d->nameFilters();
+                QCOMPARE(d->selectedNameFilter(), filtros.value(0));
+                for (const char* ext : {"*.txt", "*.csv", "*.xls", "*.xlsx", "*.ods", "*.vcf"})
+                    QVERIFY(filtros.value(0).contains(QLatin1String(ext)));
+                digita(d, arquivo);
+                static_cast<QDialog*>(d)->done(QDialog::Accepted);
+            });
+            pg->BtCarregarClick();
+            QVERIFY(st->messages.isEmpty());
+            if (arquivo == cartao) {
+                QCOMPARE(pg->grid->texto(0, VcNome), QStringLiteral("Zoé"));
+                QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefone 1)"));
+            } else {
+                QCOMPARE(pg->grid->texto(0, 1), QStringLiteral("ana@x.com"));
+            }
+        }
     }
 
     void modosNome_data() {
@@ -380,15 +422,102 @@ private slots:
         QCOMPARE(contatos(), esperado);
     }
 
-    // Every kind of failing row is undone alone and listed; the others go in.
+    // The file's names and e-mails meet the stored ones as the editors' "already exists" checks
+    // do, case and accents aside, under every rule. Stored: "João Araújo da Silva",
+    // "Joao.Araujo@Exemplo.com"; the file's row is the one below.
+    void repetidosSemMaiusculasNemAcentos_data() {
+        QTest::addColumn<QString>("modoNome");
+        QTest::addColumn<QString>("modoEmail");
+        QTest::addColumn<QString>("linha");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::addColumn<QStringList>("recusas");
+        const QString joao = QStringLiteral("João Araújo da Silva|Joao.Araujo@Exemplo.com|Rua A|||");
+        QTest::newRow("name refused") << "CkNao_Importar"
+                                      << "CkDuplicar2"
+                                      << "joao araujo da silva;outro@x.com" << QStringList{joao}
+                                      << QStringList{"joao araujo da silva - outro@x.com"};
+        QTest::newRow("e-mail refused") << "CkDuplicar"
+                                        << "CkNao_Importar2"
+                                        << "Maria;JOAO.ARAUJO@exemplo.com" << QStringList{joao}
+                                        << QStringList{"Maria - joao.araujo@exemplo.com"};
+        QTest::newRow("both rules, the name") << "CkNao_Importar"
+                                              << "CkNao_Importar2"
+                                              << "JOAO ARAUJO DA SILVA;novo@x.com" << QStringList{joao}
+                                              << QStringList{"JOAO ARAUJO DA SILVA - novo@x.com"};
+        QTest::newRow("both rules, the e-mail") << "CkNao_Importar"
+                                                << "CkNao_Importar2"
+                                                << "Maria;joao.araujo@exemplo.com" << QStringList{joao}
+                                                << QStringList{"Maria - joao.araujo@exemplo.com"};
+        QTest::newRow("numbered") << "CkNumero"
+                                  << "CkDuplicar2"
+                                  << "joao araujo da silva;"
+                                  << QStringList{joao, "joao araujo da silva (1)|||||"} << QStringList{};
+        // The stored contact is updated and keeps its own name.
+        QTest::newRow("updated") << "CkAtualizar"
+                                 << "CkDuplicar2"
+                                 << "JOAO ARAUJO DA SILVA;novo@x.com"
+                                 << QStringList{"João Araújo da Silva|novo@x.com|Rua A|||"} << QStringList{};
+        QTest::newRow("another name")
+            << "CkNao_Importar"
+            << "CkNao_Importar2"
+            << "Joana Araujo da Silva;joana@x.com"
+            << QStringList{joao, "Joana Araujo da Silva|joana@x.com||||"} << QStringList{};
+    }
+    void repetidosSemMaiusculasNemAcentos() {
+        QFETCH(QString, modoNome);
+        QFETCH(QString, modoEmail);
+        QFETCH(QString, linha);
+        QFETCH(QStringList, esperado);
+        QFETCH(QStringList, recusas);
+        st->addContact(QStringLiteral("João Araújo da Silva"), QStringLiteral("Joao.Araujo@Exemplo.com"),
+                       QStringLiteral("Rua A"));
+        carrega(linha + '\n');
+        mapeia(Email, 2);
+        pg->findChild<QRadioButton*>(modoNome)->setChecked(true);
+        pg->findChild<QRadioButton*>(modoEmail)->setChecked(true);
+        pg->BtImportarClick();
+        QCOMPARE(contatos(), esperado);
+        QCOMPARE(pg->Ultimo_Resultado.recusas, recusas);
+    }
+
+    // Every kind of failing row is undone alone and listed with its reason; the others go in. A
+    // name too long for its column is no reason: it keeps what fits and goes whole into Obs.
     void linhasRecusadas() {
         const QString longo(71, QLatin1Char('x'));
-        carrega(QStringLiteral("Ana;a@x\n%1;l@x\n   ;vazio@x\nŁukasz;p@x\nBeto;b@x\n").arg(longo));
+        st->addContact(QStringLiteral("Caio"));
+        carrega(QStringLiteral("Ana;a@x\n%1;l@x\n   ;vazio@x\nCaio;c@x\nDora;a@x\nEva;e@x;111.111.111-11\n"
+                               "Beto;b@x;529.982.247-25\n")
+                    .arg(longo));
+        mapeia(Email, 2);
+        mapeia(CnpjCpf, 3);
+        pg->BtImportarClick();
+        QCOMPARE(contatos(), (QStringList{"Caio|||||", "Ana|a@x||||", QString(70, QLatin1Char('x')) + "|l@x|||Nome: " + longo + "|",
+                                          "Beto|b@x||||"}));
+        QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{"- vazio@x", "Caio - c@x", "Dora - a@x", "Eva - e@x"}));
+        QCOMPARE(textos().constLast(), QStringLiteral("Importação finalizada."));
+        // The report: each refused row with why, and the name that was cut.
+        QStringList relatorio;
+        for (const Ocorrencia& o : pg->Ultimo_Resultado.ocorrencias)
+            relatorio << QStringLiteral("%1|%2|%3|%4").arg(o.linha + 1).arg(o.importado).arg(o.campo, o.texto);
+        QCOMPARE(relatorio, (QStringList{"2|1|Nome|\"" + longo + "\" tem 71 caracteres e o campo, 70; guardado em Obs",
+                                         "3|0||sem nome", "4|0||Nome já existente", "5|0||E-mail já existente",
+                                         "6|0||CPF/CNPJ inválido"}));
+        QCOMPARE(pg->PageControl1->currentWidget(), pg->TbRelatorio);
+        QCOMPARE(pg->GrRelatorio->model()->rowCount(), 5);
+        QCOMPARE(pg->GrRelatorio->model()->index(2, 5).data().toString(), QStringLiteral("Nome já existente"));
+        QCOMPARE(pg->LbRelatorio->text(), QStringLiteral("Importados: 3. Não importados: 4. Valores ajustados: 1."));
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cnpj_cpf = '529.982.247-25'")), 1);
+    }
+
+    // A character outside Windows-1252 is no reason to refuse a row.
+    void qualquerCaractere() {
+        carrega(QStringLiteral("Łukasz;p@x\nBeto;b@x\n"));
         mapeia(Email, 2);
         pg->BtImportarClick();
-        // Any character is stored: a name in Polish goes in like any other.
-        QCOMPARE(contatos(), (QStringList{"Ana|a@x||||", QStringLiteral("Łukasz|p@x||||"), "Beto|b@x||||"}));
-        QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{longo + " - l@x", "- vazio@x"}));
+        // Any character is stored: a name in Polish goes in like any other, nothing refused.
+        QCOMPARE(contatos(), (QStringList{QStringLiteral("Łukasz|p@x||||"), "Beto|b@x||||"}));
+        QVERIFY(pg->Ultimo_Resultado.recusas.isEmpty());
+        QVERIFY(pg->Ultimo_Resultado.ocorrencias.isEmpty());
         QCOMPARE(textos().constLast(), QStringLiteral("Importação finalizada."));
     }
 
@@ -411,12 +540,13 @@ private slots:
             << QByteArray("\xEF\xBB\xBF") + QStringLiteral("Nome,Cidade\nJoão,São Paulo\n").toUtf8();
         QTest::newRow("windows-1252") << QByteArray("Nome,Cidade\nJo\xE3o,S\xE3o Paulo\n");
     }
+    // The title row is taken as the grid's titles and maps the columns it names.
     void textoEmUtf8EWindows1252() {
         QFETCH(QByteArray, bytes);
         QVERIFY(pg->Carrega_Arquivo(escreve(bytes), TipoArquivo::Texto));
-        mapeia(Cidade, 2);
-        pg->grid->setCurrentCell(0, 0);
-        pg->MiRemover_Linha_GridClick(); // the titles' row
+        QVERIFY(pg->CkTitulos->isChecked());
+        QCOMPARE(pg->grid->rowCount(), 1);
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(Cidade)\nCidade"));
         pg->BtImportarClick();
         QCOMPARE(contatos(), QStringList{"João|||São Paulo||"});
     }
@@ -693,29 +823,66 @@ private slots:
         return k;
     }
 
-    // A phone's card: the preferred telephone becomes the main one, kinds follow the card (an
-    // unknown kind takes the first one; a number twice is stored once), the DDD in parentheses
-    // goes to its own column, and the birthday is kept. A telephone too long for the database
-    // refuses its card alone.
+    // A phone's card: the preferred telephone becomes the main one, kinds follow the card (a
+    // telephone without a known kind takes the kind of "Telefone 1"; a number twice is stored
+    // once), the DDD is split off the Brazilian way, a tel: URI's extension stays after the number,
+    // and the birthday is kept. A telephone too long for its column goes into Obs, the card in.
     void vcardTelefones() {
+        const QString comprido(45, QLatin1Char('9'));
         const QString arquivo = escreve(
             QStringLiteral(
                 "BEGIN:VCARD\nVERSION:3.0\nFN:Carla Dias\nTEL;TYPE=WORK:(11) 3333-4444\n"
                 "TEL;TYPE=CELL,pref:+55 11 98888-7777\nTEL:5555\nTEL;TYPE=X-OUTRO:6666\nTEL;TYPE=HOME:5555\n"
-                "BDAY:1990-05-10\nEND:VCARD\n"
-                "BEGIN:VCARD\nVERSION:3.0\nFN:Número Comprido\nTEL:123456789012345678901234\n"
+                "TEL;VALUE=uri;TYPE=work:tel:+55-61-3333-2222;ext=12\nBDAY:1990-05-10\nEND:VCARD\n"
+                "BEGIN:VCARD\nVERSION:3.0\nFN:Número Comprido\nTEL:%1\n"
                 "END:VCARD\n")
+                .arg(comprido)
                 .toUtf8(),
             QStringLiteral("telefone.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
         pg->BtImportarClick();
-        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{QStringLiteral("Número Comprido -")});
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{});
         const int carla = codigoDe(QStringLiteral("Carla Dias"));
         QVERIFY(carla > 0);
         QCOMPARE(telefonesDe(carla),
-                 (QStringList{"() +55 11 98888-7777 Celular P", "(11) 3333-4444 Comercial", "() 5555 Celular",
-                              "() 6666 Celular"}));
+                 (QStringList{"(61) 3333-2222 ramal 12 Comercial", "(11) 3333-4444 Comercial", "() 5555 Comercial",
+                              "() 6666 Comercial", "(11) 98888-7777 Celular P"}));
         QCOMPARE(aniversarioDe(carla), QStringLiteral("10/05/1990"));
+        const int comp = codigoDe(QStringLiteral("Número Comprido"));
+        QCOMPARE(telefonesDe(comp), QStringList{});
+        QCOMPARE(contatos().constLast(), QStringLiteral("Número Comprido||||Telefone 1: ") + comprido + QStringLiteral("|"));
+    }
+
+    // A telephone column mapped by its title is left out from the keyboard by its kind box's first
+    // choice, "Inexistente" (the number box disabled, the column's title without the field), and
+    // mapped again by choosing a kind.
+    void telefoneInexistentePeloTeclado() {
+        carrega(QStringLiteral("Nome;Telefone;Celular\nAna;(11) 3222-1234;(11) 98765-4321\n"));
+        QComboBox* tipo = pg->TiposTelefone[0];
+        QCOMPARE(tipo->currentText(), QStringLiteral("Comercial"));
+        QCOMPARE(tipo->itemText(0), QStringLiteral("Inexistente"));
+        QVERIFY(pg->Numeros[Telefone1]->isEnabled());
+        QCOMPARE(QAccessible::queryAccessibleInterface(tipo)->text(QAccessible::Name),
+                 QStringLiteral("Tipo do telefone 1"));
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Home);
+        QCOMPARE(tipo->currentIndex(), 0);
+        QVERIFY(!pg->Numeros[Telefone1]->isEnabled());
+        QVERIFY(!pg->grid->titulo(1).contains(QStringLiteral("(Telefone 1)")));
+        pg->BtImportarClick();
+        QCOMPARE(telefonesDe(codigoDe(QStringLiteral("Ana"))), QStringList{"(11) 98765-4321 Celular P"});
+        // A kind chosen again maps the column again, with that kind.
+        carrega(QStringLiteral("Nome;Telefone\nBeto;(21) 3222-1234\n"));
+        tipo->setCurrentIndex(0);
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_End);
+        QVERIFY(tipo->currentIndex() > 0);
+        QVERIFY(pg->Numeros[Telefone1]->isEnabled());
+        QVERIFY(pg->grid->titulo(1).contains(QStringLiteral("(Telefone 1)")));
+        const QString escolhido = tipo->currentText();
+        pg->BtImportarClick();
+        QCOMPARE(telefonesDe(codigoDe(QStringLiteral("Beto"))),
+                 QStringList{QStringLiteral("(21) 3222-1234 %1 P").arg(escolhido)});
     }
 
     // Updating a stored contact from a card adds only the telephones it lacks and keeps its main
@@ -743,11 +910,12 @@ private slots:
                                             .toUtf8(),
                                         QStringLiteral("atualiza.vcf"));
         QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::VCard));
-        QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefones)"));
+        QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefone 1)"));
         if (semColuna) {
+            // As with any column: the field goes on reading the 14th, now the card's CPF/CNPJ.
             pg->grid->setCurrentCell(0, VcTelefones);
             pg->MiRemover_Coluna_GridClick();
-            QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14"));
+            QCOMPARE(pg->grid->titulo(VcTelefones), QStringLiteral("Coluna 14(Telefone 1)"));
             QCOMPARE(pg->grid->titulo(VcAniversario),
                      QStringLiteral("Coluna 13(Aniversário)"));
         }
@@ -761,10 +929,339 @@ private slots:
         QCOMPARE(aniversarioDe(ana), QStringLiteral("02/01/1970"));
     }
 
+    // Each contact by name: its fields, then its telephones in the order they were written (the
+    // main one marked), "(ddd) número tipo P".
+    QStringList fichas() {
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("select cod_contato, nome, email, empresa, cargo, endereco, bairro, cidade, estado, "
+                                      "cep, cnpj_cpf, data_aniversario, obs from contatos where cod_contato > 0 "
+                                      "order by nome"));
+        db::Query f(t, QStringLiteral("select t.ddd_ddi, t.telefone, p.nome, t.principal from contatos_telefones t "
+                                      "join tipos_telefones p on p.cod_tipo = t.cod_tipo where t.cod_contato = :k "
+                                      "order by t.cod_telefone"));
+        QStringList l;
+        q.open();
+        while (q.next()) {
+            QStringList v;
+            for (int i = 1; i < q.fieldCount(); ++i)
+                v << (i == 11 ? q.value(i).toDate().toString(QStringLiteral("dd/MM/yyyy")) : q.value(i).toString());
+            f.bind(QStringLiteral("k"), q.value(0));
+            f.open();
+            while (f.next())
+                v << QStringLiteral("(%1) %2 %3 %4")
+                         .arg(f.asString("DDD_DDI"), f.asString("TELEFONE"), f.asString("NOME"),
+                              f.asString("PRINCIPAL").trimmed())
+                         .trimmed();
+            f.close();
+            l << v.join(QLatin1Char('|'));
+        }
+        q.close();
+        t.commit();
+        return l;
+    }
+
+    // An office's own list, as a semicolon CSV in Windows-1252 and as the same data saved as .xlsx:
+    // the title row guessed and its columns mapped by their titles, the telephones split into DDD
+    // and number with their kinds ("Celular" for the "Celular" column), two numbers in one cell,
+    // a state written out made its UF, a district too long and a foreign state kept in Obs.
+    void listaDoEscritorio_data() {
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void listaDoEscritorio() {
+        QFETCH(QString, formato);
+        const QString bairro = QStringLiteral("Jardim das Oliveiras do Alto da Serra Verde, conjunto habitacional 3");
+        const QString texto =
+            QStringLiteral("Nome;Empresa;Telefone;Celular;E-mail;Endereço;Bairro;Cidade;Estado;CEP;CPF/CNPJ;Aniversário\r\n"
+                           "Ana Lima;Loja Lima;(11) 3222-1234 / 3222-1235;11 98765-4321;ana@lima.com.br;Rua A, 10;Centro;"
+                           "São Paulo;São Paulo;01001-000;529.982.247-25;15/03/1985\r\n"
+                           "Bruno Souza;;011 3333-4444 ramal 21;+55 21 99876-5432;bruno@x.com;;%1;Goiânia;goias;"
+                           "74000-000;;\r\n"
+                           "Carla Dias;;;;carla@x.com;;;New York;New York;10001-1234;;\r\n")
+                .arg(bairro);
+        QString arquivo;
+        if (formato == QLatin1String("csv")) {
+            QByteArray bytes;
+            QVERIFY(cp1252::encode(texto, bytes));
+            arquivo = escreve(bytes, QStringLiteral("clientes.csv"));
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+                QSKIP("LibreOffice (soffice) is not installed");
+            const QString csv = escreve(texto.toUtf8(), QStringLiteral("clientes.csv"));
+            QProcess p;
+            p.start(QStringLiteral("soffice"),
+                    {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + dir.filePath("perfil"),
+                     QStringLiteral("--infilter=CSV:59,34,76,1,,1046,true,false"), QStringLiteral("--convert-to"),
+                     QStringLiteral("xlsx"), QStringLiteral("--outdir"), dir.path(), csv});
+            p.waitForFinished(180000);
+            arquivo = dir.filePath(QStringLiteral("clientes.xlsx"));
+        }
+        QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::Suportados));
+        QVERIFY(pg->LbTitulos->isVisible());
+        QCOMPARE(pg->LbTitulos->text(), QStringLiteral("A primeira linha parece conter os títulos das colunas"));
+        QVERIFY(pg->CkTitulos->isChecked());
+        QCOMPARE(pg->CkTitulos->text(), QStringLiteral("Primeira linha contém títulos"));
+        QCOMPARE(pg->grid->rowCount(), 3);
+        QCOMPARE(pg->grid->titulo(2), QStringLiteral("Coluna 3(Telefone 1)\nTelefone"));
+        QCOMPARE(pg->TiposTelefone[1]->currentText(), QStringLiteral("Celular"));
+        QCOMPARE(pg->TiposTelefone[0]->currentText(), QStringLiteral("Comercial"));
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{});
+        QCOMPARE(fichas(),
+                 (QStringList{"Ana Lima|ana@lima.com.br|Loja Lima||Rua A, 10|Centro|São Paulo|SP|01001-000|529.982.247-25|"
+                              "15/03/1985||(11) 3222-1234 Comercial P|(11) 3222-1235 Comercial|(11) 98765-4321 Celular",
+                              "Bruno Souza|bruno@x.com|||||Goiânia|GO|74000-000|||Bairro: " + bairro +
+                                  "|(11) 3333-4444 ramal 21 Comercial P|(21) 99876-5432 Celular",
+                              "Carla Dias|carla@x.com|||||New York||10001-1234|||Estado: New York"}));
+        // Every value moved or changed is in the report.
+        QStringList ajustes;
+        for (const Ocorrencia& o : pg->Ultimo_Resultado.ocorrencias)
+            ajustes << QStringLiteral("%1 %2 %3").arg(o.nome, o.campo).arg(o.importado);
+        QCOMPARE(ajustes, (QStringList{"Ana Lima Estado 1", "Bruno Souza Estado 1", "Bruno Souza Bairro 1",
+                                       "Carla Dias Estado 1"}));
+    }
+
+    // The exports offices move with, imported with the mapping their titles give alone: Google
+    // Contacts in both its CSV forms (the kind of each number in its own column, several numbers
+    // of a kind in one cell, the name from its parts when the full one is missing) and Outlook's
+    // CSV in English and Portuguese (nineteen telephone columns, most empty; "0/0/00" for no
+    // birthday; "Title" the form of address, not the post).
+    void exportacoes_data() {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("google") << QByteArray(
+            "Name,Given Name,Additional Name,Family Name,Yomi Name,Given Name Yomi,Additional Name Yomi,Family Name Yomi,"
+            "Name Prefix,Name Suffix,Initials,Nickname,Short Name,Maiden Name,Birthday,Gender,Location,Billing "
+            "Information,Directory Server,Mileage,Occupation,Hobby,Sensitivity,Priority,Subject,Notes,Language,Photo,"
+            "Group Membership,E-mail 1 - Type,E-mail 1 - Value,E-mail 2 - Type,E-mail 2 - Value,Phone 1 - Type,"
+            "Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,Address 1 - Type,Address 1 - Formatted,Address 1 - Street,"
+            "Address 1 - City,Address 1 - PO Box,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,"
+            "Address 1 - Extended Address,Organization 1 - Type,Organization 1 - Name,Organization 1 - Yomi Name,"
+            "Organization 1 - Title,Organization 1 - Department,Organization 1 - Symbol,Organization 1 - Location,"
+            "Organization 1 - Job Description,Website 1 - Type,Website 1 - Value\n"
+            "Ana Lima,Ana,,Lima,,,,,,,,,,,1985-03-15,,,,,,,,,,,Cliente antiga,,,* myContacts,* Home,ana@exemplo.com,,,"
+            "Mobile,+55 11 98765-4321 ::: +55 11 91234-5678,Work,(11) 3222-1234,Home,\"Rua A, 10\nSão Paulo\","
+            "\"Rua A, 10\",São Paulo,,SP,01001-000,Brasil,,,Loja Lima,,Gerente,,,,,,\n"
+            ",Bruno,,Souza,,,,,,,,,,,,,,,,,,,,,,,,,* myContacts,,bruno@x.com,,,Work Fax,(21) 2222-3333,,,,,,,,,,,,,,,,"
+            ",,,,,,\n")
+                                << QStringList{
+                                       "Ana Lima|ana@exemplo.com|Loja Lima|Gerente|Rua A, 10||São Paulo|SP|01001-000||"
+                                       "15/03/1985|Cliente antiga|(11) 98765-4321 Celular P|(11) 91234-5678 Celular|"
+                                       "(11) 3222-1234 Comercial",
+                                       "Bruno Souza|bruno@x.com|||||||||||(21) 2222-3333 Fax P"};
+        QTest::newRow("google novo") << QByteArray(
+            "First Name,Middle Name,Last Name,Phonetic First Name,Phonetic Middle Name,Phonetic Last Name,Name Prefix,"
+            "Name Suffix,Nickname,File As,Organization Name,Organization Title,Organization Department,Birthday,Notes,"
+            "Photo,Labels,E-mail 1 - Label,E-mail 1 - Value,Phone 1 - Label,Phone 1 - Value,Phone 2 - Label,"
+            "Phone 2 - Value,Address 1 - Label,Address 1 - Formatted,Address 1 - Street,Address 1 - City,"
+            "Address 1 - PO Box,Address 1 - Region,Address 1 - Postal Code,Address 1 - Country,"
+            "Address 1 - Extended Address,Website 1 - Label,Website 1 - Value\n"
+            "Carla,Maria,Dias,,,,,,,,Padaria Dias,Sócia,,--05-17,,,myContacts,Work,carla@padaria.com,Home,"
+            "(31) 3333-4444,Mobile,31 98888-7777,,,,Belo Horizonte,,MG,30140-071,Brasil,,,\n")
+                                     << QStringList{"Carla Maria Dias|carla@padaria.com|Padaria Dias|Sócia|||Belo Horizonte|"
+                                                    "MG|30140-071|||Aniversário: --05-17|(31) 3333-4444 Residencial P|"
+                                                    "(31) 98888-7777 Celular"};
+        const QByteArray titulosOutlook =
+            "Title,First Name,Middle Name,Last Name,Suffix,Company,Department,Job Title,Business Street,Business Street 2,"
+            "Business Street 3,Business City,Business State,Business Postal Code,Business Country/Region,Home Street,"
+            "Home Street 2,Home Street 3,Home City,Home State,Home Postal Code,Home Country/Region,Other Street,"
+            "Other Street 2,Other Street 3,Other City,Other State,Other Postal Code,Other Country/Region,"
+            "Assistant's Phone,Business Fax,Business Phone,Business Phone 2,Callback,Car Phone,Company Main Phone,"
+            "Home Fax,Home Phone,Home Phone 2,ISDN,Mobile Phone,Other Fax,Other Phone,Pager,Primary Phone,Radio Phone,"
+            "TTY/TDD Phone,Telex,Account,Anniversary,Assistant's Name,Billing Information,Birthday,"
+            "Business Address PO Box,Categories,Children,Directory Server,E-mail Address,E-mail Type,"
+            "E-mail Display Name,E-mail 2 Address,E-mail 2 Type,E-mail 2 Display Name,Notes,Web Page\n";
+        QTest::newRow("outlook") << titulosOutlook +
+                                        "Sr.,Daniel,,Pereira,,Advocacia Pereira,,Advogado,\"Av. Brasil, 500\",,,Recife,PE,"
+                                        "51020-000,Brasil,,,,,,,,,,,,,,,,(81) 3222-9999,(81) 3222-1234,,,,,,,,,"
+                                        "(81) 98765-4321,,,,(81) 3222-1234,,,,,0/0/00,,,0/0/00,,Clientes,,,"
+                                        "daniel@pereira.adv.br,SMTP,Daniel Pereira (daniel@pereira.adv.br),,,,"
+                                        "\"Prefere e-mail\",www.pereira.adv.br\n"
+                                        ",,,,,Gráfica Central,,,,,,Olinda,PE,,,,,,,,,,,,,,,,,,,(81) 3333-0000,,,,,,,,,,,,,,,,,"
+                                        ",,,,,,,,,grafica@x.com,,,,,,,\n"
+                                 << QStringList{"Daniel Pereira|daniel@pereira.adv.br|Advocacia Pereira|Advogado|"
+                                                "Av. Brasil, 500||Recife|PE|51020-000|||Prefere e-mail|"
+                                                "(81) 3222-1234 Comercial P|(81) 98765-4321 Celular|(81) 3222-9999 Fax",
+                                                "Gráfica Central|grafica@x.com|Gráfica Central||||Olinda|PE|||||"
+                                                "(81) 3333-0000 Comercial P"};
+        QTest::newRow("outlook em portugues")
+            << QByteArray("Tratamento,Nome,Segundo nome,Sobrenome,Sufixo,Empresa,Departamento,Cargo,"
+                          "Rua do endereço comercial,Rua do endereço comercial 2,Cidade do endereço comercial,"
+                          "Estado do endereço comercial,CEP do endereço comercial,País/Região do endereço comercial,"
+                          "Rua do endereço residencial,Cidade do endereço residencial,Estado do endereço residencial,"
+                          "CEP do endereço residencial,Fax comercial,Telefone comercial,Telefone comercial 2,"
+                          "Telefone residencial,Telefone celular,Outro telefone,Pager,Telefone principal,Aniversário,"
+                          "Endereço de email,Tipo de email,Nome de exibição do email,Observações,Página da Web\n"
+                          "Sra.,Eduarda,,Souza,,,,,,,,,,,\"Rua B, 20\",Curitiba,Paraná,80420-090,,,,(41) 3333-2222,"
+                          "(41) 99999-1111,,,,0/0/00,eduarda@x.com,SMTP,Eduarda Souza,,\n")
+            << QStringList{"Eduarda Souza|eduarda@x.com|||Rua B, 20||Curitiba|PR|80420-090||||"
+                           "(41) 99999-1111 Celular P|(41) 3333-2222 Residencial"};
+    }
+    void exportacoes() {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QStringList, esperado);
+        QVERIFY(pg->Carrega_Arquivo(escreve(conteudo, QStringLiteral("contatos.csv")), TipoArquivo::Csv));
+        QVERIFY(pg->CkTitulos->isChecked());
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.recusas, QStringList{});
+        QCOMPARE(fichas(), esperado);
+    }
+
+    // Updating stored contacts adds the telephones they do not have yet and never one they have,
+    // however the file writes it (with the country, without the ninth digit, with other signs).
+    void atualizaSemRepetirTelefones() {
+        const int ana = st->addContact(QStringLiteral("Ana"), QStringLiteral("ana@x.com"));
+        st->addPhone(ana, QStringLiteral("3222-1234"), true, QStringLiteral("11"));
+        st->addPhone(ana, QStringLiteral("8765-4321"), false, QStringLiteral("11"));
+        carrega(QStringLiteral("Nome;Telefone;Celular\nAna;+55 (11) 3222 1234;11 98765-4321 / 11 97777-6666\n"));
+        pg->CkAtualizar->setChecked(true);
+        pg->CkDuplicar2->setChecked(true);
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.importados, 1);
+        QCOMPARE(telefonesDe(ana), (QStringList{"(11) 3222-1234 Celular P", "(11) 8765-4321 Celular",
+                                                "(11) 97777-6666 Celular"}));
+        // Again: nothing more.
+        carrega(QStringLiteral("Nome;Celular\nAna;(11) 97777-6666\n"));
+        pg->BtImportarClick();
+        QCOMPARE(telefonesDe(ana).size(), 3);
+    }
+
+    // A consent date or source without its legal basis is not imported, as the editor refuses it:
+    // the contact is, without the consent, and the report says why. An update that keeps the stored
+    // basis takes the file's date.
+    void consentimentoSemBaseLegal() {
+        const int bia = st->addContact(QStringLiteral("Bia"));
+        {
+            db::Transaction t(st->base().database());
+            db::Query q(t, QStringLiteral("update contatos set base_legal = 'Consentimento' where cod_contato = %1").arg(bia));
+            q.exec();
+            t.commit();
+        }
+        carrega(QStringLiteral("Nome;Data consent.;Origem consent.\nAna;05/03/2026;Formulário\nBia;06/03/2026;Site\n"));
+        QCOMPARE(pg->Mapa()[DataConsentimento], 1);
+        QCOMPARE(pg->Mapa()[BaseLegal], -1);
+        pg->CkAtualizar->setChecked(true);
+        pg->BtImportarClick();
+        QCOMPARE(pg->Ultimo_Resultado.importados, 2);
+        db::Transaction t(st->base().database());
+        db::Query q(t, QStringLiteral("select nome || '|' || base_legal || '|' || coalesce(data_consentimento, '') || '|' || "
+                                      "origem_consentimento from contatos where cod_contato > 0 order by nome"));
+        q.open();
+        QStringList l;
+        while (q.next())
+            l << q.value(0).toString();
+        QCOMPARE(l, (QStringList{"Ana|||", "Bia|Consentimento|2026-03-06|Site"}));
+        QCOMPARE(pg->Ultimo_Resultado.ocorrencias.size(), 1);
+        QCOMPARE(pg->Ultimo_Resultado.ocorrencias[0].nome, QStringLiteral("Ana"));
+        QVERIFY(pg->Ultimo_Resultado.ocorrencias[0].texto.endsWith(
+            QStringLiteral("Você deve informar a base legal do consentimento.")));
+    }
+
+    // A row is imported whole or not at all: when its telephone cannot be written, neither its
+    // contact nor its consent stays, and the count says it was not imported.
+    void linhaInteiraOuNada() {
+        Importador imp(st->modulos());
+        Opcoes o;
+        o.mapa.fill(-1);
+        o.mapa[Nome] = 0;
+        o.mapa[BaseLegal] = 1;
+        o.mapa[Telefone1] = 2;
+        o.tiposTelefone[0] = 999999; // no such kind: the telephone's insert fails
+        const QList<QStringList> linhas{{"Ana", "Consentimento", "(11) 3222-1234"}, {"Beto", "Consentimento", ""}};
+        const Resultado r = imp.executa(2, [&](int l, int c) { return linhas[l].value(c); }, o);
+        QVERIFY(r.confirmado);
+        QCOMPARE(r.importados, 1);
+        QCOMPARE(r.recusas, QStringList{"Ana -"});
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cod_contato > 0")), 1);
+        QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where nome = 'Beto' and base_legal = 'Consentimento'")), 1);
+    }
+
+    // The report is saved beside the imported file, as a CSV with a title line.
+    void relatorioSalvo() {
+        st->addContact(QStringLiteral("Ana"));
+        const QString arquivo = escreve("Ana;x\nBeto;Goiás\n", QStringLiteral("lista.csv"));
+        QVERIFY(pg->Carrega_Arquivo(arquivo, TipoArquivo::Csv));
+        mapeia(Uf, 2);
+        QVERIFY(!pg->BtSalvar_Relatorio->isEnabled());
+        pg->BtImportarClick();
+        QVERIFY(pg->BtSalvar_Relatorio->isEnabled());
+        st->messages.clear();
+        QVERIFY(pg->BtSalvar_RelatorioClick());
+        const QString salvo = dir.filePath(QStringLiteral("lista - relatório da importação.csv"));
+        QCOMPARE(st->messages.value(0).text, QStringLiteral("Relatório salvo em \"%1\".").arg(salvo));
+        QFile f(salvo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(cp1252::decode(f.readAll()),
+                 QStringLiteral("Linha;Nome;E-mail;Situação;Campo;Detalhe\r\n"
+                                "1;Ana;\"\";Não importado;\"\";Nome já existente\r\n"
+                                "2;Beto;\"\";Importado com ajuste;Estado;\"\"\"Goiás\"\" gravado como \"\"GO\"\"\"\r\n"));
+    }
+
+    // Unticking "Primeira linha contém títulos" makes the titles a row again; ticking it again
+    // takes them back as titles and maps what they name.
+    void caixaDeTitulos() {
+        carrega(QStringLiteral("Cliente;Fone\nAna;3222-1234\nBia;3333-4444\n"));
+        QVERIFY(pg->CkTitulos->isChecked());
+        QCOMPARE(pg->grid->rowCount(), 2);
+        QCOMPARE(pg->Mapa()[Telefone1], 1);
+        pg->CkTitulos->click();
+        QCOMPARE(pg->grid->rowCount(), 3);
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("Cliente"));
+        QCOMPARE(pg->grid->titulo(0), QStringLiteral("Coluna 1(Nome)"));
+        pg->CkTitulos->click();
+        QCOMPARE(pg->grid->rowCount(), 2);
+        QCOMPARE(pg->grid->titulo(1), QStringLiteral("Coluna 2(Telefone 1)\nFone"));
+        // A first row like the rows below is no title row.
+        carrega(QStringLiteral("Ana;ana@x.com\nBia;bia@x.com\n"));
+        QVERIFY(!pg->CkTitulos->isChecked());
+        QVERIFY(!pg->LbTitulos->isVisible());
+        QCOMPARE(pg->grid->rowCount(), 2);
+    }
+
+    // A workbook whose active sheet is empty offers its sheets by name; the one chosen is read.
+    void planilhaAtivaVazia() {
+        const QString ns = QStringLiteral("http://schemas.openxmlformats.org/");
+        const QString arquivo = dir.filePath(QStringLiteral("abas.xlsx"));
+        {
+            QuaZip zip(arquivo);
+            QVERIFY(zip.open(QuaZip::mdCreate));
+            const QList<QPair<QString, QString>> partes{
+                {"xl/workbook.xml", "<workbook xmlns:r=\"" + ns + "officeDocument/2006/relationships\"><sheets>"
+                                    "<sheet name=\"Capa\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Clientes\" "
+                                    "sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>"},
+                {"xl/_rels/workbook.xml.rels",
+                 "<Relationships><Relationship Id=\"rId1\" Type=\"" + ns + "officeDocument/2006/relationships/worksheet\" "
+                 "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + ns +
+                     "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/></Relationships>"},
+                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+                {"xl/worksheets/sheet2.xml", "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Zoé"
+                                             "</t></is></c></row></sheetData></worksheet>"}};
+            for (const auto& p : partes) {
+                QuaZipFile f(&zip);
+                QVERIFY(f.open(QIODevice::WriteOnly, QuaZipNewInfo(p.first)));
+                f.write(p.second.toUtf8());
+                f.close();
+            }
+            zip.close();
+        }
+        QVERIFY(!pg->Carrega_Arquivo(arquivo, TipoArquivo::Xlsx));
+        QCOMPARE(textos(), QStringList{"A planilha \"Capa\" está vazia. Escolha em \"Planilha:\" uma das que têm "
+                                       "contatos: \"Clientes\"."});
+        QVERIFY(pg->EdPlanilha->isVisible());
+        QCOMPARE(pg->EdPlanilha->count(), 2);
+        QCOMPARE(pg->EdPlanilha->itemText(1), QStringLiteral("Clientes"));
+        // The user's choice, as the box's activation brings it.
+        pg->EdPlanilha->setCurrentIndex(1);
+        emit pg->EdPlanilha->activated(1);
+        QCOMPARE(pg->grid->texto(0, 0), QStringLiteral("Zoé"));
+        QCOMPARE(pg->EdPlanilha->currentIndex(), 1);
+    }
+
     void planilhaXls() {
         if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
             QSKIP("LibreOffice (soffice) is not installed");
-        const QString csv = escreve(QStringLiteral("Nome,E-mail,CPF\nJosé Araújo,jose@x.com,12345678901\n"
+        const QString csv = escreve(QStringLiteral("Nome,E-mail,CPF\nJosé Araújo,jose@x.com,52998224725\n"
                                                    "José Araújo,outro@x.com,1\n,,\nLia,,\n")
                                         .toUtf8(),
                                     QStringLiteral("planilha.csv"));
@@ -776,11 +1273,10 @@ private slots:
                  QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), csv});
         p.waitForFinished(180000);
         QVERIFY(pg->Carrega_Arquivo(dir.filePath(QStringLiteral("planilha.xls")), TipoArquivo::Xls));
-        QCOMPARE(pg->grid->rowCount(), 5);
-        mapeia(Email, 2);
-        mapeia(CnpjCpf, 3);
-        pg->grid->setCurrentCell(0, 0);
-        pg->MiRemover_Linha_GridClick();
+        // The titles are the grid's and map their columns.
+        QCOMPARE(pg->grid->rowCount(), 4);
+        QCOMPARE(pg->Mapa()[Email], 1);
+        QCOMPARE(pg->Mapa()[CnpjCpf], 2);
         pg->BtImportarClick();
         db::Transaction t(st->base().database());
         db::Query q(t, QStringLiteral(
@@ -789,7 +1285,7 @@ private slots:
         QStringList l;
         while (q.next())
             l << q.asString("NOME") + "|" + q.asString("EMAIL") + "|" + q.asString("CNPJ_CPF");
-        QCOMPARE(l, (QStringList{"José Araújo|jose@x.com|12345678901", "Lia||"}));
+        QCOMPARE(l, (QStringList{"José Araújo|jose@x.com|529.982.247-25", "Lia||"}));
         // The repeated name and the empty row are the refused ones.
         QCOMPARE(pg->Ultimo_Resultado.recusas, (QStringList{"José Araújo - outro@x.com", "-"}));
     }
