@@ -15,6 +15,7 @@
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_stream.h"
+#include "support/driver.h"
 #include "support/proc_status.h"
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
@@ -113,8 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot copy %s\n", argv[1]);
         return 2;
     }
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath());
-    db::useEmbeddedConfig(bin);
+    const QString bin = bench::useEngine();
 
     FUtil();
     TDmDB dm(bin);
@@ -208,9 +208,7 @@ int main(int argc, char** argv) {
         const QString segunda = pasta.filePath(QStringLiteral("bench2.fdb"));
         QFile::copy(QString::fromLocal8Bit(argv[1]), segunda);
         db::Database base2;
-        base2.databaseName = segunda;
-        base2.login = db::loadLogin(bin);
-        base2.connect();
+        bench::connect(base2, segunda);
         const double conjunto = excluiTudoDeUmaVez(base2);
         base2.disconnect();
         std::printf("\nratio %.2f delete all listed (Ctrl+T, \"Excluir\") / set-based statements (goal <= 1.5)\n",

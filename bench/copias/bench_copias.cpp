@@ -33,7 +33,7 @@ void linha(const char* o, double v, const char* unidade = "ms") {
 double gbak(const QString& base, const db::Login& login, const QString& arquivo) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("FIREBIRD", benchBinDir() + "/firebird");
+    env.insert("FIREBIRD", bench::binDir() + "/firebird");
     p.setProcessEnvironment(env);
     QStringList args{"-b"};
     if (!login.user.isEmpty()) args << "-user" << login.user;
@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
     }
     const QString base = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const int rodadas = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
-    db::useEmbeddedConfig(benchBinDir());
+    bench::useEngine();
     copias::Estacao e;
     e.base = base;
-    e.login = db::loadLogin(benchBinDir());
+    e.login = db::loadLogin(bench::binDir());
     QTemporaryDir pasta(QFileInfo(base).absolutePath() + "/bench-copias-XXXXXX");
 
     db::Contagens linhas;

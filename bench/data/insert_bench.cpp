@@ -75,8 +75,7 @@ void bindRow(db::Query& q, int i) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString binDir = benchBinDir();
-    db::useEmbeddedConfig(binDir);
+    const QString binDir = bench::useEngine();
     QTextStream out(stdout);
     const Step bare = [](db::Transaction&, SqlUtil&, db::Query& q, int i) {
         bindRow(q, i);

@@ -10,6 +10,8 @@
 
 #include "contacts/duplicates/mescla.h"
 
+#include "support/driver.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,14 +93,13 @@ QList<QPair<int, int>> planta(db::Database& base, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    bench::offscreen();
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "uso: bench_duplicados <base de dados demo>\n");
         return 2;
     }
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
-    db::useEmbeddedConfig(bin);
+    bench::useEngine();
     QTemporaryDir pasta;
     const QString copia = pasta.filePath(QStringLiteral("base.fdb"));
     if (!QFile::copy(QString::fromLocal8Bit(argv[1]), copia)) {
@@ -106,9 +107,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     db::Database base;
-    base.databaseName = copia;
-    base.login = db::loadLogin(bin);
-    base.connect();
+    bench::connect(base, copia);
     const auto plantados = planta(base, 500);
 
     leituraCrua(base); // warms the cache for both

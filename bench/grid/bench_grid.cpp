@@ -5,6 +5,7 @@
 #include "data/modules/modules.h"
 #include "data/schema.h"
 
+#include "support/driver.h"
 #include "support/proc_status.h"
 #include "support/median.h"
 #include "data/grid/list_stream.h"
@@ -94,9 +95,7 @@ void settle() {
 // its own: Ctrl+End (to the last row) or Ctrl+T (marks every row).
 int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
     db::Database database;
-    database.databaseName = path;
-    database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
-    database.connect();
+    bench::connect(database, path);
     db::Transaction t(database);
     Runner util;
     Page page;
@@ -211,26 +210,23 @@ int readToTheEnd(const QString& path, bool markAll, QTextStream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-    if (args.isEmpty() || bin.isEmpty()) {
+    const QString bin = bench::useEngine();
+    if (args.isEmpty()) {
         out << "uso: LISTAVO_BIN=<build>/bin bench_grid <base com contatos> [--antiga <a mesma antes da "
                "conversão>] [--search-only | --scroll-only | --mark-all-only]\n";
         return 2;
     }
-    db::useEmbeddedConfig(bin);
     const QString path = args[0];
     try {
         if (args.contains("--scroll-only")) return readToTheEnd(path, false, out);
         if (args.contains("--mark-all-only")) return readToTheEnd(path, true, out);
 
         db::Database database;
-        database.databaseName = path;
-        database.login = db::loadLogin(bin);
-        database.connect();
+        bench::connect(database, path);
         db::Transaction t(database);
 
         auto countWhere = [&](const QString& cond) {
@@ -433,12 +429,7 @@ int main(int argc, char** argv) {
     }
     if (args.contains("--search-only")) return 0;
     // The memory figure comes from a process of its own.
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {path, "--scroll-only"});
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) return p.exitCode();
-    p.start(QCoreApplication::applicationFilePath(), {path, "--mark-all-only"});
-    p.waitForFinished(-1);
-    return p.exitCode();
+    const int scroll = bench::runChild({path, "--scroll-only"}, QProcess::ForwardedChannels).exitCode;
+    if (scroll != 0) return scroll;
+    return bench::runChild({path, "--mark-all-only"}, QProcess::ForwardedChannels).exitCode;
 }

@@ -240,8 +240,7 @@ Resultado rodada(const QString& binDir, int n, int operacoes, const QString& mod
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString binDir = benchBinDir();
-    db::useEmbeddedConfig(binDir);
+    const QString binDir = bench::useEngine();
     const QStringList args = app.arguments();
     try {
         if (args.value(1) == "--station")

@@ -14,6 +14,7 @@
 #include "reports/preview/preview.h"
 #include "reports/report/linhas.h"
 #include "reports/report/qr_contatos.h"
+#include "support/driver.h"
 #include "support/event_gap.h"
 #include "support/proc_status.h"
 #include "support/median.h"
@@ -208,9 +209,7 @@ int memoria(const QStringList& args, const QString& bin, QTextStream& out) {
     const bool antigo = args.value(2) == QStringLiteral("antigo");
     QTemporaryDir pasta;
     db::Database database;
-    database.databaseName = banco;
-    database.login = db::loadLogin(bin);
-    database.connect();
+    bench::connect(database, banco);
     db::Transaction t(database), tu(database);
     ModulosContexto ctx;
     TDmContatos dm(t, tu, ctx);
@@ -310,14 +309,11 @@ QString mib(qint64 kb) {
 
 // "Imprimir" measured in a child process; its lines, or why there are none.
 void mede(QTextStream& out, const QString& banco, int limite, bool antigo) {
-    QProcess filho;
-    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filho.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--memoria"), banco, QString::number(limite),
-                 antigo ? QStringLiteral("antigo") : QStringLiteral("novo")});
-    filho.waitForFinished(-1);
-    const QStringList v = QString::fromUtf8(filho.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (filho.exitCode() != 0 || v.size() < 7) {
+    const bench::Child filho = bench::runChild({QStringLiteral("--memoria"), banco, QString::number(limite),
+                                                antigo ? QStringLiteral("antigo") : QStringLiteral("novo")},
+                                               QProcess::ForwardedErrorChannel);
+    const QStringList& v = filho.fields;
+    if (filho.exitCode != 0 || v.size() < 7) {
         out << (antigo ? "old" : "new") << " Imprimir: not measured (" << v.join(QLatin1Char(' ')) << ")\n";
         return;
     }
@@ -369,17 +365,16 @@ void compara(QTextStream& out, ListQuery& q, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-    if (args.isEmpty() || bin.isEmpty()) {
+    const QString bin = bench::useEngine();
+    if (args.isEmpty()) {
         out << "uso: LISTAVO_BIN=<build>/bin bench_report <base com contatos> [linhas] [antigo] "
                "[sem-tempos]\n";
         return 2;
     }
-    db::useEmbeddedConfig(bin);
     if (args[0] == QStringLiteral("--memoria")) {
         try {
             return memoria(args.mid(1), bin, out);
@@ -395,9 +390,7 @@ int main(int argc, char** argv) {
     const QString orientacao = pasta.filePath(QStringLiteral("colunas_imp.ini"));
     try {
         db::Database database;
-        database.databaseName = args[0];
-        database.login = db::loadLogin(bin);
-        database.connect();
+        bench::connect(database, args[0]);
         db::Transaction t(database), tu(database);
         ModulosContexto ctx;
         TDmContatos dm(t, tu, ctx);

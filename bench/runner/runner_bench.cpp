@@ -8,7 +8,7 @@
 // M recipients follows the rounds, its resident memory and CPU time taken at every tenth of them,
 // to show that neither grows with the list.
 #include "compose/spool.h"
-#include "mail/mail_test_server.h"
+#include "tests/support/mail_test_server.h"
 #include "platform/platform.h"
 
 #include <QCoreApplication>
@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "support/driver.h"
 #include "support/median.h"
 #include "support/proc_status.h"
 #include <algorithm>
@@ -102,8 +103,7 @@ int main(int argc, char** argv) {
     if (roundsWanted <= 0) die("the number of rounds must be positive");
     const int memoryRun = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     if (memoryRun < 0) die("the number of recipients of the memory run must not be negative");
-    const QString bin =
-        qEnvironmentVariable("LISTAVO_BIN", QCoreApplication::applicationDirPath() + "/../../bin");
+    const QString bin = bench::binDir();
 
     QTemporaryDir root;
     QTemporaryDir runtime(QStringLiteral("/tmp/lsv-XXXXXX"));

@@ -6,7 +6,7 @@
 // 1.00 = as fast as curl) first, then wall and CPU time per message. With `other-email` (say, an
 // earlier build) that program is measured in the same turns too, for a before/after.
 // Built into bin/ beside `email`. The plain run needs port 25 (SSL off always uses it).
-#include "mail/mail_test_server.h"
+#include "tests/support/mail_test_server.h"
 
 #include <QCoreApplication>
 #include <QDir>

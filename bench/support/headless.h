@@ -1,21 +1,11 @@
 #pragma once
-// What the database drivers share: the programs' folder and the list runner without windows.
+// What the database drivers share beside their start-up (driver.h): the list runner and the data
+// modules' context without windows.
 
 #include "data/grid/lista_util.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QString>
-
-// The programs' folder (settings, engine configuration): LISTAVO_BIN, else the build's bin/
-// beside bench/bin/ where the drivers land.
-inline QString benchBinDir() {
-    // A clean path: the engine finds its character sets only under one without "..".
-    return qEnvironmentVariable("LISTAVO_BIN",
-                                QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../../bin"));
-}
+#include "support/driver.h"
 
 // The list runner with no grid to route events from: the drivers use only its query handling.
 struct ListaSemJanela : ListaUtil {

@@ -31,7 +31,7 @@
 #include "shell/principal.h"
 #include "shell/senha.h"
 #include "shell/util.h"
-#include "station.h"
+#include "support/station.h"
 #include "transfer/import/fr_importar.h"
 #include "transfer/transfer.h"
 

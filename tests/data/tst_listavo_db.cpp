@@ -1,7 +1,7 @@
 // The database maker, run as users run it: it makes the database under a temporary name and
 // renames it when complete, so interrupted by a signal, or dying midway, it leaves nothing under
 // the final name; refused by the server for want of permission it says what to change.
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QElapsedTimer>

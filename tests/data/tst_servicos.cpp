@@ -2,7 +2,7 @@
 // restored holds every row the database held; a restore never replaces a database; a database is
 // closed only when nobody else is attached, and the attachments of another program are named.
 #include "data/servicos.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "compose/spool.h"
 #include "data/modules/descadastros.h"
 #include "data/modules/retornos.h"
-#include "dovecot.h"
-#include "mail/mail_test_server.h"
+#include "support/dovecot.h"
+#include "support/mail_test_server.h"
 #include "returns/verificacao.h"
 #include "sender/settings.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QTemporaryDir>

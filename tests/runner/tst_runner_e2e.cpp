@@ -2,7 +2,7 @@
 // real report channel, the built `email` started once per recipient, and a real SMTP server.
 #include "compose/nao_enviados.h"
 #include "compose/spool.h"
-#include "mail/mail_test_server.h"
+#include "support/mail_test_server.h"
 #include "platform/platform.h"
 #include "runner/log_window.h"
 

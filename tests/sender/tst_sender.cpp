@@ -1,7 +1,7 @@
 // The `email` program against a real SMTP server: message structure, STARTTLS, login, failures
 // and the result report that reaches a receiver standing for the runner's window.
 #include "compose/identificacao_text.h"
-#include "mail/mail_test_server.h"
+#include "support/mail_test_server.h"
 #include "platform/platform.h"
 #include "platform/process_state.h"
 #include "runner/report.h"

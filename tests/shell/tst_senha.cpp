@@ -7,7 +7,7 @@
 #include "shell/senha.h"
 #include "shell/senha_hash.h"
 #include "shell/util.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include "data/db.h"
 #include "data/schema.h"
 #include "shell/senha_hash.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -46,8 +47,8 @@ class TstSenhaStartup : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY2(!bin().isEmpty(), "LISTAVO_BIN is not set");
-        db::useEmbeddedConfig(bin());
-        login = db::loadLogin(bin());
+        testdb::useBuildEngine();
+        login = testdb::login();
         modelo = work.filePath("modelo.fdb");
         db::Database d;
         db::createDatabase(d, modelo, login);

@@ -8,6 +8,7 @@
 #include "shell/messages.h"
 #include "shell/settings.h"
 #include "shell/util.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -141,8 +142,8 @@ private slots:
         QVERIFY2(!bin().isEmpty(), "LISTAVO_BIN is not set");
         QVERIFY(runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        db::useEmbeddedConfig(bin());
-        login = db::loadLogin(bin());
+        testdb::useBuildEngine();
+        login = testdb::login();
         templateDb = work.filePath("modelo.fdb");
         db::Database d;
         db::createDatabase(d, templateDb, login);

@@ -18,6 +18,7 @@
 #include "data/modules/descadastros.h"
 #include "data/modules/modules.h"
 
+#include "support/driver.h"
 #include "support/proc_status.h"
 #include "support/median.h"
 #include <QApplication>
@@ -59,9 +60,7 @@ QByteArray escapa(const QString& s) {
 // <recipients>".
 int umModo(const QString& base, const QString& modo, QTextStream& out) {
     db::Database database;
-    database.databaseName = base;
-    database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
-    database.connect();
+    bench::connect(database, base);
     const QHash<QString, descadastro::Entrada> descadastros = descadastro::todos(database);
     db::Transaction t(database);
     QTemporaryDir dir;
@@ -186,17 +185,16 @@ int umModo(const QString& base, const QString& modo, QTextStream& out) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-    if (args.isEmpty() || bin.isEmpty()) {
+    const QString bin = bench::useEngine();
+    if (args.isEmpty()) {
         out << "uso: LISTAVO_BIN=<build>/bin bench_destinatarios <base com contatos> [repetições] [modos, ex.: "
                "bare,listavo,strings]\n";
         return 2;
     }
-    db::useEmbeddedConfig(bin);
     if (args.size() == 3 && args[1] == "--modo") return umModo(args[0], args[2], out);
 
     const int reps = args.value(1, "1").toInt();
@@ -204,9 +202,7 @@ int main(int argc, char** argv) {
     {
         // One contact in a thousand on the opt-out list, so that the separation has work to do.
         db::Database database;
-        database.databaseName = args[0];
-        database.login = db::loadLogin(bin);
-        database.connect();
+        bench::connect(database, args[0]);
         db::Transaction t(database);
         db::Query q(t, "select first 1 1 from descadastros");
         q.open();
@@ -228,12 +224,10 @@ int main(int argc, char** argv) {
     QHash<QString, qint64> bytes, quantos;
     for (int r = 0; r < reps; ++r)
         for (const QString& m : modos) {
-            QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {args[0], "--modo", m});
-            p.waitForFinished(-1);
-            const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
+            const bench::Child c = bench::runChild({args[0], "--modo", m});
+            const QStringList& v = c.fields;
             if (v.size() != 6) {
-                out << m << ": " << v.join(' ') << p.readAllStandardError() << "\n";
+                out << m << ": " << v.join(' ') << c.errors << "\n";
                 return 1;
             }
             tempo[m] << v[0].toDouble();

@@ -13,6 +13,7 @@
 #include "reports/preview/preview.h"
 #include "reports/preview/registros.h"
 #include "shell/senha_hash.h"
+#include "support/driver.h"
 #include "support/event_gap.h"
 #include "support/headless.h"
 #include "support/proc_status.h"
@@ -43,12 +44,9 @@ static double vezes(const std::function<void()>& f, int repeticoes = 3) {
 // One measured run over every contact of `banco` (layout 8); prints
 // "idle_kb walk_peak_kb walk_stall_ms peak_kb stall_ms sheets labels".
 static int memoria(const QString& banco, bool antigo) {
-    const QString bin = benchBinDir();
-    db::useEmbeddedConfig(bin);
+    bench::useEngine();
     db::Database database;
-    database.databaseName = banco;
-    database.login = db::loadLogin(bin);
-    database.connect();
+    bench::connect(database, banco);
     db::Transaction t(database), tu(database);
     ContextoSemJanela semJanela;
     TDmContatos dm(t, tu, semJanela.ctx);
@@ -148,16 +146,13 @@ static int memoria(const QString& banco, bool antigo) {
 }
 
 static void mede(const QString& banco, bool antigo) {
-    QProcess filho;
-    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    filho.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--memoria"), banco, antigo ? QStringLiteral("antigo") : QStringLiteral("novo")});
-    filho.waitForFinished(-1);
-    const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
+    const bench::Child filho = bench::runChild(
+        {QStringLiteral("--memoria"), banco, antigo ? QStringLiteral("antigo") : QStringLiteral("novo")},
+        QProcess::ForwardedErrorChannel);
+    const QStringList& v = filho.fields;
     const char* quem = antigo ? "old labels of all listed" : "labels of all listed    ";
-    if (filho.exitCode() != 0 || v.size() < 7) {
-        std::printf("%s: not measured (%s)\n", quem, v.join(' ').constData());
+    if (filho.exitCode != 0 || v.size() < 7) {
+        std::printf("%s: not measured (%s)\n", quem, qPrintable(v.join(' ')));
         return;
     }
     const double ocioso = v[0].toDouble(), picoLeitura = v[1].toDouble(), paradaLeitura = v[2].toDouble(),
@@ -166,16 +161,16 @@ static void mede(const QString& banco, bool antigo) {
         std::printf(
             "walk rows only, memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB, %s rows); "
             "longest stall %.0f ms\n",
-            picoLeitura / ocioso, picoLeitura / 1024, ocioso / 1024, v[6].constData(), paradaLeitura);
+            picoLeitura / ocioso, picoLeitura / 1024, ocioso / 1024, qPrintable(v[6]), paradaLeitura);
     std::printf(
         "%s memory peak over idle / idle  %.2f  (%.1f MiB over idle %.1f MiB; budget 100 MiB, %s sheets)\n",
-        quem, pico / ocioso, pico / 1024, ocioso / 1024, v[5].constData());
+        quem, pico / ocioso, pico / 1024, ocioso / 1024, qPrintable(v[5]));
     std::printf("%s longest stall / walk's       %.2f  (%.0f ms against %.0f ms; budget 200 ms)\n", quem,
                 parada / qMax(1.0, paradaLeitura), parada, paradaLeitura);
 }
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--memoria") {
         try {

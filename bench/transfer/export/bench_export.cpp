@@ -8,6 +8,7 @@
 #include "data/modules/modules.h"
 #include "transfer/export/exportar_grid.h"
 
+#include "support/driver.h"
 #include "support/proc_status.h"
 #include "support/median.h"
 #include <QApplication>
@@ -47,9 +48,7 @@ QString resumo(const QString& arquivo) {
 // <digest>".
 int umModo(const QString& base, const QString& modo, int rows, QTextStream& out) {
     db::Database database;
-    database.databaseName = base;
-    database.login = db::loadLogin(qEnvironmentVariable("LISTAVO_BIN"));
-    database.connect();
+    bench::connect(database, base);
     db::Transaction t(database);
     QTemporaryDir dir;
     const QString arquivo = dir.filePath("lista");
@@ -179,17 +178,16 @@ int umModo(const QString& base, const QString& modo, int rows, QTextStream& out)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
-    const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-    if (args.isEmpty() || bin.isEmpty()) {
+    const QString bin = bench::useEngine();
+    if (args.isEmpty()) {
         out << "uso: LISTAVO_BIN=<build>/bin bench_export <base com contatos> [repetições] [formatos, ex.: "
                "csv,xlsx,html,doc,vcf]\n";
         return 2;
     }
-    db::useEmbeddedConfig(bin);
     if (args.size() == 4 && args[1] == "--modo") return umModo(args[0], args[2], args[3].toInt(), out);
 
     const int reps = args.value(1, "3").toInt();
@@ -198,9 +196,7 @@ int main(int argc, char** argv) {
     qint64 contatos = 0;
     {
         db::Database database;
-        database.databaseName = args[0];
-        database.login = db::loadLogin(bin);
-        database.connect();
+        bench::connect(database, args[0]);
         db::Transaction t(database);
         db::Query q(t, "select count(*) from contatos where cod_contato>0");
         q.open();
@@ -222,13 +218,10 @@ int main(int argc, char** argv) {
         QHash<QString, QString> digest;
         for (int r = 0; r < reps; ++r)
             for (const QString& m : modos) { // interleaved, so that drift hits every mode alike
-                QProcess p;
-                p.start(QCoreApplication::applicationFilePath(),
-                        {args[0], "--modo", m, QString::number(rows)});
-                p.waitForFinished(-1);
-                const QStringList v = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split(' ');
+                const bench::Child c = bench::runChild({args[0], "--modo", m, QString::number(rows)});
+                const QStringList& v = c.fields;
                 if (v.size() != 6) {
-                    out << m << ": " << v.join(' ') << p.readAllStandardError() << "\n";
+                    out << m << ": " << v.join(' ') << c.errors << "\n";
                     return 1;
                 }
                 tempo[m] << v[0].toDouble();

@@ -13,6 +13,7 @@
 #include "transfer/import/importador.h"
 #include "transfer/import/texto.h"
 
+#include "support/headless.h"
 #include "support/proc_status.h"
 #include <QApplication>
 #include <QDir>
@@ -29,18 +30,8 @@ using namespace importacao;
 
 namespace {
 
-struct Lista : ListaUtil {
-    void OnMouseWheelDown_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnMouseWheelUp_Grid(QObject*, Qt::KeyboardModifiers, QPoint, bool&) override {}
-    void OnKeyPress_Pesquisa_Grid(QObject*, QChar&) override {}
-};
-
-QString binDir() {
-    const QString env = qEnvironmentVariable("LISTAVO_BIN");
-    return env.isEmpty()
-               ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin"))
-               : env;
-}
+// The list runner without a grid.
+using Lista = ListaSemJanela;
 
 qint64 rssKb() {
     return std::max<qint64>(0, procStatusKb("VmRSS"));
@@ -76,7 +67,7 @@ QString escreveCsvComTelefones(const QString& caminho, int linhas) {
 QString modelo(const QTemporaryDir& dir, const QString& nome, int contatos) {
     const QString caminho = dir.filePath(nome);
     db::Database d;
-    db::createDatabase(d, caminho, db::loadLogin(binDir()));
+    db::createDatabase(d, caminho, db::loadLogin(bench::binDir()));
     db::Transaction t(d);
     db::Query q(t, QStringLiteral("insert into contatos (nome, email, cidade) values (:n, :e, :c)"));
     for (int i = 0; i < contatos; ++i) {
@@ -99,9 +90,7 @@ struct Base {
         const QString c = dir.filePath(QStringLiteral("b.fdb"));
         QFile::copy(modelo, c);
         QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner);
-        d.databaseName = c;
-        d.login = db::loadLogin(binDir());
-        d.connect();
+        bench::connect(d, c);
     }
 };
 
@@ -375,9 +364,9 @@ std::pair<double, double> medeAtualizacao(const QString& modeloBase, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreen();
     QApplication app(argc, argv);
-    db::useEmbeddedConfig(binDir());
+    bench::useEngine();
     QTextStream out(stdout);
     QTemporaryDir dir;
 

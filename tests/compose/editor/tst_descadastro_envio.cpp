@@ -8,11 +8,11 @@
 #include "contacts/estado_descadastro.h"
 #include "contacts/fr_descadastros.h"
 #include "data/modules/descadastros.h"
-#include "mail/mail_test_server.h"
+#include "support/mail_test_server.h"
 #include "platform/platform.h"
 #include "runner/log_window.h"
 #include "shell/util.h"
-#include "station.h"
+#include "support/station.h"
 #include "transfer/transfer.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The "Enviar E-mail" menu of the contacts page and the e-mail editor, through the real windows
 // on a real database; the spool a send writes; and the built `log` and `email` delivering the
 // composed message to a real SMTP server.
-#include "acessivel.h"
+#include "support/acessivel.h"
 #include "compose/editor/bordas.h"
 #include "compose/editor/campos.h"
 #include "compose/editor/descadastro_envio.h"
@@ -19,11 +19,11 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "data/modules/descadastros.h"
-#include "mail/mail_test_server.h"
+#include "support/mail_test_server.h"
 #include "platform/platform.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -11,7 +11,7 @@
 #include "data/grid/list_query.h"
 #include "data/modules/descadastros.h"
 #include "shell/dm_db.h"
-#include "station.h"
+#include "support/station.h"
 #include "transfer/transfer.h"
 
 #include <QAction>

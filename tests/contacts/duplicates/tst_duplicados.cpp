@@ -8,7 +8,7 @@
 #include "data/modules/modules.h"
 #include "shell/accessibility.h"
 #include "shell/modulos.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QProgressBar>
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 
 #include "contacts/gravacao_contato.h"
 #include "mudancas.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -15,7 +15,7 @@
 #include "shell/dm_db.h"
 #include "shell/modulos.h"
 #include "shell/util.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QAction>
 #include <QApplication>

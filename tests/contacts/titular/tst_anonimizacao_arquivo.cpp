@@ -6,9 +6,9 @@
 #include "data/copias/copias.h"
 #include "data/modules/descadastros.h"
 #include "data/schema.h"
-#include "estacao_programa.h"
+#include "support/estacao_programa.h"
 #include "platform/process_state.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // What the office owes the person in its address book: the consent record kept in the contact
 // editor, the person's whole record as PDF and JSON, and deletion that keeps their opt-out entry.
 
-#include "acessivel.h"
+#include "support/acessivel.h"
 #include "contacts/cad_contatos.h"
 #include "contacts/consentimento.h"
 #include "contacts/fr_contatos.h"
@@ -10,7 +10,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "shell/accessibility.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -3,7 +3,7 @@
 // database untouched; a restored copy is checked and put in place only when nobody else is
 // connected, the replaced database kept beside it; the folder keeps the newest copies only.
 #include "data/copias/copias.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

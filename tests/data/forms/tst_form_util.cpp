@@ -4,7 +4,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
-#include "data/grid/test_db.h"
+#include "support/list_db.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -78,7 +78,7 @@ void wheel(DbGrid* grid, int delta, Qt::KeyboardModifiers mods) {
 class TestFormUtil : public QObject {
     Q_OBJECT
     Util m_util;
-    TestDb m_db;
+    testdb::ListDb m_db;
 
 private slots:
     void initTestCase() {
@@ -452,7 +452,7 @@ private slots:
     void typeAheadIgnoresCaseAndAccents() {
         QFETCH(QString, digitado);
         QFETCH(QString, achado);
-        static TestDb base;
+        static testdb::ListDb base;
         if (!base.trans) {
             QVERIFY(base.create());
             base.addCategories({QStringLiteral("Zé"), QStringLiteral("Ômega"), QStringLiteral("Érica"),

@@ -4,7 +4,7 @@
 #include "data/grid/lista_util.h"
 #include "data/grid/lookup_combo.h"
 #include "data/grid/search_animation.h"
-#include "data/grid/test_db.h"
+#include "support/list_db.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -98,7 +98,7 @@ QStringList columnValues(ListQuery& qy, const QString& field) {
 
 class TestGridRunner : public QObject {
     Q_OBJECT
-    TestDb m_db;
+    testdb::ListDb m_db;
     Runner m_util;
 
     int search(ListQuery& qy, const QString& cond, Page* page = nullptr) {
@@ -179,7 +179,7 @@ private slots:
         page.grid->setQuery(&qy);
         QStringList seen;
         auto c = connect(
-            m_db.database.monitor(), &db::StatementMonitor::statementExecuted, this,
+            m_db.database().monitor(), &db::StatementMonitor::statementExecuted, this,
             [&](const QString&) { seen << page.total->text(); }, Qt::DirectConnection);
         search(qy, QString(), &page);
         disconnect(c);
@@ -296,14 +296,14 @@ private slots:
                 "where c.cod_contato>0", "", ordem};
     }
     // A database of 5,500 contacts with few distinct names, shared by the whole-list tests.
-    static TestDb& wholeListDb() {
-        static TestDb base;
+    static testdb::ListDb& wholeListDb() {
+        static testdb::ListDb base;
         if (!base.trans) try {
                 if (!base.create()) return base; // no transaction: the tests say so
                 // Few distinct names, and record numbers that do not follow the keys (rows deleted and
                 // their space reused).
                 auto insere = [&](int n, int nomes, const QString& marca) {
-                    db::Transaction t(base.database);
+                    db::Transaction t(base.database());
                     db::Query q(t, "insert into contatos (nome, email) values (:nome, :email)");
                     for (int i = 0; i < n; ++i) {
                         q.bind("nome", "Nome " + QString::number(i * 7 % nomes));
@@ -317,7 +317,7 @@ private slots:
                 insere(1500, 4, "b");
                 // Equal to "Nome 2" for the database, which ignores trailing blanks.
                 base.exec("update contatos set nome = 'Nome 2  ' where mod(cod_contato, 11) = 0 and nome = 'Nome 2'");
-                base.trans = std::make_unique<db::Transaction>(base.database);
+                base.trans = std::make_unique<db::Transaction>(base.database());
             } catch (const db::Error& e) {
                 qWarning("%s", qPrintable(e.text()));
             }
@@ -327,7 +327,7 @@ private slots:
         QFETCH(QString, ordem);
         QFETCH(bool, mesmaSequencia);
         QFETCH(bool, aParte);
-        TestDb& base = wholeListDb();
+        testdb::ListDb& base = wholeListDb();
         QVERIFY(base.trans);
         const QStringList linhas = wholeListLines(ordem);
         QStringList cods, nomes;
@@ -389,7 +389,7 @@ private slots:
         QFETCH(QString, ordem);
         QFETCH(bool, mesmaSequencia);
         QFETCH(bool, mudada);
-        TestDb& base = wholeListDb();
+        testdb::ListDb& base = wholeListDb();
         QVERIFY(base.trans);
         const QStringList linhas = wholeListLines(ordem);
         ListQuery qy(*base.trans);
@@ -449,7 +449,7 @@ private slots:
     void endReadFirstKeepsTheListsOrder() {
         QFETCH(QString, ordem);
         QFETCH(bool, pelaPonta);
-        TestDb& base = wholeListDb();
+        testdb::ListDb& base = wholeListDb();
         QVERIFY(base.trans);
         const QStringList linhas = wholeListLines(ordem);
         QStringList cods;
@@ -495,7 +495,7 @@ private slots:
     // Through the grid: Ctrl+End shows the last row at once, rows scrolled to get their values,
     // marks over unread rows read them, and searching again there keeps the last row.
     void ctrlEndShowsTheEndWithoutTheRest() {
-        TestDb& base = wholeListDb();
+        testdb::ListDb& base = wholeListDb();
         QVERIFY(base.trans);
         Page page;
         ListQuery qy(*base.trans);
@@ -572,7 +572,7 @@ private slots:
     // changed meanwhile by another station reads on by its own cursor, and a list closed during
     // the reading simply ends.
     void wholeListApartFallsBackAndStops() {
-        TestDb& base = wholeListDb();
+        testdb::ListDb& base = wholeListDb();
         QVERIFY(base.trans);
         const QStringList linhas = wholeListLines(kOrdemNome);
         int total = 0;
@@ -858,7 +858,7 @@ private slots:
         ListQuery qy(*m_db.trans);
         QVERIFY(page.showContacts(qy));
         QStringList contagens;
-        auto c = connect(m_db.database.monitor(), &db::StatementMonitor::statementExecuted, this,
+        auto c = connect(m_db.database().monitor(), &db::StatementMonitor::statementExecuted, this,
                          [&](const QString& sql) {
                              if (sql.contains("count(1)")) contagens << sql;
                          });
@@ -986,7 +986,7 @@ private slots:
     // A list whose transaction holds rows of its own not committed yet counts them: it counts on
     // its own transaction, not on another attachment.
     void countSeesTheListsOwnChanges() {
-        db::Transaction propria(m_db.database);
+        db::Transaction propria(m_db.database());
         {
             db::Query ins(propria, "insert into categorias (nome) values (:n)");
             for (int i = 0; i < 40; ++i) {

@@ -1,7 +1,7 @@
 // The opt-out list against real databases: the one-address rule, normalised keys, the first reason
 // kept, the search, removal, and two stations on the test server seeing each other's entries at once.
 #include "data/modules/descadastros.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -9,7 +9,7 @@
 #include "reports/report/listagem.h"
 #include "shell/accessibility.h"
 #include "shell/principal.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QAction>
 #include <QDir>

@@ -14,8 +14,9 @@
 #include "shell/accessibility.h"
 #include "shell/principal.h"
 #include "shell/util.h"
-#include "station.h"
-#include "acessivel.h"
+#include "support/station.h"
+#include "support/acessivel.h"
+#include "support/pdf_text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -77,21 +78,11 @@ class TstEtiquetas : public QObject {
     }
     // Words of a PDF's first page: text -> top-left corner in mm.
     static QMap<QString, QPointF> palavras(const QString& pdf, int* paginas = nullptr) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        const QString html = QString::fromUtf8(p.readAllStandardOutput());
-        if (paginas) *paginas = int(html.count(QStringLiteral("<page ")));
+        const QList<pdftext::Page> folhas = pdftext::words(pdf);
+        if (paginas) *paginas = int(folhas.size());
         QMap<QString, QPointF> out;
-        static const QRegularExpression w(
-            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
-        const QString primeira = html.section(QStringLiteral("</page>"), 0, 0);
-        auto it = w.globalMatch(primeira);
-        while (it.hasNext()) {
-            const auto m = it.next();
-            out.insert(m.captured(3),
-                       QPointF(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72));
-        }
+        for (const pdftext::Word& w : folhas.value(0).words)
+            out.insert(w.text, QPointF(w.x0 * 25.4 / 72, w.y0 * 25.4 / 72));
         return out;
     }
     void marca(const QList<int>& linhas) {

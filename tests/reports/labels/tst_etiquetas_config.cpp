@@ -3,12 +3,12 @@
 
 #include "reports/labels/etiquetas_config.h"
 #include "reports/labels/etiquetas_impressao.h"
+#include "support/pdf_text.h"
 
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,40 +18,6 @@
 using namespace etiquetas;
 
 namespace {
-
-struct Palavra {
-    double x0, y0, x1, y1;
-    QString texto;
-};
-struct Pdf {
-    QList<QSizeF> paginas; // points
-    QList<QList<Palavra>> palavras;
-};
-
-Pdf medePdf(const QString& arquivo) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), arquivo, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    Pdf pdf;
-    static const QRegularExpression pagina(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
-    static const QRegularExpression palavra(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    const QStringList partes = html.split(QStringLiteral("<page "));
-    for (int i = 1; i < partes.size(); ++i) {
-        const auto m = pagina.match(QStringLiteral("<page ") + partes[i]);
-        pdf.paginas << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-        QList<Palavra> ws;
-        auto it = palavra.globalMatch(partes[i]);
-        while (it.hasNext()) {
-            const auto w = it.next();
-            ws << Palavra{w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
-                          w.captured(4).toDouble(), w.captured(5)};
-        }
-        pdf.palavras << ws;
-    }
-    return pdf;
-}
 
 constexpr double Pt = 72.0 / 25.4; // points per mm
 
@@ -427,24 +393,24 @@ private slots:
         QTemporaryDir dir;
         const QString arquivo = dir.filePath("etiquetas.pdf");
         QVERIFY(Salva_Pdf(arquivo, c, lista, false));
-        const Pdf pdf = medePdf(arquivo);
+        const QList<pdftext::Page> pdf = pdftext::words(arquivo);
         const Geometria g = Carrega_Configuracoes(c);
         const int porFolha = c.colunas * g.linhasPorFolha;
-        QCOMPARE(pdf.paginas.size(), (etiquetas + porFolha - 1) / porFolha);
+        QCOMPARE(pdf.size(), (etiquetas + porFolha - 1) / porFolha);
         int vistas = 0;
-        for (int p = 0; p < pdf.paginas.size(); ++p) {
-            QVERIFY(qAbs(pdf.paginas[p].width() - paginaMm.width() * Pt) < 1);
-            QVERIFY(qAbs(pdf.paginas[p].height() - paginaMm.height() * Pt) < 1);
-            for (const Palavra& w : pdf.palavras[p]) {
-                const int n = w.texto.mid(1).toInt();
+        for (int p = 0; p < pdf.size(); ++p) {
+            QVERIFY(qAbs(pdf[p].size.width() - paginaMm.width() * Pt) < 1);
+            QVERIFY(qAbs(pdf[p].size.height() - paginaMm.height() * Pt) < 1);
+            for (const pdftext::Word& w : pdf[p].words) {
+                const int n = w.text.mid(1).toInt();
                 const Lugar l = lugar(c, g, n);
                 QCOMPARE(l.folha, p);
                 // Left edge 7 units into the label; the line's top 14 units down (layout 1).
                 const double x = (l.banda.x() + 7 / 3.77) * Pt, y = (l.banda.y() + g.topos[0] / 3.77) * Pt;
                 QVERIFY2(qAbs(w.x0 - x) < 1.5,
-                         qPrintable(QStringLiteral("%1: x %2, expected %3").arg(w.texto).arg(w.x0).arg(x)));
+                         qPrintable(QStringLiteral("%1: x %2, expected %3").arg(w.text).arg(w.x0).arg(x)));
                 QVERIFY2(w.y0 >= y - 0.5 && w.y1 <= y + 14,
-                         qPrintable(QStringLiteral("%1: y %2, expected %3").arg(w.texto).arg(w.y0).arg(y)));
+                         qPrintable(QStringLiteral("%1: y %2, expected %3").arg(w.text).arg(w.y0).arg(y)));
                 QVERIFY(w.x1 <= paginaMm.width() * Pt && w.y1 <= paginaMm.height() * Pt);
                 ++vistas;
             }

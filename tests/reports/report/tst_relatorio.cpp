@@ -11,7 +11,8 @@
 #include "reports/report/listagem.h"
 #include "reports/report/qr_contatos.h"
 #include "shell/messages.h"
-#include "station.h"
+#include "support/pdf_text.h"
+#include "support/station.h"
 #include "transfer/import/pacote.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,17 +67,9 @@ class TstRelatorio : public QObject {
     }
     // The left edge (points) of the first occurrence of each word on page 1.
     QHash<QString, double> palavrasPrimeiraPagina(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), "1",
-                                              QStringLiteral("-l"), "1", pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
         QHash<QString, double> xs;
-        static const QRegularExpression palavra(
-            QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]+)</word>"));
-        for (auto m = palavra.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
-            const auto w = m.next();
-            if (!xs.contains(w.captured(2))) xs.insert(w.captured(2), w.captured(1).toDouble());
-        }
+        for (const pdftext::Word& w : pdftext::words(pdf, 1, 1).value(0).words)
+            if (!w.text.isEmpty() && !xs.contains(w.text)) xs.insert(w.text, w.x0);
         return xs;
     }
     void cemContatos(int n) {

@@ -4,8 +4,8 @@
 // table; the swap at start refused while another station is connected, naming it.
 #include "data/copias/copias.h"
 #include "data/schema.h"
-#include "estacao_programa.h"
-#include "testdb.h"
+#include "support/estacao_programa.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QLocale>

@@ -11,7 +11,7 @@
 #include "shell/copias/janela_restaurar.h"
 #include "shell/dm_db.h"
 #include "shell/principal.h"
-#include "station.h"
+#include "support/station.h"
 
 #include <QComboBox>
 #include <QDir>

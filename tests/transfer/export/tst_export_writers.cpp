@@ -1,6 +1,6 @@
 // The export's cell and file-name rules, and every writer's file read back by other programs:
 // FreeXL and LibreOffice for the spreadsheets, LibreOffice for the document, Python's HTML parser.
-#include "office.h"
+#include "support/office.h"
 #include "transfer/export/export_format.h"
 #include "transfer/export/texto_writers.h"
 #include "transfer/export/vcard_writer.h"

@@ -7,7 +7,7 @@
 #include "data/modules/modules.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
-#include "station.h"
+#include "support/station.h"
 #include "transfer/import/fr_importar.h"
 #include "transfer/import/importador.h"
 #include "transfer/import/vcard.h"

@@ -6,7 +6,7 @@
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
 #include "shell/principal.h"
-#include "station.h"
+#include "support/station.h"
 #include "transfer/export/exportar_grid.h"
 #include "transfer/export/texto_writers.h"
 #include "transfer/export/xls_writer.h"

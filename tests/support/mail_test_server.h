@@ -1,5 +1,5 @@
 #pragma once
-// Test support for everything that talks SMTP: a real server (tests/mail/smtp_server.py on
+// Test support for everything that talks SMTP: a real server (tests/support/smtp_server.py on
 // aiosmtpd) run as a child process, and a private certificate authority made with openssl.
 #include <QByteArray>
 #include <QJsonObject>
@@ -70,7 +70,7 @@ public:
     // Every line the clients sent, each prefixed "CLEAR " or "TLS ".
     QByteArray wireLog() const;
 
-    // The script's path: $LISTAVO_SOURCE/tests/mail/smtp_server.py, else the one built in.
+    // The script's path: $LISTAVO_SOURCE/tests/support/smtp_server.py, else the one built in.
     static QString scriptPath();
 
 private:

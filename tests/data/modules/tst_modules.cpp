@@ -5,7 +5,7 @@
 #include "data/modules/combos.h"
 #include "data/modules/modules.h"
 #include "data/sql_util.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QProcess>
@@ -470,4 +470,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "test_modules.moc"
+#include "tst_modules.moc"

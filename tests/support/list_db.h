@@ -1,41 +1,39 @@
 #pragma once
-// A fresh database from the project's schema in a temporary folder, for grid and form tests.
+// A temporary database (TempDatabase) with a transaction open on it and the pages' list
+// statements, for the list runner's and the form helpers' tests.
+
+#include "testdb.h"
 
 #include "data/db.h"
 #include "data/modules/modules.h"
-#include "data/schema.h"
 
-#include <QTemporaryDir>
+#include <QStringList>
 #include <QtTest>
 #include <memory>
 
-struct TestDb {
-    QTemporaryDir dir;
-    db::Database database;
+namespace testdb {
+
+struct ListDb {
+    std::unique_ptr<TempDatabase> temp;
     std::unique_ptr<db::Transaction> trans;
 
-    // Creates the database; `demo` realistic contacts when asked.
+    // Creates the database; `demo` realistic contacts when asked. False (with a warning) when the
+    // engine refused.
     bool create(int demo = 0) {
-        const QString bin = qEnvironmentVariable("LISTAVO_BIN");
-        db::useEmbeddedConfig(bin);
         try {
-            db::createDatabase(database, dir.filePath(QStringLiteral("teste.fdb")), db::loadLogin(bin));
-            if (demo > 0) db::fillDemo(database, demo);
+            temp = std::make_unique<TempDatabase>();
+            if (demo > 0) db::fillDemo(temp->database(), demo);
         } catch (const db::Error& e) {
             qWarning("database: %s", qPrintable(e.text()));
             return false;
         }
-        trans = std::make_unique<db::Transaction>(database);
+        trans = std::make_unique<db::Transaction>(temp->database());
         return true;
     }
-    void exec(const QString& sql) {
-        db::Transaction t(database);
-        db::Query q(t, sql);
-        q.exec();
-        t.commit();
-    }
+    db::Database& database() { return temp->database(); }
+    void exec(const QString& sql) { executa(database(), sql); }
     void addCategories(const QStringList& names) {
-        db::Transaction t(database);
+        db::Transaction t(database());
         db::Query q(t, QStringLiteral("insert into categorias (nome) values (:nome)"));
         for (const QString& n : names) {
             q.bind(QStringLiteral("nome"), n);
@@ -44,6 +42,8 @@ struct TestDb {
         t.commit();
     }
 };
+
+} // namespace testdb
 
 // The categories list (key COD_CATEGORIA, conditions on line 3, ordering on line 4), as its data
 // module has it.

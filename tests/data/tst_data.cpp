@@ -2,7 +2,7 @@
 #include "data/cp1252.h"
 #include "data/sql_util.h"
 #include "data/texto_busca.h"
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QProcess>
@@ -663,4 +663,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "test_data.moc"
+#include "tst_data.moc"

@@ -56,7 +56,7 @@ bool makeCertificates(const QString& folder, Certificates* out, QString* error, 
 
 QString SmtpServer::scriptPath() {
     const QString source = qEnvironmentVariable("LISTAVO_SOURCE");
-    if (!source.isEmpty()) return source + QStringLiteral("/tests/mail/smtp_server.py");
+    if (!source.isEmpty()) return source + QStringLiteral("/tests/support/smtp_server.py");
     return QStringLiteral(LISTAVO_SMTP_SERVER_SCRIPT);
 }
 
