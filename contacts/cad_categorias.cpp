@@ -2,9 +2,11 @@
 
 #include "data/modules/existentes.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QApplication>
@@ -68,15 +70,15 @@ void TFCad_Categorias::Carrega_Campos(bool chamadaExterna, bool modoInserir, boo
             db::Query& q = FUtil()->SQL_Abre_Por_PK(QStringLiteral("CATEGORIAS"), Codigo, DmDB()->Trans);
             EdNome->setText(q.eof() ? QString() : q.asString(QStringLiteral("NOME")));
         } catch (const db::Error& e) {
-            FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+            shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         }
     }
 }
 
 void TFCad_Categorias::Limpa_Campos() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     Codigo = 0;
-    FUtil()->Focus_Component(EdNome);
+    forms::Focus_Component(EdNome);
 }
 
 void TFCad_Categorias::showEvent(QShowEvent* e) {
@@ -98,26 +100,25 @@ void TFCad_Categorias::FormShow() {
     FUtil()->Prepara_Foco_Form(this);
     Confirmou = false;
     if (Registro_Novo && Modo_Inserir) Limpa_Campos();
-    FUtil()->Focus_Component(EdNome);
+    forms::Focus_Component(EdNome);
 }
 
 void TFCad_Categorias::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFCad_Categorias::BtConfirmarClick() {
     if (!BtConfirmar->isEnabled()) return;
-    TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    shell::Informacao))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."),
+                        EdNome, shell::MessageKind::Informacao))
         return;
     db::Transaction& up = DmDB()->Trans_Up;
     try {
         // A category name is never repeated, whatever the contacts allow.
         // Nor one that differs only in case or accents.
-        if (u->Avisa_Se(existentes::categoriaComNome(DmDB()->Trans, EdNome->text(), Codigo),
-                        QStringLiteral("Nome já existente."), EdNome, shell::Informacao))
+        if (shell::Avisa_Se(existentes::categoriaComNome(DmDB()->Trans, EdNome->text(), Codigo),
+                            QStringLiteral("Nome já existente."), EdNome, shell::MessageKind::Informacao))
             return;
         Confirmou = true;
         Codigo = m_modulos.DmCategorias.Insere_Altera(!Chamada_Externa, true, !Registro_Novo, Codigo,
@@ -125,15 +126,13 @@ void TFCad_Categorias::BtConfirmarClick() {
     } catch (const db::Error& e) {
         // Nothing was written: the window stays open with what the user typed.
         Confirmou = false;
-        try {
-            if (up.active()) up.rollback();
-        } catch (const db::Error&) {
-        }
-        u->Avisa_Se(true, e.text(), EdNome, shell::Erro);
+        up.rollbackQuietly();
+        shell::Avisa_Se(true, e.text(), EdNome, shell::MessageKind::Erro);
         return;
     }
     if (Registro_Novo) {
-        u->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                        shell::MessageKind::Informacao);
         if (Chamada_Externa) {
             accept();
             return;
@@ -151,13 +150,6 @@ void TFCad_Categorias::BtVoltarClick() {
 }
 
 TFCad_Categorias* Cad_Categorias() {
-    static TFCad_Categorias* janela = nullptr;
-    if (!janela) {
-        janela = new TFCad_Categorias(*Dm());
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, janela, [] {
-            delete janela;
-            janela = nullptr;
-        });
-    }
-    return janela;
+    static QPointer<TFCad_Categorias> janela;
+    return primeiroUso(janela, [] { return new TFCad_Categorias(*Dm()); });
 }

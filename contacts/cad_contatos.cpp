@@ -14,7 +14,9 @@
 #include "data/grid/tag.h"
 #include "data/modules/existentes.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QApplication>
@@ -516,7 +518,7 @@ void TFCad_Contatos::Atualiza_Categorias() {
 }
 
 void TFCad_Contatos::Limpa_Campos() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     TsConsentimento_->limpa();
     // A new contact has nothing stored: what the field shows is what is written.
     EdCNPJ_CPF->Define_Texto(QString());
@@ -525,7 +527,7 @@ void TFCad_Contatos::Limpa_Campos() {
     m_carregado = contacts::Contato{};
     m_telefones.clear();
     m_categorias.clear();
-    FUtil()->Focus_Component(EdForma_Tratamento);
+    forms::Focus_Component(EdForma_Tratamento);
     Atualiza_Categorias();
     Atualiza_Telefones();
     marcaSalvo();
@@ -598,12 +600,12 @@ void TFCad_Contatos::FormShow() {
         Atualiza_Categorias();
         Atualiza_Telefones();
     }
-    u->Focus_Component(EdForma_Tratamento);
+    forms::Focus_Component(EdForma_Tratamento);
 }
 
 void TFCad_Contatos::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) FUtil()->OnMove(this);
+    if (isVisible()) shell::OnMove(this);
 }
 
 void TFCad_Contatos::BtVoltarClick() {
@@ -613,12 +615,14 @@ void TFCad_Contatos::BtVoltarClick() {
 void TFCad_Contatos::done(int r) {
     if (r != QDialog::Accepted && !m_fechando && !m_gravando && isVisible() && Alterado()) {
         const shell::Answer resposta =
-            FUtil()->Confirmar_Ou_Cancelar(QStringLiteral("Deseja salvar as alterações?"), nullptr);
+            shell::Confirmar_Ou_Cancelar(QStringLiteral("Deseja salvar as alterações?"), nullptr);
         if (resposta == shell::Answer::Cancelar) return;
         if (resposta == shell::Answer::Sim) {
             bool novo = false;
             if (!grava(novo)) return; // the reason was shown; the window stays as typed
-            if (novo) FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+            if (novo)
+                shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                                shell::MessageKind::Informacao);
             r = QDialog::Accepted;
         }
     }
@@ -630,16 +634,16 @@ void TFCad_Contatos::done(int r) {
 // ---- confirming ----
 
 bool TFCad_Contatos::grava(bool& novo) {
-    TFUtil* u = FUtil();
     novo = false;
     // A wrong CNPJ cannot leave the field, not even through the confirm button.
     if (!EdCNPJ_CPF->Verifica()) return false;
-    if (u->Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."), EdNome,
-                    2))
+    if (shell::Avisa_Se(EdNome->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o nome."),
+                        EdNome, shell::MessageKind::Informacao))
         return false;
     // A date typed but impossible (31/02, a year left half typed) would be stored as no birthday.
-    if (u->Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
-                    QStringLiteral("Data de nascimento inválida."), EdData_Aniversario, 2))
+    if (shell::Avisa_Se(!EdData_Aniversario->isEmptyDate() && !EdData_Aniversario->date().isValid(),
+                        QStringLiteral("Data de nascimento inválida."), EdData_Aniversario,
+                        shell::MessageKind::Informacao))
         return false;
     if (!TsConsentimento_->valida()) return false;
 
@@ -647,14 +651,14 @@ bool TFCad_Contatos::grava(bool& novo) {
     try {
         // Taken as a user means it: "joao araujo" is "João Araújo".
         if (existentes::contatoComNome(trans, EdNome->text(), Codigo) &&
-            !u->Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
+            !shell::Confirmar(QStringLiteral("Nome já existente. Deseja duplicá-lo?"), EdNome))
             return false;
         if (!EdEmail->text().trimmed().isEmpty() &&
             existentes::contatoComEmail(trans, EdEmail->text(), Codigo) &&
-            !u->Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
+            !shell::Confirmar(QStringLiteral("E-mail já existente. Deseja duplicá-lo?"), EdEmail))
             return false;
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), nullptr, 1);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
 
@@ -669,11 +673,11 @@ bool TFCad_Contatos::grava(bool& novo) {
         if (r.salvo()) break;
         if (r.situacao == contacts::Situacao::Falhou) {
             // Nothing was written: the reason, and the window as the user left it.
-            u->Avisa_Se(true, r.erro, nullptr, 1);
+            shell::Avisa_Se(true, r.erro, nullptr, shell::MessageKind::Erro);
             return false;
         }
         if (r.situacao == contacts::Situacao::ExcluidoEmOutraEstacao) {
-            if (!u->Confirmar(
+            if (!shell::Confirmar(
                     QStringLiteral("Este contato foi excluído por outra estação. Deseja gravá-lo como um "
                                    "novo contato?"),
                     nullptr))
@@ -711,7 +715,8 @@ void TFCad_Contatos::BtConfirmarClick() {
         accept();
         return;
     }
-    FUtil()->Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr, 2);
+    shell::Avisa_Se(true, QStringLiteral("Cadastrado efetuado com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
     if (Chamada_Externa || !Modo_Inserir || !Registro_Novo) {
         accept();
     } else {
@@ -723,12 +728,14 @@ void TFCad_Contatos::BtConfirmarClick() {
 // ---- telephones ----
 
 void TFCad_Contatos::BtAdicionar_TelefoneClick() {
-    TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdTelefone->text().trimmed().isEmpty(), QStringLiteral("Você deve informar o telefone."),
-                    EdTelefone, 2))
+    if (shell::Avisa_Se(EdTelefone->text().trimmed().isEmpty(),
+                        QStringLiteral("Você deve informar o telefone."), EdTelefone,
+                        shell::MessageKind::Informacao))
         return;
-    const int tipo = u->Get_Codigo_Combo(EdTipo, -1);
-    if (u->Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo, 2)) return;
+    const int tipo = forms::Get_Codigo_Combo(EdTipo, -1);
+    if (shell::Avisa_Se(tipo < 1, QStringLiteral("Você deve informar o tipo."), EdTipo,
+                        shell::MessageKind::Informacao))
+        return;
 
     contacts::Telefone t;
     t.ddd = EdDDD_DDI->text();
@@ -739,12 +746,12 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     t.principal = m_telefones.isEmpty();
     m_telefones << LinhaTelefone{m_proximoId--, t};
     Atualiza_Telefones();
-    u->Limpa_Componentes_Tag(this, grid::tag::Telefone);
-    u->Focus_Component(EdDDD_DDI);
+    forms::Limpa_Componentes_Tag(this, grid::tag::Telefone);
+    forms::Focus_Component(EdDDD_DDI);
 }
 
 void TFCad_Contatos::BtExcluir_TelefoneClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    if (!shell::Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyTelefones;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int id = qy.currentValue(QStringLiteral("cod_telefone")).toInt();
@@ -755,7 +762,7 @@ void TFCad_Contatos::BtExcluir_TelefoneClick() {
             }
     }
     Atualiza_Telefones();
-    FUtil()->Focus_Component(Grid_Telefones);
+    forms::Focus_Component(Grid_Telefones);
 }
 
 void TFCad_Contatos::marcaPrincipal() {
@@ -792,21 +799,22 @@ void TFCad_Contatos::EdTipoKeyDown(int& key, Qt::KeyboardModifiers) {
 // ---- categories ----
 
 void TFCad_Contatos::BtAdicionarClick() {
-    TFUtil* u = FUtil();
-    const int categoria = u->Get_Codigo_Combo(EdCategoria, -1);
-    if (u->Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria, 2)) return;
+    const int categoria = forms::Get_Codigo_Combo(EdCategoria, -1);
+    if (shell::Avisa_Se(categoria < 1, QStringLiteral("Você deve informar a categoria."), EdCategoria,
+                        shell::MessageKind::Informacao))
+        return;
     // A category is linked once: a second link would say nothing more.
     const bool jaTem = std::any_of(m_categorias.begin(), m_categorias.end(),
                                    [&](const contacts::Categoria& c) { return c.codigo == categoria; });
     if (!jaTem) m_categorias << contacts::Categoria{categoria, EdCategoria->currentText()};
     Atualiza_Categorias();
     if (jaTem) Grid_Categoria->goToKey(QStringLiteral("cod"), categoria);
-    u->Limpa_Componentes_Tag(this, grid::tag::Categoria);
-    u->Focus_Component(EdCategoria);
+    forms::Limpa_Componentes_Tag(this, grid::tag::Categoria);
+    forms::Focus_Component(EdCategoria);
 }
 
 void TFCad_Contatos::BtExcluirClick() {
-    if (!FUtil()->Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
+    if (!shell::Confirmar(kExcluir, nullptr, shell::Padrao::Nao)) return;
     ListQuery& qy = *m_qyCategorias;
     if (qy.isOpen() && !qy.isEmpty()) {
         const int chave = qy.currentValue(QStringLiteral("cod")).toInt();
@@ -817,7 +825,7 @@ void TFCad_Contatos::BtExcluirClick() {
             }
     }
     Atualiza_Categorias();
-    FUtil()->Focus_Component(Grid_Categoria);
+    forms::Focus_Component(Grid_Categoria);
 }
 
 void TFCad_Contatos::Grid_CategoriaKeyDown(int& key, Qt::KeyboardModifiers) {
@@ -839,11 +847,11 @@ void TFCad_Contatos::abreCategoria(bool nova) {
     if (nova)
         cad->Carrega_Campos(true, true, true, -1, QStringLiteral("Inserir"));
     else
-        cad->Carrega_Campos(true, false, false, FUtil()->Get_Codigo_Combo(EdCategoria, -1),
+        cad->Carrega_Campos(true, false, false, forms::Get_Codigo_Combo(EdCategoria, -1),
                             QStringLiteral("Alterar"));
     cad->exec();
     if (cad->Confirmou) EdCategoria->setKeyValue(cad->Codigo);
-    FUtil()->Focus_Component(EdCategoria);
+    forms::Focus_Component(EdCategoria);
 }
 
 void TFCad_Contatos::BtNova_CategoriaClick() {
@@ -851,7 +859,7 @@ void TFCad_Contatos::BtNova_CategoriaClick() {
 }
 
 void TFCad_Contatos::BtAlterar_CategoriaClick() {
-    if (FUtil()->Get_Codigo_Combo(EdCategoria, -1) < 1) return;
+    if (forms::Get_Codigo_Combo(EdCategoria, -1) < 1) return;
     abreCategoria(false);
 }
 
@@ -874,7 +882,6 @@ bool TFCad_Contatos::eventFilter(QObject* o, QEvent* e) {
 }
 
 TFCad_Contatos* Cad_Contatos() {
-    static TFCad_Contatos* janela = nullptr;
-    if (!janela) janela = new TFCad_Contatos(*Dm());
-    return janela;
+    static QPointer<TFCad_Contatos> janela;
+    return primeiroUso(janela, [] { return new TFCad_Contatos(*Dm()); });
 }

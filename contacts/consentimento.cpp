@@ -2,7 +2,7 @@
 
 #include "data/forms/combo_acessivel.h"
 #include "data/grid/date_edit.h"
-#include "shell/util.h"
+#include "shell/messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -78,7 +78,6 @@ consentimento::Registro TsConsentimento::registro() const {
 }
 
 bool TsConsentimento::valida() {
-    TFUtil* u = FUtil();
     const consentimento::Registro r = registro();
     auto mostra = [this] {
         if (auto* abas = qobject_cast<QTabWidget*>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
@@ -86,13 +85,14 @@ bool TsConsentimento::valida() {
     };
     const bool dataErrada = !EdData_Consentimento->isEmptyDate() && !EdData_Consentimento->date().isValid();
     if (dataErrada) mostra();
-    if (u->Avisa_Se(dataErrada, QStringLiteral("Data do consentimento inválida."), EdData_Consentimento, 2))
+    if (shell::Avisa_Se(dataErrada, QStringLiteral("Data do consentimento inválida."), EdData_Consentimento,
+                        shell::MessageKind::Informacao))
         return false;
     // A date, source or text says consent was recorded: it needs the basis it was recorded under.
     const bool semBase = !r.vazio() && r.base.isEmpty();
     if (semBase) mostra();
-    if (u->Avisa_Se(semBase, QStringLiteral("Você deve informar a base legal do consentimento."), EdBase_Legal,
-                    2))
+    if (shell::Avisa_Se(semBase, QStringLiteral("Você deve informar a base legal do consentimento."),
+                        EdBase_Legal, shell::MessageKind::Informacao))
         return false;
     return true;
 }

@@ -13,7 +13,7 @@ db::Database* base() {
 }
 
 QString estacao() {
-    return FUtil() ? FUtil()->Get_Nome_Computador() : QString();
+    return FUtil() ? shell::Get_Nome_Computador() : QString();
 }
 
 QString listaParaPergunta(const QStringList& linhas, int maximo) {
@@ -45,12 +45,12 @@ bool confirma(const QList<Pedido>& pedidos, const QString& pergunta, bool comMot
             ? QString()
             : QStringLiteral("Não são um endereço de e-mail e ficam de fora:\r") + listaParaPergunta(fora);
     if (linhas.isEmpty()) {
-        FUtil()->Avisa_Se(true, foraDaLista, foco, shell::Informacao);
+        shell::Avisa_Se(true, foraDaLista, foco, shell::MessageKind::Informacao);
         return false;
     }
     QString texto = pergunta + QStringLiteral("\r\r") + listaParaPergunta(linhas);
     if (!foraDaLista.isEmpty()) texto += QStringLiteral("\r\r") + foraDaLista;
-    return FUtil()->Confirmar(texto, foco);
+    return shell::Confirmar(texto, foco);
 }
 
 } // namespace
@@ -112,7 +112,7 @@ int adicionaComConfirmacao(const QList<Pedido>& pedidos, const QString& pergunta
         for (const Pedido& p : pedidos)
             if (ehEndereco(p.email) && adiciona(*db, p.email, p.motivo, quem)) ++novos;
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), foco, shell::Erro);
+        shell::Avisa_Se(true, e.text(), foco, shell::MessageKind::Erro);
         return novos > 0 ? novos : -1;
     }
     return novos;

@@ -8,7 +8,6 @@
 #include "data/grid/list_stream.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,19 +36,19 @@ void DescadastrarSelecionados(TFrContatos* page) {
             return true;
         });
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), page->Grid, shell::Erro);
+        shell::Avisa_Se(true, e.text(), page->Grid, shell::MessageKind::Erro);
         return;
     }
-    if (FUtil()->Avisa_Se(pedidos.isEmpty(), QStringLiteral("Nenhum dos contatos selecionados tem e-mail."),
-                          page->Grid, shell::Informacao))
+    if (shell::Avisa_Se(pedidos.isEmpty(), QStringLiteral("Nenhum dos contatos selecionados tem e-mail."),
+                        page->Grid, shell::MessageKind::Informacao))
         return;
     const int n = descadastro::adicionaComConfirmacao(
         pedidos,
         QStringLiteral("Deseja que os endereços abaixo não recebam mais e-mails (Descadastros)?"), false,
         page->Grid);
     if (n >= 0)
-        FUtil()->Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n), page->Grid,
-                          shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n),
+                        page->Grid, shell::MessageKind::Informacao);
 }
 
 void registerDescadastros() {

@@ -1,6 +1,6 @@
 #include "contacts/doc_edit.h"
 
-#include "shell/util.h"
+#include "shell/messages.h"
 
 #include <QFocusEvent>
 #include <QValidator>
@@ -155,7 +155,7 @@ bool CheckDocEdit::Verifica() {
     }
     if (m_verificando) return false;
     m_verificando = true;
-    FUtil()->Avisa_Se(true, doc::Mensagem_Cnpj_Invalido(), nullptr, 1);
+    shell::Avisa_Se(true, doc::Mensagem_Cnpj_Invalido(), nullptr, shell::MessageKind::Erro);
     setFocus(Qt::OtherFocusReason);
     selectAll();
     m_verificando = false;

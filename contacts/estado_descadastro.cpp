@@ -2,7 +2,6 @@
 
 #include "contacts/descadastros_acoes.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,13 +63,13 @@ void EstadoDescadastro::BtDescadastroClick() {
     if (!db || email.isEmpty()) return;
     atualiza(); // decide on the state as it is now
     if (m_descadastrado) {
-        if (!FUtil()->Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
-                                BtDescadastro, shell::Padrao::Nao))
+        if (!shell::Confirmar(QStringLiteral("Deseja que %1 volte a receber e-mails?").arg(email),
+                              BtDescadastro, shell::Padrao::Nao))
             return;
         try {
             descadastro::remove(*db, email);
         } catch (const db::Error& err) {
-            FUtil()->Avisa_Se(true, err.text(), BtDescadastro, shell::Erro);
+            shell::Avisa_Se(true, err.text(), BtDescadastro, shell::MessageKind::Erro);
         }
     } else {
         descadastro::adicionaComConfirmacao({{email, descadastro::MotivoPedido}},

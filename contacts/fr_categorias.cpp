@@ -129,7 +129,7 @@ void TFrCategorias::Inicializa() {
     FUtil()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 QString TFrCategorias::Condicao() const {
@@ -151,10 +151,10 @@ void TFrCategorias::Atualiza_Lista() {
         FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()}, TDmCategorias::Ordem_Padrao,
                                    *Qy, {3}, 4, Grid, LbTotal, nullptr);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     const bool vazia = !Qy->isOpen() || Qy->isEmpty();
-    FUtil()->Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
+    grid::Abre_Fecha_Texto(vazia, EdTexto, vazia ? ListaUtil::Texto_Sem_Resultados() : QString());
     Posiciona_Total();
 }
 
@@ -171,7 +171,7 @@ void TFrCategorias::BtPesquisarClick() {
 void TFrCategorias::BtLimparClick() {
     if (!BtLimpar->isEnabled()) return;
     Pode_Atualizar = false;
-    FUtil()->Limpa_Campos_Frame(this);
+    forms::Limpa_Campos_Frame(this);
     Pode_Atualizar = true;
     Atualiza_Lista();
 }
@@ -190,7 +190,7 @@ bool TFrCategorias::EdNomeKeyDown(QObject* sender, int key) {
         return true;
     }
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+        if (auto* w = qobject_cast<QWidget*>(sender)) forms::Fecha_Combos(w);
     return false;
 }
 
@@ -223,19 +223,19 @@ void TFrCategorias::BtExcluirClick() {
         const bool usada = u->SQL_Check_Campo_Duplicado(QStringLiteral("contatos_categorias"),
                                                         {QStringLiteral("cod_categoria")},
                                                         {QString::number(codigo)}, -1, DmDB()->Trans);
-        if (u->Avisa_Se(
+        if (shell::Avisa_Se(
                 usada,
                 QStringLiteral("Você não pode excluir este registro, pois ele está associado a um contato."),
-                nullptr, shell::Informacao))
+                nullptr, shell::MessageKind::Informacao))
             return;
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
-    if (!u->Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
-                      shell::Padrao::Nao))
+    if (!shell::Confirmar(QStringLiteral("Você realmente deseja excluir este registro?"), nullptr,
+                          shell::Padrao::Nao))
         return;
     u->SQL_Del(true, QStringLiteral("CATEGORIAS"), codigo, m_modulos.contexto.atualizarListas,
                DmDB()->Trans_Up, true, true);
-    u->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }

@@ -233,10 +233,10 @@ void TFrContatos::montaTela() {
     auto menuNoBotao = [this](QPushButton* b, QMenu* m) {
         forms::menuNoBotao(b, [this, m](const QPoint& onde) {
             if (m->isEmpty()) return;
-            if (FUtil()->Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
-                                  QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
-                                                 "esta função."),
-                                  nullptr, shell::Informacao))
+            if (shell::Avisa_Se(!Qy || !Qy->isOpen() || Qy->isEmpty(),
+                                QStringLiteral("Você deve ter pelo menos um contato listado para realizar "
+                                               "esta função."),
+                                nullptr, shell::MessageKind::Informacao))
                 return;
             m->popup(onde);
         });
@@ -259,7 +259,7 @@ void TFrContatos::montaAtalhos() {
     AcNovo =
         atalho("AcNovo", QStringLiteral("&Novo Contato"), QKeySequence::New, [this] { BtInserir->click(); });
     AcLocalizar = atalho("AcLocalizar", QStringLiteral("&Localizar"), QKeySequence::Find, [this] {
-        FUtil()->Focus_Component(EdNome);
+        forms::Focus_Component(EdNome);
         EdNome->selectAll();
     });
     AcImprimir = atalho("AcImprimir", QStringLiteral("&Imprimir Listagem"), QKeySequence::Print,
@@ -286,7 +286,7 @@ void TFrContatos::Inicializa() {
     FUtil()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 QString TFrContatos::Condicao() const {
@@ -335,7 +335,7 @@ void TFrContatos::Atualiza_Lista() {
                                    contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados), *Qy, {4},
                                    5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     Posiciona_Total();
 }
@@ -355,7 +355,7 @@ void TFrContatos::BtLimparClick() {
     if (!BtLimpar->isEnabled() || m_ocupado) return;
     // The category filter's change would search once per cleared field.
     Pode_Atualizar = false;
-    FUtil()->Limpa_Campos_Frame(this);
+    forms::Limpa_Campos_Frame(this);
     Pode_Atualizar = true;
     Atualiza_Lista();
 }
@@ -374,7 +374,7 @@ bool TFrContatos::EdNomeKeyDown(QObject* sender, int key) {
         return true;
     }
     if (key == Qt::Key_Delete || key == Qt::Key_Backspace)
-        if (auto* w = qobject_cast<QWidget*>(sender)) FUtil()->Fecha_Combos(w);
+        if (auto* w = qobject_cast<QWidget*>(sender)) forms::Fecha_Combos(w);
     return false;
 }
 
@@ -421,10 +421,10 @@ void TFrContatos::BtDuplicarClick() {
 
 void TFrContatos::abreEditor(bool duplicar) {
     if (!Qy || !Qy->isOpen() || Qy->isEmpty()) return;
-    if (FUtil()->Avisa_Se(Grid->severalMarked(),
-                          duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
-                                   : QStringLiteral("Você só pode abrir um contato de cada vez."),
-                          nullptr, shell::Informacao))
+    if (shell::Avisa_Se(Grid->severalMarked(),
+                        duplicar ? QStringLiteral("Você só pode duplicar um contato de cada vez.")
+                                 : QStringLiteral("Você só pode abrir um contato de cada vez."),
+                        nullptr, shell::MessageKind::Informacao))
         return;
     const int codigo = Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
     TFCad_Contatos* f = Cad_Contatos();
@@ -434,7 +434,7 @@ void TFrContatos::abreEditor(bool duplicar) {
         f->Carrega_Campos(false, false, duplicar, codigo,
                           duplicar ? QStringLiteral("Duplicar") : QStringLiteral("Alterar"));
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     f->exec();
@@ -445,7 +445,7 @@ void TFrContatos::abreEditor(bool duplicar) {
 void TFrContatos::BtExcluirClick() {
     if (!BtExcluir->isEnabled() || m_ocupado) return;
     if (!Qy || !Qy->isOpen() || Qy->isEmpty() || !Grid->linkActive()) return;
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Esta operação excluirá todos os contatos selecionados. Deseja Continuar?"),
             nullptr, shell::Padrao::Nao))
         return;
@@ -453,29 +453,36 @@ void TFrContatos::BtExcluirClick() {
     const bool lista = Grid->wholeListMarked();
     const QList<int> marcadas = lista ? QList<int>() : Grid->markedRows();
     const qint64 n = lista ? Qy->exactCount() : qMax(1, int(marcadas.size()));
-    if (!FUtil()->Confirmar(
-            QStringLiteral("Há ") + QString::number(n) +
-                QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
-            nullptr, shell::Padrao::Nao))
+    if (!shell::Confirmar(QStringLiteral("Há ") + QString::number(n) +
+                              QStringLiteral(" contato(s) selecionado(s). Você realmente deseja excluí-los?"),
+                          nullptr, shell::Padrao::Nao))
         return;
 
-    FUtil()->Abre_Fecha_Texto(true, EdTexto,
-                              QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
-                                  QStringLiteral("\n\n"));
+    grid::Abre_Fecha_Texto(true, EdTexto,
+                           QStringLiteral(" Excluindo contatos... Aguarde um momento...") +
+                               QStringLiteral("\n\n"));
     // The current row alone (marked or not) is the single deletion.
     if (!lista && (marcadas.isEmpty() || (marcadas.size() == 1 && marcadas.first() == Qy->currentRow()))) {
         excluiUm(Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt());
     } else {
         excluiVarios(n);
     }
-    FUtil()->Focus_Component(Grid);
+    forms::Focus_Component(Grid);
 }
 
 void TFrContatos::excluiUm(int codigo) {
     db::Transaction& up = DmDB()->Trans_Up;
     const QStringList campo{QStringLiteral("cod_contato")}, valor{QString::number(codigo)};
-    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_telefones"), campo, valor, up);
-    FUtil()->SQL_Del_Lixo(false, QStringLiteral("Contatos_categorias"), campo, valor, up);
+    // The contact's telephones and categories go first; when they cannot, the contact stays and
+    // the user is told why.
+    QString erro;
+    for (const QString& filhos :
+         {QStringLiteral("Contatos_telefones"), QStringLiteral("Contatos_categorias")})
+        if (!FUtil()->SQL_Del_Lixo(false, filhos, campo, valor, up, &erro)) {
+            shell::Avisa_Se(true, QStringLiteral("Não foi possível excluir este contato.\r\r") + erro,
+                            nullptr, shell::MessageKind::Erro);
+            return;
+        }
     FUtil()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up, true,
                      true);
 }
@@ -542,23 +549,20 @@ void TFrContatos::excluiVarios(qint64 total) {
     } catch (const db::Error& e) {
         erroCommit = e.text();
         excluidos = 0;
-        try {
-            up.rollback();
-        } catch (const db::Error&) {
-        }
+        up.rollbackQuietly();
     }
     m_ocupado = false;
     Atualiza_Lista();
 
     if (!erroCommit.isEmpty()) {
-        FUtil()->Avisa_Se(
-            true, QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
-            nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível excluir os contatos selecionados.\r\r") + erroCommit,
+                        nullptr, shell::MessageKind::Erro);
         return;
     }
     if (falhas.isEmpty()) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
-                          shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("Registro(s) excluído(s) com sucesso."), nullptr,
+                        shell::MessageKind::Informacao);
         return;
     }
     // Say what happened to every contact: how many went, and which stayed and why.
@@ -569,7 +573,7 @@ void TFrContatos::excluiVarios(qint64 total) {
         texto += QStringLiteral("\r- ") + falhas[i];
     if (nFalhas > mostrar)
         texto += QStringLiteral("\r... e mais ") + QString::number(nFalhas - mostrar) + QStringLiteral(".");
-    FUtil()->Avisa_Se(true, texto, nullptr, shell::Aviso);
+    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Aviso);
 }
 
 // ---- Registration -------------------------------------------------------------------------------

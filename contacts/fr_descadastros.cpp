@@ -2,8 +2,8 @@
 
 #include "contacts/descadastros_acoes.h"
 #include "contacts/descadastros_arquivo.h"
+#include "data/primeiro_uso.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -101,7 +101,7 @@ void TFDescadastros::Atualiza_Lista() {
     try {
         if (db) entradas = descadastro::lista(*db, EdPesquisa->text());
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), EdPesquisa, shell::Erro);
+        shell::Avisa_Se(true, e.text(), EdPesquisa, shell::MessageKind::Erro);
     }
     Grid->setRowCount(int(entradas.size()));
     for (int r = 0; r < int(entradas.size()); ++r) {
@@ -120,13 +120,14 @@ void TFDescadastros::BtIncluirClick() {
     db::Database* db = descadastro::base();
     const QString email = descadastro::normaliza(EdEmail->text());
     const QString invalido = descadastro::motivoInvalido(email);
-    if (!db || FUtil()->Avisa_Se(!invalido.isEmpty(), invalido, EdEmail, shell::Informacao)) return;
+    if (!db || shell::Avisa_Se(!invalido.isEmpty(), invalido, EdEmail, shell::MessageKind::Informacao))
+        return;
     try {
         if (!descadastro::adiciona(*db, email, descadastro::MotivoPedido, descadastro::estacao()))
-            FUtil()->Avisa_Se(true, QStringLiteral("Este endereço já está nos descadastros."), EdEmail,
-                              shell::Informacao);
+            shell::Avisa_Se(true, QStringLiteral("Este endereço já está nos descadastros."), EdEmail,
+                            shell::MessageKind::Informacao);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), EdEmail, shell::Erro);
+        shell::Avisa_Se(true, e.text(), EdEmail, shell::MessageKind::Erro);
         return;
     }
     EdEmail->clear();
@@ -136,12 +137,12 @@ void TFDescadastros::BtIncluirClick() {
 void TFDescadastros::BtExcluirClick() {
     db::Database* db = descadastro::base();
     const int r = Grid->currentRow();
-    if (!db || FUtil()->Avisa_Se(r < 0 || !Grid->item(r, 0),
-                                 QStringLiteral("Selecione o endereço que deseja excluir."), Grid,
-                                 shell::Informacao))
+    if (!db || shell::Avisa_Se(r < 0 || !Grid->item(r, 0),
+                               QStringLiteral("Selecione o endereço que deseja excluir."), Grid,
+                               shell::MessageKind::Informacao))
         return;
     const QString email = Grid->item(r, 0)->text();
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Deseja excluir %1 dos descadastros? O endereço voltará a receber e-mails.")
                 .arg(email),
             Grid, shell::Padrao::Nao))
@@ -149,7 +150,7 @@ void TFDescadastros::BtExcluirClick() {
     try {
         descadastro::remove(*db, email);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), Grid, shell::Erro);
+        shell::Avisa_Se(true, e.text(), Grid, shell::MessageKind::Erro);
     }
     Atualiza_Lista();
 }
@@ -164,14 +165,14 @@ void TFDescadastros::BtImportarClick() {
 int TFDescadastros::importaArquivo(const QString& path) {
     descadastro::EnderecosDoArquivo lidos;
     QString erro;
-    if (FUtil()->Avisa_Se(!descadastro::enderecosDoArquivo(path, lidos, erro),
-                          QStringLiteral("Não foi possível ler o arquivo %1.\r%2").arg(path, erro),
-                          BtImportar, shell::Erro))
+    if (shell::Avisa_Se(!descadastro::enderecosDoArquivo(path, lidos, erro),
+                        QStringLiteral("Não foi possível ler o arquivo %1.\r%2").arg(path, erro), BtImportar,
+                        shell::MessageKind::Erro))
         return 0;
     const QStringList& enderecos = lidos.enderecos;
-    if (FUtil()->Avisa_Se(enderecos.isEmpty(),
-                          QStringLiteral("O arquivo %1 não tem endereços de e-mail.").arg(path), BtImportar,
-                          shell::Informacao))
+    if (shell::Avisa_Se(enderecos.isEmpty(),
+                        QStringLiteral("O arquivo %1 não tem endereços de e-mail.").arg(path), BtImportar,
+                        shell::MessageKind::Informacao))
         return 0;
     QList<descadastro::Pedido> pedidos;
     for (const QString& e : enderecos)
@@ -184,15 +185,14 @@ int TFDescadastros::importaArquivo(const QString& path) {
         false, BtImportar);
     Atualiza_Lista();
     if (n >= 0)
-        FUtil()->Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n), BtImportar,
-                          shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("%1 endereço(s) incluído(s) nos descadastros.").arg(n),
+                        BtImportar, shell::MessageKind::Informacao);
     return n < 0 ? 0 : n;
 }
 
 TFDescadastros* FDescadastros() {
-    static TFDescadastros* janela = nullptr;
-    if (!janela) janela = new TFDescadastros;
-    return janela;
+    static QPointer<TFDescadastros> janela;
+    return primeiroUso(janela, [] { return new TFDescadastros; });
 }
 
 void MiDescadastrosClick() {

@@ -321,10 +321,7 @@ ResultadoGravacao GravadorContatos::grava(db::Database& base, const Contato* car
                 t.rollback();
             return r;
         } catch (const db::Error& e) {
-            try {
-                t.rollback();
-            } catch (const db::Error&) {
-            }
+            t.rollbackQuietly();
             if (ehConflitoDeTrava(e) && tentativa < Tentativas_Trava) {
                 QThread::msleep(5 * std::min(tentativa, 10));
                 continue;

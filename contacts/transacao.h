@@ -14,10 +14,7 @@ inline void emTransacao(db::Database& base, const std::function<void(db::Transac
         trabalho(t);
         t.commit();
     } catch (...) {
-        try {
-            t.rollback();
-        } catch (const db::Error&) {
-        }
+        t.rollbackQuietly();
         throw;
     }
 }

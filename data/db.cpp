@@ -234,12 +234,7 @@ void Database::bringOnline() {
 void Database::disconnect() {
     if (!m_att) return;
     for (Transaction* t : std::set<Transaction*>(m_transactions)) {
-        if (t->active()) {
-            try {
-                t->rollback();
-            } catch (...) {
-            }
-        }
+        t->rollbackQuietly();
     }
     IAttachment* a = m_att;
     m_att = nullptr;
@@ -249,12 +244,7 @@ void Database::disconnect() {
 void Database::drop() {
     if (!m_att) return;
     for (Transaction* t : std::set<Transaction*>(m_transactions)) {
-        if (t->active()) {
-            try {
-                t->rollback();
-            } catch (...) {
-            }
-        }
+        t->rollbackQuietly();
     }
     call([&](ThrowStatusWrapper* st) { m_att->dropDatabase(st); });
     m_att = nullptr; // dropDatabase releases the attachment
@@ -308,13 +298,7 @@ Transaction::Transaction(Database& db) : m_db(&db) {
 Transaction::~Transaction() {
     for (Query* q : std::set<Query*>(m_open))
         q->dropCursor();
-    if (m_tra) {
-        try {
-            rollback();
-        } catch (...) {
-            detach();
-        }
-    }
+    rollbackQuietly();
     m_db->m_transactions.erase(this);
 }
 
@@ -359,6 +343,14 @@ void Transaction::rollback() {
         throw;
     }
     m_tra = nullptr;
+}
+
+void Transaction::rollbackQuietly() {
+    try {
+        rollback();
+    } catch (const Error&) {
+        detach();
+    }
 }
 
 void Transaction::savepoint(const QString& name) {

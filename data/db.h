@@ -126,6 +126,9 @@ public:
     void start();
     void commit();
     void rollback();
+    // Rolls back when active and drops an error of the rollback itself (the transaction is then
+    // given up): for a caller already on its way out with the error that made it undo the work.
+    void rollbackQuietly();
     // Savepoints let a batch undo one failed item without losing the others.
     void savepoint(const QString& name);
     void releaseSavepoint(const QString& name);

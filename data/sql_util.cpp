@@ -191,10 +191,7 @@ bool SqlUtil::SQL_Del(bool commit, const QString& tabela, int chave, QAction* co
         if (mostraMensagem) SQL_Mensagem(QStringLiteral("Registro excluído com sucesso."));
         return true;
     } catch (const db::Error&) {
-        try {
-            t.rollback();
-        } catch (const db::Error&) {
-        }
+        t.rollbackQuietly();
         if (mostraMensagem)
             SQL_Mensagem(
                 QStringLiteral("Não foi possível excluir este registro, pois o mesmo está associado a "
@@ -204,7 +201,7 @@ bool SqlUtil::SQL_Del(bool commit, const QString& tabela, int chave, QAction* co
 }
 
 bool SqlUtil::SQL_Del_Lixo(bool commit, const QString& tabela, const QStringList& campos,
-                           const QStringList& valores, db::Transaction& t) {
+                           const QStringList& valores, db::Transaction& t, QString* erro) {
     try {
         if (campos.isEmpty() || campos.size() != valores.size())
             throw db::Error(QStringLiteral("Lista de campos e valores inválida."));
@@ -223,11 +220,9 @@ bool SqlUtil::SQL_Del_Lixo(bool commit, const QString& tabela, const QStringList
         q.exec();
         if (commit) t.commit();
         return true;
-    } catch (const db::Error&) {
-        try {
-            t.rollback();
-        } catch (const db::Error&) {
-        }
+    } catch (const db::Error& e) {
+        t.rollbackQuietly();
+        if (erro) *erro = e.text();
         return false;
     }
 }

@@ -40,8 +40,10 @@ public:
                                    const QStringList& valores, int chave, db::Transaction& t);
     bool SQL_Del(bool commit, const QString& tabela, int chave, QAction* comando, db::Transaction& t,
                  bool atualizaCombos, bool mostraMensagem);
+    // Deletes the rows whose columns equal the values. False on a failure, with `erro` (when given)
+    // set to the engine's text; the transaction is then rolled back.
     bool SQL_Del_Lixo(bool commit, const QString& tabela, const QStringList& campos,
-                      const QStringList& valores, db::Transaction& t);
+                      const QStringList& valores, db::Transaction& t, QString* erro = nullptr);
     // Returns the number of rows changed (so a caller can refuse a change that missed its row).
     qint64 SQL_Up_Campo_Especifico(bool commit, const QString& tabela, const QString& campo,
                                    const QString& valor, int chave, db::Transaction& t);

@@ -5,7 +5,6 @@
 #include "data/grid/list_read.h"
 #include "sender/settings.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -148,11 +147,11 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
     const std::optional<sender::CaixaRetorno> caixa = caixaDe(spoolFolder);
     if (!caixa) {
         if (!automatica)
-            FUtil()->Avisa_Se(
+            shell::Avisa_Se(
                 true,
                 QStringLiteral("A caixa de retorno não está configurada. Informe-a em \"Configurar "
                                "Conta de E-mail\", no grupo \"Caixa de retorno\"."),
-                foco, shell::Informacao);
+                foco, shell::MessageKind::Informacao);
         return v;
     }
     db::Database* db = descadastro::base();
@@ -163,7 +162,7 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
     const Resultado r = verifica(*caixa, dataFolder, *db, estacao, opcoes);
     if (!r.ok && r.achados.isEmpty()) {
         v.resumo = QStringLiteral("Retornos não verificados: ") + r.erro;
-        if (!automatica) FUtil()->Avisa_Se(true, r.erro, foco, shell::Erro);
+        if (!automatica) shell::Avisa_Se(true, r.erro, foco, shell::MessageKind::Erro);
         return v;
     }
     QList<Achado> ofertas;
@@ -173,7 +172,7 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
         QStringList linhas;
         for (const Achado& a : ofertas)
             linhas << a.endereco + QStringLiteral(" (") + motivoDe(a) + QLatin1Char(')');
-        const bool sim = FUtil()->Confirmar(
+        const bool sim = shell::Confirmar(
             QStringLiteral(
                 "Os e-mails enviados aos endereços abaixo voltaram sem ser entregues. Deseja incluí-los "
                 "nos Descadastros, para que não recebam mais e-mails?\r\r") +
@@ -182,7 +181,7 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
         try {
             aceitaOfertas(*db, ofertas, sim, estacao);
         } catch (const db::Error& e) {
-            FUtil()->Avisa_Se(true, e.text(), foco, shell::Erro);
+            shell::Avisa_Se(true, e.text(), foco, shell::MessageKind::Erro);
         }
     }
     v.resumo = QStringLiteral("Retornos verificados: %1 mensagem(ns) nova(s), %2 retorno(s) reconhecido(s).")
@@ -190,11 +189,11 @@ Verificacao Verificar_Retornos(const QString& spoolFolder, const QString& dataFo
                    .arg(r.achados.size());
     if (r.achados.isEmpty() && r.ok) {
         if (!automatica)
-            FUtil()->Avisa_Se(
+            shell::Avisa_Se(
                 true,
                 QStringLiteral("Nenhum retorno novo na caixa de retorno (%1 mensagem(ns) nova(s) lida(s)).")
                     .arg(r.novas),
-                foco, shell::Informacao);
+                foco, shell::MessageKind::Informacao);
         return v;
     }
     v.janela = new TFRetornos(r, foco ? foco->window() : nullptr);

@@ -2,7 +2,6 @@
 
 #include "data/db.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 namespace shell {
 
@@ -25,7 +24,7 @@ void showUnhandledError(const QString& text) {
     if (showing) return;
     showing = true;
     try {
-        FUtil()->Avisa_Se(true, text, nullptr, Erro);
+        shell::Avisa_Se(true, text, nullptr, shell::MessageKind::Erro);
     } catch (...) {
     }
     showing = false;

@@ -6,6 +6,9 @@
 #include <QFrame>
 #include <functional>
 
+class QAbstractButton;
+class QLabel;
+
 namespace shell {
 
 class HostedPage : public QFrame {
@@ -27,5 +30,17 @@ using PageFactory = std::function<HostedPage*(QWidget* parent)>;
 // registration gets an empty page with the right name and hint.
 void registerPage(const QString& name, PageFactory factory);
 HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent);
+
+// ---- Pages of the main window (its descendants marked Tag 1) -----------------------------------
+// Hides the page shown, loads `frame`'s grid layouts from `savePath`, shows it with its hint in
+// `titulo` and `botao` pressed, and starts it.
+void Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
+                   QAbstractButton* botao);
+// Hides the page shown, keeping its grid layouts in `savePath`.
+void Esconde_Frame_Aberto(QWidget* principal, const QString& savePath);
+// Loads (or saves) the layout of every grid of `frame`, one file each in `savePath`.
+void Carrega_Layout_Grids(bool carregar, QWidget* frame, const QString& savePath);
+// Clicks the enabled push button named `nome` on the page shown.
+void Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal);
 
 } // namespace shell

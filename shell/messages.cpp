@@ -1,5 +1,7 @@
 #include "shell/messages.h"
 
+#include "data/forms/form_util.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,24 +31,25 @@ QStringList buttonsFor(bool question) {
 }
 } // namespace
 
-QString messageTitle(int kind) {
+QString messageTitle(MessageKind kind) {
     switch (kind) {
-    case Aviso:
+    case MessageKind::Aviso:
         return QStringLiteral("Atenção");
-    case Erro:
+    case MessageKind::Erro:
         return QStringLiteral("Erro");
-    case Confirmacao:
+    case MessageKind::Confirmacao:
         return QStringLiteral("Confirme");
     default:
         return QStringLiteral("Informação");
     }
 }
 
-QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidget* parent, Padrao padrao) {
+QMessageBox* buildMessageBox(MessageKind kind, const QString& text, bool question, QWidget* parent,
+                             Padrao padrao) {
     QMessageBox::Icon icon = QMessageBox::Information;
-    if (kind == Aviso) icon = QMessageBox::Warning;
-    if (kind == Erro) icon = QMessageBox::Critical;
-    if (kind == Confirmacao) icon = QMessageBox::Question;
+    if (kind == MessageKind::Aviso) icon = QMessageBox::Warning;
+    if (kind == MessageKind::Erro) icon = QMessageBox::Critical;
+    if (kind == MessageKind::Confirmacao) icon = QMessageBox::Question;
     auto* box = new QMessageBox(icon, messageTitle(kind), displayText(text), QMessageBox::NoButton, parent);
     box->setTextFormat(Qt::PlainText);
     box->setObjectName(QStringLiteral("MessageBox"));
@@ -69,7 +72,7 @@ QMessageBox* buildMessageBox(int kind, const QString& text, bool question, QWidg
     return box;
 }
 
-static bool run(int kind, const QString& text, bool question, Padrao padrao = Padrao::Sim) {
+static bool run(MessageKind kind, const QString& text, bool question, Padrao padrao = Padrao::Sim) {
     if (responder()) {
         const QStringList buttons = buttonsFor(question);
         ShownMessage m{kind, messageTitle(kind), text, buttons,
@@ -85,25 +88,25 @@ static bool run(int kind, const QString& text, bool question, Padrao padrao = Pa
     return sim;
 }
 
-void showMessage(int kind, const QString& text) {
+void showMessage(MessageKind kind, const QString& text) {
     run(kind, text, false);
 }
 
 bool askQuestion(const QString& text, Padrao padrao) {
-    return run(Confirmacao, text, true, padrao);
+    return run(MessageKind::Confirmacao, text, true, padrao);
 }
 
 Answer askQuestionOrCancel(const QString& text) {
     const QStringList buttons{QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("&Cancelar")};
     if (choiceResponder() || responder()) {
-        const ShownMessage m{Confirmacao, messageTitle(Confirmacao), text, buttons};
+        const ShownMessage m{MessageKind::Confirmacao, messageTitle(MessageKind::Confirmacao), text, buttons};
         if (choiceResponder()) {
             const int i = choiceResponder()(m);
             return i == 0 ? Answer::Sim : i == 1 ? Answer::Nao : Answer::Cancelar;
         }
         return responder()(m) ? Answer::Sim : Answer::Nao;
     }
-    QMessageBox* box = buildMessageBox(Confirmacao, text, true, QApplication::activeWindow());
+    QMessageBox* box = buildMessageBox(MessageKind::Confirmacao, text, true, QApplication::activeWindow());
     // The same role as "&Não", so that it stands after it in every style's order of buttons.
     QPushButton* cancelar = box->addButton(buttons[2], QMessageBox::NoRole);
     cancelar->setObjectName(QStringLiteral("BtCancelar"));
@@ -115,6 +118,25 @@ Answer askQuestionOrCancel(const QString& text) {
     if (clicado && clicado != cancelar)
         r = box->buttonRole(clicado) == QMessageBox::YesRole ? Answer::Sim : Answer::Nao;
     delete box;
+    return r;
+}
+
+bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, MessageKind tipo) {
+    if (!condicao) return false;
+    if (!texto.trimmed().isEmpty()) showMessage(tipo, texto);
+    if (controle) forms::Focus_Component(controle);
+    return true;
+}
+
+bool Confirmar(const QString& texto, QWidget* controle, Padrao padrao) {
+    const bool sim = askQuestion(texto, padrao);
+    if (!sim && controle) forms::Focus_Component(controle);
+    return sim;
+}
+
+Answer Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle) {
+    const Answer r = askQuestionOrCancel(texto);
+    if (r != Answer::Sim && controle) forms::Focus_Component(controle);
     return r;
 }
 

@@ -1,6 +1,10 @@
 #include "shell/placement.h"
 
+#include "shell/config_file.h"
+
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QWidget>
 
@@ -104,6 +108,19 @@ QRect trazParaATela(const QRect& janela, const QMargins& moldura, const QList<QR
     // Off every screen it opens in the middle of one; partly on one it moves in just enough.
     if (melhor < 0) return centrada(tamanho, moldura, tela);
     return dentro(QRect(janela.topLeft(), tamanho).marginsAdded(moldura), tela).marginsRemoved(moldura);
+}
+
+void OnMove(QWidget* janela) {
+    if (!janela) return;
+    // The screen the window is on: with two monitors the second one starts where the first ends.
+    QScreen* screen = QGuiApplication::screenAt(janela->frameGeometry().center());
+    if (!screen) screen = janela->screen();
+    if (!screen) return;
+    const QRect tela = screen->geometry();
+    const QPoint now = janela->pos();
+    const QPoint kept =
+        keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) + tela.topLeft();
+    if (kept != now) janela->move(kept);
 }
 
 } // namespace shell

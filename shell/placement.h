@@ -45,4 +45,7 @@ QRect centrada(QSize tamanho, const QMargins& moldura, const QRect& tela);
 QRect trazParaATela(const QRect& janela, const QMargins& moldura, const QList<QRect>& telas, int preferida,
                     QSize minimo);
 
+// Keeps a moved window reachable: 150 pixels of it on its screen, its top not above the screen.
+void OnMove(QWidget* janela);
+
 } // namespace shell

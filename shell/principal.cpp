@@ -5,6 +5,7 @@
 #include "shell/dm_db.h"
 #include "shell/hosted_page.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/senha.h"
 #include "shell/settings.h"
 #include "shell/sobre.h"
@@ -204,9 +205,9 @@ void TFPrincipal::buildMenus() {
             [] { shell::senha::MiCriar_Alterar_SenhaClick(); });
     connect(MiSair, &QAction::triggered, this, [this] { close(); });
     connect(Atualizar_Listas, &QAction::triggered, this,
-            [this] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), this); });
+            [this] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), this); });
     connect(MiLimpar_Pesquisas, &QAction::triggered, this,
-            [this] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), this); });
+            [this] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), this); });
 }
 
 void TFPrincipal::buildCentral() {
@@ -293,7 +294,7 @@ void TFPrincipal::buildStatusBar() {
 // ---- Start-up ------------------------------------------------------------------------------------
 
 QString TFPrincipal::savePath() const {
-    return FUtil()->Get_Save_Path(LsConfig, 1);
+    return shell::Get_Save_Path(LsConfig, 1);
 }
 
 bool TFPrincipal::Inicia() {
@@ -318,12 +319,13 @@ bool TFPrincipal::Inicia() {
         db::Query& q = util->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
         const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
         // Compared exactly: "2.0" or "2.00 " are other versions.
-        if (util->Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr, shell::Erro)) {
+        if (shell::Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr,
+                            shell::MessageKind::Erro)) {
             util->Encerrar_Programa(shell::kStartupFailed);
             return false;
         }
     } catch (const db::Error& e) {
-        util->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         util->Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
@@ -407,7 +409,7 @@ void TFPrincipal::resizeEvent(QResizeEvent* e) {
 
 void TFPrincipal::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 // ---- Pages and commands ----------------------------------------------------------------------------
@@ -416,7 +418,7 @@ void TFPrincipal::showPage(shell::HostedPage* page, QToolButton* button) {
     // Checking the button inside would show the page again through its toggle.
     if (m_showingPage) return;
     const QScopedValueRollback<bool> guard(m_showingPage, true);
-    FUtil()->Carrega_Frame(this, savePath(), page, LbTitulo, button);
+    shell::Carrega_Frame(this, savePath(), page, LbTitulo, button);
 }
 
 void TFPrincipal::BtExportarClick() {
@@ -436,7 +438,7 @@ void TFPrincipal::Encerra() {
     if (m_closing) return;
     m_closing = true;
     const QString path = savePath();
-    FUtil()->Esconde_Frame_Aberto(this, path);
+    shell::Esconde_Frame_Aberto(this, path);
     m_placement.save(this);
     FUtil()->Encerrar_Programa();
 }

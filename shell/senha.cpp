@@ -1,8 +1,10 @@
 #include "shell/senha.h"
 
 #include "data/grid/tag.h"
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/senha_hash.h"
 #include "shell/util.h"
 
@@ -119,10 +121,7 @@ void Grava_Senha_Guardada(const QString& valor) {
                                            "opções 1."));
         t.commit();
     } catch (...) {
-        try {
-            if (t.active()) t.rollback();
-        } catch (const db::Error&) {
-        }
+        t.rollbackQuietly();
         throw;
     }
 }
@@ -184,26 +183,25 @@ void TFLogin::showEvent(QShowEvent* e) {
 
 void TFLogin::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFLogin::FormShow() {
     Sucesso = false;
     // The password field (Tag -2) is not cleared by the common helper: it is emptied here.
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     EdSenha->clear();
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
-    FUtil()->Focus_Component(EdSenha);
+    forms::Focus_Component(EdSenha);
 }
 
 void TFLogin::BtConfirmarClick() {
-    TFUtil* u = FUtil();
     QString guardada;
     try {
         guardada = Le_Senha_Guardada();
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, e.text(), EdSenha, shell::MessageKind::Erro);
         return;
     }
     bool trocar = false, ok = false;
@@ -211,10 +209,10 @@ void TFLogin::BtConfirmarClick() {
         CursorEspera espera;
         ok = Confere(EdSenha->text(), guardada, &trocar);
     } catch (const std::exception& e) {
-        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, textoDoErro(e), EdSenha, shell::MessageKind::Erro);
         return;
     }
-    if (u->Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::Erro)) {
+    if (shell::Avisa_Se(!ok, QStringLiteral("Senha inválida."), EdSenha, shell::MessageKind::Erro)) {
         EdSenha->selectAll();
         return;
     }
@@ -233,7 +231,7 @@ void TFLogin::BtConfirmarClick() {
 }
 
 void TFLogin::reject() {
-    if (!Sucesso && !FUtil()->Confirmar(QStringLiteral("Você realmente deseja sair do sistema?"), EdSenha))
+    if (!Sucesso && !shell::Confirmar(QStringLiteral("Você realmente deseja sair do sistema?"), EdSenha))
         return;
     QDialog::reject();
 }
@@ -304,34 +302,36 @@ void TFOpcoes::showEvent(QShowEvent* e) {
 
 void TFOpcoes::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFOpcoes::FormShow() {
-    FUtil()->Limpa_Campos_Form(this);
+    forms::Limpa_Campos_Form(this);
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
-    FUtil()->Focus_Component(EdSenha);
+    forms::Focus_Component(EdSenha);
 }
 
 void TFOpcoes::BtConfirmarClick() {
-    TFUtil* u = FUtil();
-    if (u->Avisa_Se(EdSenha->text() != EdConfirma->text(),
-                    QStringLiteral("Confirmação da senha não confere."), EdConfirma, shell::Informacao))
+    if (shell::Avisa_Se(EdSenha->text() != EdConfirma->text(),
+                        QStringLiteral("Confirmação da senha não confere."), EdConfirma,
+                        shell::MessageKind::Informacao))
         return;
-    if (!u->Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"), nullptr))
+    if (!shell::Confirmar(QStringLiteral("Você realmente deseja alterar a senha de acesso ao sistema?"),
+                          nullptr))
         return;
     try {
         CursorEspera espera;
         Grava_Senha_Guardada(EdSenha->text().isEmpty() ? QString(QLatin1String(""))
                                                        : Gera_Hash(EdSenha->text()));
     } catch (const std::exception& e) {
-        u->Avisa_Se(true, textoDoErro(e), EdSenha, shell::Erro);
+        shell::Avisa_Se(true, textoDoErro(e), EdSenha, shell::MessageKind::Erro);
         return;
     }
     EdSenha->clear();
     EdConfirma->clear();
-    u->Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr, shell::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Senha alterada com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
     accept();
 }
 
@@ -340,15 +340,13 @@ void TFOpcoes::BtConfirmarClick() {
 namespace shell::senha {
 
 TFLogin* FLogin() {
-    static TFLogin* janela = nullptr;
-    if (!janela) janela = new TFLogin;
-    return janela;
+    static QPointer<TFLogin> janela;
+    return primeiroUso(janela, [] { return new TFLogin; });
 }
 
 TFOpcoes* FOpcoes() {
-    static TFOpcoes* janela = nullptr;
-    if (!janela) janela = new TFOpcoes;
-    return janela;
+    static QPointer<TFOpcoes> janela;
+    return primeiroUso(janela, [] { return new TFOpcoes; });
 }
 
 bool Verifica_Senha_Acesso(TFPrincipal*) {
@@ -356,7 +354,7 @@ bool Verifica_Senha_Acesso(TFPrincipal*) {
     try {
         guardada = Le_Senha_Guardada();
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
     if (guardada.isEmpty()) return true;

@@ -1,5 +1,6 @@
 #include "shell/sobre.h"
 
+#include "data/primeiro_uso.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 
@@ -105,11 +106,7 @@ static QPixmap aboutPicture() {
 
 TFSobre* TFSobre::instance() {
     static QPointer<TFSobre> sobre;
-    if (!sobre) {
-        sobre = new TFSobre;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, sobre.data(), &QObject::deleteLater);
-    }
-    return sobre;
+    return primeiroUso(sobre, [] { return new TFSobre; });
 }
 
 TFSobre::TFSobre(QWidget* parent) : QDialog(parent) {

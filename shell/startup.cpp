@@ -57,7 +57,7 @@ int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterSho
     // An installed copy started by a user for the first time gets a database of the user's own.
     QString erro;
     if (!prepareOwnStation(station, db::loadLogin(station.loginFolder), &erro))
-        util->Avisa_Se(true, msgOwnStationFailed(erro), nullptr, Erro);
+        shell::Avisa_Se(true, msgOwnStationFailed(erro), nullptr, shell::MessageKind::Erro);
     // 4. Data modules: the connection first (still closed), then the table families' modules.
     auto* dm = new TDmDB(station.loginFolder, &app);
     criaModulos(*dm, &app);

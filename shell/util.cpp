@@ -1,6 +1,6 @@
 #include "shell/util.h"
 
-#include "data/grid/tag.h"
+#include "data/primeiro_uso.h"
 #include "data/schema.h"
 #include "platform/platform.h"
 #include "shell/config_file.h"
@@ -14,51 +14,23 @@
 #include <QPushButton>
 #include <QScreen>
 
-static TFUtil* g_util = nullptr;
+// The process's utility object: the first one made (a test's own subclass, or FUtil's).
+static QPointer<TFUtil>& unico() {
+    static QPointer<TFUtil> util;
+    return util;
+}
 
 TFUtil* FUtil() {
-    if (!g_util) {
-        auto* util = new TFUtil;
-        // Owned by the application object: gone when the program leaves its event loop.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, util, [util] { delete util; });
-    }
-    return g_util;
+    return primeiroUso(unico(), [] { return new TFUtil; });
 }
 
 TFUtil::TFUtil() : QWidget(nullptr) {
     setObjectName(QStringLiteral("FUtil"));
     setAttribute(Qt::WA_DontShowOnScreen);
-    if (!g_util) g_util = this;
+    if (!unico()) unico() = this;
 }
 
-TFUtil::~TFUtil() {
-    if (g_util == this) g_util = nullptr;
-}
-
-// ---- Messages --------------------------------------------------------------------------------
-
-bool TFUtil::Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo) {
-    if (!condicao) return false;
-    if (!texto.trimmed().isEmpty()) shell::showMessage(tipo, texto);
-    if (controle) Focus_Component(controle);
-    return true;
-}
-
-bool TFUtil::Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao) {
-    const bool sim = shell::askQuestion(texto, padrao);
-    if (!sim && controle) Focus_Component(controle);
-    return sim;
-}
-
-shell::Answer TFUtil::Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle) {
-    const shell::Answer r = shell::askQuestionOrCancel(texto);
-    if (r != shell::Answer::Sim && controle) Focus_Component(controle);
-    return r;
-}
-
-void TFUtil::Focus_Component(QWidget* controle) {
-    FormUtil::Focus_Component(controle);
-}
+TFUtil::~TFUtil() = default;
 
 // The list runner and the form helpers each declare the grid handlers; one object serves both.
 void TFUtil::Grid_Upgrade(DbGrid* grid) {
@@ -82,7 +54,7 @@ void TFUtil::SQL_Open_Combos(const QString& tabela) {
 }
 
 void TFUtil::SQL_Mensagem(const QString& texto) {
-    Avisa_Se(true, texto, nullptr, shell::Informacao);
+    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Informacao);
 }
 
 // ---- Single instance, names, paths -------------------------------------------------------------
@@ -96,104 +68,24 @@ bool TFUtil::Nao_Abrir_2_Vezes() {
         platform::bringWindowForward(QString::fromLatin1(shell::kMainWindowClass),
                                      QString::fromUtf8(shell::kMainCaption));
         return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-QString TFUtil::Get_Nome_Computador() const {
+QString shell::Get_Nome_Computador() {
     return platform::computerName().toLower();
 }
 
-QString TFUtil::Get_Save_Path(const QStringList& config, int linha) const {
+QString shell::Get_Save_Path(const QStringList& config, int linha) {
     return shell::composeSavePath(config.value(linha), QCoreApplication::applicationName(),
                                   Get_Nome_Computador());
-}
-
-// ---- Pages of the main window -------------------------------------------------------------------
-
-// The main window's pages: its descendants marked Tag 1, not counting marks inside a page.
-static QList<QWidget*> pagesOf(QWidget* principal) {
-    QList<QWidget*> pages;
-    const auto all = principal->findChildren<QWidget*>();
-    for (QWidget* w : all) {
-        if (w->property(grid::tag::Propriedade).toInt() != grid::tag::Pagina) continue;
-        bool nested = false;
-        for (QWidget* p = w->parentWidget(); p && p != principal; p = p->parentWidget())
-            if (p->property(grid::tag::Propriedade).toInt() == grid::tag::Pagina) nested = true;
-        if (!nested) pages << w;
-    }
-    return pages;
-}
-
-static QWidget* visiblePage(QWidget* principal) {
-    for (QWidget* page : pagesOf(principal))
-        if (!page->isHidden()) return page;
-    return nullptr;
-}
-
-void TFUtil::Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
-                           QAbstractButton* botao) {
-    if (!frame) return;
-    Esconde_Frame_Aberto(principal, savePath);
-    Carrega_Layout_Grids(true, frame, savePath);
-    frame->setVisible(true);
-    if (titulo) titulo->setText(frame->property("Hint").toString());
-    if (botao) botao->setChecked(true);
-    if (auto* page = qobject_cast<shell::HostedPage*>(frame)) page->Inicializa();
-}
-
-void TFUtil::Esconde_Frame_Aberto(QWidget* principal, const QString& savePath) {
-    if (QWidget* page = visiblePage(principal)) {
-        page->setVisible(false);
-        Carrega_Layout_Grids(false, page, savePath);
-    }
-}
-
-void TFUtil::Carrega_Layout_Grids(bool carregar, QWidget* frame, const QString& savePath) {
-    if (!frame || savePath.trimmed().isEmpty()) return;
-    const auto children = frame->findChildren<QWidget*>();
-    for (QWidget* grid : children) {
-        // The data grid lives in another library; it is called by name so this one need not link it.
-        if (qstrcmp(grid->metaObject()->className(), "DbGrid") != 0) continue;
-        const QString file =
-            savePath + frame->objectName() + QLatin1Char('_') + grid->objectName() + QStringLiteral(".ini");
-        bool ok = false;
-        QMetaObject::invokeMethod(grid, carregar ? "loadLayout" : "saveLayout", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, ok), Q_ARG(QString, file));
-    }
-}
-
-void TFUtil::Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal) {
-    QWidget* page = visiblePage(principal);
-    if (!page) return;
-    const auto buttons = page->findChildren<QPushButton*>();
-    for (QPushButton* b : buttons) {
-        if (qstrcmp(b->metaObject()->className(), "QPushButton") != 0) continue;
-        if (!b->isEnabled() || b->objectName().compare(nome, Qt::CaseInsensitive) != 0) continue;
-        b->click();
-        return;
-    }
-}
-
-void TFUtil::OnMove(QWidget* janela) {
-    if (!janela) return;
-    // The screen the window is on: with two monitors the second one starts where the first ends.
-    QScreen* screen = QGuiApplication::screenAt(janela->frameGeometry().center());
-    if (!screen) screen = janela->screen();
-    if (!screen) return;
-    const QRect tela = screen->geometry();
-    const QPoint now = janela->pos();
-    const QPoint kept =
-        shell::keepOnScreen(now - tela.topLeft(), janela->frameGeometry().size(), tela.size()) +
-        tela.topLeft();
-    if (kept != now) janela->move(kept);
 }
 
 bool TFUtil::Encerrar_Processo(const QString& programa) {
     try {
         return platform::terminateProcesses(programa, m_codigoSaida);
-    } catch (...) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -204,7 +96,7 @@ void TFUtil::Encerrar_Programa(int codigoSaida) {
     if (m_conexao) {
         try {
             m_conexao->disconnect();
-        } catch (...) {
+        } catch (const db::Error&) {
         }
         db::shutdownEngine();
     }
@@ -223,14 +115,16 @@ void TFUtil::Carrega_Query(QWidget* principal) {
 bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem) {
     QStringList lines;
     if (!shell::readLines(arquivo, lines)) {
-        if (mostraMensagem) Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::Erro);
+        if (mostraMensagem)
+            shell::Avisa_Se(true, shell::msgConfigMissing(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
     config = lines;
     // Both lines are needed: the database and the data folder.
     if (config.size() < 2) {
-        if (mostraMensagem) Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::Erro);
+        if (mostraMensagem)
+            shell::Avisa_Se(true, shell::msgConfigTooShort(), nullptr, shell::MessageKind::Erro);
         Encerrar_Programa(shell::kStartupFailed);
         return false;
     }
@@ -242,7 +136,8 @@ bool TFUtil::Verifica_Config(const QStringList& config, int linha, bool mostraMe
     if (shell::databaseFilePresent(line)) return true;
     if (!mostraMensagem) return false;
     const QString reason = shell::folderReason(platform::probeFolder(line));
-    Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr, shell::Erro);
+    shell::Avisa_Se(true, shell::msgDatabaseNotFoundLookedFor(line, linha, reason), nullptr,
+                    shell::MessageKind::Erro);
     Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
@@ -258,12 +153,13 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         // lacks what the searches need, a newer one holds what this program would not keep.
         const int esquema = db::versaoDoEsquema(dm.Db);
         if (esquema != db::Versao_Esquema) {
-            Avisa_Se(true,
-                     esquema > db::Versao_Esquema
-                         ? shell::msgSchemaNewer(esquema, db::Versao_Esquema)
-                         : shell::msgSchemaOlder(dm.Db.databaseName, QCoreApplication::applicationDirPath() +
-                                                                         QStringLiteral("/listavo-db")),
-                     nullptr, shell::Erro);
+            shell::Avisa_Se(
+                true,
+                esquema > db::Versao_Esquema
+                    ? shell::msgSchemaNewer(esquema, db::Versao_Esquema)
+                    : shell::msgSchemaOlder(dm.Db.databaseName, QCoreApplication::applicationDirPath() +
+                                                                    QStringLiteral("/listavo-db")),
+                nullptr, shell::MessageKind::Erro);
             dm.Db.disconnect();
             if (inicio) Encerrar_Programa(shell::kStartupFailed);
             return false;
@@ -283,7 +179,8 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         error = QString::fromLocal8Bit(e.what());
     }
     shell::writeLines(arquivoLog, error);
-    Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr, shell::Erro);
+    shell::Avisa_Se(true, shell::msgConnectionFailed(dm.Db.databaseName, codigo, error), nullptr,
+                    shell::MessageKind::Erro);
     if (inicio) Encerrar_Programa(shell::kStartupFailed);
     return false;
 }
@@ -304,12 +201,9 @@ void TFUtil::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
             }
             indices.close();
             t.commit();
-        } catch (...) {
-            try {
-                t.rollback();
-            } catch (...) {
-            }
+        } catch (const db::Error&) {
+            t.rollbackQuietly();
         }
-    } catch (...) {
+    } catch (const db::Error&) {
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The utility object: one hidden, never shown window per process, created before anything else.
-// It carries the operations shared by every screen of the main program.
+// It holds what the main program's screens share and that keeps state: the lookup lists, the
+// grids' shared handlers and the keyed reads' query (through the list runner, form helpers and
+// SQL helpers it derives from), the single-instance lock, the connection start-up made and how
+// the process ends. Messages, focusing, clearing and the main window's pages are free functions
+// (shell/messages.h, data/forms/form_util.h, shell/hosted_page.h).
 
 #include "data/forms/form_util.h"
 #include "data/grid/lista_util.h"
@@ -13,8 +17,6 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
-class QAbstractButton;
 class TDmDB;
 
 namespace platform {
@@ -28,19 +30,6 @@ public:
     TFUtil();
     ~TFUtil() override;
 
-    // ---- Messages -------------------------------------------------------------------------
-    // When `condicao` holds: shows `texto` (unless it is blank) as a box of kind `tipo` (0 warning,
-    // 1 error, 2 information, 3 confirmation), then focuses `controle`. Returns `condicao`.
-    bool Avisa_Se(bool condicao, const QString& texto, QWidget* controle, int tipo);
-    // Asks a yes/no question; on any answer but "Sim" focuses `controle`. True on "Sim". A question
-    // whose "Sim" cannot be undone opens with `shell::Padrao::Nao` as its default button.
-    bool Confirmar(const QString& texto, QWidget* controle, shell::Padrao padrao = shell::Padrao::Sim);
-    // Asks a question that may also be called off ("Sim", "Não", "Cancelar"); on any answer but
-    // "Sim" focuses `controle`.
-    shell::Answer Confirmar_Ou_Cancelar(const QString& texto, QWidget* controle);
-    // Gives `controle` the focus, bringing forward the tab page that holds it.
-    void Focus_Component(QWidget* controle) override;
-
     // ---- Lookup lists and the grids' shared handlers ------------------------------------------
     Registro_Combos Registro;
     void SQL_Open_Combos(const QString& tabela) override;
@@ -50,26 +39,17 @@ public:
     void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
                              bool& handled) override;
     void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) override;
+    // Reopens every lookup list and shows the contacts page.
+    void Carrega_Query(QWidget* principal);
 
-    // ---- Single instance, names, paths ----------------------------------------------------------
+    // ---- Single instance ------------------------------------------------------------------------
     // True when another instance runs; its main window is then asked to come forward.
     bool Nao_Abrir_2_Vezes();
-    QString Get_Nome_Computador() const;
-    QString Get_Save_Path(const QStringList& config, int linha) const;
 
-    // ---- Pages of the main window ---------------------------------------------------------------
-    void Carrega_Frame(QWidget* principal, const QString& savePath, QWidget* frame, QLabel* titulo,
-                       QAbstractButton* botao);
-    void Esconde_Frame_Aberto(QWidget* principal, const QString& savePath);
-    void Carrega_Layout_Grids(bool carregar, QWidget* frame, const QString& savePath);
-    void Clica_Botao_Frame_Aberto(const QString& nome, QWidget* principal);
-    // Keeps a moved window reachable: 150 pixels of it on screen, its top not above the screen.
-    void OnMove(QWidget* janela);
+    // ---- Ending ---------------------------------------------------------------------------------
     // Ends every process started from `programa`; when that is this program, this process ends
     // inside the call.
     virtual bool Encerrar_Processo(const QString& programa);
-    // Reopens every lookup list and shows the contacts page.
-    void Carrega_Query(QWidget* principal);
 
     // ---- Configuration and connection -----------------------------------------------------------
     bool Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem);
@@ -98,3 +78,11 @@ private:
 
 // The utility object (created on first use).
 TFUtil* FUtil();
+
+namespace shell {
+// This computer's name in small letters.
+QString Get_Nome_Computador();
+// The folder for this program's files of this computer, from the data folder on `config`'s line
+// `linha`.
+QString Get_Save_Path(const QStringList& config, int linha);
+} // namespace shell

@@ -133,9 +133,8 @@ int main(int argc, char** argv) {
     janela.resize(1000, 700);
     auto* lay = new QVBoxLayout(&janela);
     auto* f5 = new QAction(&janela);
-    QObject::connect(f5, &QAction::triggered, &janela, [&janela] {
-        FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela);
-    });
+    QObject::connect(f5, &QAction::triggered, &janela,
+                     [&janela] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela); });
     Dm()->contexto.atualizarListas = f5;
     FUtil()->Registro.SQL_Open_Combos(QString());
     auto* pagina = new TFrContatos(*Dm(), &janela);

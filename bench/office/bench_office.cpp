@@ -111,11 +111,8 @@ int estacao(const QString& binDir, const QString& base, int numero, int operacoe
         } catch (const db::Error& e) {
             ++erros;
             out << "erro " << e.gdsCode() << ' ' << e.text().simplified() << '\n';
-            try {
-                transUp.rollback();
-                telefones.Trans_Telefones.rollback();
-            } catch (const db::Error&) {
-            }
+            transUp.rollbackQuietly();
+            telefones.Trans_Telefones.rollbackQuietly();
         }
     }
     out << "tempo " << trabalho.nsecsElapsed() / 1000 << '\n';

@@ -7,7 +7,6 @@
 #include "compose/spool.h"
 #include "contacts/descadastros_acoes.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -180,10 +179,10 @@ bool deixaDeFora(spool::Mensagem* m, Separacao* s, QWidget* foco) {
         EntradaSuspensa suspensa;
         *s = m->lista ? separaPelaBase(*m->lista) : separaPelaBase(m->destinatarios);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("A lista de descadastros não pôde ser lida; nada foi enviado.\r%1")
-                              .arg(e.text()),
-                          foco, shell::Erro);
+        shell::Avisa_Se(
+            true,
+            QStringLiteral("A lista de descadastros não pôde ser lida; nada foi enviado.\r%1").arg(e.text()),
+            foco, shell::MessageKind::Erro);
         return false;
     }
     m->naoEnviados = s->naoEnviados;
@@ -211,10 +210,10 @@ int ofereceRecusas(const QString& spoolFolder, QWidget* foco) {
     const std::optional<QStringList> linhas = spool::readLines(arquivo, &erro);
     if (!linhas) {
         // Kept: what cannot be read now may be read at the next offer.
-        FUtil()->Avisa_Se(
+        shell::Avisa_Se(
             true,
             QStringLiteral("As recusas permanentes do último envio não puderam ser lidas.\r%1").arg(erro),
-            foco, shell::Erro);
+            foco, shell::MessageKind::Erro);
         return 0;
     }
     QList<descadastro::Pedido> pedidos;
@@ -248,8 +247,8 @@ int ofereceRecusas(const QString& spoolFolder, QWidget* foco) {
     else
         texto +=
             QStringLiteral(" Eles também não puderam ser guardados para uma próxima vez (%1).").arg(erro);
-    FUtil()->Avisa_Se(true, texto + QStringLiteral("\r\r") + descadastro::listaParaPergunta(motivos), foco,
-                      shell::Erro);
+    shell::Avisa_Se(true, texto + QStringLiteral("\r\r") + descadastro::listaParaPergunta(motivos), foco,
+                    shell::MessageKind::Erro);
     return n;
 }
 

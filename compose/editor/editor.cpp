@@ -107,27 +107,27 @@ bool EnvioContatos::carregaDestinatarios(TFEditor_Mail* ed, bool todos) {
     if (erro.isEmpty()) return true;
     // A list cut short must not pass for the whole.
     ed->LsLista.clear();
-    FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
-                      shell::Erro);
+    shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro),
+                    nullptr, shell::MessageKind::Erro);
     return false;
 }
 
 void EnvioContatos::listavo_selecionadosClick() {
     if (!temContatos()) return;
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     if (carregaDestinatarios(ed, false)) {
         ed->mostraDestinatarios();
         ed->exec();
     }
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
 }
 
 void EnvioContatos::Listavo_todosClick() {
     if (!temContatos()) return;
     const int linha = m_page->Grid->currentRowNumber();
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     if (carregaDestinatarios(ed, true)) {
         ed->mostraDestinatarios();
@@ -135,7 +135,7 @@ void EnvioContatos::Listavo_todosClick() {
     }
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
 }
 
 void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
@@ -159,19 +159,19 @@ void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
     // The marks go when the grid is detached: the marked rows are taken before.
     if (marcas) junta();
     FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
-    FUtil()->Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
+    grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     if (!marcas) junta();
     FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
-    FUtil()->Abre_Fecha_Texto(false, m_page->EdTexto);
+    grid::Abre_Fecha_Texto(false, m_page->EdTexto);
     if (!erro.isEmpty()) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro), nullptr,
-                          shell::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível carregar os destinatários.\r%1").arg(erro),
+                        nullptr, shell::MessageKind::Erro);
         return;
     }
     if (nonEmpty(enderecos).isEmpty()) enderecos = {m_page->Qy->value(linha, Email).toString()};
     const int r = platform::shellOpen(mailtoLink(nonEmpty(enderecos)));
-    FUtil()->Avisa_Se(r <= 32, QStringLiteral("Erro ao criar e-mail."), nullptr, shell::Erro);
+    shell::Avisa_Se(r <= 32, QStringLiteral("Erro ao criar e-mail."), nullptr, shell::MessageKind::Erro);
 }
 
 void registerEditor() {

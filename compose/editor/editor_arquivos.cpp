@@ -2,7 +2,6 @@
 #include "compose/editor/documento.h"
 #include "compose/editor/editor_mail.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,8 +11,8 @@ namespace compose {
 
 void TFEditor_Mail::novo() {
     if (edtexto->document()->isModified() &&
-        !FUtil()->Confirmar(QStringLiteral("O documento foi alterado. Deseja descartar as alterações?"),
-                            edtexto, shell::Padrao::Nao))
+        !shell::Confirmar(QStringLiteral("O documento foi alterado. Deseja descartar as alterações?"),
+                          edtexto, shell::Padrao::Nao))
         return;
     edtexto->clear();
     // A new document starts plain: no link, style or background carried over from the old one.
@@ -35,7 +34,8 @@ void TFEditor_Mail::abrir() {
 
 bool TFEditor_Mail::abre(const QString& path) {
     QString erro;
-    if (FUtil()->Avisa_Se(!openDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::Erro))
+    if (shell::Avisa_Se(!openDocument(*edtexto->document(), path, &erro), erro, edtexto,
+                        shell::MessageKind::Erro))
         return false;
     m_arquivo = path;
     return true;
@@ -58,7 +58,8 @@ void TFEditor_Mail::salvarComo() {
 
 bool TFEditor_Mail::salvaComo(const QString& path) {
     QString erro;
-    if (FUtil()->Avisa_Se(!saveDocument(*edtexto->document(), path, &erro), erro, edtexto, shell::Erro))
+    if (shell::Avisa_Se(!saveDocument(*edtexto->document(), path, &erro), erro, edtexto,
+                        shell::MessageKind::Erro))
         return false;
     m_arquivo = path;
     edtexto->document()->setModified(false);

@@ -9,7 +9,6 @@
 #include "returns/janela_retornos.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,11 +38,11 @@ QString pastaDosDados(const QString& spoolFolder) {
 
 void TFEditor_Mail::envia(bool teste) {
     if (m_runner || !SendButton->isEnabled()) return;
-    if (FUtil()->Avisa_Se(
+    if (shell::Avisa_Se(
             platform::windowExists(ClasseLog, TituloLog),
             QStringLiteral("Você deve esperar terminar o envio de e-mail antes de começar outro.\r"
                            "Caso já tenha finalizado, feche a tela de log."),
-            nullptr, shell::Informacao))
+            nullptr, shell::MessageKind::Informacao))
         return;
     // From here until the runner answers or ends, a second click cannot start another one.
     SendButton->setEnabled(false);
@@ -61,7 +60,7 @@ void TFEditor_Mail::envia(bool teste) {
     Preparo preparo;
     QString erro;
     if (!preparaEnvio(*this, teste, &preparo, &erro)) {
-        FUtil()->Avisa_Se(true, erro, nullptr, shell::Informacao);
+        shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Informacao);
         liberaEnvio();
         return;
     }
@@ -86,10 +85,10 @@ void TFEditor_Mail::envia(bool teste) {
         gravado = spool::Salvar_Email(m_spool, m, documento, &erro);
     }
     if (!gravado) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
-                              .arg(QDir::toNativeSeparators(m_spool), erro),
-                          nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível gravar o e-mail na pasta de envio %1.\r%2")
+                            .arg(QDir::toNativeSeparators(m_spool), erro),
+                        nullptr, shell::MessageKind::Erro);
         liberaEnvio();
         return;
     }
@@ -97,11 +96,10 @@ void TFEditor_Mail::envia(bool teste) {
     const QString programa = m_spool + spool::ProgramaLog;
     const QFileInfo info(programa);
     if (!info.isFile() || !info.isExecutable()) {
-        FUtil()->Avisa_Se(
-            true,
-            QStringLiteral("Não foi possível iniciar o envio: o programa %1 não foi encontrado.")
-                .arg(QDir::toNativeSeparators(programa)),
-            nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível iniciar o envio: o programa %1 não foi encontrado.")
+                            .arg(QDir::toNativeSeparators(programa)),
+                        nullptr, shell::MessageKind::Erro);
         liberaEnvio();
         return;
     }
@@ -137,10 +135,10 @@ void TFEditor_Mail::envia(bool teste) {
         if (!teste) m_naoEnviado = true; // nothing went out after all
         liberaEnvio();
         p->deleteLater();
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível iniciar o envio (%1): %2")
-                              .arg(QDir::toNativeSeparators(programa), p->errorString()),
-                          nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível iniciar o envio (%1): %2")
+                            .arg(QDir::toNativeSeparators(programa), p->errorString()),
+                        nullptr, shell::MessageKind::Erro);
     });
     if (!m_esperaRunner) {
         m_esperaRunner = new QTimer(this);

@@ -3,7 +3,6 @@
 #include "compose/editor/editor_mail.h"
 #include "compose/editor/enderecos.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,8 +21,8 @@ void TFEditor_Mail::insereFiguraDeArquivo() {
         QStringLiteral("Figuras (*.png *.jpg *.jpeg *.gif *.bmp);;Todos os arquivos (*)"));
     if (path.isEmpty()) return;
     const QImage img(path);
-    if (FUtil()->Avisa_Se(img.isNull(), QStringLiteral("O arquivo não contém uma figura que possa ser lida."),
-                          edtexto, shell::Aviso))
+    if (shell::Avisa_Se(img.isNull(), QStringLiteral("O arquivo não contém uma figura que possa ser lida."),
+                        edtexto, shell::MessageKind::Aviso))
         return;
     edtexto->insereFigura(img);
 }
@@ -35,7 +34,7 @@ void TFEditor_Mail::insereArquivo() {
     if (path.isEmpty()) return;
     QTextDocument lido;
     QString erro;
-    if (FUtil()->Avisa_Se(!openDocument(lido, path, &erro), erro, edtexto, shell::Erro)) return;
+    if (shell::Avisa_Se(!openDocument(lido, path, &erro), erro, edtexto, shell::MessageKind::Erro)) return;
     edtexto->textCursor().insertFragment(QTextDocumentFragment(&lido));
 }
 

@@ -1,7 +1,6 @@
 // Find and replace in the document.
 #include "compose/editor/editor_mail.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -47,8 +46,8 @@ void TFEditor_Mail::localizar() {
     const QString t = QInputDialog::getText(this, QStringLiteral("Localizar"), QStringLiteral("Localizar:"),
                                             QLineEdit::Normal, m_ultimaBusca, &ok);
     if (!ok || t.isEmpty()) return;
-    FUtil()->Avisa_Se(!localiza(t), QStringLiteral("Texto não encontrado: \"%1\".").arg(t), edtexto,
-                      shell::Informacao);
+    shell::Avisa_Se(!localiza(t), QStringLiteral("Texto não encontrado: \"%1\".").arg(t), edtexto,
+                    shell::MessageKind::Informacao);
 }
 
 void TFEditor_Mail::localizarProxima() {
@@ -56,9 +55,9 @@ void TFEditor_Mail::localizarProxima() {
         localizar();
         return;
     }
-    FUtil()->Avisa_Se(!localiza(m_ultimaBusca),
-                      QStringLiteral("Texto não encontrado: \"%1\".").arg(m_ultimaBusca), edtexto,
-                      shell::Informacao);
+    shell::Avisa_Se(!localiza(m_ultimaBusca),
+                    QStringLiteral("Texto não encontrado: \"%1\".").arg(m_ultimaBusca), edtexto,
+                    shell::MessageKind::Informacao);
 }
 
 void TFEditor_Mail::substituir() {
@@ -78,20 +77,20 @@ void TFEditor_Mail::substituir() {
     form->addRow(botoes);
     connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     connect(proxima, &QPushButton::clicked, &d, [&] {
-        FUtil()->Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
-                          shell::Informacao);
+        shell::Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
+                        shell::MessageKind::Informacao);
     });
     connect(um, &QPushButton::clicked, &d, [&] {
         QTextCursor c = edtexto->textCursor();
         if (c.hasSelection() && c.selectedText().compare(de->text(), Qt::CaseInsensitive) == 0)
             c.insertText(por->text());
-        FUtil()->Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
-                          shell::Informacao);
+        shell::Avisa_Se(!localiza(de->text()), QStringLiteral("Texto não encontrado."), de,
+                        shell::MessageKind::Informacao);
     });
     connect(todos, &QPushButton::clicked, &d, [&] {
         const int n = substituiTudo(de->text(), por->text());
-        FUtil()->Avisa_Se(true, QStringLiteral("%1 ocorrência(s) substituída(s).").arg(n), de,
-                          shell::Informacao);
+        shell::Avisa_Se(true, QStringLiteral("%1 ocorrência(s) substituída(s).").arg(n), de,
+                        shell::MessageKind::Informacao);
     });
     d.exec();
 }

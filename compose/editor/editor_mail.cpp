@@ -1,9 +1,11 @@
 #include "compose/editor/editor_mail.h"
 
 #include "compose/spool.h"
+#include "data/primeiro_uso.h"
 #include "platform/platform.h"
 #include "platform/program_folder.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QComboBox>
@@ -28,7 +30,6 @@ namespace compose {
 namespace {
 
 QString g_programFolder;
-QPointer<TFEditor_Mail> g_editor;
 
 } // namespace
 
@@ -45,7 +46,7 @@ TFEditor_Mail::TFEditor_Mail(const QString& programFolder, QWidget* parent)
     m_spool = spool::spoolFolder(m_programFolder);
     QString erro;
     if (!spool::Extrai_Executavel_envio_email(m_programFolder, &erro))
-        FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
+        shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
 }
 
 TFEditor_Mail::~TFEditor_Mail() = default;
@@ -153,7 +154,7 @@ void TFEditor_Mail::reject() {
     const bool digitado =
         !EdAssunto->text().trimmed().isEmpty() || !edtexto->toPlainText().trimmed().isEmpty();
     if (m_naoEnviado && digitado &&
-        !FUtil()->Confirmar(
+        !shell::Confirmar(
             QStringLiteral("O e-mail digitado ainda não foi enviado. Deseja fechar o editor assim mesmo?"),
             edtexto, shell::Padrao::Nao))
         return;
@@ -162,7 +163,7 @@ void TFEditor_Mail::reject() {
 
 void TFEditor_Mail::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    if (isVisible()) FUtil()->OnMove(this);
+    if (isVisible()) shell::OnMove(this);
 }
 
 bool TFEditor_Mail::eventFilter(QObject* o, QEvent* e) {
@@ -201,16 +202,16 @@ void setProgramFolder(const QString& folder) {
 }
 
 TFEditor_Mail* Editor_Mail() {
-    if (!g_editor) {
+    static QPointer<TFEditor_Mail> editor;
+    return primeiroUso(editor, [] {
         // The spool sits beside the program in a build folder, in the user's data folder when
         // installed.
         const QString pasta =
             g_programFolder.isEmpty()
                 ? QFile::decodeName(QByteArray::fromStdString(platform::stationFolders().data))
                 : g_programFolder;
-        g_editor = new TFEditor_Mail(pasta);
-    }
-    return g_editor;
+        return new TFEditor_Mail(pasta);
+    });
 }
 
 } // namespace compose

@@ -2,7 +2,6 @@
 #include "compose/editor/documento.h"
 #include "compose/editor/editor_mail.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QImageReader>
 #include <QTextDocument>
@@ -30,7 +29,7 @@ void EdTexto::insereSolto(const QUrl& url) {
                 return;
             }
             // Unreadable: say why, and leave a link to it as for any other file.
-            FUtil()->Avisa_Se(true, erro, this, shell::Aviso);
+            shell::Avisa_Se(true, erro, this, shell::MessageKind::Aviso);
         }
     }
     QTextCharFormat link = currentCharFormat();

@@ -5,10 +5,11 @@
 #include "data/forms/widgets.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -150,7 +151,7 @@ void TFDuplicados::BtPesquisarClick() {
     BtPesquisar->setEnabled(true);
     m_ocupado = false;
     if (!m_pares.isEmpty()) GridPares->setCurrentCell(0, 0);
-    FUtil()->Avisa_Se(!erro.isEmpty(), erro, nullptr, 1);
+    shell::Avisa_Se(!erro.isEmpty(), erro, nullptr, shell::MessageKind::Erro);
 }
 
 int TFDuplicados::parAtual() const {
@@ -182,7 +183,7 @@ void TFDuplicados::mostraPar(int linha) {
         cat2 = duplicados::categoriasDoContato(t, p.contato2);
         t.commit();
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, 1);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     m_ajustando = true;
@@ -265,7 +266,7 @@ void TFDuplicados::BtMesclarClick() {
     if (m_ocupado || linha < 0 || GridCampos->rowCount() == 0) return;
     const duplicados::Par p = m_pares[linha];
     const QHash<QString, QVariant> valores = valoresEscolhidos();
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Os contatos \"%1\" e \"%2\" serão mesclados em um só, com os valores "
                            "marcados e todos os telefones (cada número uma vez) e categorias dos "
                            "dois. Deseja continuar?")
@@ -285,7 +286,8 @@ void TFDuplicados::BtMesclarClick() {
                                    "e mescle outra vez."));
         });
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr, 1);
+        shell::Avisa_Se(true, QStringLiteral("Os contatos não foram mesclados.\r\r") + e.text(), nullptr,
+                        shell::MessageKind::Erro);
         if (mudou) mostraPar(linha);
         return;
     }
@@ -311,7 +313,8 @@ void TFDuplicados::BtMesclarClick() {
             break;
         }
     m_modulos.contexto.atualizaPagina();
-    FUtil()->Avisa_Se(true, QStringLiteral("Contatos mesclados com sucesso."), nullptr, 2);
+    shell::Avisa_Se(true, QStringLiteral("Contatos mesclados com sucesso."), nullptr,
+                    shell::MessageKind::Informacao);
 }
 
 void TFDuplicados::BtNao_DuplicadosClick() {
@@ -322,7 +325,7 @@ void TFDuplicados::BtNao_DuplicadosClick() {
         contacts::emTransacao(DmDB()->Db,
                               [&](db::Transaction& t) { duplicados::marcaNaoDuplicados(t, p.contato1, p.contato2); });
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, 1);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     tiraPar(linha);
@@ -340,9 +343,8 @@ void registerDuplicados() {
         acao->setObjectName(QStringLiteral("MiLocalizar_Duplicados"));
         menu->addAction(acao);
         QObject::connect(acao, &QAction::triggered, principal, [principal] {
-            static TFDuplicados* janela = nullptr;
-            if (!janela) janela = new TFDuplicados(*Dm(), principal);
-            janela->exec();
+            static QPointer<TFDuplicados> janela;
+            primeiroUso(janela, [principal] { return new TFDuplicados(*Dm(), principal); })->exec();
         });
         (void)page;
     });

@@ -9,8 +9,8 @@
 #include "data/modules/modules.h"
 #include "shell/copias/copias.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -27,8 +27,8 @@ namespace {
 // The page's current contact, or 0 (with the reason shown) when there is none or several are marked.
 int contatoAtual(TFrContatos* page) {
     if (!page || !page->Qy || !page->Qy->isOpen() || page->Qy->isEmpty() || page->ocupado()) return 0;
-    if (FUtil()->Avisa_Se(page->Grid->severalMarked(), QStringLiteral("Selecione um contato de cada vez."), nullptr,
-                          2))
+    if (shell::Avisa_Se(page->Grid->severalMarked(), QStringLiteral("Selecione um contato de cada vez."),
+                        nullptr, shell::MessageKind::Informacao))
         return 0;
     return page->Qy->currentValue(QStringLiteral("COD_CONTATO")).toInt();
 }
@@ -47,10 +47,12 @@ bool Dados_Do_Titular(TFrContatos* page) {
     try {
         contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) { d = dados(t, contato); });
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, 1);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
-    if (FUtil()->Avisa_Se(d.isEmpty(), QStringLiteral("O contato não existe mais."), nullptr, 2)) return false;
+    if (shell::Avisa_Se(d.isEmpty(), QStringLiteral("O contato não existe mais."), nullptr,
+                        shell::MessageKind::Informacao))
+        return false;
 
     QFileDialog dialogo(page->window(), QStringLiteral("Dados do Titular"), pastaInicial());
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
@@ -65,17 +67,19 @@ bool Dados_Do_Titular(TFrContatos* page) {
     // The JSON goes beside the PDF, under the same name.
     const QString json = pdf.left(pdf.size() - 4) + QStringLiteral(".json");
     if (QFileInfo::exists(json) &&
-        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json),
-                            nullptr, shell::Padrao::Nao))
+        !shell::Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(json),
+                          nullptr, shell::Padrao::Nao))
         return false;
     QString erro;
     if (!gravaPdf(pdf, d, &erro) || !gravaJson(json, d, &erro)) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível gravar os dados do titular.\r") + erro, nullptr, 1);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível gravar os dados do titular.\r") + erro,
+                        nullptr, shell::MessageKind::Erro);
         return false;
     }
     pastaInicial() = QFileInfo(pdf).absolutePath();
-    FUtil()->Avisa_Se(true, QStringLiteral("Dados do titular gravados em:\r") + pdf + QStringLiteral("\r") + json,
-                      nullptr, 2);
+    shell::Avisa_Se(true,
+                    QStringLiteral("Dados do titular gravados em:\r") + pdf + QStringLiteral("\r") + json,
+                    nullptr, shell::MessageKind::Informacao);
     return true;
 }
 
@@ -83,7 +87,7 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     const int contato = contatoAtual(page);
     if (contato <= 0) return false;
     const QString nome = page->Qy->currentValue(QStringLiteral("NOME")).toString().trimmed();
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral(
                 "O contato \"%1\" será excluído com seus telefones, categorias e consentimento, seus "
                 "textos apagados antes. Fica apenas o registro de descadastro do seu e-mail, quando "
@@ -94,7 +98,7 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
                 .arg(nome),
             nullptr, shell::Padrao::Nao))
         return false;
-    if (!FUtil()->Confirmar(
+    if (!shell::Confirmar(
             QStringLiteral("Esta operação não pode ser desfeita. Você realmente deseja excluir e "
                            "anonimizar este contato?"),
             nullptr, shell::Padrao::Nao))
@@ -102,15 +106,17 @@ bool Excluir_E_Anonimizar(TFrContatos* page) {
     try {
         contacts::emTransacao(DmDB()->Db, [&](db::Transaction& t) { excluiEAnonimiza(t, contato); });
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, QStringLiteral("O contato não foi excluído.\r\r") + e.text(), nullptr, 1);
+        shell::Avisa_Se(true, QStringLiteral("O contato não foi excluído.\r\r") + e.text(), nullptr,
+                        shell::MessageKind::Erro);
         return false;
     }
     if (Modulos* m = Dm()) m->contexto.atualizaPagina();
     page->Atualiza_Lista();
-    FUtil()->Avisa_Se(true, QStringLiteral("Contato excluído e anonimizado."), nullptr, 2);
+    shell::Avisa_Se(true, QStringLiteral("Contato excluído e anonimizado."), nullptr,
+                    shell::MessageKind::Informacao);
     // The engine leaves the former bytes in the file's free space: only a database rebuilt from
     // a copy is free of them, and the database it replaces is wiped, not kept.
-    if (FUtil()->Confirmar(
+    if (shell::Confirmar(
             QStringLiteral(
                 "Os textos excluídos ainda podem ser lidos no arquivo da base de dados, até que ela "
                 "seja refeita. Deseja refazê-la agora?\r\rÉ feita uma cópia de segurança, que é "

@@ -1,5 +1,6 @@
 #include "data/forms/form_util.h"
 
+#include "data/db.h"
 #include "data/forms/widgets.h"
 
 #include "data/grid/date_edit.h"
@@ -179,7 +180,7 @@ void FormUtil::Prepara_Teclado_Componente(QWidget* c) {
             c->setProperty("OnKeyDown", QStringLiteral("OnKeyDown_Padrao"));
             installFilter(c);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -220,11 +221,11 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
             return;
         }
         if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-            Fecha_Combos(c);
+            forms::Fecha_Combos(c);
             return;
         }
         if (key == Qt::Key_Escape) {
-            if (Fecha_Combos(c)) {
+            if (forms::Fecha_Combos(c)) {
                 c->window()->close();
                 key = 0;
             }
@@ -248,7 +249,7 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
             }
             key = 0;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
@@ -318,23 +319,23 @@ void FormUtil::Troca_Cor(QWidget* c, const QColor& cor, const QColor& corCheck) 
 
 // ---- clearing ----
 
-void FormUtil::Limpa_Campos_Form(QWidget* janela) {
-    for (QWidget* c : Componentes(janela))
-        if (Tag(c) >= grid::tag::TecladoPreparado) Clear_Component(c);
+void forms::Limpa_Campos_Form(QWidget* janela) {
+    for (QWidget* c : FormUtil::Componentes(janela))
+        if (FormUtil::Tag(c) >= grid::tag::TecladoPreparado) forms::Clear_Component(c);
     QCoreApplication::processEvents();
 }
 
-void FormUtil::Limpa_Campos_Frame(QWidget* pagina) {
-    for (QWidget* c : Componentes(pagina))
-        if (Tag(c) >= grid::tag::TecladoPreparado) Clear_Component(c);
+void forms::Limpa_Campos_Frame(QWidget* pagina) {
+    for (QWidget* c : FormUtil::Componentes(pagina))
+        if (FormUtil::Tag(c) >= grid::tag::TecladoPreparado) forms::Clear_Component(c);
 }
 
-void FormUtil::Limpa_Componentes_Tag(QWidget* janela, int tag) {
-    for (QWidget* c : Componentes(janela))
-        if (Tag(c) == tag) Clear_Component(c);
+void forms::Limpa_Componentes_Tag(QWidget* janela, int tag) {
+    for (QWidget* c : FormUtil::Componentes(janela))
+        if (FormUtil::Tag(c) == tag) forms::Clear_Component(c);
 }
 
-void FormUtil::Clear_Component(QWidget* c) {
+void forms::Clear_Component(QWidget* c) {
     if (!c) return;
     try {
         const std::string k = cls(c);
@@ -350,7 +351,7 @@ void FormUtil::Clear_Component(QWidget* c) {
             static_cast<DbLookupCombo*>(c)->setKeyValue(-1);
         } else if (k == "QCheckBox" || k == "QRadioButton") {
             auto* b = static_cast<QAbstractButton*>(c);
-            const bool marcar = Hint(c).compare(QStringLiteral("padrao"), Qt::CaseInsensitive) == 0;
+            const bool marcar = FormUtil::Hint(c).compare(QStringLiteral("padrao"), Qt::CaseInsensitive) == 0;
             // An exclusive radio button cannot be unchecked directly.
             const bool exclusivo = b->autoExclusive();
             b->setAutoExclusive(false);
@@ -363,39 +364,36 @@ void FormUtil::Clear_Component(QWidget* c) {
         } else if (k == "QSpinBox") {
             static_cast<QSpinBox*>(c)->setValue(0);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
     }
 }
 
 // ---- focusing ----
 
-void FormUtil::Focus_Component(QWidget* c) {
+void forms::Focus_Component(QWidget* c) {
     if (!c || !in(kFocar, c)) return;
-    try {
-        if (!c->isVisibleTo(c->window())) {
-            // Most likely on a tab that is not shown: bring the tab forward first.
-            QTabWidget* tabs = nullptr;
-            if (QWidget* pagina = paginaDe(c, 8, &tabs)) {
-                for (QWidget* w = c; w && w != pagina; w = w->parentWidget()) {
-                    QTabWidget* inner = nullptr;
-                    if (QWidget* p = paginaDe(w, 0, &inner)) inner->setCurrentWidget(p);
-                }
-                tabs->setCurrentWidget(pagina);
+    if (!c->isVisibleTo(c->window())) {
+        // Most likely on a tab that is not shown: bring the tab forward first.
+        QTabWidget* tabs = nullptr;
+        if (QWidget* pagina = paginaDe(c, 8, &tabs)) {
+            for (QWidget* w = c; w && w != pagina; w = w->parentWidget()) {
+                QTabWidget* inner = nullptr;
+                if (QWidget* p = paginaDe(w, 0, &inner)) inner->setCurrentWidget(p);
             }
+            tabs->setCurrentWidget(pagina);
         }
-        c->setFocus(Qt::OtherFocusReason);
-    } catch (...) {
     }
+    c->setFocus(Qt::OtherFocusReason);
 }
 
-bool FormUtil::Fecha_Combos(QWidget* c) {
-    if (Classe(c, "DbLookupCombo")) {
+bool forms::Fecha_Combos(QWidget* c) {
+    if (FormUtil::Classe(c, "DbLookupCombo")) {
         auto* combo = static_cast<DbLookupCombo*>(c);
         if (combo->listOpen()) return false;
         combo->setKeyValue(-1);
         return true;
     }
-    if (Classe(c, "QComboBox")) {
+    if (FormUtil::Classe(c, "QComboBox")) {
         auto* combo = static_cast<QComboBox*>(c);
         if (combo->view() && combo->view()->isVisible()) return false;
         if (combo->isEditable()) combo->clearEditText();
@@ -421,7 +419,7 @@ bool FormUtil::Tecla_Precionada(int key) {
     }
 }
 
-int FormUtil::Get_Codigo_Combo(DbLookupCombo* combo, int padrao) {
+int forms::Get_Codigo_Combo(DbLookupCombo* combo, int padrao) {
     if (!combo || combo->currentText().trimmed().isEmpty()) return padrao;
     return combo->keyValue();
 }
@@ -482,6 +480,6 @@ void FormUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) {
         int achou = qy->findPrefix(campo, texto, atual + 1);
         if (achou < 0) achou = qy->findPrefix(campo, texto, 0, atual + 1);
         if (achou >= 0) grid->goToRow(achou);
-    } catch (...) {
+    } catch (const db::Error&) {
     }
 }

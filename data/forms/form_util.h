@@ -40,16 +40,9 @@ public:
     void OnEnter_Cor_Foco(QObject* sender);
     void OnExit_Cor_Normal(QObject* sender);
     void Troca_Cor(QWidget* c, const QColor& cor, const QColor& corCheck);
-    void Limpa_Campos_Form(QWidget* janela);
-    void Limpa_Campos_Frame(QWidget* pagina);
-    void Limpa_Componentes_Tag(QWidget* janela, int tag);
-    void Clear_Component(QWidget* c);
-    virtual void Focus_Component(QWidget* c);
-    bool Fecha_Combos(QWidget* c);
     // Whether a key is held down now. Only modifier keys (Qt::Key_Control, Key_Shift, Key_Alt,
     // Key_Meta) can be asked on every platform; other keys answer false.
     virtual bool Tecla_Precionada(int key);
-    int Get_Codigo_Combo(DbLookupCombo* combo, int padrao);
 
     // Installed on the grids by the list runner's Grid_Upgrade.
     virtual void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
@@ -76,3 +69,19 @@ private:
     std::unique_ptr<Eventos> m_eventos;
     QTimer* m_timer = nullptr;
 };
+
+namespace forms {
+// Clearing by marks: every field of a window (or page) whose "Tag" is -1 or more, or exactly `tag`,
+// goes back to empty; a check box or radio button whose "Hint" is "padrao" to checked.
+void Limpa_Campos_Form(QWidget* janela);
+void Limpa_Campos_Frame(QWidget* pagina);
+void Limpa_Componentes_Tag(QWidget* janela, int tag);
+void Clear_Component(QWidget* c);
+// Empties a combo box (lookup or plain); false, and nothing done, while its list is open.
+bool Fecha_Combos(QWidget* c);
+// The combo's key, or `padrao` when it shows no text.
+int Get_Codigo_Combo(DbLookupCombo* combo, int padrao);
+// Gives `c` the focus, first bringing forward the tab pages that hold it. Leaves alone a control
+// of a kind that takes no focus.
+void Focus_Component(QWidget* c);
+} // namespace forms

@@ -1,4 +1,5 @@
 #include "data/grid/list_count.h"
+#include "data/primeiro_uso.h"
 
 #include <firebird/Interface.h>
 
@@ -151,12 +152,8 @@ private:
 
 Contador* contador() {
     static QPointer<Contador> c;
-    if (!c) {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app) return nullptr;
-        c = new Contador(app);
-    }
-    return c.data();
+    if (!QCoreApplication::instance()) return nullptr;
+    return primeiroUso(c, [] { return new Contador(QCoreApplication::instance()); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <firebird/Interface.h>
 
 #include "data/grid/entrada_suspensa.h"
+#include "data/primeiro_uso.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -81,8 +82,7 @@ private:
 
 Trabalhador* trabalhador() {
     static QPointer<Trabalhador> t;
-    if (!t) t = new Trabalhador(QCoreApplication::instance());
-    return t.data();
+    return primeiroUso(t, [] { return new Trabalhador(QCoreApplication::instance()); });
 }
 
 } // namespace

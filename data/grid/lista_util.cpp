@@ -152,7 +152,7 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             const int total = qy.knownCount();
             lembradaNoFim = total >= 0 && total - linhaLembrada <= kProcuraNoFim && linhaLembrada >= kLongeDoTopo;
         }
-    } catch (...) {
+    } catch (const db::Error&) {
         chaveLembrada = -1;
         linhaLembrada = 0;
     }
@@ -171,7 +171,7 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
             if (linhaOrdem >= 0) qy.setLine(linhaOrdem, QString());
             abreComRetentativa(qy);
             achou = !qy.isEmpty();
-        } catch (...) {
+        } catch (const db::Error&) {
             achou = false;
         }
     }
@@ -238,9 +238,9 @@ int ListaUtil::SQL_Open_Qy_Lista(const QString& chave, const QStringList& condic
     if (gb) Mostra_Animacao_Pesquisa(false, gb);
     if (texto) {
         if (qy.isEmpty())
-            Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
+            grid::Abre_Fecha_Texto(true, texto, Texto_Sem_Resultados());
         else
-            Abre_Fecha_Texto(false, texto);
+            grid::Abre_Fecha_Texto(false, texto);
     }
     return contagem;
 }
@@ -258,7 +258,7 @@ void ListaUtil::Abre_Fecha_Grid(bool on, DbGrid* grid) {
     QCoreApplication::processEvents();
 }
 
-void ListaUtil::Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto) {
+void grid::Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto) {
     if (!memo) return;
     memo->setVisible(on);
     memo->raise();
@@ -375,7 +375,7 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
     }
     try {
         abreComRetentativa(*qy);
-    } catch (...) {
+    } catch (const db::Error&) {
         // The list goes back to the ordering it had, and the error goes on to the caller.
         qy->setLines(linhas);
         qy->filter = estado;
@@ -384,7 +384,7 @@ void ListaUtil::Ordena_Coluna(DbGrid* grid, int coluna) {
         try {
             abreComRetentativa(*qy);
             Abre_Fecha_Grid(true, grid);
-        } catch (...) {
+        } catch (const db::Error&) {
         }
         throw;
     }

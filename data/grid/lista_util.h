@@ -35,8 +35,6 @@ public:
                           ListQuery& qy, const QList<int>& linhasCondicao, int linhaOrdem,
                           DbGrid* grid = nullptr, QLabel* total = nullptr, QPlainTextEdit* texto = nullptr);
     void Abre_Fecha_Grid(bool on, DbGrid* grid);
-    // A null `texto` leaves the memo's lines as they are.
-    void Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto = QString());
     void Mostra_Animacao_Pesquisa(bool on, QGroupBox* gb);
     virtual void Grid_Upgrade(DbGrid* grid);
     // Title click: orders the list by the column, descending first, then alternately.
@@ -69,3 +67,9 @@ private:
     QHash<const ListQuery*, QMetaObject::Connection> m_contagens;
     QPixmap m_glifos[2];
 };
+
+namespace grid {
+// Shows or hides a page's text memo over its list (and sets its lines; a null `texto` leaves them
+// as they are).
+void Abre_Fecha_Texto(bool on, QPlainTextEdit* memo, const QString& texto = QString());
+} // namespace grid

@@ -89,10 +89,7 @@ void Registro_Combos::Cria_Tabela_Atualizacoes(db::Database& database) {
             t.commit();
             return true;
         } catch (const db::Error&) {
-            try {
-                t.rollback();
-            } catch (const db::Error&) {
-            }
+            t.rollbackQuietly();
             return false;
         }
     };

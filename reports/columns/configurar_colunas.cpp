@@ -4,6 +4,7 @@
 #include "data/grid/list_query.h"
 #include "reports/columns/colunas.h"
 #include "shell/messages.h"
+#include "shell/placement.h"
 #include "shell/util.h"
 
 #include <QFile>
@@ -95,7 +96,7 @@ void TFConfigurar_Colunas::showEvent(QShowEvent* e) {
 
 void TFConfigurar_Colunas::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFConfigurar_Colunas::FormShow() {
@@ -211,9 +212,8 @@ void TFConfigurar_Colunas::BtConfirmarClick() {
         }
     }
     if (!ok) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível gravar a configuração das colunas.\n") + erro,
-                          LsOpcoes, shell::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível gravar a configuração das colunas.\n") + erro,
+                        LsOpcoes, shell::MessageKind::Erro);
         return;
     }
     for (int i = LsOpcoes->count() - 1; i >= 0; --i)

@@ -2,9 +2,11 @@
 
 #include "data/grid/list_query.h"
 #include "data/modules/modules.h"
+#include "data/primeiro_uso.h"
 #include "reports/labels/etiquetas_impressao.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
+#include "shell/placement.h"
 #include "shell/principal.h"
 #include "shell/util.h"
 
@@ -158,10 +160,10 @@ etiquetas::Configuracao TFConfigurar_Etiquetas::Carrega_Configuracao() const {
 bool TFConfigurar_Etiquetas::Salva_Configuracao(const etiquetas::Configuracao& c) {
     QString erro;
     const QString arquivo = etiquetas::Arquivo_Configuracao();
-    return !FUtil()->Avisa_Se(!etiquetas::Salva_Configuracao(arquivo, c, &erro),
-                              QStringLiteral("Não foi possível gravar as configurações em ") + arquivo +
-                                  QStringLiteral(": ") + erro,
-                              nullptr, shell::Erro);
+    return !shell::Avisa_Se(!etiquetas::Salva_Configuracao(arquivo, c, &erro),
+                            QStringLiteral("Não foi possível gravar as configurações em ") + arquivo +
+                                QStringLiteral(": ") + erro,
+                            nullptr, shell::MessageKind::Erro);
 }
 
 void TFConfigurar_Etiquetas::showEvent(QShowEvent* e) {
@@ -172,14 +174,14 @@ void TFConfigurar_Etiquetas::showEvent(QShowEvent* e) {
 
 void TFConfigurar_Etiquetas::moveEvent(QMoveEvent* e) {
     QDialog::moveEvent(e);
-    FUtil()->OnMove(this);
+    shell::OnMove(this);
 }
 
 void TFConfigurar_Etiquetas::FormShow() {
     FUtil()->Prepara_Teclado_Form(this);
     FUtil()->Prepara_Foco_Form(this);
     Mostra(Carrega_Configuracao());
-    FUtil()->Focus_Component(EdTipo_Folha);
+    forms::Focus_Component(EdTipo_Folha);
     EdTipo_FolhaChange();
 }
 
@@ -242,10 +244,10 @@ bool TFConfigurar_Etiquetas::eventFilter(QObject* o, QEvent* e) {
 bool TFConfigurar_Etiquetas::Le_Tela(etiquetas::Configuracao& c) {
     TFUtil* u = FUtil();
     const auto invalido = [u](QLineEdit* ed) {
-        return u->Avisa_Se(true,
-                           QStringLiteral("O valor de \"") + rotuloSemDoisPontos(ed) +
-                               QStringLiteral("\" não é um número válido."),
-                           ed, shell::Informacao);
+        return shell::Avisa_Se(true,
+                               QStringLiteral("O valor de \"") + rotuloSemDoisPontos(ed) +
+                                   QStringLiteral("\" não é um número válido."),
+                               ed, shell::MessageKind::Informacao);
     };
     const auto inteiro = [&](QLineEdit* ed, int& destino) {
         const auto v = etiquetas::leInteiro(ed->text());
@@ -268,7 +270,7 @@ bool TFConfigurar_Etiquetas::Le_Tela(etiquetas::Configuracao& c) {
     const qint64 total = qint64(c.colunas) * c.linhas;
     if (total == 0 || total > etiquetas::MaxEtiquetas) {
         const auto r = etiquetas::Verifica(c);
-        return !u->Avisa_Se(true, r->texto, EdColunas, r->tipo);
+        return !shell::Avisa_Se(true, r->texto, EdColunas, r->tipo);
     }
     if (!decimal(EdLargura, c.largura) || !decimal(EdAltura, c.altura) ||
         !decimal(EdEspaco_Col, c.espacoColunas) || !decimal(EdEspaco_Lin, c.espacoLinhas) ||
@@ -277,7 +279,7 @@ bool TFConfigurar_Etiquetas::Le_Tela(etiquetas::Configuracao& c) {
         !inteiro(EdFonte, c.tamanhoFonte))
         return false;
     if (const auto r = etiquetas::Verifica(c)) {
-        u->Avisa_Se(true, r->texto, findChild<QWidget*>(r->campo), r->tipo);
+        shell::Avisa_Se(true, r->texto, findChild<QWidget*>(r->campo), r->tipo);
         return false;
     }
     return true;
@@ -290,7 +292,7 @@ void TFConfigurar_Etiquetas::BtVisualizarClick() {
     try {
         exemplo = etiquetas::Etiquetas_Exemplo(c.colunas * c.linhas, c.layout);
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     etiquetas::Visualiza(c, exemplo, true, this);
@@ -321,9 +323,8 @@ void Usa_Arquivo_Configuracao(const QString& arquivo) {
 }
 
 TFConfigurar_Etiquetas* FConfigurar_Etiquetas() {
-    static TFConfigurar_Etiquetas* janela = nullptr;
-    if (!janela) janela = new TFConfigurar_Etiquetas;
-    return janela;
+    static QPointer<TFConfigurar_Etiquetas> janela;
+    return primeiroUso(janela, [] { return new TFConfigurar_Etiquetas; });
 }
 
 void MiConfigurar_EtiquetasClick() {

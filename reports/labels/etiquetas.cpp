@@ -10,7 +10,6 @@
 #include "reports/preview/registros.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -48,7 +47,7 @@ void anexaPagina(TFrContatos* p) {
         try {
             Imprime_Etiquetas(p, todos);
         } catch (const std::exception& e) {
-            FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::Erro);
+            shell::Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::MessageKind::Erro);
         }
     };
     QObject::connect(selecionados, &QAction::triggered, p, [imprime] { imprime(false); });
@@ -109,32 +108,31 @@ QVector<QStringList> Etiquetas_Da_Lista(TFrContatos* pagina, bool todos, const C
 }
 
 void Imprime_Etiquetas(TFrContatos* pagina, bool todos) {
-    TFUtil* u = FUtil();
-    if (u->Avisa_Se(listaVazia(pagina), ListaVazia, nullptr, shell::Informacao)) return;
+    if (shell::Avisa_Se(listaVazia(pagina), ListaVazia, nullptr, shell::MessageKind::Informacao)) return;
     ListQuery* q = pagina->Grid->query();
     const int atual = q->currentRow();
     const Configuracao c = Carrega_Configuracao(Arquivo_Configuracao());
     // A file from elsewhere may hold sizes that cannot make a sheet.
     if (const auto r = Verifica(c)) {
-        u->Avisa_Se(true, r->texto, nullptr, r->tipo);
+        shell::Avisa_Se(true, r->texto, nullptr, r->tipo);
         return;
     }
     // The labels go to a record file, not to memory: a million of them are printed from there.
     reports::Registros registros;
     QString erro;
     if (!registros.abre(&erro)) {
-        u->Avisa_Se(true, erro, nullptr, shell::Erro);
+        shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
         return;
     }
     try {
         paraCadaEtiqueta(pagina, todos, c,
                          [&](const QStringList& linhas) { return registros.acrescenta(linhas); });
     } catch (const db::Error& e) {
-        u->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return;
     }
     if (!registros.termina(&erro)) {
-        u->Avisa_Se(true, erro, nullptr, shell::Erro);
+        shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
         return;
     }
     Visualiza(c, registros, false, pagina);

@@ -174,18 +174,18 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
     if (etiquetas == 0)
         return Recusa{
             QStringLiteral("A configuração das etiquetas deve ter pelo menos uma coluna e uma linha."),
-            QStringLiteral("EdColunas"), 0};
+            QStringLiteral("EdColunas")};
     if (etiquetas > MaxEtiquetas)
         return Recusa{QStringLiteral("Não é possível gerar folhas com mais de 48 etiquetas."),
-                      QStringLiteral("EdColunas"), 0};
+                      QStringLiteral("EdColunas")};
     // Sizes that would put labels off the sheet or on top of each other are refused here rather
     // than printed wrong.
     if (c.largura <= 0)
         return Recusa{QStringLiteral("A largura da folha deve ser maior que zero."),
-                      QStringLiteral("EdLargura"), 0};
+                      QStringLiteral("EdLargura")};
     if (c.altura <= 0)
         return Recusa{QStringLiteral("A altura da folha deve ser maior que zero."),
-                      QStringLiteral("EdAltura"), 0};
+                      QStringLiteral("EdAltura")};
     const struct {
         double v;
         const char* campo;
@@ -195,7 +195,7 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
     for (const auto& n : naoNegativos)
         if (n.v < 0)
             return Recusa{QStringLiteral("Margens e espaços não podem ser negativos."),
-                          QString::fromLatin1(n.campo), 0};
+                          QString::fromLatin1(n.campo)};
     // Each size within what a sheet can be, so that the sizes computed from them (screen units,
     // points on the page) stay within their types.
     const struct {
@@ -209,21 +209,21 @@ std::optional<Recusa> Verifica(const Configuracao& c) {
             return Recusa{QStringLiteral("As medidas da folha, as margens e os espaços não podem passar de "
                                          "%1 mm.")
                               .arg(formataDecimal(MaxMilimetros)),
-                          QString::fromLatin1(m.campo), 0};
+                          QString::fromLatin1(m.campo)};
     if (c.tamanhoFonte <= 0)
         return Recusa{QStringLiteral("O tamanho da fonte deve ser maior que zero."),
-                      QStringLiteral("EdFonte"), 0};
+                      QStringLiteral("EdFonte")};
     const Geometria g = Carrega_Configuracoes(c);
     if (g.larguraEtiqueta <= 0)
         return Recusa{
             QStringLiteral("As margens esquerda e direita e o espaço entre colunas não deixam largura "
                            "para as etiquetas."),
-            QStringLiteral("EdEsquerda"), 0};
+            QStringLiteral("EdEsquerda")};
     if (g.alturaBanda <= 0 || g.linhasPorFolha <= 0)
         return Recusa{
             QStringLiteral("As margens superior e inferior e o espaço entre linhas não deixam altura "
                            "para as etiquetas."),
-            QStringLiteral("EdSuperior"), 0};
+            QStringLiteral("EdSuperior")};
     return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 // margin or space below 0 or above MaxMilimetros), gives all defaults; line 15 alone missing or
 // unreadable gives the default font ("Arial").
 
+#include "shell/messages.h"
+
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -70,7 +72,7 @@ bool Salva_Configuracao(const QString& arquivo, const Configuracao& c, QString* 
 struct Recusa {
     QString texto;
     QString campo;
-    int tipo = 0; // message kind
+    shell::MessageKind tipo = shell::MessageKind::Aviso;
 };
 std::optional<Recusa> Verifica(const Configuracao& c);
 

@@ -3,7 +3,6 @@
 #include "data/grid/entrada_suspensa.h"
 #include "data/grid/list_stream.h"
 #include "shell/messages.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -290,7 +289,7 @@ QImage TFPreview::imagemDaPagina(int pagina, double zoom) const {
         ip.translate(m_printer.pageLayout().paintRectPixels(m_printer.resolution()).topLeft());
     try {
         m_doc.desenhaPagina(ip, m_printer, pagina);
-    } catch (...) {
+    } catch (const std::exception&) {
         // A page that cannot be drawn stays blank; the preview goes on.
     }
     return imagem;
@@ -301,9 +300,10 @@ void TFPreview::trata(const std::function<void()>& acao) {
     try {
         acao();
     } catch (const std::exception& e) {
-        FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::Erro);
+        shell::Avisa_Se(true, QString::fromLocal8Bit(e.what()), nullptr, shell::MessageKind::Erro);
     } catch (...) {
-        FUtil()->Avisa_Se(true, QStringLiteral("Erro inesperado na impressão."), nullptr, shell::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Erro inesperado na impressão."), nullptr,
+                        shell::MessageKind::Erro);
     }
 }
 
@@ -369,7 +369,8 @@ void TFPreview::imprimir() {
     QPrintDialog dialogo(&m_printer, this);
     if (dialogo.exec() != QDialog::Accepted) return;
     if (Imprime(m_printer, m_doc) <= 0)
-        FUtil()->Avisa_Se(true, QStringLiteral("Não foi possível imprimir."), nullptr, shell::Erro);
+        shell::Avisa_Se(true, QStringLiteral("Não foi possível imprimir."), nullptr,
+                        shell::MessageKind::Erro);
     repagina();
 }
 
@@ -390,7 +391,7 @@ void TFPreview::salvarPdf() {
     if (arquivo.isEmpty()) return;
     if (!arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".pdf");
     QString erro;
-    if (!salvaPdf(arquivo, &erro)) FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
+    if (!salvaPdf(arquivo, &erro)) shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
 }
 
 void TFPreview::salvarPlanilha() {
@@ -399,7 +400,7 @@ void TFPreview::salvarPlanilha() {
     if (arquivo.isEmpty()) return;
     if (!arquivo.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) arquivo += QStringLiteral(".xlsx");
     QString erro;
-    if (!salvaPlanilha(arquivo, &erro)) FUtil()->Avisa_Se(true, erro, nullptr, shell::Erro);
+    if (!salvaPlanilha(arquivo, &erro)) shell::Avisa_Se(true, erro, nullptr, shell::MessageKind::Erro);
 }
 
 void Abre_Preview(QPrinter& printer, Documento& doc, const QString& titulo, QWidget* parent,

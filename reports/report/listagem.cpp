@@ -2,12 +2,12 @@
 
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
+#include "data/primeiro_uso.h"
 #include "reports/columns/colunas.h"
 #include "reports/columns/configurar_colunas.h"
 #include "reports/report/qr_contatos.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QAction>
 #include <QEvent>
@@ -64,14 +64,12 @@ void setSavePathSource(std::function<QString()> source) {
 
 TFConfigurar_Colunas* Configurar_Colunas() {
     static QPointer<TFConfigurar_Colunas> dialogo;
-    if (!dialogo) dialogo = new TFConfigurar_Colunas(FPrincipal());
-    return dialogo;
+    return primeiroUso(dialogo, [] { return new TFConfigurar_Colunas(FPrincipal()); });
 }
 
 TQrContatos* QrContatos() {
     static QPointer<TQrContatos> relatorio;
-    if (!relatorio) relatorio = new TQrContatos(FPrincipal());
-    return relatorio;
+    return primeiroUso(relatorio, [] { return new TQrContatos(FPrincipal()); });
 }
 
 void MiConfigurar_ColunasClick(TFrContatos* page, const std::function<void()>& mostrar) {
@@ -96,7 +94,7 @@ void BtImprimirClick(TFrContatos* page) {
     QString erro;
     // A database error or a full disk while the rows are walked is told; nothing is previewed.
     if (!relatorio->Prepara(q, Save_Path() + QString::fromLatin1(Arquivo_Orientacao), &erro)) {
-        FUtil()->Avisa_Se(true, erro, page->Grid, shell::Erro);
+        shell::Avisa_Se(true, erro, page->Grid, shell::MessageKind::Erro);
         return;
     }
     relatorio->Visualiza(page->window());
@@ -110,7 +108,7 @@ void registerContactList() {
             try {
                 BtImprimirClick(page);
             } catch (const std::exception& e) {
-                FUtil()->Avisa_Se(true, QString::fromLocal8Bit(e.what()), page->Grid, shell::Erro);
+                shell::Avisa_Se(true, QString::fromLocal8Bit(e.what()), page->Grid, shell::MessageKind::Erro);
             }
         });
         QObject::connect(page->MiEscolher_Colunas, &QAction::triggered, page, [page] {

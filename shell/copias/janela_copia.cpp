@@ -3,7 +3,6 @@
 #include "data/forms/widgets.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -109,10 +108,10 @@ void TFCopia::guarda() {
     const copias::Ajustes a = ajustesDaJanela();
     const copias::Ajustes antes = copias::leAjustes(m_estacao.ajustes);
     if (a.pasta == antes.pasta && a.manter == antes.manter && a.automatica == antes.automatica) return;
-    FUtil()->Avisa_Se(
+    shell::Avisa_Se(
         !copias::gravaAjustes(m_estacao.ajustes, a),
         QStringLiteral("Não foi possível gravar as configurações das cópias em %1.").arg(m_estacao.ajustes),
-        nullptr, shell::Erro);
+        nullptr, shell::MessageKind::Erro);
 }
 
 void TFCopia::done(int r) {
@@ -130,11 +129,11 @@ void TFCopia::BtEscolherClick() {
 
 void TFCopia::BtCopiarClick() {
     Copiador& c = Copiador::instancia();
-    if (FUtil()->Avisa_Se(c.rodando(), QStringLiteral("Uma cópia de segurança já está sendo feita."), nullptr,
-                          shell::Informacao))
+    if (shell::Avisa_Se(c.rodando(), QStringLiteral("Uma cópia de segurança já está sendo feita."), nullptr,
+                        shell::MessageKind::Informacao))
         return;
-    if (FUtil()->Avisa_Se(EdPasta->text().trimmed().isEmpty(), QStringLiteral("Informe a pasta das cópias."),
-                          EdPasta, shell::Informacao))
+    if (shell::Avisa_Se(EdPasta->text().trimmed().isEmpty(), QStringLiteral("Informe a pasta das cópias."),
+                        EdPasta, shell::MessageKind::Informacao))
         return;
     guarda();
     const copias::Ajustes a = ajustesDaJanela();

@@ -6,7 +6,6 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,28 +60,27 @@ QString msgConectados(const QStringList& conectados) {
 }
 
 // Who else is connected now, as the program's connection sees it; the error, when it cannot tell.
-static bool ninguemMais(TFUtil* util) {
+static bool ninguemMais() {
     TDmDB* dm = DmDB();
     if (!dm || !dm->Db.connected()) return true;
     try {
         const QStringList outros = db::outrasConexoes(dm->Db);
-        return !util->Avisa_Se(!outros.isEmpty(), msgConectados(outros), nullptr, shell::Aviso);
+        return !shell::Avisa_Se(!outros.isEmpty(), msgConectados(outros), nullptr, shell::MessageKind::Aviso);
     } catch (const db::Error& e) {
-        util->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
         return false;
     }
 }
 
 bool restauraEReinicia(const QString& arquivo, const QString& descricao, const QString& pergunta,
                        const std::function<void(int)>& mostra, bool apagaSubstituida) {
-    TFUtil* util = FUtil();
     TFPrincipal* principal = FPrincipal();
     if (!principal) return false;
-    if (util->Avisa_Se(Copiador::instancia().rodando(),
-                       QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
-                       shell::Informacao))
+    if (shell::Avisa_Se(Copiador::instancia().rodando(),
+                        QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
+                        shell::MessageKind::Informacao))
         return false;
-    if (!ninguemMais(util)) return false;
+    if (!ninguemMais()) return false;
     const Estacao e = estacao(*principal);
     auto r = std::make_shared<Restauracao>();
     Trabalho trabalho;
@@ -94,7 +92,7 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
                             QString::fromLatin1(shell::kDatabaseVersion), andamento);
     });
     trabalho.espera();
-    if (util->Avisa_Se(!r->ok, r->erro, nullptr, shell::Erro)) return false;
+    if (shell::Avisa_Se(!r->ok, r->erro, nullptr, shell::MessageKind::Erro)) return false;
 
     const Troca troca = preparaTroca(e.base, e.pastaDados, *r, descricao);
     QString conteudo = QStringLiteral("%1 contatos").arg(numero(r->contatos));
@@ -117,18 +115,19 @@ bool restauraEReinicia(const QString& arquivo, const QString& descricao, const Q
                           QStringLiteral("A %1 tem %2.\r\rSubstituir a base de dados atual por ela? %3\r\rO "
                                          "Listavo será fechado e aberto de novo para isso.")
                               .arg(descricao, conteudo, destino);
-    const bool sim = util->Confirmar(texto, nullptr);
+    const bool sim = shell::Confirmar(texto, nullptr);
     // Asked again: a station may have opened the database while the user read the question.
-    if (!sim || !ninguemMais(util)) {
+    if (!sim || !ninguemMais()) {
         descarta(*r, e.login);
         return false;
     }
     Troca pedido = troca;
     pedido.processo = QCoreApplication::applicationPid();
     pedido.apagaGuardada = apagaSubstituida;
-    if (util->Avisa_Se(!gravaPedido(e.pedido, pedido),
-                       QStringLiteral("Não foi possível gravar o pedido de restauração em %1.").arg(e.pedido),
-                       nullptr, shell::Erro)) {
+    if (shell::Avisa_Se(
+            !gravaPedido(e.pedido, pedido),
+            QStringLiteral("Não foi possível gravar o pedido de restauração em %1.").arg(e.pedido), nullptr,
+            shell::MessageKind::Erro)) {
         descarta(*r, e.login);
         return false;
     }
@@ -213,9 +212,9 @@ void TFRestaurar::recarrega() {
 
 void TFRestaurar::BtRestaurarClick() {
     const int linha = GrCopias->currentRow();
-    if (FUtil()->Avisa_Se(linha < 0 || linha >= m_copias.size(),
-                          QStringLiteral("Escolha a cópia que será restaurada."), GrCopias,
-                          shell::Informacao))
+    if (shell::Avisa_Se(linha < 0 || linha >= m_copias.size(),
+                        QStringLiteral("Escolha a cópia que será restaurada."), GrCopias,
+                        shell::MessageKind::Informacao))
         return;
     const copias::Copia& c = m_copias[linha];
     restaura(c.arquivo, QStringLiteral("cópia de %1").arg(copias::dataHora(c.feitaEm)));

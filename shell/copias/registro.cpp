@@ -4,13 +4,13 @@
 #include "shell/copias/copias.h"
 
 #include "data/grid/entrada_suspensa.h"
+#include "data/primeiro_uso.h"
 #include "platform/process_state.h"
 #include "shell/config_file.h"
 #include "shell/copias/janela_copia.h"
 #include "shell/copias/janela_restaurar.h"
 #include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,7 +66,7 @@ void aoMostrar(TFPrincipal& principal) {
         Copiador::instancia().inicia(e, pasta, a.manter, Copiador::Origem::Automatica);
         return;
     }
-    FUtil()->Avisa_Se(velha, avisoSemCopia(ultimaCopia), nullptr, shell::Aviso);
+    shell::Avisa_Se(velha, avisoSemCopia(ultimaCopia), nullptr, shell::MessageKind::Aviso);
 }
 
 // The end of a copy: the status bar, and a message for a copy asked for from the window or an
@@ -81,11 +81,11 @@ void aoTerminar() {
     if (c.origem() == Copiador::Origem::Comando) return;
     if (r.ok) {
         if (!automatica)
-            FUtil()->Avisa_Se(true,
-                              QStringLiteral("Cópia de segurança feita e verificada (restaurada numa base "
-                                             "provisória, com as mesmas linhas em cada tabela).\r\r%1")
-                                  .arg(QDir::toNativeSeparators(r.copia.arquivo)),
-                              nullptr, shell::Informacao);
+            shell::Avisa_Se(true,
+                            QStringLiteral("Cópia de segurança feita e verificada (restaurada numa base "
+                                           "provisória, com as mesmas linhas em cada tabela).\r\r%1")
+                                .arg(QDir::toNativeSeparators(r.copia.arquivo)),
+                            nullptr, shell::MessageKind::Informacao);
         return;
     }
     QString texto =
@@ -96,7 +96,7 @@ void aoTerminar() {
     if (automatica &&
         (!ultimaCopia.isValid() || ultimaCopia.addDays(kDiasSemCopia) <= QDateTime::currentDateTime()))
         texto += QStringLiteral("\r\r") + avisoSemCopia(ultimaCopia);
-    FUtil()->Avisa_Se(true, texto, nullptr, shell::Erro);
+    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Erro);
 }
 
 void aoAndar(int milesimos) {
@@ -134,19 +134,21 @@ void antesDeConectar(TFPrincipal& principal) {
                     : QStringLiteral("A base que ela substituiu, %1, não pôde ser apagada: %2\rApague esse "
                                      "arquivo: ele ainda tem os dados excluídos.")
                           .arg(QDir::toNativeSeparators(t.guardadaArquivo), r.erro);
-        FUtil()->Avisa_Se(
+        shell::Avisa_Se(
             true, QStringLiteral("A base de dados foi substituída pela %1.\r\r").arg(t.descricao) + depois,
-            nullptr, r.guardadaApagada || !t.apagaGuardada ? shell::Informacao : shell::Aviso);
+            nullptr,
+            r.guardadaApagada || !t.apagaGuardada ? shell::MessageKind::Informacao
+                                                  : shell::MessageKind::Aviso);
         return;
     }
     Restauracao sobra;
     sobra.provisoria = nomeNoMotor(t.base, t.provisoriaArquivo);
     sobra.provisoriaArquivo = t.provisoriaArquivo;
     if (QFileInfo::exists(t.provisoriaArquivo) && QFileInfo::exists(t.baseArquivo)) descarta(sobra, e.login);
-    FUtil()->Avisa_Se(true,
-                      QStringLiteral("A %1 não foi restaurada; a base de dados continua a mesma.\r\r%2")
-                          .arg(t.descricao, r.conectados.isEmpty() ? r.erro : msgConectados(r.conectados)),
-                      nullptr, shell::Erro);
+    shell::Avisa_Se(true,
+                    QStringLiteral("A %1 não foi restaurada; a base de dados continua a mesma.\r\r%2")
+                        .arg(t.descricao, r.conectados.isEmpty() ? r.erro : msgConectados(r.conectados)),
+                    nullptr, shell::MessageKind::Erro);
 }
 
 void montada(TFPrincipal& principal) {
@@ -160,14 +162,12 @@ void montada(TFPrincipal& principal) {
     menu->addAction(copia);
     menu->addAction(restaura);
     QObject::connect(copia, &QAction::triggered, &principal, [&principal] {
-        static TFCopia* janela = nullptr;
-        if (!janela) janela = new TFCopia(&principal);
-        janela->exec();
+        static QPointer<TFCopia> janela;
+        primeiroUso(janela, [&principal] { return new TFCopia(&principal); })->exec();
     });
     QObject::connect(restaura, &QAction::triggered, &principal, [&principal] {
-        static TFRestaurar* janela = nullptr;
-        if (!janela) janela = new TFRestaurar(&principal);
-        janela->exec();
+        static QPointer<TFRestaurar> janela;
+        primeiroUso(janela, [&principal] { return new TFRestaurar(&principal); })->exec();
     });
 }
 
@@ -186,9 +186,9 @@ bool copiaERestaura(QWidget* janela, const QString& pergunta, bool apagaSubstitu
     TFPrincipal* principal = FPrincipal();
     if (!principal) return false;
     Copiador& c = Copiador::instancia();
-    if (FUtil()->Avisa_Se(c.rodando(),
-                          QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."),
-                          nullptr, shell::Informacao))
+    if (shell::Avisa_Se(c.rodando(),
+                        QStringLiteral("Espere terminar a cópia de segurança que está sendo feita."), nullptr,
+                        shell::MessageKind::Informacao))
         return false;
     QProgressDialog andamento(QStringLiteral("Fazendo a cópia de segurança..."), QString(), 0, 2000, janela);
     andamento.setObjectName(QStringLiteral("FAndamento_Copia"));
@@ -214,7 +214,7 @@ bool copiaERestaura(QWidget* janela, const QString& pergunta, bool apagaSubstitu
         QObject::disconnect(ligacao);
     }
     const Resultado r = c.resultado();
-    if (FUtil()->Avisa_Se(!r.ok, r.erro, nullptr, shell::Erro)) return false;
+    if (shell::Avisa_Se(!r.ok, r.erro, nullptr, shell::MessageKind::Erro)) return false;
     andamento.setLabelText(QStringLiteral("Restaurando a cópia numa base provisória..."));
     return restauraEReinicia(
         r.copia.arquivo, QStringLiteral("cópia de %1").arg(dataHora(r.copia.feitaEm)), pergunta,

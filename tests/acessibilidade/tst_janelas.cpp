@@ -282,9 +282,10 @@ class TstJanelas : public QObject {
              }},
             {"Pergunta de exclusão",
              [](const Olha& olha) {
-                 std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(
-                     shell::Confirmacao, QStringLiteral("Você realmente deseja excluir este registro?"), true,
-                     nullptr, shell::Padrao::Nao));
+                 std::unique_ptr<QMessageBox> caixa(
+                     shell::buildMessageBox(shell::MessageKind::Confirmacao,
+                                            QStringLiteral("Você realmente deseja excluir este registro?"),
+                                            true, nullptr, shell::Padrao::Nao));
                  caixa->show();
                  QVERIFY(QTest::qWaitForWindowExposed(caixa.get()));
                  olha(caixa.get());
@@ -540,7 +541,7 @@ private slots:
         });
         QStringList padroes;
         for (const shell::ShownMessage& m : vistas)
-            if (m.kind == shell::Confirmacao) padroes << m.defaultButton;
+            if (m.kind == shell::MessageKind::Confirmacao) padroes << m.defaultButton;
         QCOMPARE(padroes, QStringList(d.perguntas, QStringLiteral("&Não")));
         QVERIFY(antes > 0);
         QCOMPARE(depois, antes);
@@ -548,8 +549,9 @@ private slots:
 
     // The real box of such a question: Enter, pressed at once, answers "Não".
     void enterNaPerguntaDestrutiva() {
-        std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(
-            shell::Confirmacao, QStringLiteral("Deseja excluir?"), true, nullptr, shell::Padrao::Nao));
+        std::unique_ptr<QMessageBox> caixa(shell::buildMessageBox(shell::MessageKind::Confirmacao,
+                                                                  QStringLiteral("Deseja excluir?"), true,
+                                                                  nullptr, shell::Padrao::Nao));
         caixa->show();
         QVERIFY(QTest::qWaitForWindowActive(caixa.get()));
         QCOMPARE(caixa->defaultButton()->objectName(), QStringLiteral("BtNao"));
@@ -558,7 +560,7 @@ private slots:
         QCOMPARE(caixa->clickedButton()->objectName(), QStringLiteral("BtNao"));
         // Any other question still opens on "Sim".
         std::unique_ptr<QMessageBox> outra(
-            shell::buildMessageBox(shell::Confirmacao, QStringLiteral("Deseja?"), true));
+            shell::buildMessageBox(shell::MessageKind::Confirmacao, QStringLiteral("Deseja?"), true));
         QCOMPARE(outra->defaultButton()->objectName(), QStringLiteral("BtSim"));
     }
 };

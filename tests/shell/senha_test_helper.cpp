@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     QStringList respostas =
         argumento(args, QStringLiteral("--respostas")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     shell::testing::setMessageResponder([&respostas](const shell::ShownMessage& m) {
-        say(QStringLiteral("MSG\t%1\t%2").arg(m.kind).arg(m.text));
+        say(QStringLiteral("MSG\t%1\t%2").arg(int(m.kind)).arg(m.text));
         return !respostas.isEmpty() && respostas.takeFirst() == QLatin1String("s");
     });
     auto* digitador = new QTimer(&app);

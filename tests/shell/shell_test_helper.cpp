@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     shell::testing::setMessageResponder([](const shell::ShownMessage& m) {
         QString text = m.text;
         text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        say(QStringLiteral("MSG\t%1\t%2\t%3").arg(m.kind).arg(m.title, text));
+        say(QStringLiteral("MSG\t%1\t%2\t%3").arg(int(m.kind)).arg(m.title, text));
         return false;
     });
     return shell::runMainProgram(app, [closeWhenShown, reloadOnForward, pending](TFPrincipal& w) {

@@ -40,7 +40,7 @@ class TstSenha : public QObject {
     QStringList textos() const {
         QStringList l;
         for (const auto& m : st->messages)
-            l << QStringLiteral("%1|%2").arg(m.kind).arg(m.text);
+            l << QStringLiteral("%1|%2").arg(int(m.kind)).arg(m.text);
         return l;
     }
     // Key presses carrying each character, as a keyboard sends them (also letters beyond ASCII).

@@ -211,7 +211,7 @@ private slots:
         QStringList lines;
         QVERIFY(!util->Carrega_Arquivo_Config(lines, file, true));
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, 1);
+        QCOMPARE(shown[0].kind, shell::MessageKind::Erro);
         QCOMPARE(shown[0].title, QStringLiteral("Erro"));
         QCOMPARE(shown[0].text, message);
         QCOMPARE(util->ended, QStringList{platform::ownProgramFile()});
@@ -273,7 +273,7 @@ private slots:
             return;
         }
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, 1);
+        QCOMPARE(shown[0].kind, shell::MessageKind::Erro);
         // The Part's message, then the two files looked for as the line names them.
         QCOMPARE(shown[0].text, shell::msgDatabaseNotFound(line, 1, reason) + "\r\rMotivo: não existe \"" +
                                     line + "base.gdb\" nem \"" + line + "base.fdb\".");
@@ -347,9 +347,9 @@ private slots:
 
     void savePathFromConfigLines() {
         const QStringList config{"/srv/base.fdb", "/srv/dados/"};
-        QCOMPARE(util->Get_Save_Path(config, 1),
+        QCOMPARE(shell::Get_Save_Path(config, 1),
                  "/srv/dados//Listavo_" + platform::computerName().toLower() + "_");
-        QCOMPARE(util->Get_Nome_Computador(), platform::computerName().toLower());
+        QCOMPARE(shell::Get_Nome_Computador(), platform::computerName().toLower());
     }
 
     void defaultTitle() {
@@ -398,17 +398,18 @@ private slots:
         QTRY_VERIFY(first->hasFocus());
 
         // A false condition shows nothing and leaves the focus alone.
-        QVERIFY(!util->Avisa_Se(false, "Você deve informar o nome.", second, 2));
+        QVERIFY(
+            !shell::Avisa_Se(false, "Você deve informar o nome.", second, shell::MessageKind::Informacao));
         QVERIFY(shown.isEmpty());
         QVERIFY(first->hasFocus());
 
         // A blank text shows nothing but still focuses, bringing the tab forward.
-        QVERIFY(util->Avisa_Se(true, "   ", second, 2));
+        QVERIFY(shell::Avisa_Se(true, "   ", second, shell::MessageKind::Informacao));
         QVERIFY(shown.isEmpty());
         QCOMPARE(tabs.currentWidget(), second);
         QTRY_VERIFY(second->hasFocus());
 
-        QVERIFY(util->Avisa_Se(true, " Você deve informar o nome. ", first, 0));
+        QVERIFY(shell::Avisa_Se(true, " Você deve informar o nome. ", first, shell::MessageKind::Aviso));
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QStringLiteral("Atenção"));
         QCOMPARE(shown[0].text, QStringLiteral(" Você deve informar o nome. "));
@@ -421,25 +422,26 @@ private slots:
         QLineEdit other;
         edit.show();
         nextAnswer = true;
-        QVERIFY(util->Confirmar("Deseja excluir?", &edit));
+        QVERIFY(shell::Confirmar("Deseja excluir?", &edit));
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, 3);
+        QCOMPARE(shown[0].kind, shell::MessageKind::Confirmacao);
         QCOMPARE(shown[0].title, QStringLiteral("Confirme"));
         QCOMPARE(shown[0].buttons, (QStringList{"&Sim", "&Não"}));
         nextAnswer = false;
-        QVERIFY(!util->Confirmar("Deseja excluir?", &edit));
+        QVERIFY(!shell::Confirmar("Deseja excluir?", &edit));
         nextAnswer = false;
     }
 
     void sqlNoticesAreInformation() {
         util->say("Registro excluído.");
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].kind, 2);
+        QCOMPARE(shown[0].kind, shell::MessageKind::Informacao);
         QCOMPARE(shown[0].title, QStringLiteral("Informação"));
     }
 
     void realBoxes() {
-        std::unique_ptr<QMessageBox> box(shell::buildMessageBox(1, shell::msgVersion(), false));
+        std::unique_ptr<QMessageBox> box(
+            shell::buildMessageBox(shell::MessageKind::Erro, shell::msgVersion(), false));
         QCOMPARE(box->windowTitle(), QStringLiteral("Erro"));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->text().split('\n'),
@@ -471,7 +473,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&tabs));
         QString title, buttons, problem;
         answerNextBox(how, title, buttons, problem);
-        const bool got = util->Confirmar("Você realmente deseja sair do sistema?", edit);
+        const bool got = shell::Confirmar("Você realmente deseja sair do sistema?", edit);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(got, answer);
         QCOMPARE(title, QStringLiteral("Confirme"));
@@ -500,7 +502,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&edit));
         QString title, buttons, problem;
         answerNextBox(how, title, buttons, problem);
-        const shell::Answer got = util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", &edit);
+        const shell::Answer got = shell::Confirmar_Ou_Cancelar("Deseja salvar as alterações?", &edit);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         QCOMPARE(int(got), answer);
         QCOMPARE(title, QStringLiteral("Confirme"));
@@ -508,14 +510,14 @@ private slots:
         // Through the responders: the choice responder's index, else the message responder's yes/no.
         record();
         nextAnswer = false;
-        QCOMPARE(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr), shell::Answer::Nao);
+        QCOMPARE(shell::Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr), shell::Answer::Nao);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].buttons, (QStringList{"&Sim", "&Não", "&Cancelar"}));
         shell::testing::setChoiceResponder([&](const shell::ShownMessage& m) {
             shown << m;
             return answer;
         });
-        QCOMPARE(int(util->Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr)), answer);
+        QCOMPARE(int(shell::Confirmar_Ou_Cancelar("Deseja salvar as alterações?", nullptr)), answer);
         QCOMPARE(shown.size(), 2);
         shell::testing::setChoiceResponder({});
     }
@@ -620,7 +622,7 @@ private slots:
 
         // Without a save path the grids are left alone.
         contatos->grid->setColumns({other});
-        util->Carrega_Layout_Grids(true, contatos, "   ");
+        shell::Carrega_Layout_Grids(true, contatos, "   ");
         QCOMPARE(fields(), QStringList{"EMAIL/E-mail"});
     }
 

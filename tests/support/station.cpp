@@ -39,9 +39,9 @@ Station::Station() : m_base(std::make_unique<testdb::TempDatabase>()) {
     m_host->addAction(m_f2);
     QWidget* host = m_host.get();
     QObject::connect(m_f5, &QAction::triggered, host,
-                     [host] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), host); });
+                     [host] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), host); });
     QObject::connect(m_f2, &QAction::triggered, host,
-                     [host] { FUtil()->Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), host); });
+                     [host] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), host); });
     Dm()->contexto.atualizarListas = m_f5;
     FUtil()->Registro.SQL_Open_Combos(QString());
 

@@ -6,7 +6,7 @@
 #include "data/grid/list_query.h"
 #include "data/grid/list_read.h"
 #include "data/grid/list_stream.h"
-#include "shell/util.h"
+#include "shell/messages.h"
 #include "transfer/export/texto_writers.h"
 #include "transfer/export/vcard_writer.h"
 #include "transfer/export/xls_writer.h"
@@ -250,22 +250,23 @@ bool Exportar_DBGrid(DbGrid* grid, bool mostraMensagem) {
     const QString arquivo = nomeArquivo(escolhido, formato.extensao);
     // The dialog asked about replacing the name as typed; the name written may differ.
     if (arquivo != escolhido && QFileInfo::exists(arquivo) &&
-        !FUtil()->Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo),
-                            grid, shell::Padrao::Nao))
+        !shell::Confirmar(QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(arquivo),
+                          grid, shell::Padrao::Nao))
         return false;
 
     QString erro;
     const bool ok = exportaGrid(grid, arquivo, formato.formato, &erro);
     if (!ok) {
-        FUtil()->Avisa_Se(
+        shell::Avisa_Se(
             true, QStringLiteral("Não foi possível exportar para o arquivo \"%1\".\r%2").arg(arquivo, erro),
-            nullptr, 1);
+            nullptr, shell::MessageKind::Erro);
         return false;
     }
     // The next export starts in this folder.
     pastaInicial() = QFileInfo(arquivo).absolutePath();
     if (mostraMensagem)
-        FUtil()->Avisa_Se(true, QStringLiteral("Exportação realizada com sucesso."), nullptr, 2);
+        shell::Avisa_Se(true, QStringLiteral("Exportação realizada com sucesso."), nullptr,
+                        shell::MessageKind::Informacao);
     return true;
 }
 

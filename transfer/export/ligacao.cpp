@@ -3,8 +3,8 @@
 #include "contacts/fr_contatos.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/list_query.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
 #include "transfer/export/exportar_grid.h"
 
 namespace exportacao {
@@ -20,7 +20,7 @@ void registraExportacao() {
             try {
                 Exportar_DBGrid(page->Grid, true);
             } catch (const std::exception& e) {
-                FUtil()->Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, 1);
+                shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);
             }
         });
     });

@@ -3,10 +3,10 @@
 #include "data/forms/combo_acessivel.h"
 #include "data/grid/entrada_suspensa.h"
 #include "data/modules/modules.h"
+#include "data/sql_util.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
 #include "transfer/import/conteudo.h"
 #include "transfer/import/pacote.h"
 #include "transfer/import/relatorio.h"
@@ -414,7 +414,7 @@ void TFrImportar::Inicializa() {
             item->setCheckState(Qt::Unchecked);
         }
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     // The telephone kinds as the database has them, each box keeping the kind it showed.
     try {
@@ -436,7 +436,7 @@ void TFrImportar::Inicializa() {
             caixa->setCurrentIndex(i >= 0 ? i : 0);
         }
     } catch (const db::Error& e) {
-        FUtil()->Avisa_Se(true, e.text(), nullptr, shell::Erro);
+        shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
     Numero_Colunas();
     Coloca_Nome_Titulos();
@@ -505,10 +505,10 @@ bool TFrImportar::Carrega_Arquivo(const QString& arquivo, TipoArquivo tipo, int 
     }
     // An unreadable file, or one too large to hold, is named in the box and leaves the grid empty.
     auto recusa = [&arquivo](const QString& motivo) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível carregar o arquivo \"") +
-                              QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
-                          nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível carregar o arquivo \"") +
+                            QDir::toNativeSeparators(arquivo) + QStringLiteral("\":\r") + motivo,
+                        nullptr, shell::MessageKind::Erro);
     };
     if (!r.ok()) {
         recusa(r.erro);
@@ -557,11 +557,11 @@ void TFrImportar::Mostra_Planilhas(const Leitura& r) {
         QStringList nomes;
         for (int i : r.outrasComDados)
             nomes << QLatin1Char('"') + r.planilhas.value(i) + QLatin1Char('"');
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("A planilha \"%1\" está vazia. Escolha em \"Planilha:\" uma das que "
-                                         "têm contatos: %2.")
-                              .arg(r.planilhas.value(r.planilha), nomes.join(QStringLiteral(", "))),
-                          nullptr, shell::Informacao);
+        shell::Avisa_Se(true,
+                        QStringLiteral("A planilha \"%1\" está vazia. Escolha em \"Planilha:\" uma das que "
+                                       "têm contatos: %2.")
+                            .arg(r.planilhas.value(r.planilha), nomes.join(QStringLiteral(", "))),
+                        nullptr, shell::MessageKind::Informacao);
         EdPlanilha->setFocus();
     }
 }
@@ -779,21 +779,22 @@ void TFrImportar::BtImportarClick() {
         }
         const Resultado& r = Ultimo_Resultado;
         if (!r.confirmado) {
-            FUtil()->Avisa_Se(true,
-                              QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
-                                             "importado:\r\r") +
-                                  r.erro,
-                              nullptr, shell::Erro);
+            shell::Avisa_Se(true,
+                            QStringLiteral("A importação não pôde ser concluída e nenhum contato foi "
+                                           "importado:\r\r") +
+                                r.erro,
+                            nullptr, shell::MessageKind::Erro);
         } else {
-            FUtil()->Avisa_Se(!r.recusas.isEmpty(),
-                              QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
-                                  textoRecusas(r.recusas),
-                              nullptr, shell::Aviso);
-            FUtil()->Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr, shell::Informacao);
+            shell::Avisa_Se(!r.recusas.isEmpty(),
+                            QStringLiteral("Os seguintes contatos não puderam ser importadas:\r\r") +
+                                textoRecusas(r.recusas),
+                            nullptr, shell::MessageKind::Aviso);
+            shell::Avisa_Se(true, QStringLiteral("Importação finalizada."), nullptr,
+                            shell::MessageKind::Informacao);
         }
         Mostra_Relatorio();
     } catch (const std::exception& e) {
-        FUtil()->Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::Erro);
+        shell::Avisa_Se(true, QString::fromUtf8(e.what()), nullptr, shell::MessageKind::Erro);
     }
     BtImportar->setEnabled(true);
     PageControl1->setEnabled(true);
@@ -825,14 +826,14 @@ bool TFrImportar::BtSalvar_RelatorioClick() {
     const QString destino = arquivoDoRelatorio(m_arquivo);
     QString erro;
     if (!salvaRelatorio(destino, m_relatorio->ocorrencias(), &erro)) {
-        FUtil()->Avisa_Se(true,
-                          QStringLiteral("Não foi possível salvar o relatório em \"%1\":\r%2")
-                              .arg(QDir::toNativeSeparators(destino), erro),
-                          nullptr, shell::Erro);
+        shell::Avisa_Se(true,
+                        QStringLiteral("Não foi possível salvar o relatório em \"%1\":\r%2")
+                            .arg(QDir::toNativeSeparators(destino), erro),
+                        nullptr, shell::MessageKind::Erro);
         return false;
     }
-    FUtil()->Avisa_Se(true, QStringLiteral("Relatório salvo em \"%1\".").arg(QDir::toNativeSeparators(destino)),
-                      nullptr, shell::Informacao);
+    shell::Avisa_Se(true, QStringLiteral("Relatório salvo em \"%1\".").arg(QDir::toNativeSeparators(destino)),
+                    nullptr, shell::MessageKind::Informacao);
     return true;
 }
 

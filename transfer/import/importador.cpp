@@ -540,10 +540,7 @@ Resultado Importador::executa(int linhas, const Celula& celula, const Opcoes& op
         m_t.commit();
         r.confirmado = true;
     } catch (const db::Error& e) {
-        try {
-            m_t.rollback();
-        } catch (const db::Error&) {
-        }
+        m_t.rollbackQuietly();
         r.importados = 0;
         r.confirmado = false;
         r.erro = e.text();

@@ -194,7 +194,7 @@ private slots:
         const auto carla = descadastro::consulta(*outra, "carla@listavo.test");
         QVERIFY(carla);
         QVERIFY2(carla->motivo.startsWith("Recusa permanente do servidor: 550 5.1.1"), qPrintable(carla->motivo));
-        QCOMPARE(carla->estacao, FUtil()->Get_Nome_Computador());
+        QCOMPARE(carla->estacao, shell::Get_Nome_Computador());
 
         // The next send leaves it out; the temporary refusal is sent again.
         const int antes = server.messageCount();
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(spool::readLines(recusas).value_or(QStringList{"<unread>"}), ficam);
         QCOMPARE(st->messages.size(), 2);
         const QString aviso = st->messages.last().text;
-        QCOMPARE(st->messages.last().kind, int(shell::Erro));
+        QCOMPARE(st->messages.last().kind, shell::MessageKind::Erro);
         QVERIFY2(aviso.contains("serão oferecidos de novo") &&
                      aviso.contains(spool::leLinhaMarcada(ficam.first()).endereco + ": "),
                  qPrintable(aviso));
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(!estado->LbDescadastro->isVisible());
         st->answers = {true};
         estado->BtDescadastro->click(); // as a key press or a screen reader would
-        QCOMPARE(descadastro::consulta(*outra, "rui@listavo.test")->estacao, FUtil()->Get_Nome_Computador());
+        QCOMPARE(descadastro::consulta(*outra, "rui@listavo.test")->estacao, shell::Get_Nome_Computador());
         email->setText("");
         QVERIFY(!estado->BtDescadastro->isVisible());
     }

@@ -340,7 +340,7 @@ private slots:
         QTest::mousePress(contatos->BtEmail, Qt::LeftButton, {}, QPoint(10, 8));
         QCOMPARE(textos(),
                  QStringList{"Você deve ter pelo menos um contato listado para realizar esta função."});
-        QCOMPARE(st->messages.first().kind, int(shell::Informacao));
+        QCOMPARE(st->messages.first().kind, shell::MessageKind::Informacao);
         QVERIFY(!contatos->Popup_Email->isVisible());
         QTest::mouseRelease(contatos->BtEmail, Qt::LeftButton, {}, QPoint(10, 8));
 
@@ -639,7 +639,7 @@ private slots:
         item("Mail_padrao_todos")->trigger();
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "abre");
         QCOMPARE(textos(), QStringList{"Erro ao criar e-mail."});
-        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QCOMPARE(st->messages.first().kind, shell::MessageKind::Erro);
         QCOMPARE(st->messages.first().buttons, QStringList{"OK"});
     }
 
@@ -717,7 +717,7 @@ private slots:
             return;
         }
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, int(shell::Confirmacao));
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Confirmacao);
         QCOMPARE(
             st->messages[0].text,
             QStringLiteral("O e-mail digitado ainda não foi enviado. Deseja fechar o editor assim mesmo?"));
@@ -1054,7 +1054,7 @@ private slots:
         else
             QFile::rename(alvo + ".fora", alvo);
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QCOMPARE(st->messages.first().kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages.first().text.contains(mensagem), qPrintable(st->messages.first().text));
         QVERIFY2(st->messages.first().text.contains(QDir::toNativeSeparators(spool())),
                  qPrintable(st->messages.first().text));
@@ -1072,7 +1072,7 @@ private slots:
         envio.close();
         compose::TFEditor_Mail ed(pasta.path());
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages.first().kind, int(shell::Erro));
+        QCOMPARE(st->messages.first().kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages.first().text.contains(spool::PastaEnvio),
                  qPrintable(st->messages.first().text));
         st->messages.clear();

@@ -257,7 +257,7 @@ void TstCadContatos::janela_e_acessibilidade() {
     // Ctrl+T goes to the next tab; focusing a field brings its tab back.
     QTest::keyClick(w->EdEmail, Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
-    FUtil()->Focus_Component(w->EdNome);
+    forms::Focus_Component(w->EdNome);
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     // The focused field is painted pale yellow, the others keep the window colour.
     QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
@@ -362,7 +362,7 @@ void TstCadContatos::so_teclado() {
     // Ctrl+T to the categories.
     tecla(Qt::Key_T, Qt::ControlModifier);
     QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
-    FUtil()->Focus_Component(w->EdCategoria);
+    forms::Focus_Component(w->EdCategoria);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(w->EdCategoria), 10000);
     tecla(Qt::Key_Down);
     QVERIFY(w->EdCategoria->keyValue() > 0);
@@ -558,7 +558,7 @@ void TstCadContatos::nome_em_branco() {
     w->PageControl->setCurrentWidget(w->TsCategorias);
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QCOMPARE(textos(), QStringList{QStringLiteral("Você deve informar o nome.")});
-    QCOMPARE(msgs()[0].kind, int(shell::Informacao));
+    QCOMPARE(msgs()[0].kind, shell::MessageKind::Informacao);
     QTRY_VERIFY_WITH_TIMEOUT(w->EdNome->hasFocus(), 10000);
     QCOMPARE(w->PageControl->currentWidget(), w->TsDados);
     QVERIFY(w->isVisible());
@@ -643,7 +643,7 @@ void TstCadContatos::enter_em_tipo_e_categoria() {
     QCOMPARE(w->lbtotal2->text(), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(w->EdDDD_DDI->hasFocus(), 10000);
     w->EdCategoria->setKeyValue(m_catB);
-    FUtil()->Focus_Component(w->EdCategoria);
+    forms::Focus_Component(w->EdCategoria);
     QCOMPARE(w->PageControl->currentWidget(), w->TsCategorias);
     QTest::keyClick(w->EdCategoria, Qt::Key_Return);
     QCOMPARE(w->LbTotal->text(), QStringLiteral("1"));
@@ -941,7 +941,7 @@ void TstCadContatos::outra_estacao_segura_o_contato() {
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QVERIFY2(relogio.elapsed() < 30000, "no-wait transactions fail at once");
     QCOMPARE(msgs().size(), 1);
-    QCOMPARE(msgs()[0].kind, int(shell::Erro));
+    QCOMPARE(msgs()[0].kind, shell::MessageKind::Erro);
     QVERIFY2(msgs()[0].text.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) ||
                  msgs()[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
              qPrintable(msgs()[0].text));
@@ -980,7 +980,7 @@ void TstCadContatos::outra_estacao_segura_o_telefone() {
     msgs().clear();
     QTest::mouseClick(w->BtConfirmar, Qt::LeftButton);
     QCOMPARE(msgs().size(), 1);
-    QCOMPARE(msgs()[0].kind, int(shell::Erro));
+    QCOMPARE(msgs()[0].kind, shell::MessageKind::Erro);
     QVERIFY2(msgs()[0].text.contains(QStringLiteral("lock"), Qt::CaseInsensitive),
              qPrintable(msgs()[0].text));
     QVERIFY(w->isVisible());

@@ -175,7 +175,7 @@ void TstDocEdit::sair_do_campo() {
     QCOMPARE(doc->text(), mostrado);
     if (erro) {
         QCOMPARE(m_msgs.size(), 1);
-        QCOMPARE(m_msgs[0].kind, 1);
+        QCOMPARE(m_msgs[0].kind, shell::MessageKind::Erro);
         QCOMPARE(m_msgs[0].text, QStringLiteral("O CNPJ que você informou é inválido."));
         QTRY_VERIFY_WITH_TIMEOUT(doc->hasFocus(), 10000);
         QCOMPARE(doc->selectedText(), mostrado);

@@ -577,6 +577,31 @@ private slots:
         QCOMPARE(st->count("contatos", " where cod_contato>0"), 1);
     }
 
+    // Another station holds the contact's telephone: the contact stays whole and the user is told.
+    void deleteCurrentContactFailingOnItsChildren() {
+        const int a = st->addContact("Ana");
+        const int k = st->addCategory("K");
+        st->addPhone(a, "123", true);
+        st->link(a, k);
+        QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
+        contatos->Grid->goToRow(0);
+        db::Transaction outra(st->base().database());
+        db::Query trava(outra, "update contatos_telefones set telefone = telefone where cod_contato = :c");
+        trava.bind("c", a);
+        trava.exec();
+        st->messages.clear();
+        contatos->BtExcluir->click();
+        outra.rollback();
+        QCOMPARE(textos().size(), 3);
+        QVERIFY2(textos()[2].startsWith("Não foi possível excluir este contato.\r\r"),
+                 qPrintable(textos()[2]));
+        QVERIFY(textos()[2].size() > QString("Não foi possível excluir este contato.\r\r").size());
+        QCOMPARE(st->messages[2].kind, shell::MessageKind::Erro);
+        QCOMPARE(st->count("contatos", QString(" where cod_contato=%1").arg(a)), 1);
+        QCOMPARE(st->count("contatos_telefones"), 1);
+        QCOMPARE(st->count("contatos_categorias"), 1);
+    }
+
     void deleteSeveralPaintsProgress() {
         QList<int> keys;
         for (const char* n : {"A1", "A2", "A3", "A4"})
@@ -933,7 +958,7 @@ private slots:
         QVERIFY(abertaDepoisDoErro);
         QCOMPARE(depoisDoErro, QStringLiteral("Novo Nome"));
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, 1);
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages[0].text.contains("conflict", Qt::CaseInsensitive) ||
                      st->messages[0].text.contains("lock", Qt::CaseInsensitive),
                  qPrintable(st->messages[0].text));

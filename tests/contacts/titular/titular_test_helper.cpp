@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     shell::testing::setMessageResponder([](const shell::ShownMessage& m) {
         QString text = m.text;
         text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-        say(QStringLiteral("MSG\t%1\t%2").arg(m.kind).arg(text));
+        say(QStringLiteral("MSG\t%1\t%2").arg(int(m.kind)).arg(text));
         return true;
     });
     contacts::registerPages();

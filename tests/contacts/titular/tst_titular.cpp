@@ -328,7 +328,7 @@ private slots:
                  QStringLiteral("Contato excluído e anonimizado."));
         QVERIFY(st->messages.last().text.startsWith(
             QStringLiteral("Os textos excluídos ainda podem ser lidos no arquivo da base de dados")));
-        QCOMPARE(st->messages.last().kind, int(shell::Confirmacao));
+        QCOMPARE(st->messages.last().kind, shell::MessageKind::Confirmacao);
     }
 };
 

@@ -235,7 +235,7 @@ private slots:
         combo->setFocus();
         combo->showPopup();
         QTRY_VERIFY(combo->view()->isVisible());
-        QVERIFY(!m_util.Fecha_Combos(combo));
+        QVERIFY(!forms::Fecha_Combos(combo));
         QTest::keyClick(combo->view(), Qt::Key_Escape);
         QTRY_VERIFY(!combo->view()->isVisible());
         QVERIFY(dlg.isVisible());
@@ -327,16 +327,16 @@ private slots:
         w.layout()->addWidget(date);
         for (QLineEdit* e : {a, b, keep})
             e->setText("texto");
-        QCOMPARE(m_util.Get_Codigo_Combo(lookup, -5), 7);
+        QCOMPARE(forms::Get_Codigo_Combo(lookup, -5), 7);
 
-        m_util.Limpa_Campos_Form(&w);
+        forms::Limpa_Campos_Form(&w);
         QCOMPARE(a->text(), QString());
         QCOMPARE(b->text(), QString());
         QCOMPARE(keep->text(), QStringLiteral("texto"));
         QCOMPARE(check->isChecked(), checked);
         QCOMPARE(lookup->keyValue(), -1);
         QCOMPARE(lookup->currentText(), QString());
-        QCOMPARE(m_util.Get_Codigo_Combo(lookup, -5), -5);
+        QCOMPARE(forms::Get_Codigo_Combo(lookup, -5), -5);
         QCOMPARE(spin->value(), 0);
         QVERIFY(date->isEmptyDate());
         QVERIFY(!date->date().isValid());
@@ -349,7 +349,7 @@ private slots:
         QLineEdit* cat = edit(&w, "categoria", 3);
         tel->setText("1234");
         cat->setText("Clientes");
-        m_util.Limpa_Componentes_Tag(&w, 4);
+        forms::Limpa_Componentes_Tag(&w, 4);
         QCOMPARE(tel->text(), QString());
         QCOMPARE(cat->text(), QStringLiteral("Clientes"));
     }
@@ -369,7 +369,7 @@ private slots:
         tabs->addTab(p1, "Outros");
         QVERIFY(showActive(&dlg));
         QCOMPARE(tabs->currentIndex(), 0);
-        m_util.Focus_Component(target);
+        forms::Focus_Component(target);
         QCOMPARE(tabs->currentIndex(), 1);
         QTRY_VERIFY(target->hasFocus());
     }

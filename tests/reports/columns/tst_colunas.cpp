@@ -270,7 +270,7 @@ private slots:
         QVERIFY(dialogo->isVisible());
         QCOMPARE(le("colunas_imp.ini"), QByteArray("PAISAGEM\r\n"));
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, int(shell::Erro));
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY(st->messages[0].text.startsWith(
             QStringLiteral("Não foi possível gravar a configuração das colunas")));
         QCOMPARE(entradas().size(), 19); // the unchecked entries are still there to choose from

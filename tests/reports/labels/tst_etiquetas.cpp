@@ -54,7 +54,7 @@ class TstEtiquetas : public QObject {
     QStringList textos() const {
         QStringList l;
         for (const auto& m : st->messages)
-            l << QStringLiteral("%1|%2").arg(m.kind).arg(m.text);
+            l << QStringLiteral("%1|%2").arg(int(m.kind)).arg(m.text);
         return l;
     }
     QByteArray arquivo() const {
@@ -722,7 +722,7 @@ private slots:
         QTest::qWait(1600);
         QVERIFY(!abriu);
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, int(shell::Erro));
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages[0].text.contains(QStringLiteral("arquivo temporário")), qPrintable(st->messages[0].text));
     }
 

@@ -405,7 +405,7 @@ private slots:
         QTest::qWait(1600);
         QVERIFY(!abriu);
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, int(shell::Erro));
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY2(st->messages[0].text.contains(QStringLiteral("arquivo temporário")),
                  qPrintable(st->messages[0].text));
     }

@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(m_reinicios, 1);
         QCOMPARE(s().messages.size(), 1);
         const QString pergunta = s().messages[0].text;
-        QCOMPARE(s().messages[0].kind, int(shell::Confirmacao));
+        QCOMPARE(s().messages[0].kind, shell::MessageKind::Confirmacao);
         QVERIFY2(pergunta.contains("60 contatos, 1 categorias, 60 telefones"), qPrintable(pergunta));
         QVERIFY2(pergunta.contains("base_substituida_"), qPrintable(pergunta));
         copias::Troca pedido;
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(int(arquivos(pasta.path(), "*.fbk").size()), antes + (copia ? 1 : 0));
         QStringList avisos;
         for (const shell::ShownMessage& m : s().messages)
-            if (m.kind == shell::Aviso) avisos << m.text;
+            if (m.kind == shell::MessageKind::Aviso) avisos << m.text;
         QCOMPARE(avisos.size(), aviso ? 1 : 0);
         if (aviso)
             QVERIFY2(avisos[0].contains(dias < 0 ? "Não há cópia" : "há mais de sete dias"),

@@ -67,7 +67,7 @@ class TstExportGrid : public QObject {
     QStringList textos() const {
         QStringList t;
         for (const auto& m : st->messages)
-            t << QString::number(m.kind) + ":" + m.text;
+            t << QString::number(int(m.kind)) + ":" + m.text;
         return t;
     }
     static QByteArray le(const QString& f) {
@@ -453,7 +453,7 @@ private slots:
         st->answers << sim;
         exporta(3, saida.filePath("existente"));
         QCOMPARE(st->messages.size(), sim ? 2 : 1);
-        QCOMPARE(st->messages[0].kind, 3);
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Confirmacao);
         QVERIFY(st->messages[0].text.contains(alvo));
         QCOMPARE(le(alvo) == "antigo", !sim);
         if (sim) QCOMPARE(st->messages[1].text, QStringLiteral("Exportação realizada com sucesso."));

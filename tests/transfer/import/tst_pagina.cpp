@@ -227,7 +227,7 @@ private slots:
         const QString nome = dir.filePath(QStringLiteral("sumiu.csv"));
         QVERIFY(!pg->Carrega_Arquivo(nome, TipoArquivo::Csv));
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, 1);
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY(st->messages[0].text.contains(nome));
         QCOMPARE(pg->grid->rowCount(), 1);
         QCOMPARE(pg->grid->columnCount(), 1);
@@ -744,7 +744,7 @@ private slots:
         QCOMPARE(st->count(QStringLiteral("contatos"), QStringLiteral("where cod_contato > 0")), 0);
         QCOMPARE(st->count(QStringLiteral("contatos_categorias")), 0);
         QCOMPARE(st->messages.size(), 1);
-        QCOMPARE(st->messages[0].kind, 1);
+        QCOMPARE(st->messages[0].kind, shell::MessageKind::Erro);
         QVERIFY(st->messages[0].text.contains(QStringLiteral("nenhum contato foi importado")));
     }
 
