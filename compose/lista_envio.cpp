@@ -39,7 +39,6 @@ void ListaEnvio::clear() {
     std::vector<qint64>().swap(m_valor);
     std::vector<quint32>().swap(m_bytes);
     std::vector<quint16>().swap(m_nValores);
-    m_algumValor = false;
     m_arquivo.reset();
     m_pendente.clear();
     m_lido.clear();
@@ -80,7 +79,6 @@ void ListaEnvio::append(const QString& linha, const QStringList& valores) {
     m_valor.back() = inicio;
     m_bytes.back() = quint32(qMin<qsizetype>(n, std::numeric_limits<quint32>::max()));
     m_nValores.back() = quint16(qMin<qsizetype>(valores.size(), std::numeric_limits<quint16>::max()));
-    m_algumValor = true;
     if (m_pendente.size() >= Bloco) descarrega();
 }
 

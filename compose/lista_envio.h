@@ -36,8 +36,6 @@ public:
     void append(const QString& linha);
     void append(const QString& linha, const QStringList& valores);
 
-    // Whether any recipient has values.
-    bool temValores() const { return m_algumValor; }
     // The values of recipient `i` (none when it has none or they cannot be read back).
     QStringList valores(qsizetype i) const;
     // The cells of recipient `i` in the values file, each after a tab, for `chaves` keys: its
@@ -56,7 +54,6 @@ private:
     std::vector<qint64> m_valor;     // where each recipient's cells start in the file; -1: none
     std::vector<quint32> m_bytes;    // how long they are
     std::vector<quint16> m_nValores; // how many values each recipient has
-    bool m_algumValor = false;
     mutable std::unique_ptr<QTemporaryFile> m_arquivo;
     mutable QByteArray m_pendente; // cells not yet in the file
     mutable qint64 m_tamanho = 0;  // the file's size with the pending cells

@@ -5,6 +5,7 @@
 
 #include "compose/campos_text.h"
 #include "compose/spool_text.h"
+#include "data/cp1252.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -16,8 +17,6 @@
 namespace spool {
 
 namespace {
-
-const char16_t* const kHigh = texto::Windows1252Alto;
 
 QString withSeparator(QString path) {
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
@@ -34,42 +33,18 @@ QString messageFolder(const QString& spoolFolderPath) {
 }
 
 bool toWindows1252(const QString& text, QByteArray* out) {
-    out->clear();
-    out->reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out->append(char(u));
-            continue;
-        }
-        const auto* it = std::find(kHigh, kHigh + 32, u);
-        if (it == kHigh + 32) return false;
-        out->append(char(0x80 + (it - kHigh)));
-    }
-    return true;
+    return cp1252::encode(text, *out);
 }
 
 QString fromWindows1252(const QByteArray& bytes) {
-    QString s;
-    s.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        s.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b)));
-    }
-    return s;
+    return cp1252::decode(bytes);
 }
 
 QByteArray encodeLines(const QStringList& lines) {
     QString text;
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
-    QByteArray bytes;
-    // Windows-1252 bytes that begin like a byte-order mark ("ÿþ", "þÿ", "ï»¿") would be read back
-    // as UTF-16 or UTF-8: such a text is written as UTF-8 with its mark too.
-    if (toWindows1252(text, &bytes) && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") &&
-        !bytes.startsWith("\xEF\xBB\xBF"))
-        return bytes;
-    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    return cp1252::encodeFile(text);
 }
 
 QString fromUtf8Text(std::string_view utf8) {
@@ -95,12 +70,10 @@ QStringList decodeLines(const QByteArray& bytes) {
 }
 
 bool writeLines(const QString& path, const QStringList& lines, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(encodeLines(lines)) < 0 || !f.commit()) {
-        if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (cp1252::writeLines(path, lines, &reason)) return true;
+    if (error) *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return false;
 }
 
 std::optional<QStringList> readLines(const QString& path, QString* error) {

@@ -1,5 +1,7 @@
 #include "compose/spool_text.h"
 
+#include "data/cp1252_core.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -7,11 +9,6 @@
 #include <filesystem>
 
 namespace spool::texto {
-
-const char16_t Windows1252Alto[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 namespace {
 
@@ -174,14 +171,9 @@ bool toWindows1252(std::string_view text, std::string* out) {
     out->clear();
     out->reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char32_t c = nextCodePoint(text, &i);
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            *out += char(c);
-            continue;
-        }
-        const auto* it = std::find(std::begin(Windows1252Alto), std::end(Windows1252Alto), c);
-        if (it == std::end(Windows1252Alto)) return false;
-        *out += char(0x80 + (it - std::begin(Windows1252Alto)));
+        const int b = cp1252::byteFor(nextCodePoint(text, &i));
+        if (b < 0) return false;
+        *out += char(b);
     }
     return true;
 }
@@ -189,10 +181,8 @@ bool toWindows1252(std::string_view text, std::string* out) {
 std::string fromWindows1252(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        appendUtf8(out, b >= 0x80 && b < 0xA0 ? Windows1252Alto[b - 0x80] : char32_t(b));
-    }
+    for (char ch : bytes)
+        appendUtf8(out, cp1252::codePoint(static_cast<unsigned char>(ch)));
     return out;
 }
 

@@ -16,11 +16,6 @@ inline constexpr char EmailTxt[] = "email.txt";
 inline constexpr char Assunto[] = "assunto.ini";
 inline constexpr char Anexos[] = "anexos.ini";
 
-// Code points of the bytes 0x80 to 0x9F in Windows-1252; the five bytes Windows leaves
-// unassigned map to the C1 control of the same number, as Windows itself does, so every byte
-// survives a round trip.
-extern const char16_t Windows1252Alto[32];
-
 // ---- UTF-8 ----------------------------------------------------------------------------------
 // Appends one code point as UTF-8.
 void appendUtf8(std::string& out, char32_t cp);
@@ -37,7 +32,8 @@ std::string trimmed(std::string_view s);
 std::string simplified(std::string_view s);
 
 // ---- Windows-1252 ---------------------------------------------------------------------------
-// Windows-1252 bytes of UTF-8 `text`; false when a character has no Windows-1252 byte.
+// Windows-1252 bytes of UTF-8 `text` (the table of data/cp1252_core.h); false when a character
+// has no Windows-1252 byte.
 bool toWindows1252(std::string_view text, std::string* out);
 std::string fromWindows1252(std::string_view bytes);
 

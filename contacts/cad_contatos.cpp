@@ -11,6 +11,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
+#include "data/grid/tag.h"
 #include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
@@ -71,7 +72,7 @@ DbGrid* grade(const char* nome, const QString& acessivel, QWidget* pai) {
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setProperty("Tag", 100);
+    g->setProperty(grid::tag::Propriedade, grid::tag::GridOrdenavel);
     g->setProperty("Hint", QStringLiteral("keypress"));
     g->setAccessibleName(acessivel);
     return g;
@@ -248,13 +249,13 @@ void TFCad_Contatos::montaTela() {
     auto* ht = new QHBoxLayout;
     ht->setSpacing(4);
     EdDDD_DDI = edit("EdDDD_DDI", 10, GbTelefones);
-    EdDDD_DDI->setProperty("Tag", 4);
+    EdDDD_DDI->setProperty(grid::tag::Propriedade, grid::tag::Telefone);
     EdDDD_DDI->setFixedWidth(70);
     EdTelefone = edit("EdTelefone", 20, GbTelefones);
-    EdTelefone->setProperty("Tag", 4);
+    EdTelefone->setProperty(grid::tag::Propriedade, grid::tag::Telefone);
     EdTipo = new DbLookupCombo(GbTelefones);
     EdTipo->setObjectName(QStringLiteral("EdTipo"));
-    EdTipo->setProperty("Tag", 4);
+    EdTipo->setProperty(grid::tag::Propriedade, grid::tag::Telefone);
     EdTipo->setMaxVisibleItems(8);
     EdTipo->setLookup(&m_modulos.DmTipos_Telefones.Qy_Combos, QStringLiteral("COD_TIPO"),
                       QStringLiteral("NOME"));
@@ -304,7 +305,7 @@ void TFCad_Contatos::montaTela() {
     hc->setSpacing(4);
     EdCategoria = new DbLookupCombo(GbCategorias);
     EdCategoria->setObjectName(QStringLiteral("EdCategoria"));
-    EdCategoria->setProperty("Tag", 3);
+    EdCategoria->setProperty(grid::tag::Propriedade, grid::tag::Categoria);
     EdCategoria->setMaxVisibleItems(8);
     EdCategoria->setLookup(&m_modulos.DmCategorias.Qy_Combos, QStringLiteral("COD_CATEGORIA"),
                            QStringLiteral("NOME"));
@@ -340,7 +341,8 @@ void TFCad_Contatos::montaTela() {
     auto* barra = new QFrame(this);
     barra->setObjectName(QStringLiteral("PnBotoes"));
     barra->setFrameShape(QFrame::StyledPanel);
-    barra->setProperty("Tag", -2); // a container: neither prepared nor cleared
+    // A container: neither prepared nor cleared.
+    barra->setProperty(grid::tag::Propriedade, grid::tag::FocoPreparado);
     auto* hb = new QHBoxLayout(barra);
     hb->setContentsMargins(4, 4, 4, 4);
     hb->addStretch(1);
@@ -744,7 +746,7 @@ void TFCad_Contatos::BtAdicionar_TelefoneClick() {
     t.principal = m_telefones.isEmpty();
     m_telefones << LinhaTelefone{m_proximoId--, t};
     Atualiza_Telefones();
-    forms::Limpa_Componentes_Tag(this, 4);
+    forms::Limpa_Componentes_Tag(this, grid::tag::Telefone);
     forms::Focus_Component(EdDDD_DDI);
 }
 
@@ -807,7 +809,7 @@ void TFCad_Contatos::BtAdicionarClick() {
     if (!jaTem) m_categorias << contacts::Categoria{categoria, EdCategoria->currentText()};
     Atualiza_Categorias();
     if (jaTem) Grid_Categoria->goToKey(QStringLiteral("cod"), categoria);
-    forms::Limpa_Componentes_Tag(this, 3);
+    forms::Limpa_Componentes_Tag(this, grid::tag::Categoria);
     forms::Focus_Component(EdCategoria);
 }
 

@@ -32,11 +32,7 @@ QString Exclusao_Contatos::Exclui(int codigo) {
         return e.text();
     }
     try {
-        // Children first: the contact's telephones, its category links, then the contact.
-        for (db::Query* q : {m_telefones.get(), m_categorias.get(), m_contato.get()}) {
-            q->bind(QStringLiteral("cod_contato"), codigo);
-            q->exec();
-        }
+        excluiLinhas(codigo);
         m_t.releaseSavepoint(Ponto);
         return {};
     } catch (const db::Error& e) {
@@ -47,6 +43,14 @@ QString Exclusao_Contatos::Exclui(int codigo) {
         } catch (const db::Error&) {
         }
         return mensagem(e);
+    }
+}
+
+void Exclusao_Contatos::excluiLinhas(int codigo) {
+    // Children first: the contact's telephones, its category links, then the contact.
+    for (db::Query* q : {m_telefones.get(), m_categorias.get(), m_contato.get()}) {
+        q->bind(QStringLiteral("cod_contato"), codigo);
+        q->exec();
     }
 }
 
@@ -148,3 +152,33 @@ QString Exclusao_Contatos::Nome(int codigo) {
     }
     return QStringLiteral("contato %1").arg(codigo);
 }
+
+namespace contacts {
+
+ResultadoExclusao excluiContatos(db::Transaction& t, QVector<int> codigos, const ExclusaoEmLotes& como) {
+    std::sort(codigos.begin(), codigos.end());
+    codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+    ResultadoExclusao r;
+    Exclusao_Contatos exclusao(t);
+    qint64 feitos = 0;
+    for (qsizetype inicio = 0; inicio < codigos.size(); inicio += ExclusaoEmLotes::Lote) {
+        const QVector<int> parte = codigos.mid(inicio, ExclusaoEmLotes::Lote);
+        QVector<QPair<int, QString>> erros;
+        const auto lote = [&] { erros = exclusao.ExcluiLote(parte); };
+        if (como.executa)
+            como.executa(lote);
+        else
+            lote();
+        for (const auto& f : erros) {
+            if (r.mensagens.size() < como.mostrar)
+                r.mensagens << exclusao.Nome(parte[f.first]) + QStringLiteral(": ") + f.second.simplified();
+            ++r.falhas;
+        }
+        r.excluidos += parte.size() - erros.size();
+        feitos += parte.size();
+        if (como.progresso) como.progresso(feitos);
+    }
+    return r;
+}
+
+} // namespace contacts

@@ -5,9 +5,10 @@
 #include "data/db.h"
 
 #include <QPair>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 // One contact at a time or a batch at a time: telephones, category links, then the contacts,
@@ -29,6 +30,9 @@ public:
     QVector<QPair<int, QString>> ExcluiLote(const QVector<int>& codigos);
     // The name of a contact still there (one that could not be deleted), for the message.
     QString Nome(int codigo);
+    // The contact's telephones, category links and row, children first, with no savepoint of its
+    // own; throws what the database said. The statements every deletion of a contact runs.
+    void excluiLinhas(int codigo);
 
 private:
     // Deletes the sorted keys; throws what the database said.
@@ -38,3 +42,29 @@ private:
     std::unique_ptr<db::Query> m_lote[3], m_faixa[3], m_nome;
     QStringList m_nomes;
 };
+
+namespace contacts {
+
+// What a deletion of many contacts did.
+struct ResultadoExclusao {
+    qint64 excluidos = 0; // contacts gone
+    qint64 falhas = 0;    // contacts that stayed
+    // "<name>: <reason>" of the first contacts that stayed (only those, so a million failures do
+    // not fill the memory).
+    QStringList mensagens;
+};
+
+// The one deletion of a list of contacts, on `t` (the caller commits): the keys in key order
+// without repeats (the order of the tables on disk, where runs of consecutive keys go by ranges),
+// Exclusao_Contatos::ExcluiLote a batch of `Lote` keys at a time. `executa` runs each batch (the
+// contacts page: on the engine's thread, so the window paints; empty: in place) and `progresso`
+// hears how many keys were done after each. Keeps up to `mostrar` messages.
+struct ExclusaoEmLotes {
+    static constexpr int Lote = 16384;
+    std::function<void(qint64 feitos)> progresso;
+    std::function<void(const std::function<void()>&)> executa;
+    int mostrar = 15;
+};
+ResultadoExclusao excluiContatos(db::Transaction& t, QVector<int> codigos, const ExclusaoEmLotes& como = {});
+
+} // namespace contacts

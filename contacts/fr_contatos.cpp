@@ -493,25 +493,22 @@ void TFrContatos::excluiVarios(qint64 total) {
                             QString()};
     // Only the messages shown are kept: a million failures must not fill the memory.
     const int mostrar = 15;
-    QStringList falhas;
-    qint64 nFalhas = 0;
-    qint64 excluidos = 0, feitos = 0;
+    contacts::ResultadoExclusao r;
     QString erroLeitura;
     m_ocupado = true;
     {
         EntradaSuspensa suspensa;
         QElapsedTimer pintura;
-        const auto progresso = [&] {
+        const auto progresso = [&](qint64 feitos) {
             linhasTexto[1] = QStringLiteral(" Excluindo ") + QString::number(feitos) + QStringLiteral(" de ") +
                              QString::number(total);
             EdTexto->setPlainText(linhasTexto.join(QLatin1Char('\n')));
         };
-        progresso();
+        progresso(0);
         QCoreApplication::processEvents();
         pintura.start();
         // The keys first (4 bytes a contact), walked from the marks a batch at a time, in any
-        // order (the list is not reread until the end); then they go in key order, the order of
-        // the tables on disk, where runs of consecutive keys go by ranges.
+        // order (the list is not reread until the end); the deletion puts them in key order.
         QVector<int> codigos;
         try {
             codigos.reserve(qsizetype(qMax<qint64>(0, total)));
@@ -528,29 +525,22 @@ void TFrContatos::excluiVarios(qint64 total) {
             erroLeitura = e.text();
             codigos.clear();
         }
-        std::sort(codigos.begin(), codigos.end());
-        codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
-        Exclusao_Contatos exclusao(up);
-        const int lote = 16384;
-        for (qsizetype inicio = 0; inicio < codigos.size(); inicio += lote) {
-            const QVector<int> parte = codigos.mid(inicio, lote);
-            QVector<QPair<int, QString>> erros;
-            // On the engine's thread: the window paints (the progress line) meanwhile.
-            listread::executaAParte([&] { erros = exclusao.ExcluiLote(parte); });
-            for (const auto& f : erros) {
-                if (falhas.size() < mostrar)
-                    falhas << exclusao.Nome(parte[f.first]) + QStringLiteral(": ") + f.second.simplified();
-                ++nFalhas;
-            }
-            excluidos += parte.size() - erros.size();
-            feitos += parte.size();
+        contacts::ExclusaoEmLotes como;
+        como.mostrar = mostrar;
+        // On the engine's thread: the window paints (the progress line) meanwhile.
+        como.executa = [](const std::function<void()>& lote) { listread::executaAParte(lote); };
+        como.progresso = [&](qint64 feitos) {
             // Lets the progress line be painted, a few times a second.
             if (pintura.elapsed() >= 50) {
-                progresso();
+                progresso(feitos);
                 ListStream::paint(pintura, 0);
             }
-        }
+        };
+        r = contacts::excluiContatos(up, std::move(codigos), como);
     }
+    const QStringList& falhas = r.mensagens;
+    const qint64 nFalhas = r.falhas;
+    qint64 excluidos = r.excluidos;
     QString erroCommit = erroLeitura;
     try {
         if (!erroCommit.isEmpty()) throw db::Error(erroCommit);

@@ -1,5 +1,7 @@
 #include "contacts/gravacao_contato.h"
 
+#include "contacts/exclusao_contatos.h"
+
 #include <QSet>
 #include <QThread>
 #include <algorithm>
@@ -73,7 +75,7 @@ bool ehConflitoDeTrava(const db::Error& e) {
 struct GravadorContatos::Comandos {
     explicit Comandos(db::Transaction& t)
         : le(t), leTravado(t), telefones(t), categorias(t), insere(t), altera(t), insTel(t), upTel(t),
-          delTel(t), insCat(t), delCat(t), delTels(t), delCats(t), delContato(t), apagaTels(t) {
+          delTel(t), insCat(t), delCat(t), apagaTels(t), exclusao(t) {
         const QStringList cols = colunas();
         const QString lista = cols.join(QStringLiteral(", "));
         const QString selecao =
@@ -112,14 +114,13 @@ struct GravadorContatos::Comandos {
                            "integer), cod_categoria from categorias where cod_categoria = :k"));
         delCat.setSql(QStringLiteral(
             "delete from contatos_categorias where cod_contato = :c and cod_categoria + 0 = :k"));
-        delTels.setSql(QStringLiteral("delete from contatos_telefones where cod_contato = :c"));
-        delCats.setSql(QStringLiteral("delete from contatos_categorias where cod_contato = :c"));
-        delContato.setSql(QStringLiteral("delete from contatos where cod_contato = :c"));
         apagaTels.setSql(QStringLiteral(
             "update contatos_telefones set telefone = '', ddd_ddi = '' where cod_contato = :c"));
     }
     db::Query le, leTravado, telefones, categorias, insere, altera, insTel, upTel, delTel, insCat, delCat,
-        delTels, delCats, delContato, apagaTels;
+        apagaTels;
+    // The rows of a deleted contact go as every deletion of contacts deletes them.
+    Exclusao_Contatos exclusao;
 };
 
 GravadorContatos::GravadorContatos(db::Transaction& t) : m_t(t), m_c(std::make_unique<Comandos>(t)) {}
@@ -303,11 +304,7 @@ Situacao GravadorContatos::exclui(int codigo, const Contato* carregado, Apagamen
         m_c->apagaTels.bind(QStringLiteral("c"), codigo);
         m_c->apagaTels.exec();
     }
-    // Children first.
-    for (db::Query* q : {&m_c->delTels, &m_c->delCats, &m_c->delContato}) {
-        q->bind(QStringLiteral("c"), codigo);
-        q->exec();
-    }
+    m_c->exclusao.excluiLinhas(codigo);
     return Situacao::Gravado;
 }
 

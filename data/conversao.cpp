@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
-#include <QRandomGenerator>
 
 #include <cstring>
 
@@ -173,16 +172,6 @@ void confereObjetos(Transaction& antiga, Transaction& nova) {
                 .arg(estranhos.join(QStringLiteral(", "))));
 }
 
-// A name beside `nome` that no file has: "<nome>.<marca>-<random>".
-QString nomeAoLado(const QString& nome, const QString& marca) {
-    for (;;) {
-        const QString n = QStringLiteral("%1.%2-%3")
-                              .arg(nome, marca)
-                              .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
-        if (!QFileInfo::exists(n)) return n;
-    }
-}
-
 // A connection to a database made before the schema's version 2: its text read as Windows-1252.
 void daVersaoAnterior(Database& d, const QString& nome, const Login& login) {
     d.databaseName = nome;
@@ -217,7 +206,7 @@ QStringList converteBase(const QString& nome, const Login& login, const Conversa
                            "rode a conversão de novo; nada foi alterado.")
                 .arg(nome, e.text().simplified()));
     }
-    const QString provisoria = nomeAoLado(nome, QStringLiteral("convertendo"));
+    const QString provisoria = nomeProvisorio(nome);
     Database nova;
     bool posta = false;
     QStringList feito;

@@ -2,6 +2,7 @@
 // Windows-1252, the code page the stations have always stored text in.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace cp1252 {
 
@@ -19,5 +20,11 @@ QByteArray encodeFile(const QString& text);
 // Reads such a file: a byte-order mark (EF BB BF: UTF-8; FF FE, FE FF: UTF-16) chooses the
 // encoding and is dropped; without one the bytes are Windows-1252.
 QString decodeFile(const QByteArray& bytes);
+
+// The one writer of such files of lines: every line followed by CR LF, the bytes encodeFile gives
+// the whole text (a character Windows-1252 cannot hold makes the whole file UTF-8 with its mark,
+// never a "?" or a dropped character), the file replaced whole or not at all. False, with `reason`
+// saying why, when it cannot be written.
+bool writeLines(const QString& path, const QStringList& lines, QString* reason = nullptr);
 
 } // namespace cp1252

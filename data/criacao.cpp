@@ -13,14 +13,18 @@ bool nomeRemoto(const QString& nome) {
     return colon > 1 && !nome.startsWith('/');
 }
 
-QString nomeProvisorio(const QString& final) {
-    if (nomeRemoto(final)) return final;
+QString nomeAoLado(const QString& final, const QString& marca) {
     for (;;) {
-        const QString nome = QStringLiteral("%1.criando-%2")
-                                 .arg(final)
+        const QString nome = QStringLiteral("%1.%2-%3")
+                                 .arg(final, marca)
                                  .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(nome)) return nome;
     }
+}
+
+QString nomeProvisorio(const QString& final) {
+    if (nomeRemoto(final)) return final;
+    return nomeAoLado(final, QStringLiteral("criando"));
 }
 
 void poeNoLugar(const QString& provisorio, const QString& final) {

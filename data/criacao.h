@@ -9,8 +9,11 @@ namespace db {
 // "host:/path" or "host:C:\path" names a database on a server; a plain path (or a lone drive
 // letter) is local.
 bool nomeRemoto(const QString& nome);
+// A name beside `final` that no file has yet: "<final>.<marca>-<random>".
+QString nomeAoLado(const QString& final, const QString& marca);
 // The name to make `final` under: beside it, "<final>.criando-<random>", a name no file has
-// yet. A database on a server is made under its final name (the client cannot rename files
+// yet. Every database the programs make goes through it, so one pattern finds what a run that
+// died left behind. A database on a server is made under its final name (the client cannot rename files
 // there).
 QString nomeProvisorio(const QString& final);
 // Moves the finished database from `provisorio` to `final`, never over a file that exists by

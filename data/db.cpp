@@ -456,13 +456,6 @@ void Query::bind(const QString& name, const QVariant& value) {
     throw Error(QStringLiteral("Parâmetro desconhecido: %1").arg(name));
 }
 
-void Query::clearBindings() {
-    for (int i = 0; i < m_values.size(); ++i) {
-        m_values[i] = QVariant();
-        m_bound[i] = false;
-    }
-}
-
 void Query::ensureTransaction() {
     m_tra->start();
 }

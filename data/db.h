@@ -162,12 +162,10 @@ public:
     bool prepared() const { return m_stmt != nullptr; }
     // The engine's plan for the prepared statement ("PLAN (C ORDER IDX_...)"), preparing it first.
     QString plan();
-    QStringList paramNames() const { return m_paramNames; }
     bool hasParam(const QString& name) const;
     // Binds by name (case ignored). A null QVariant binds SQL null; QString binds text,
     // integers, double, bool, QDate, QTime and QDateTime bind their own types.
     void bind(const QString& name, const QVariant& value);
-    void clearBindings();
 
     // Runs a statement that returns no rows (or a singleton select whose row is then current).
     void exec();

@@ -10,10 +10,6 @@
 
 namespace platform::detail {
 
-QString userRuntimeDir() {
-    return QFile::decodeName(QByteArray::fromStdString(runtimeDir()));
-}
-
 QString userRuntimePath(const QString& tag, const QByteArray& key) {
     return QFile::decodeName(QByteArray::fromStdString(
         runtimePath(tag.toStdString(), std::string_view(key.constData(), size_t(key.size())))));

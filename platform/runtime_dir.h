@@ -8,8 +8,7 @@
 
 namespace platform::detail {
 
-// runtimeDir() and runtimePath() as QString (file names decoded as the platform does).
-QString userRuntimeDir();
+// runtimePath() as QString (file names decoded as the platform does).
 QString userRuntimePath(const QString& tag, const QByteArray& key);
 
 // Opens (creating it 0600) `path` close-on-exec and takes an exclusive, non-blocking flock.

@@ -77,7 +77,6 @@ public:
 
     void setTimeoutMs(int ms) { Timer_Espera.setInterval(ms); }
     void setPausaMs(int ms) { m_pausaMs = ms; }
-    int pausaMs() const { return m_pausaMs; }
     void setAdiamentoMs(int ms) { m_adiamentoMs = ms; }
     int timeoutMs() const { return Timer_Espera.interval(); }
     // Without a check every given-up sender counts as alive until it reports.

@@ -46,8 +46,6 @@ public:
     void Cria_Email();
     void Envia_Mensagem(const std::string& msg);
 
-    const std::string& pastaEmail() const { return m_pastaEmail; }
-
     Linhas LsConfig_Email, LsAnexos, LsEmail, LsAssunto;
 
 private:

@@ -1,6 +1,7 @@
 #include "shell/config_file.h"
 
 #include "data/cp1252.h"
+#include "data/criacao.h"
 #include "data/db.h"
 #include "data/schema.h"
 #include "platform/program_folder.h"
@@ -141,13 +142,7 @@ bool readLines(const QString& path, QStringList& lines) {
 }
 
 bool writeLines(const QString& path, const QString& text) {
-    QString out;
-    for (const QString& line : splitLines(text))
-        out += line + QStringLiteral("\r\n");
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(cp1252::encodeFile(out));
-    return f.commit();
+    return cp1252::writeLines(path, splitLines(text));
 }
 
 QString folderReason(int shellCode) {
@@ -230,9 +225,12 @@ bool prepareOwnStation(const StationPaths& paths, const db::Login& login, QStrin
         return false;
     }
     if (!QFileInfo::exists(base)) {
-        // Made under another name and renamed, so a start cut short leaves no half-made base.fdb.
-        const QString temp = folder + QStringLiteral("base.nova.fdb");
-        QFile::remove(temp);
+        // Made under another name and renamed, so a start cut short leaves no half-made base.fdb;
+        // what such a start left (base.fdb is not there yet) goes first.
+        for (const QString& resto :
+             QDir(folder).entryList({QStringLiteral("base.fdb.criando-*")}, QDir::Files | QDir::Hidden))
+            QFile::remove(folder + resto);
+        const QString temp = db::nomeProvisorio(base);
         db::Database database;
         try {
             db::createDatabase(database, temp, login);
@@ -248,7 +246,9 @@ bool prepareOwnStation(const StationPaths& paths, const db::Login& login, QStrin
             *error = e.text();
             return false;
         }
-        if (!QFile::rename(temp, base)) {
+        try {
+            db::poeNoLugar(temp, base);
+        } catch (const db::Error&) {
             QFile::remove(temp);
             *error = QStringLiteral("Não foi possível criar o arquivo %1.").arg(base);
             return false;

@@ -1,5 +1,7 @@
 #include "shell/hosted_page.h"
 
+#include "data/grid/tag.h"
+
 #include <QAbstractButton>
 #include <QHash>
 #include <QLabel>
@@ -10,7 +12,7 @@ namespace shell {
 
 HostedPage::HostedPage(const QString& name, const QString& hint, QWidget* parent) : QFrame(parent) {
     setObjectName(name);
-    setProperty("Tag", 1);
+    setProperty(grid::tag::Propriedade, grid::tag::Pagina);
     setProperty("HelpContext", 0);
     setProperty("Hint", hint);
     setAccessibleName(hint);
@@ -36,7 +38,7 @@ HostedPage* createPage(const QString& name, const QString& hint, QWidget* parent
         page = (*it)(parent);
     if (!page) page = new HostedPage(name, hint, parent);
     page->setObjectName(name);
-    page->setProperty("Tag", 1);
+    page->setProperty(grid::tag::Propriedade, grid::tag::Pagina);
     if (page->property("Hint").toString().isEmpty()) page->setProperty("Hint", hint);
     page->setVisible(false);
     return page;
@@ -49,10 +51,10 @@ static QList<QWidget*> pagesOf(QWidget* principal) {
     QList<QWidget*> pages;
     const auto all = principal->findChildren<QWidget*>();
     for (QWidget* w : all) {
-        if (w->property("Tag").toInt() != 1) continue;
+        if (w->property(grid::tag::Propriedade).toInt() != grid::tag::Pagina) continue;
         bool nested = false;
         for (QWidget* p = w->parentWidget(); p && p != principal; p = p->parentWidget())
-            if (p->property("Tag").toInt() == 1) nested = true;
+            if (p->property(grid::tag::Propriedade).toInt() == grid::tag::Pagina) nested = true;
         if (!nested) pages << w;
     }
     return pages;

@@ -18,7 +18,6 @@ public:
     static constexpr int ShowMaximized = 3;
 
     void setIniFileName(const QString& file) { m_file = file; }
-    QString iniFileName() const { return m_file; }
 
     // Applies the stored geometry to `window` (not shown yet). Returns the stored ShowCmd, or 0
     // when nothing usable was stored.

@@ -1,5 +1,6 @@
 #include "shell/senha.h"
 
+#include "data/grid/tag.h"
 #include "data/primeiro_uso.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
@@ -159,7 +160,7 @@ TFLogin::TFLogin(QWidget* parent)
 
     EdSenha = campo("EdSenha", QStringLiteral("Senha:"), this, QRect(60, 56, 190, 22), 4);
     // Kept out of the common clearing and focus colours; it handles Enter itself.
-    EdSenha->setProperty("Tag", -2);
+    EdSenha->setProperty(grid::tag::Propriedade, grid::tag::FocoPreparado);
 
     BtConfirmar = botao("BtConfirmar", QStringLiteral("Entrar"),
                         QStringLiteral("Confirma dados informados e acessa no sistema."), this);

@@ -19,15 +19,6 @@
 
 namespace shell {
 
-static std::vector<std::function<void(QObject*)>>& dataModules() {
-    static std::vector<std::function<void(QObject*)>> modules;
-    return modules;
-}
-
-void registerDataModule(std::function<void(QObject* owner)> create) {
-    dataModules().push_back(std::move(create));
-}
-
 static void loadTranslations(QApplication& app) {
     // The standard dialogs (file, colour, print) in Brazilian Portuguese.
     auto* qt = new QTranslator(&app);
@@ -67,11 +58,9 @@ int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterSho
     QString erro;
     if (!prepareOwnStation(station, db::loadLogin(station.loginFolder), &erro))
         shell::Avisa_Se(true, msgOwnStationFailed(erro), nullptr, shell::MessageKind::Erro);
-    // 4. Data modules: the connection first (still closed), then the registered ones.
+    // 4. Data modules: the connection first (still closed), then the table families' modules.
     auto* dm = new TDmDB(station.loginFolder, &app);
     criaModulos(*dm, &app);
-    for (const auto& create : dataModules())
-        create(&app);
     // 5. The main window; every failing check has ended the process already.
     TFPrincipal::setAccessCheck(senha::Verifica_Senha_Acesso);
     auto* principal = new TFPrincipal;

@@ -10,11 +10,6 @@ class TFPrincipal;
 
 namespace shell {
 
-// The data modules after the connection module, in the order they must be created (the table
-// families' modules, then the e-mail editor's resources). Each receives the object that owns
-// it. Registered before runMainProgram is called.
-void registerDataModule(std::function<void(QObject* owner)> create);
-
 // Runs the main program in `app` and returns its exit code. `afterShow`, when given, runs once
 // the main window has been shown (automated tests use it to drive the running window).
 int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterShow = {});

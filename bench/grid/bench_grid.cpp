@@ -2,6 +2,7 @@
 #include "contacts/condicao.h"
 #include "contacts/fr_contatos.h"
 #include "data/grid/lista_util.h"
+#include "data/grid/tag.h"
 #include "data/modules/modules.h"
 #include "data/schema.h"
 
@@ -76,7 +77,7 @@ struct Page {
         lay->addWidget(box);
         auto* in = new QVBoxLayout(box);
         grid = new DbGrid(box);
-        grid->setProperty("Tag", 100);
+        grid->setProperty(grid::tag::Propriedade, grid::tag::GridOrdenavel);
         grid->setMultiSelect(true);
         in->addWidget(grid);
         memo = new QPlainTextEdit(box);

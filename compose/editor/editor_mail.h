@@ -91,8 +91,6 @@ public:
     // The status bar tells how many recipients the list holds.
     void mostraDestinatarios();
 
-    // The document file the save command writes (empty for a new one).
-    QString arquivoAtual() const { return m_arquivo; }
     bool salvaComo(const QString& path);
     bool abre(const QString& path);
     // Finds `texto` after the cursor (wrapping to the start once); true when found.

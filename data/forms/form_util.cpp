@@ -6,6 +6,7 @@
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
+#include "data/grid/tag.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -121,7 +122,7 @@ FormUtil::FormUtil() : m_eventos(std::make_unique<Eventos>(this)) {}
 FormUtil::~FormUtil() = default;
 
 int FormUtil::Tag(const QObject* o) {
-    return o ? o->property("Tag").toInt() : 0;
+    return o ? o->property(grid::tag::Propriedade).toInt() : 0;
 }
 int FormUtil::HelpContext(const QObject* o) {
     return o ? o->property("HelpContext").toInt() : 0;
@@ -169,7 +170,7 @@ void FormUtil::Prepara_Teclado_Form(QWidget* janela) {
         janela->setProperty("OnKeyDown", QStringLiteral("OnKeyDown_Padrao"));
     for (QWidget* c : Componentes(janela))
         if (Tag(c) >= 0) Prepara_Teclado_Componente(c);
-    janela->setProperty("Tag", -1);
+    janela->setProperty(grid::tag::Propriedade, grid::tag::TecladoPreparado);
 }
 
 void FormUtil::Prepara_Teclado_Componente(QWidget* c) {
@@ -255,13 +256,13 @@ void FormUtil::OnKeyDown_Padrao(QObject* sender, int& key, Qt::KeyboardModifiers
 // ---- focus colours ----
 
 void FormUtil::Prepara_Foco_Form(QWidget* janela) {
-    if (!janela || Tag(janela) < -1) return;
+    if (!janela || Tag(janela) < grid::tag::TecladoPreparado) return;
     for (QWidget* c : Componentes(janela))
         if (Tag(c) >= 0) {
             Prepara_Cor_Saida(c);
             Prepara_Cor_Entrada(c);
         }
-    janela->setProperty("Tag", -2);
+    janela->setProperty(grid::tag::Propriedade, grid::tag::FocoPreparado);
 }
 
 void FormUtil::Prepara_Foco_Frame(QWidget* pagina) {
@@ -320,13 +321,13 @@ void FormUtil::Troca_Cor(QWidget* c, const QColor& cor, const QColor& corCheck) 
 
 void forms::Limpa_Campos_Form(QWidget* janela) {
     for (QWidget* c : FormUtil::Componentes(janela))
-        if (FormUtil::Tag(c) >= -1) forms::Clear_Component(c);
+        if (FormUtil::Tag(c) >= grid::tag::TecladoPreparado) forms::Clear_Component(c);
     QCoreApplication::processEvents();
 }
 
 void forms::Limpa_Campos_Frame(QWidget* pagina) {
     for (QWidget* c : FormUtil::Componentes(pagina))
-        if (FormUtil::Tag(c) >= -1) forms::Clear_Component(c);
+        if (FormUtil::Tag(c) >= grid::tag::TecladoPreparado) forms::Clear_Component(c);
 }
 
 void forms::Limpa_Componentes_Tag(QWidget* janela, int tag) {

@@ -3,9 +3,10 @@
 // clearing by marks, focusing across tabs, grid zoom and type-ahead. The utility object inherits
 // this class; it has no QObject base of its own (an inner object receives the events).
 //
-// Marks are dynamic properties: "Tag" and "HelpContext" (integers, 0 when absent) and "Hint"
-// (falls back to the tool tip). A control that handles a key, enter or exit event itself carries
-// the property "OnKeyDown", "OnEnter" or "OnExit" and then gets none of the shared handlers.
+// Marks are dynamic properties: "Tag" (its values in data/grid/tag.h) and "HelpContext" (integers,
+// 0 when absent) and "Hint" (falls back to the tool tip). A control that handles a key, enter or
+// exit event itself carries the property "OnKeyDown", "OnEnter" or "OnExit" and then gets none of
+// the shared handlers.
 
 #include <QColor>
 #include <QPoint>

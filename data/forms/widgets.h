@@ -1,6 +1,7 @@
 #pragma once
 // Small builders the screens share, so every window makes its buttons and reads its keys alike.
 #include "data/grid/db_grid.h"
+#include "data/grid/tag.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -49,7 +50,7 @@ inline Listagem listagem(QWidget* pai, const QString& nomeAcessivel, bool multip
     l.layout->setVerticalSpacing(2);
     l.grid = new DbGrid(l.grupo);
     l.grid->setObjectName(QStringLiteral("Grid"));
-    l.grid->setProperty("Tag", 100);
+    l.grid->setProperty(grid::tag::Propriedade, grid::tag::GridOrdenavel);
     // The mark that turns type-ahead on; a property, so it never shows as a tool tip.
     l.grid->setProperty("Hint", QStringLiteral("keypress"));
     l.grid->setProperty("OnKeyDown", true);

@@ -48,7 +48,6 @@ public:
     // The statement, line by line. Changing a line closes the query and unprepares it.
     QStringList lines() const { return m_lines; }
     void setLines(const QStringList& lines);
-    int lineCount() const { return int(m_lines.size()); }
     QString line(int i) const { return m_lines.value(i); }
     void setLine(int i, const QString& text); // grows the text with empty lines when needed
     QString text() const { return m_lines.join(QLatin1Char('\n')); }

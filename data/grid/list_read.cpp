@@ -1,5 +1,6 @@
 #include "data/grid/list_read.h"
 
+#include "data/aguardando.h"
 #include "data/grid/list_pack.h"
 
 #include <firebird/Interface.h>
@@ -94,14 +95,6 @@ void esperaPintando(QEventLoop& espera) {
     if (cursor) QGuiApplication::restoreOverrideCursor();
 }
 
-namespace {
-int g_aguardando = 0; // window thread only
-}
-
-bool aguardandoTrabalho() {
-    return g_aguardando > 0;
-}
-
 void executaAParte(const std::function<void()>& trabalho) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) {
@@ -111,10 +104,7 @@ void executaAParte(const std::function<void()>& trabalho) {
     std::exception_ptr erro;
     std::future<void> pronto = trabalhador()->poe(&trabalho, &erro);
     if (pronto.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready) {
-        ++g_aguardando;
-        struct Fim {
-            ~Fim() { --g_aguardando; }
-        } fim;
+        const db::AguardaTrabalho aguardando;
         // A job queued behind another (a list opened by an event handled during this wait) waits
         // here too, painting.
         QEventLoop espera;

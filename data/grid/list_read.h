@@ -26,12 +26,9 @@ namespace listread {
 // Runs `trabalho` (a database call that may take long: a sort, a scan that finds nothing) on a
 // thread of its own and returns when it is done, rethrowing what it threw. Quick work is simply
 // waited for; after a few hundredths of a second the window goes on painting, without input,
-// until it ends. On a thread other than the application's, it runs in place.
+// until it ends, marked as a wait for db::aguardandoTrabalho() (data/aguardando.h). On a thread
+// other than the application's, it runs in place.
 void executaAParte(const std::function<void()>& trabalho);
-
-// Whether the window thread is waiting for such work now: a call on the same attachment made
-// meanwhile (from an event handled during the wait) would hold the window until the work ends.
-bool aguardandoTrabalho();
 
 // Runs `espera` until it is told to quit, with the windows painting but taking no input and a
 // wait cursor shown.

@@ -1,6 +1,7 @@
 #include "data/grid/lista_util.h"
 
 #include "data/grid/search_animation.h"
+#include "data/grid/tag.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -322,7 +323,8 @@ void ListaUtil::escondeAnimacao(QGroupBox* gb) {
 
 void ListaUtil::Grid_Upgrade(DbGrid* grid) {
     if (!grid) return;
-    if (grid->property("Tag").toInt() == 100 && !grid->titleClickHandler && !grid->drawTitleHandler) {
+    if (grid->property(grid::tag::Propriedade).toInt() == grid::tag::GridOrdenavel &&
+        !grid->titleClickHandler && !grid->drawTitleHandler) {
         grid->titleClickHandler = [this](DbGrid* g, int c) { Ordena_Coluna(g, c); };
         grid->drawTitleHandler = [this](DbGrid* g, QPainter* p, const QRect& r, int c) {
             Desenha_Seta_Ordem(g, p, r, c);

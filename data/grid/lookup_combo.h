@@ -13,7 +13,6 @@ public:
 
     // Binds the list; the items follow each (re)opening of the query.
     void setLookup(ListQuery* q, const QString& keyField, const QString& listField);
-    ListQuery* lookupQuery() const { return m_q; }
 
     int keyValue() const;
     void setKeyValue(int key);

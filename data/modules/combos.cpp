@@ -1,7 +1,7 @@
 #include "data/modules/combos.h"
 
+#include "data/aguardando.h"
 #include "data/grid/list_query.h"
-#include "data/grid/list_read.h"
 
 #include <utility>
 
@@ -139,7 +139,7 @@ void Registro_Combos::Monitora_SQL(const QString& sql) {
         if (!upper.contains(nome)) continue;
         // Statements run on the engine's thread while the window waits (a mass deletion): the
         // stamp would wait for the attachment, holding the window; it is written afterwards, once.
-        if (listread::aguardandoTrabalho()) {
+        if (db::aguardandoTrabalho()) {
             if (m_pendentes.isEmpty()) QTimer::singleShot(100, this, &Registro_Combos::Marca_Pendentes);
             m_pendentes.insert(nome);
             continue;
@@ -149,7 +149,7 @@ void Registro_Combos::Monitora_SQL(const QString& sql) {
 }
 
 void Registro_Combos::Marca_Pendentes() {
-    if (listread::aguardandoTrabalho()) {
+    if (db::aguardandoTrabalho()) {
         QTimer::singleShot(100, this, &Registro_Combos::Marca_Pendentes);
         return;
     }
@@ -162,7 +162,7 @@ void Registro_Combos::Verifica_Atualizacoes() {
     if (!m_db || !m_db->connected()) return;
     // While the window waits for work on the engine's thread, the check would wait for the
     // attachment and hold the window as long; it runs once the work is done.
-    if (listread::aguardandoTrabalho()) {
+    if (db::aguardandoTrabalho()) {
         QTimer::singleShot(100, this, &Registro_Combos::Verifica_Atualizacoes);
         return;
     }

@@ -58,16 +58,7 @@ bool Le_Linhas(const QString& arquivo, QStringList& linhas) {
 }
 
 bool Grava_Linhas(const QString& arquivo, const QStringList& linhas, QString* erro) {
-    QString texto;
-    for (const QString& l : linhas)
-        texto += l + QStringLiteral("\r\n");
-    const QByteArray bytes = cp1252::encodeFile(texto);
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (erro) *erro = f.errorString();
-        return false;
-    }
-    return true;
+    return cp1252::writeLines(arquivo, linhas, erro);
 }
 
 bool Impressao_Retrato(const QString& arquivoOrientacao) {
@@ -80,13 +71,6 @@ QString Get_FieldName_By_DisplayName(const QString& texto, const ListQuery& q) {
     for (const ListField& f : q.fieldDefs())
         if (f.displayLabel() == texto) return f.name;
     return {};
-}
-
-QStringList Colunas_Padrao(const ListQuery& q) {
-    QStringList rotulos;
-    for (const ListField& f : q.fieldDefs())
-        if (f.tag == 1) rotulos << f.displayLabel();
-    return rotulos;
 }
 
 void Carrega_Colunas_Grid_Conforme_Arquivo(const QString& arquivo, DbGrid* grid, ListQuery* q) {

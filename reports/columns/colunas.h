@@ -31,9 +31,6 @@ bool Impressao_Retrato(const QString& arquivoOrientacao);
 // it has none) equals `texto` exactly; empty when none does.
 QString Get_FieldName_By_DisplayName(const QString& texto, const ListQuery& q);
 
-// The labels of the default columns: the fields of role 1, in field order.
-QStringList Colunas_Padrao(const ListQuery& q);
-
 // Sets the grid's columns and the fields' visible flags from the file: one column per line that
 // names a field, in file order; an empty file leaves no column and every field hidden. A missing
 // or unreadable file gives the default columns.

@@ -122,7 +122,7 @@ private slots:
         QFile config(p.configFile);
         QVERIFY(config.open(QIODevice::ReadOnly));
         QCOMPARE(config.readAll(), QFile::encodeName(folder + "base.fdb\r\n" + folder + "\r\n"));
-        QVERIFY(!QFileInfo::exists(folder + "base.nova.fdb"));
+        QCOMPARE(QDir(folder).entryList({"base.fdb.criando-*"}, QDir::Files | QDir::Hidden), QStringList());
         QCOMPARE(contacts(folder + "base.fdb"), 0);
         QCOMPARE(version(folder + "base.fdb"), QStringLiteral("2.00"));
 

@@ -57,10 +57,4 @@ QString ufDoEstado(const QString& texto) {
     return estados.value(chave);
 }
 
-QString acrescentaObs(const QString& obs, const QString& rotulo, const QString& valor) {
-    const QString linha = rotulo + QStringLiteral(": ") + valor;
-    if (obs.isEmpty()) return linha;
-    return obs + (obs.endsWith(QLatin1Char('\n')) ? QString() : QStringLiteral("\n")) + linha;
-}
-
 } // namespace importacao

@@ -20,7 +20,4 @@ QString chaveDeTexto(const QString& texto);
 // names none.
 QString ufDoEstado(const QString& texto);
 
-// Obs with a line "Rótulo: valor" added after what it holds.
-QString acrescentaObs(const QString& obs, const QString& rotulo, const QString& valor);
-
 } // namespace importacao

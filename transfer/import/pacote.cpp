@@ -895,15 +895,6 @@ QString tabelaAtivaOds(const QByteArray& settings) {
     return ativa;
 }
 
-bool odsCifrado(const QByteArray& manifesto) {
-    bool cifrado = false;
-    leBytes(manifesto, QStringLiteral("manifest.xml"), [&](Parte& parte) {
-        cifrado = manifestoCifrado(parte);
-        return QString();
-    });
-    return cifrado;
-}
-
 Leitura leOds(const QByteArray& content, const QString& ativa, int planilha) {
     Leitura r;
     const qint64 orcamento = orcamentoDoArquivo(content.size());

@@ -43,8 +43,6 @@ Leitura leOds(const QByteArray& content, const QString& tabelaAtiva = QString(),
 // Excel's escapes of characters XML cannot hold: "_x000D_" is a carriage return, "_x005F_" an
 // underscore ("_x005F_x000D_" is the text "_x000D_").
 QString desescapaXlsx(const QString& texto);
-// True when the .ods package's manifest says its content is encrypted (a password).
-bool odsCifrado(const QByteArray& manifesto);
 // The part of the active worksheet ("xl/worksheets/sheet2.xml"); empty when there is none.
 QString planilhaAtivaXlsx(const QByteArray& workbook, const QByteArray& rels);
 // The name of the active table in an .ods's settings.xml; empty when none is recorded.
