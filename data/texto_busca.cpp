@@ -77,10 +77,6 @@ QString chave(const QString& texto) {
     return r;
 }
 
-bool comecaCom(const QString& valor, const QString& inicio) {
-    return chave(valor).startsWith(chave(inicio));
-}
-
 QString digitos(const QString& texto) {
     QString r;
     for (QChar c : texto)

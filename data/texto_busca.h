@@ -16,9 +16,6 @@ namespace busca {
 // (digits, blanks, punctuation, other scripts, emoji) as it is.
 QString chave(const QString& texto);
 
-// Whether `valor` begins with `inicio`, case and accents ignored.
-bool comecaCom(const QString& valor, const QString& inicio);
-
 // The digits 0-9 of a text, in order: "(11) 98765-4321" -> "11987654321" (SO_DIGITOS).
 QString digitos(const QString& texto);
 
