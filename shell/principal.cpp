@@ -8,6 +8,7 @@
 #include "shell/placement.h"
 #include "shell/senha.h"
 #include "shell/settings.h"
+#include "shell/shared.h"
 #include "shell/sobre.h"
 #include "shell/util.h"
 
@@ -316,7 +317,7 @@ bool TFPrincipal::Inicia() {
         return false;
 
     try {
-        db::Query& q = util->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
+        db::Query& q = shell::Sql()->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
         const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
         // Compared exactly: "2.0" or "2.00 " are other versions.
         if (shell::Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr,

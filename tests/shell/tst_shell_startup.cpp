@@ -7,6 +7,7 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/shared.h"
 #include "shell/util.h"
 #include "support/testdb.h"
 
@@ -575,7 +576,7 @@ private slots:
         QVERIFY(shown.isEmpty());
         QVERIFY(!QFileInfo::exists(log));
         QCOMPARE(FUtil()->conexao(), &good.Db);
-        db::Query& q = FUtil()->SQL_Abre_Por_PK("opcoes", 0, good.Trans);
+        db::Query& q = shell::Sql()->SQL_Abre_Por_PK("opcoes", 0, good.Trans);
         QCOMPARE(q.asString("VALOR"), QStringLiteral("2.00"));
         q.close();
         good.Trans.commit();
