@@ -12,6 +12,7 @@
 #include "shell/sobre.h"
 #include "shell/util.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -389,7 +390,9 @@ void TFPrincipal::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    FUtil()->Carrega_Query(this);
+    // Every registered lookup list reopened, then the contacts page shown.
+    shell::Registro()->SQL_Open_Combos(QString());
+    if (auto* bt = findChild<QAbstractButton*>(QStringLiteral("BtContatos"))) bt->click();
     for (const Extensao& ext : extensoes())
         if (ext.mostrada) ext.mostrada(*this);
 }

@@ -9,7 +9,6 @@
 #include "shell/messages.h"
 #include "shell/shared.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -79,12 +78,6 @@ void TFUtil::Encerrar_Programa(int codigoSaida) {
     Encerrar_Processo(platform::ownProgramFile());
 }
 
-void TFUtil::Carrega_Query(QWidget* principal) {
-    // An empty table name reopens every registered lookup list.
-    shell::Registro()->SQL_Open_Combos(QString());
-    if (auto* bt = principal->findChild<QAbstractButton*>(QStringLiteral("BtContatos"))) bt->click();
-}
-
 // ---- Configuration and connection ------------------------------------------------------------------
 
 bool TFUtil::Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem) {
@@ -145,7 +138,7 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
             shell::Registro()->setDatabase(m_conexao);
             shell::Registro()->Registra_Tabelas();
         }
-        Atualiza_Estatisticas_Indices(dm.Db, true);
+        shell::Atualiza_Estatisticas_Indices(dm.Db, true);
         return true;
     } catch (const db::Error& e) {
         error = e.text();
@@ -160,7 +153,7 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
     return false;
 }
 
-void TFUtil::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia, const QDate& hoje) {
+void shell::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia, const QDate& hoje) {
     if (checaDia && !shell::isStatisticsDay(hoje)) return;
     try {
         db::Transaction t(conexao);

@@ -25,9 +25,6 @@ public:
     TFUtil();
     ~TFUtil() override;
 
-    // Reopens every lookup list and shows the contacts page.
-    void Carrega_Query(QWidget* principal);
-
     // ---- Single instance ------------------------------------------------------------------------
     // True when another instance runs; its main window is then asked to come forward.
     bool Nao_Abrir_2_Vezes();
@@ -41,10 +38,6 @@ public:
     bool Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem);
     bool Verifica_Config(const QStringList& config, int linha, bool mostraMensagem);
     bool Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inicio);
-    // Refreshes every index's statistics; with `checaDia` only on the 1st, 10th, 20th and 30th
-    // of `hoje`'s month. Failures are silent.
-    void Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
-                                       const QDate& hoje = QDate::currentDate());
 
     // The connection start-up made (null before).
     db::Database* conexao() const { return m_conexao; }
@@ -68,4 +61,8 @@ QString Get_Nome_Computador();
 // The folder for this program's files of this computer, from the data folder on `config`'s line
 // `linha`.
 QString Get_Save_Path(const QStringList& config, int linha);
+// Refreshes every index's statistics; with `checaDia` only on the 1st, 10th, 20th and 30th of
+// `hoje`'s month. Failures are silent.
+void Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
+                                   const QDate& hoje = QDate::currentDate());
 } // namespace shell
