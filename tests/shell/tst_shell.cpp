@@ -128,7 +128,7 @@ public slots:
 
 private slots:
     void initTestCase() {
-        util = new TestUtil; // becomes the process's utility object
+        util = new TestUtil; // becomes the process's start-up object
         QCOMPARE(FUtil(), util);
         QCoreApplication::setApplicationName(QStringLiteral("Listavo"));
         shell::registerPage(QStringLiteral("FrContatos"),
