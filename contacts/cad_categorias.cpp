@@ -7,7 +7,7 @@
 #include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/placement.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -67,7 +67,7 @@ void TFCad_Categorias::Carrega_Campos(bool chamadaExterna, bool modoInserir, boo
     BtConfirmar->setText(texto);
     if (Codigo > 0) {
         try {
-            db::Query& q = FUtil()->SQL_Abre_Por_PK(QStringLiteral("CATEGORIAS"), Codigo, DmDB()->Trans);
+            db::Query& q = shell::Sql()->SQL_Abre_Por_PK(QStringLiteral("CATEGORIAS"), Codigo, DmDB()->Trans);
             EdNome->setText(q.eof() ? QString() : q.asString(QStringLiteral("NOME")));
         } catch (const db::Error& e) {
             shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
@@ -96,8 +96,8 @@ void TFCad_Categorias::hideEvent(QHideEvent* e) {
 }
 
 void TFCad_Categorias::FormShow() {
-    FUtil()->Prepara_Teclado_Form(this);
-    FUtil()->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     Confirmou = false;
     if (Registro_Novo && Modo_Inserir) Limpa_Campos();
     forms::Focus_Component(EdNome);

@@ -15,9 +15,10 @@
 #include "data/modules/existentes.h"
 #include "data/modules/modules.h"
 #include "data/primeiro_uso.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/placement.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -504,8 +505,9 @@ void TFCad_Contatos::Atualiza_Telefones() {
                        t.nomeTipo, t.tipo, i});
     }
     m_qyTelefones->setOwnRows(kCamposTelefone, linhas);
-    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod_telefone"), {QString()}, QStringLiteral("order by ordem"),
-                               *m_qyTelefones, {3}, 4, Grid_Telefones, lbtotal2);
+    shell::Lista()->SQL_Open_Qy_Lista(QStringLiteral("cod_telefone"), {QString()},
+                                      QStringLiteral("order by ordem"), *m_qyTelefones, {3}, 4,
+                                      Grid_Telefones, lbtotal2);
 }
 
 void TFCad_Contatos::Atualiza_Categorias() {
@@ -513,8 +515,8 @@ void TFCad_Contatos::Atualiza_Categorias() {
     for (int i = 0; i < m_categorias.size(); ++i)
         linhas.append({m_categorias[i].codigo, m_categorias[i].codigo, m_categorias[i].nome, i});
     m_qyCategorias->setOwnRows(kCamposCategoria, linhas);
-    FUtil()->SQL_Open_Qy_Lista(QStringLiteral("cod"), {QString()}, QStringLiteral(" order by c.nome"),
-                               *m_qyCategorias, {3}, 4, Grid_Categoria, LbTotal);
+    shell::Lista()->SQL_Open_Qy_Lista(QStringLiteral("cod"), {QString()}, QStringLiteral(" order by c.nome"),
+                                      *m_qyCategorias, {3}, 4, Grid_Categoria, LbTotal);
 }
 
 void TFCad_Contatos::Limpa_Campos() {
@@ -586,9 +588,8 @@ void TFCad_Contatos::showEvent(QShowEvent* e) {
 
 void TFCad_Contatos::FormShow() {
     m_fechando = false;
-    TFUtil* u = FUtil();
-    u->Prepara_Teclado_Form(this);
-    u->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     // After the shared handlers, so that a focused button is clicked by Enter.
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b->property("EnterClica").isNull()) {
@@ -782,7 +783,8 @@ void TFCad_Contatos::Grid_TelefonesKeyDown(int& key, Qt::KeyboardModifiers shift
         BtExcluir_Telefone->click();
         return;
     }
-    const bool ctrl = shift.testFlag(Qt::ControlModifier) || FUtil()->Tecla_Precionada(Qt::Key_Control);
+    const bool ctrl =
+        shift.testFlag(Qt::ControlModifier) || shell::Formularios()->Tecla_Precionada(Qt::Key_Control);
     if (ctrl && key == Qt::Key_P) {
         key = 0;
         marcaPrincipal();

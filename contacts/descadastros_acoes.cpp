@@ -13,7 +13,7 @@ db::Database* base() {
 }
 
 QString estacao() {
-    return FUtil() ? shell::Get_Nome_Computador() : QString();
+    return shell::Get_Nome_Computador();
 }
 
 QString listaParaPergunta(const QStringList& linhas, int maximo) {

@@ -9,7 +9,7 @@
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/messages.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,7 +126,7 @@ void TFrCategorias::montaTela() {
 
 void TFrCategorias::Inicializa() {
     shell::HostedPage::Inicializa();
-    FUtil()->Prepara_Foco_Frame(this);
+    shell::Formularios()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
     forms::Focus_Component(Grid);
@@ -148,8 +148,8 @@ void TFrCategorias::Atualiza_Lista() {
     if (!Pode_Atualizar) return;
     preparaLista();
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()}, TDmCategorias::Ordem_Padrao,
-                                   *Qy, {3}, 4, Grid, LbTotal, nullptr);
+        shell::Lista()->SQL_Open_Qy_Lista(QStringLiteral("COD_CATEGORIA"), {Condicao()},
+                                          TDmCategorias::Ordem_Padrao, *Qy, {3}, 4, Grid, LbTotal, nullptr);
     } catch (const db::Error& e) {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
@@ -217,7 +217,7 @@ void TFrCategorias::BtAlterarClick() {
 void TFrCategorias::BtExcluirClick() {
     if (!BtExcluir->isEnabled() || !Qy || !Qy->isOpen() || Qy->isEmpty()) return;
     const int codigo = Qy->currentValue(QStringLiteral("COD_CATEGORIA")).toInt();
-    TFUtil* u = FUtil();
+    shell::SqlPrograma* u = shell::Sql();
     try {
         // Only committed links count: a link still being edited does not hold the category.
         const bool usada = u->SQL_Check_Campo_Duplicado(QStringLiteral("contatos_categorias"),

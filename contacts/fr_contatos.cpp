@@ -17,7 +17,7 @@
 #include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/principal.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -283,7 +283,7 @@ void TFrContatos::montaAtalhos() {
 
 void TFrContatos::Inicializa() {
     shell::HostedPage::Inicializa();
-    FUtil()->Prepara_Foco_Frame(this);
+    shell::Formularios()->Prepara_Foco_Frame(this);
     preparaLista();
     Atualiza_Lista();
     forms::Focus_Component(Grid);
@@ -331,9 +331,9 @@ void TFrContatos::Atualiza_Lista() {
         }
     }
     try {
-        FUtil()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {condicao},
-                                   contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados), *Qy, {4},
-                                   5, Grid, LbTotal, EdTexto);
+        shell::Lista()->SQL_Open_Qy_Lista(QStringLiteral("c.COD_CONTATO"), {condicao},
+                                          contacts::ordemDaPesquisa(!condicao.isEmpty(), amostra, casados),
+                                          *Qy, {4}, 5, Grid, LbTotal, EdTexto);
     } catch (const db::Error& e) {
         shell::Avisa_Se(true, e.text(), nullptr, shell::MessageKind::Erro);
     }
@@ -478,13 +478,13 @@ void TFrContatos::excluiUm(int codigo) {
     QString erro;
     for (const QString& filhos :
          {QStringLiteral("Contatos_telefones"), QStringLiteral("Contatos_categorias")})
-        if (!FUtil()->SQL_Del_Lixo(false, filhos, campo, valor, up, &erro)) {
+        if (!shell::Sql()->SQL_Del_Lixo(false, filhos, campo, valor, up, &erro)) {
             shell::Avisa_Se(true, QStringLiteral("Não foi possível excluir este contato.\r\r") + erro,
                             nullptr, shell::MessageKind::Erro);
             return;
         }
-    FUtil()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up, true,
-                     true);
+    shell::Sql()->SQL_Del(true, QStringLiteral("CONTATOS"), codigo, m_modulos.contexto.atualizarListas, up,
+                          true, true);
 }
 
 void TFrContatos::excluiVarios(qint64 total) {

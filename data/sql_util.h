@@ -1,6 +1,6 @@
 #pragma once
-// Generic keyed reads, deletions, duplicate checks and single-field changes. The utility object
-// of the main program inherits these operations; screens never write this SQL themselves.
+// Generic keyed reads, deletions, duplicate checks and single-field changes. The main program has
+// one (shell::Sql()); screens never write this SQL themselves.
 
 #include "data/db.h"
 

@@ -1,7 +1,7 @@
 #include "shell/modulos.h"
 
 #include "shell/dm_db.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 static Modulos* g_modulos = nullptr;
 
@@ -13,9 +13,9 @@ namespace shell {
 
 Modulos& criaModulos(TDmDB& dm, QObject* owner) {
     ModulosContexto ctx;
-    ctx.util = FUtil();
-    ctx.lista = FUtil();
-    ctx.registro = &FUtil()->Registro;
+    ctx.util = shell::Sql();
+    ctx.lista = shell::Lista();
+    ctx.registro = shell::Registro();
     g_modulos = new Modulos(dm.Db, dm.Trans, dm.Trans_Up, ctx);
     // Lives as long as its owner (the application object).
     QObject::connect(owner, &QObject::destroyed, [] {

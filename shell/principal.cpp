@@ -8,9 +8,11 @@
 #include "shell/placement.h"
 #include "shell/senha.h"
 #include "shell/settings.h"
+#include "shell/shared.h"
 #include "shell/sobre.h"
 #include "shell/util.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -316,7 +318,7 @@ bool TFPrincipal::Inicia() {
         return false;
 
     try {
-        db::Query& q = util->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
+        db::Query& q = shell::Sql()->SQL_Abre_Por_PK(QStringLiteral("opcoes"), 0, dm->Trans);
         const QString versao = q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
         // Compared exactly: "2.0" or "2.00 " are other versions.
         if (shell::Avisa_Se(versao != EdVersao_BD->text(), shell::msgVersion(), nullptr,
@@ -388,7 +390,9 @@ void TFPrincipal::showEvent(QShowEvent* e) {
     QMainWindow::showEvent(e);
     if (m_shownOnce) return;
     m_shownOnce = true;
-    FUtil()->Carrega_Query(this);
+    // Every registered lookup list reopened, then the contacts page shown.
+    shell::Registro()->SQL_Open_Combos(QString());
+    if (auto* bt = findChild<QAbstractButton*>(QStringLiteral("BtContatos"))) bt->click();
     for (const Extensao& ext : extensoes())
         if (ext.mostrada) ext.mostrada(*this);
 }

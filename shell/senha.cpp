@@ -6,7 +6,7 @@
 #include "shell/messages.h"
 #include "shell/placement.h"
 #include "shell/senha_hash.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -103,8 +103,8 @@ void Prepara_Campo_Senha(QLineEdit* c) {
 }
 
 QString Le_Senha_Guardada() {
-    db::Query& q =
-        FUtil()->SQL_Abre_Campo_Por_PK(QStringLiteral("opcoes"), QStringLiteral("valor"), DmDB()->Trans, 1);
+    db::Query& q = shell::Sql()->SQL_Abre_Campo_Por_PK(QStringLiteral("opcoes"), QStringLiteral("valor"),
+                                                       DmDB()->Trans, 1);
     return q.eof() ? QString() : q.asString(QStringLiteral("VALOR"));
 }
 
@@ -113,9 +113,9 @@ void Grava_Senha_Guardada(const QString& valor) {
     try {
         // Through the helpers' key-column rule, uncommitted first: a table without the row (or
         // without a key, where every row would change) keeps what it had.
-        const qint64 linhas = FUtil()->SQL_Up_Campo_Especifico(false, QStringLiteral("opcoes"),
-                                                               QStringLiteral("valor"),
-                                                               valor.isNull() ? QString(QLatin1String("")) : valor, 1, t);
+        const qint64 linhas =
+            shell::Sql()->SQL_Up_Campo_Especifico(false, QStringLiteral("opcoes"), QStringLiteral("valor"),
+                                                  valor.isNull() ? QString(QLatin1String("")) : valor, 1, t);
         if (linhas != 1)
             throw db::Error(QStringLiteral("A senha não foi gravada: a base de dados não tem o registro de "
                                            "opções 1."));
@@ -191,8 +191,8 @@ void TFLogin::FormShow() {
     // The password field (Tag -2) is not cleared by the common helper: it is emptied here.
     forms::Limpa_Campos_Form(this);
     EdSenha->clear();
-    FUtil()->Prepara_Teclado_Form(this);
-    FUtil()->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     forms::Focus_Component(EdSenha);
 }
 
@@ -307,8 +307,8 @@ void TFOpcoes::moveEvent(QMoveEvent* e) {
 
 void TFOpcoes::FormShow() {
     forms::Limpa_Campos_Form(this);
-    FUtil()->Prepara_Teclado_Form(this);
-    FUtil()->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     forms::Focus_Component(EdSenha);
 }
 

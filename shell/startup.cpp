@@ -42,7 +42,7 @@ static void endOnSignal() {
 int runMainProgram(QApplication& app, std::function<void(TFPrincipal&)> afterShow) {
     QObject::connect(platform::TerminationSignals::instance(), &platform::TerminationSignals::received, &app,
                      [](int) { endOnSignal(); });
-    // 1. The utility object comes first.
+    // 1. The start-up object comes first.
     TFUtil* util = FUtil();
     // 2. A second start only brings the first one forward.
     if (util->Nao_Abrir_2_Vezes()) return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The main program's start-up in its fixed order: utility object, single-instance test,
+// The main program's start-up in its fixed order: start-up object, single-instance test,
 // application title, data modules, main window, event loop.
 
 #include <QObject>

@@ -7,14 +7,14 @@
 #include "shell/dm_db.h"
 #include "shell/hosted_page.h"
 #include "shell/messages.h"
+#include "shell/shared.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 
-// The process's utility object: the first one made (a test's own subclass, or FUtil's).
+// The process's start-up object: the first one made (a test's own subclass, or FUtil's).
 static QPointer<TFUtil>& unico() {
     static QPointer<TFUtil> util;
     return util;
@@ -24,38 +24,12 @@ TFUtil* FUtil() {
     return primeiroUso(unico(), [] { return new TFUtil; });
 }
 
-TFUtil::TFUtil() : QWidget(nullptr) {
+TFUtil::TFUtil() {
     setObjectName(QStringLiteral("FUtil"));
-    setAttribute(Qt::WA_DontShowOnScreen);
     if (!unico()) unico() = this;
 }
 
 TFUtil::~TFUtil() = default;
-
-// The list runner and the form helpers each declare the grid handlers; one object serves both.
-void TFUtil::Grid_Upgrade(DbGrid* grid) {
-    ListaUtil::Grid_Upgrade(grid);
-}
-
-void TFUtil::OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
-    FormUtil::OnMouseWheelDown_Grid(sender, shift, pos, handled);
-}
-
-void TFUtil::OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled) {
-    FormUtil::OnMouseWheelUp_Grid(sender, shift, pos, handled);
-}
-
-void TFUtil::OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) {
-    FormUtil::OnKeyPress_Pesquisa_Grid(sender, key);
-}
-
-void TFUtil::SQL_Open_Combos(const QString& tabela) {
-    Registro.SQL_Open_Combos(tabela);
-}
-
-void TFUtil::SQL_Mensagem(const QString& texto) {
-    shell::Avisa_Se(true, texto, nullptr, shell::MessageKind::Informacao);
-}
 
 // ---- Single instance, names, paths -------------------------------------------------------------
 
@@ -102,12 +76,6 @@ void TFUtil::Encerrar_Programa(int codigoSaida) {
     }
     m_codigoSaida = codigoSaida;
     Encerrar_Processo(platform::ownProgramFile());
-}
-
-void TFUtil::Carrega_Query(QWidget* principal) {
-    // An empty table name reopens every registered lookup list.
-    SQL_Open_Combos(QString());
-    if (auto* bt = principal->findChild<QAbstractButton*>(QStringLiteral("BtContatos"))) bt->click();
 }
 
 // ---- Configuration and connection ------------------------------------------------------------------
@@ -167,10 +135,10 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
         if (inicio) {
             m_conexao = &dm.Db;
             // The lookup lists registered before the connection opened get their table and rows.
-            Registro.setDatabase(m_conexao);
-            Registro.Registra_Tabelas();
+            shell::Registro()->setDatabase(m_conexao);
+            shell::Registro()->Registra_Tabelas();
         }
-        Atualiza_Estatisticas_Indices(dm.Db, true);
+        shell::Atualiza_Estatisticas_Indices(dm.Db, true);
         return true;
     } catch (const db::Error& e) {
         error = e.text();
@@ -185,13 +153,13 @@ bool TFUtil::Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inic
     return false;
 }
 
-void TFUtil::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia, const QDate& hoje) {
+void shell::Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia, const QDate& hoje) {
     if (checaDia && !shell::isStatisticsDay(hoje)) return;
     try {
         db::Transaction t(conexao);
         try {
             db::Query indices(t, QStringLiteral("select RDB$INDEX_name as indice from RDB$INDEX_SEGMENTS S"));
-            Abre_Com_Retentativa(indices);
+            SqlUtil::Abre_Com_Retentativa(indices);
             db::Query set(t);
             while (indices.next()) {
                 // Index names come from the database's own catalogue, never from a user.

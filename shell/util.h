@@ -1,20 +1,15 @@
 #pragma once
-// The utility object: one hidden, never shown window per process, created before anything else.
-// It holds what the main program's screens share and that keeps state: the lookup lists, the
-// grids' shared handlers and the keyed reads' query (through the list runner, form helpers and
-// SQL helpers it derives from), the single-instance lock, the connection start-up made and how
-// the process ends. Messages, focusing, clearing and the main window's pages are free functions
-// (shell/messages.h, data/forms/form_util.h, shell/hosted_page.h).
+// The start-up object: one per process, created before anything else. It holds the
+// single-instance lock, reads and checks the configuration, makes the connection and keeps it, and
+// ends the process. What the screens share (the keyed reads, the list runner, the form helpers, the
+// lookup lists) has owners of its own (shell/shared.h); messages, focusing, clearing and the main
+// window's pages are free functions (shell/messages.h, data/forms/form_util.h, shell/hosted_page.h).
 
-#include "data/forms/form_util.h"
-#include "data/grid/lista_util.h"
-#include "data/modules/combos.h"
-#include "data/sql_util.h"
-#include "shell/messages.h"
+#include "data/db.h"
 
 #include <QDate>
+#include <QObject>
 #include <QStringList>
-#include <QWidget>
 #include <memory>
 
 class TDmDB;
@@ -23,24 +18,12 @@ namespace platform {
 class InstanceLock;
 }
 
-class TFUtil : public QWidget, public SqlUtil, public ListaUtil, public FormUtil {
+class TFUtil : public QObject {
     Q_OBJECT
 public:
-    // The first one made becomes the process's utility object.
+    // The first one made becomes the process's start-up object.
     TFUtil();
     ~TFUtil() override;
-
-    // ---- Lookup lists and the grids' shared handlers ------------------------------------------
-    Registro_Combos Registro;
-    void SQL_Open_Combos(const QString& tabela) override;
-    void Grid_Upgrade(DbGrid* grid) override;
-    void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
-                               bool& handled) override;
-    void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
-                             bool& handled) override;
-    void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key) override;
-    // Reopens every lookup list and shows the contacts page.
-    void Carrega_Query(QWidget* principal);
 
     // ---- Single instance ------------------------------------------------------------------------
     // True when another instance runs; its main window is then asked to come forward.
@@ -55,10 +38,6 @@ public:
     bool Carrega_Arquivo_Config(QStringList& config, const QString& arquivo, bool mostraMensagem);
     bool Verifica_Config(const QStringList& config, int linha, bool mostraMensagem);
     bool Verifica_Conexao_DB(TDmDB& dm, const QString& arquivoLog, bool inicio);
-    // Refreshes every index's statistics; with `checaDia` only on the 1st, 10th, 20th and 30th
-    // of `hoje`'s month. Failures are silent.
-    void Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
-                                       const QDate& hoje = QDate::currentDate());
 
     // The connection start-up made (null before).
     db::Database* conexao() const { return m_conexao; }
@@ -67,16 +46,13 @@ public:
     // as its exit status (shell::kStartupFailed when start-up failed).
     void Encerrar_Programa(int codigoSaida = 0);
 
-protected:
-    void SQL_Mensagem(const QString& texto) override;
-
 private:
     std::unique_ptr<platform::InstanceLock> m_lock;
     db::Database* m_conexao = nullptr;
     int m_codigoSaida = 0; // the exit status this process ends with in Encerrar_Processo
 };
 
-// The utility object (created on first use).
+// The start-up object (created on first use).
 TFUtil* FUtil();
 
 namespace shell {
@@ -85,4 +61,8 @@ QString Get_Nome_Computador();
 // The folder for this program's files of this computer, from the data folder on `config`'s line
 // `linha`.
 QString Get_Save_Path(const QStringList& config, int linha);
+// Refreshes every index's statistics; with `checaDia` only on the 1st, 10th, 20th and 30th of
+// `hoje`'s month. Failures are silent.
+void Atualiza_Estatisticas_Indices(db::Database& conexao, bool checaDia,
+                                   const QDate& hoje = QDate::currentDate());
 } // namespace shell

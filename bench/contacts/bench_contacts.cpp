@@ -21,7 +21,7 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,11 +116,10 @@ int main(int argc, char** argv) {
     }
     const QString bin = bench::useEngine();
 
-    FUtil();
     TDmDB dm(bin);
     dm.setConfigLines({copia, pasta.path()});
     dm.connect();
-    FUtil()->Registro.setDatabase(&dm.Db);
+    shell::Registro()->setDatabase(&dm.Db);
     QObject dono;
     shell::criaModulos(dm, &dono);
     QStringList mensagens;
@@ -136,7 +135,7 @@ int main(int argc, char** argv) {
     QObject::connect(f5, &QAction::triggered, &janela,
                      [&janela] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btpesquisar"), &janela); });
     Dm()->contexto.atualizarListas = f5;
-    FUtil()->Registro.SQL_Open_Combos(QString());
+    shell::Registro()->SQL_Open_Combos(QString());
     auto* pagina = new TFrContatos(*Dm(), &janela);
     lay->addWidget(pagina);
     janela.show();

@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "returns/janela_retornos.h"
 #include "shell/messages.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QAction>
 #include <QMenu>
@@ -126,14 +126,14 @@ void EnvioContatos::listavo_selecionadosClick() {
 void EnvioContatos::Listavo_todosClick() {
     if (!temContatos()) return;
     const int linha = m_page->Grid->currentRowNumber();
-    FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
+    shell::Lista()->Abre_Fecha_Grid(false, m_page->Grid);
     grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     TFEditor_Mail* ed = Editor_Mail();
     if (carregaDestinatarios(ed, true)) {
         ed->mostraDestinatarios();
         ed->exec();
     }
-    FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
+    shell::Lista()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
     grid::Abre_Fecha_Texto(false, m_page->EdTexto);
 }
@@ -158,10 +158,10 @@ void EnvioContatos::Envia_Email_Padrao(bool selecionados) {
     };
     // The marks go when the grid is detached: the marked rows are taken before.
     if (marcas) junta();
-    FUtil()->Abre_Fecha_Grid(false, m_page->Grid);
+    shell::Lista()->Abre_Fecha_Grid(false, m_page->Grid);
     grid::Abre_Fecha_Texto(true, m_page->EdTexto, TextoEspera);
     if (!marcas) junta();
-    FUtil()->Abre_Fecha_Grid(true, m_page->Grid);
+    shell::Lista()->Abre_Fecha_Grid(true, m_page->Grid);
     m_page->Grid->goToRow(linha);
     grid::Abre_Fecha_Texto(false, m_page->EdTexto);
     if (!erro.isEmpty()) {

@@ -6,7 +6,6 @@
 #include "platform/program_folder.h"
 #include "shell/messages.h"
 #include "shell/placement.h"
-#include "shell/util.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 // The form behaviour shared by every window: Enter/Escape/Ctrl+T/Ctrl+R keys, the focus colour,
-// clearing by marks, focusing across tabs, grid zoom and type-ahead. The utility object inherits
-// this class; it has no QObject base of its own (an inner object receives the events).
+// clearing by marks, focusing across tabs, grid zoom and type-ahead. The main program's one is
+// shell::Formularios(); it has no QObject base of its own (an inner object receives the events).
 //
 // Marks are dynamic properties: "Tag" (its values in data/grid/tag.h) and "HelpContext" (integers,
 // 0 when absent) and "Hint" (falls back to the tool tip). A control that handles a key, enter or
@@ -49,7 +49,7 @@ public:
                                        bool& handled);
     virtual void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos, bool& handled);
     virtual void OnKeyPress_Pesquisa_Grid(QObject* sender, QChar& key);
-    // The list runner's grid preparation (the utility object routes it to ListaUtil).
+    // The list runner's grid preparation (the program's form helpers route it to its ListaUtil).
     virtual void Grid_Upgrade(DbGrid* grid) = 0;
 
     // The type-ahead timer (null until the first character typed in a grid).

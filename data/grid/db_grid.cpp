@@ -529,7 +529,7 @@ void DbGrid::keyPressEvent(QKeyEvent* e) {
     QTableView::keyPressEvent(e);
 }
 
-// The grid's own search by typing is the utility object's, installed as keyPressHandler.
+// The grid's own search by typing is the form helpers', installed as keyPressHandler.
 void DbGrid::keyboardSearch(const QString&) {}
 
 bool DbGrid::loadLayout(const QString& file) {

@@ -118,7 +118,7 @@ public:
     Q_INVOKABLE bool loadLayout(const QString& file);
     Q_INVOKABLE bool saveLayout(const QString& file);
 
-    // Handlers the utility object installs (empty until installed).
+    // Handlers the list runner installs (empty until installed).
     std::function<void(DbGrid*, int column)> titleClickHandler;
     std::function<void(DbGrid*, QPainter*, const QRect&, int column)> drawTitleHandler;
     std::function<void(QObject*, Qt::KeyboardModifiers, QPoint, bool&)> wheelDownHandler;

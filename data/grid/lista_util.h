@@ -1,6 +1,6 @@
 #pragma once
-// The list query runner and its display operations, shared by every list of the program. The
-// utility object inherits this class; it has no QObject base of its own.
+// The list query runner and its display operations, shared by every list of the program (the main
+// program's one is shell::Lista()). It has no QObject base of its own.
 
 #include "data/grid/db_grid.h"
 
@@ -47,8 +47,8 @@ public:
     // The searching animation of a group box (null before its first search).
     SearchAnimation* Animacao_Pesquisa(QGroupBox* gb) const;
 
-    // The grid handlers of the form helpers that Grid_Upgrade installs; the utility object
-    // routes them to FormUtil.
+    // The grid handlers of the form helpers that Grid_Upgrade installs; the program's list runner
+    // routes them to its FormUtil.
     virtual void OnMouseWheelDown_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,
                                        bool& handled) = 0;
     virtual void OnMouseWheelUp_Grid(QObject* sender, Qt::KeyboardModifiers shift, QPoint pos,

@@ -5,7 +5,7 @@
 #include "reports/columns/colunas.h"
 #include "shell/messages.h"
 #include "shell/placement.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -100,8 +100,8 @@ void TFConfigurar_Colunas::moveEvent(QMoveEvent* e) {
 }
 
 void TFConfigurar_Colunas::FormShow() {
-    FUtil()->Prepara_Teclado_Form(this);
-    FUtil()->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     Carregar_Colunas(!QFile::exists(Arquivo_Colunas()));
     LsOpcoes->setFocus();
     Confirmou = false;

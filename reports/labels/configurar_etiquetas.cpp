@@ -8,7 +8,7 @@
 #include "shell/modulos.h"
 #include "shell/placement.h"
 #include "shell/principal.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -178,8 +178,8 @@ void TFConfigurar_Etiquetas::moveEvent(QMoveEvent* e) {
 }
 
 void TFConfigurar_Etiquetas::FormShow() {
-    FUtil()->Prepara_Teclado_Form(this);
-    FUtil()->Prepara_Foco_Form(this);
+    shell::Formularios()->Prepara_Teclado_Form(this);
+    shell::Formularios()->Prepara_Foco_Form(this);
     Mostra(Carrega_Configuracao());
     forms::Focus_Component(EdTipo_Folha);
     EdTipo_FolhaChange();
@@ -242,8 +242,7 @@ bool TFConfigurar_Etiquetas::eventFilter(QObject* o, QEvent* e) {
 }
 
 bool TFConfigurar_Etiquetas::Le_Tela(etiquetas::Configuracao& c) {
-    TFUtil* u = FUtil();
-    const auto invalido = [u](QLineEdit* ed) {
+    const auto invalido = [](QLineEdit* ed) {
         return shell::Avisa_Se(true,
                                QStringLiteral("O valor de \"") + rotuloSemDoisPontos(ed) +
                                    QStringLiteral("\" não é um número válido."),

@@ -30,7 +30,6 @@
 #include "shell/modulos.h"
 #include "shell/principal.h"
 #include "shell/senha.h"
-#include "shell/util.h"
 #include "support/station.h"
 #include "transfer/import/fr_importar.h"
 #include "transfer/transfer.h"

@@ -11,8 +11,8 @@
 #include "shell/messages.h"
 #include "shell/modulos.h"
 #include "shell/principal.h"
+#include "shell/shared.h"
 #include "shell/startup.h"
-#include "shell/util.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             // As a user's action: its own event, after the request was answered.
             QTimer::singleShot(0, [] {
                 QTimer::singleShot(0, [] { say(QStringLiteral("ALIVE")); });
-                FUtil()->SQL_Open_Combos(QString());
+                shell::Registro()->SQL_Open_Combos(QString());
             });
         });
         if (pending) {

@@ -3,10 +3,10 @@
 
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
 #include "shell/senha.h"
 #include "shell/senha_hash.h"
-#include "shell/util.h"
 #include "support/station.h"
 
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "shell/messages.h"
 #include "shell/placement.h"
 #include "shell/principal.h"
+#include "shell/shared.h"
 #include "shell/sobre.h"
 #include "shell/util.h"
 
@@ -47,7 +48,6 @@ public:
         ended << programa;
         return true;
     }
-    void say(const QString& t) { SQL_Mensagem(t); }
     QStringList ended;
 };
 
@@ -128,7 +128,7 @@ public slots:
 
 private slots:
     void initTestCase() {
-        util = new TestUtil; // becomes the process's utility object
+        util = new TestUtil; // becomes the process's start-up object
         QCOMPARE(FUtil(), util);
         QCoreApplication::setApplicationName(QStringLiteral("Listavo"));
         shell::registerPage(QStringLiteral("FrContatos"),
@@ -433,7 +433,7 @@ private slots:
     }
 
     void sqlNoticesAreInformation() {
-        util->say("Registro excluído.");
+        shell::Sql()->SQL_Mensagem("Registro excluído.");
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].kind, shell::MessageKind::Informacao);
         QCOMPARE(shown[0].title, QStringLiteral("Informação"));

@@ -7,6 +7,7 @@
 #include "shell/dm_db.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
+#include "shell/shared.h"
 #include "shell/util.h"
 #include "support/testdb.h"
 
@@ -374,12 +375,12 @@ private slots:
         });
         for (int day = 1; day <= 31; ++day) {
             statements = 0;
-            FUtil()->Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, day));
+            shell::Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, day));
             const bool listed = day == 1 || day == 10 || day == 20 || day == 30;
             QVERIFY2(listed ? statements > 0 : statements == 0, qPrintable(QString::number(day)));
         }
         statements = 0;
-        FUtil()->Atualiza_Estatisticas_Indices(d, false, QDate(2011, 1, 15));
+        shell::Atualiza_Estatisticas_Indices(d, false, QDate(2011, 1, 15));
         QVERIFY(statements > 0);
         d.disconnect();
         // Failures are silent: no connection at all gives no message and no error, nothing runs.
@@ -391,7 +392,7 @@ private slots:
         statements = 0;
         bool threw = false;
         try {
-            FUtil()->Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, 10));
+            shell::Atualiza_Estatisticas_Indices(d, true, QDate(2011, 1, 10));
         } catch (...) {
             threw = true;
         }
@@ -575,7 +576,7 @@ private slots:
         QVERIFY(shown.isEmpty());
         QVERIFY(!QFileInfo::exists(log));
         QCOMPARE(FUtil()->conexao(), &good.Db);
-        db::Query& q = FUtil()->SQL_Abre_Por_PK("opcoes", 0, good.Trans);
+        db::Query& q = shell::Sql()->SQL_Abre_Por_PK("opcoes", 0, good.Trans);
         QCOMPARE(q.asString("VALOR"), QStringLiteral("2.00"));
         q.close();
         good.Trans.commit();

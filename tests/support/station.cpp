@@ -3,8 +3,9 @@
 #include "data/modules/modules.h"
 #include "shell/dm_db.h"
 #include "shell/hosted_page.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +19,10 @@
 namespace station {
 
 Station::Station() : m_base(std::make_unique<testdb::TempDatabase>()) {
-    FUtil();
     m_dm = std::make_unique<TDmDB>(qEnvironmentVariable("LISTAVO_BIN"));
     m_dm->setConfigLines({m_base->name(), m_base->folder()});
     m_dm->connect();
-    FUtil()->Registro.setDatabase(&m_dm->Db);
+    shell::Registro()->setDatabase(&m_dm->Db);
     m_modulos = std::make_unique<QObject>();
     shell::criaModulos(*m_dm, m_modulos.get());
 
@@ -43,7 +43,7 @@ Station::Station() : m_base(std::make_unique<testdb::TempDatabase>()) {
     QObject::connect(m_f2, &QAction::triggered, host,
                      [host] { shell::Clica_Botao_Frame_Aberto(QStringLiteral("btlimpar"), host); });
     Dm()->contexto.atualizarListas = m_f5;
-    FUtil()->Registro.SQL_Open_Combos(QString());
+    shell::Registro()->SQL_Open_Combos(QString());
 
     shell::testing::setMessageResponder([this](const shell::ShownMessage& m) {
         messages << m;
@@ -92,7 +92,7 @@ void Station::reset() {
     messages.clear();
     answers.clear();
     choices.clear();
-    FUtil()->Registro.SQL_Open_Combos(QString());
+    shell::Registro()->SQL_Open_Combos(QString());
 }
 
 int Station::addContact(const QString& nome, const QString& email, const QString& endereco,
@@ -124,7 +124,7 @@ int Station::addCategory(const QString& nome) {
     q.exec();
     const int key = int(q.asInt(QStringLiteral("COD_CATEGORIA")));
     t.commit();
-    FUtil()->Registro.SQL_Open_Combos(QStringLiteral("CATEGORIAS"));
+    shell::Registro()->SQL_Open_Combos(QStringLiteral("CATEGORIAS"));
     return key;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A station for window tests: the utility object, a connection module on a fresh database made
+// A station for window tests: the lookup lists, a connection module on a fresh database made
 // from the schema, the data modules, and a host that plays the main window (it holds the pages
 // and the hidden F5 "Atualizar Listas" and F2 "Limpar_Pesquisas" commands). Messages and
 // questions go to a recorder instead of boxes; questions are answered from a queue ("Sim" when

@@ -5,13 +5,13 @@
 #include "contacts/cad_contatos.h"
 #include "contacts/conflito_contato.h"
 #include "contacts/doc_edit.h"
+#include "data/forms/form_util.h"
 #include "data/grid/date_edit.h"
 #include "data/grid/db_grid.h"
 #include "data/grid/lookup_combo.h"
 #include "shell/accessibility.h"
 #include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
 #include "support/station.h"
 
 #include <QAction>

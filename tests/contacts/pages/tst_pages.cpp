@@ -13,8 +13,9 @@
 #include "data/texto_busca.h"
 #include "shell/accessibility.h"
 #include "shell/dm_db.h"
+#include "shell/messages.h"
 #include "shell/modulos.h"
-#include "shell/util.h"
+#include "shell/shared.h"
 #include "support/station.h"
 
 #include <QAction>
@@ -351,9 +352,10 @@ private slots:
         QTest::keyClick(contatos->BtLimpar, Qt::Key_Space);
         const QStringList pelaChave = nomesListados(contatos->Qy);
         QCOMPARE(pelaChave.size(), 12);
-        FUtil()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
-                                   contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0), *contatos->Qy,
-                                   {4}, 5, contatos->Grid, contatos->LbTotal, contatos->EdTexto);
+        shell::Lista()->SQL_Open_Qy_Lista("c.COD_CONTATO", {" and c.nome <> ''"},
+                                          contacts::ordemDaPesquisa(true, contacts::kAmostraOrdem, 0),
+                                          *contatos->Qy, {4}, 5, contatos->Grid, contatos->LbTotal,
+                                          contatos->EdTexto);
         QCOMPARE(contatos->Qy->line(5), TDmContatos::Ordem_Por_Ordenacao());
         QCOMPARE(nomesListados(contatos->Qy), pelaChave);
     }

@@ -24,7 +24,7 @@
 
 namespace {
 
-// How the utility object joins the two helper classes.
+// How the program joins the two helper classes (shell/shared.h).
 class Util : public QWidget, public ListaUtil, public FormUtil {
 public:
     void Grid_Upgrade(DbGrid* g) override { ListaUtil::Grid_Upgrade(g); }

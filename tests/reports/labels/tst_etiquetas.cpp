@@ -12,11 +12,11 @@
 #include "reports/preview/preview.h"
 #include "reports/preview/registros.h"
 #include "shell/accessibility.h"
+#include "shell/messages.h"
 #include "shell/principal.h"
-#include "shell/util.h"
-#include "support/station.h"
 #include "support/acessivel.h"
 #include "support/pdf_text.h"
+#include "support/station.h"
 
 #include <QAccessible>
 #include <QApplication>
