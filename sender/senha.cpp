@@ -23,7 +23,7 @@ std::string keyFile() {
     std::string dir = environment("LISTAVO_KEY_DIR");
     if (dir.empty()) {
         dir = environment("XDG_CONFIG_HOME");
-        // A relative folder is no folder the specification allows: the default applies.
+        // XDG allows no relative folder there: the default applies.
         if (dir.empty() || dir[0] != '/') {
             const std::string home = environment("HOME");
             dir = (home.empty() ? std::string("/") : home) + "/.config";
